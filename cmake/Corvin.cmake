@@ -1,0 +1,65 @@
+# Helpers shared by the project's CMakeLists files.
+
+# add_subdirectory() for every direct subfolder of DIR holding a CMakeLists.txt.
+function(corvin_add_subdirectories dir)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    set(path ${dir}/${child})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${path}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${path}/CMakeLists.txt
+       AND NOT path STREQUAL "src/framework")
+      add_subdirectory(${path})
+    endif()
+  endforeach()
+endfunction()
+
+# corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
+# One GoogleTest executable registered with CTest. Tests find the shared
+# corpus through CORVIN_CORPUS_DIR and their own fixtures through
+# CORVIN_TEST_DATA_DIR (the test's source folder).
+function(corvin_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    CORVIN_CORPUS_DIR="${CORVIN_CORPUS_DIR}"
+    CORVIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    CORVIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    CORVIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# corvin_bench(NAME SOURCES ... LIBS ...): a Google Benchmark executable.
+function(corvin_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE
+    CORVIN_CORPUS_DIR="${CORVIN_CORPUS_DIR}" CORVIN_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  set_property(GLOBAL APPEND PROPERTY CORVIN_BENCHMARKS ${name})
+endfunction()
+
+# corvin_fuzz(NAME SOURCES ... LIBS ... [SEEDS dir-or-file ...])
+# With CORVIN_FUZZ a libFuzzer target fuzz_NAME; otherwise the same entry
+# point linked with a replay driver, run by CTest over its seeds so that
+# every target keeps building and its seeds keep passing.
+function(corvin_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(CORVIN_FUZZ)
+    add_executable(fuzz_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    if(F_SEEDS)
+      add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${F_SEEDS})
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,326 @@
+#include "framework/core/Archive.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+constexpr WORD kNullTag = 0x0000;
+constexpr WORD kNewClassTag = 0xFFFF;
+constexpr WORD kClassTag = 0x8000;
+constexpr WORD kBigObjectTag = 0x7FFF;
+constexpr DWORD kBigClassTag = 0x80000000u;
+constexpr size_t kMaxClassName = 64;
+
+std::string CauseText(CArchiveException::Cause c)
+{
+    switch (c) {
+    case CArchiveException::endOfFile: return "unexpected end of file";
+    case CArchiveException::badIndex: return "bad object or class number";
+    case CArchiveException::badClass: return "unknown or unexpected class";
+    case CArchiveException::badSchema: return "unexpected schema";
+    case CArchiveException::malformed: return "malformed data";
+    case CArchiveException::writeFailed: return "write failed";
+    case CArchiveException::generic: break;
+    }
+    return "archive error";
+}
+} // namespace
+
+CArchiveException::CArchiveException(Cause cause, const std::string& message)
+    : std::runtime_error(CauseText(cause) + (message.empty() ? "" : ": " + message)), m_cause(cause)
+{
+}
+
+CArchive::CArchive(Mode mode, std::vector<BYTE>& buffer) : m_mode(mode)
+{
+    if (mode == store) {
+        m_out = &buffer;
+    } else {
+        m_data = buffer.data();
+        m_size = buffer.size();
+    }
+}
+
+CArchive::CArchive(const BYTE* data, size_t size) : m_mode(load), m_data(data), m_size(data ? size : 0) {}
+
+void CArchive::RequireLoading(const char* what) const
+{
+    if (!IsLoading()) throw CArchiveException(CArchiveException::generic, std::string(what) + " on a storing archive");
+}
+
+void CArchive::RequireStoring(const char* what) const
+{
+    if (!IsStoring()) throw CArchiveException(CArchiveException::generic, std::string(what) + " on a loading archive");
+}
+
+void CArchive::Write(const void* data, size_t n)
+{
+    RequireStoring("write");
+    const BYTE* p = static_cast<const BYTE*>(data);
+    m_out->insert(m_out->end(), p, p + n);
+}
+
+size_t CArchive::Read(void* data, size_t n)
+{
+    RequireLoading("read");
+    size_t k = std::min(n, BytesRemaining());
+    if (k) std::memcpy(data, m_data + m_pos, k);
+    m_pos += k;
+    return k;
+}
+
+void CArchive::ReadExact(void* data, size_t n)
+{
+    RequireLoading("read");
+    if (n > BytesRemaining())
+        throw CArchiveException(CArchiveException::endOfFile,
+                                std::to_string(n) + " bytes wanted at offset " + std::to_string(m_pos) + ", " +
+                                    std::to_string(BytesRemaining()) + " left");
+    if (n) std::memcpy(data, m_data + m_pos, n);
+    m_pos += n;
+}
+
+CArchive& CArchive::operator>>(bool& v)
+{
+    std::uint8_t b;
+    ReadValue(b);
+    v = b != 0;
+    return *this;
+}
+
+CArchive& CArchive::operator>>(char16_t& v)
+{
+    std::uint16_t w;
+    ReadValue(w);
+    v = static_cast<char16_t>(w);
+    return *this;
+}
+
+void CArchive::WriteCount(size_t count)
+{
+    if (count < 0xFFFF) {
+        *this << static_cast<WORD>(count);
+    } else {
+        *this << static_cast<WORD>(0xFFFF) << static_cast<DWORD>(count);
+    }
+}
+
+size_t CArchive::ReadCount(size_t minElementBytes)
+{
+    WORD w;
+    *this >> w;
+    size_t count = w;
+    if (w == 0xFFFF) {
+        DWORD d;
+        *this >> d;
+        count = d;
+    }
+    if (minElementBytes && count > BytesRemaining() / minElementBytes)
+        throw CArchiveException(CArchiveException::malformed,
+                                "count " + std::to_string(count) + " at offset " + std::to_string(m_pos) +
+                                    " exceeds the " + std::to_string(BytesRemaining()) + " bytes left");
+    return count;
+}
+
+void CArchive::WriteString(const CString& s)
+{
+    *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
+    const size_t n = s.str().size();
+    if (n < 0xFF) {
+        *this << static_cast<BYTE>(n);
+    } else {
+        *this << static_cast<BYTE>(0xFF);
+        if (n < 0xFFFE) {
+            *this << static_cast<WORD>(n);
+        } else {
+            *this << static_cast<WORD>(0xFFFF);
+            if (n < 0xFFFFFFFFu) *this << static_cast<DWORD>(n);
+            else *this << static_cast<DWORD>(0xFFFFFFFFu) << static_cast<ULONGLONG>(n);
+        }
+    }
+    for (char16_t c : s.str()) *this << static_cast<WORD>(c);
+}
+
+void CArchive::WriteNarrowString(const std::string& bytes)
+{
+    const size_t n = bytes.size();
+    if (n < 0xFF) {
+        *this << static_cast<BYTE>(n);
+    } else {
+        *this << static_cast<BYTE>(0xFF);
+        if (n < 0xFFFE) {
+            *this << static_cast<WORD>(n);
+        } else {
+            *this << static_cast<WORD>(0xFFFF);
+            if (n < 0xFFFFFFFFu) *this << static_cast<DWORD>(n);
+            else *this << static_cast<DWORD>(0xFFFFFFFFu) << static_cast<ULONGLONG>(n);
+        }
+    }
+    Write(bytes.data(), n);
+}
+
+size_t CArchive::ReadStringLength(bool& wide)
+{
+    wide = false;
+    for (;;) {
+        BYTE b;
+        *this >> b;
+        if (b < 0xFF) return b;
+        WORD w;
+        *this >> w;
+        if (w == 0xFFFE) {
+            if (wide) throw CArchiveException(CArchiveException::malformed, "repeated Unicode marker in a string");
+            wide = true;
+            continue;
+        }
+        if (w < 0xFFFF) return w;
+        DWORD d;
+        *this >> d;
+        if (d < 0xFFFFFFFFu) return d;
+        ULONGLONG q;
+        *this >> q;
+        if (q > BytesRemaining()) return BytesRemaining() + 1; // refused by the caller
+        return static_cast<size_t>(q);
+    }
+}
+
+CString CArchive::ReadString()
+{
+    RequireLoading("string read");
+    const size_t at = m_pos;
+    bool wide = false;
+    size_t n = ReadStringLength(wide);
+    const size_t unit = wide ? 2 : 1;
+    if (n > BytesRemaining() / unit)
+        throw CArchiveException(CArchiveException::endOfFile,
+                                "string of " + std::to_string(n) + " characters at offset " + std::to_string(at) +
+                                    " runs past the end");
+    if (wide) {
+        std::u16string s(n, u'\0');
+        for (size_t i = 0; i < n; ++i) {
+            WORD c;
+            *this >> c;
+            s[i] = static_cast<char16_t>(c);
+        }
+        return CString(std::move(s));
+    }
+    std::string bytes(reinterpret_cast<const char*>(m_data + m_pos), n);
+    m_pos += n;
+    return CString::FromCp1252(bytes);
+}
+
+void CArchive::WriteObject(const CObject* obj)
+{
+    RequireStoring("object write");
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    if (auto it = m_storeMap.find(obj); it != m_storeMap.end()) {
+        DWORD k = it->second;
+        if (k < kBigObjectTag) *this << static_cast<WORD>(k);
+        else *this << kBigObjectTag << k;
+        return;
+    }
+    const CRuntimeClass* cls = obj->GetRuntimeClass();
+    if (!cls->m_pfnCreateObject)
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("class ") + cls->m_lpszClassName + " cannot be stored by reference");
+    if (auto it = m_storeMap.find(cls); it != m_storeMap.end()) {
+        DWORD k = it->second;
+        if (k < kBigObjectTag) *this << static_cast<WORD>(kClassTag | k);
+        else *this << kBigObjectTag << static_cast<DWORD>(kBigClassTag | k);
+    } else {
+        const size_t len = std::strlen(cls->m_lpszClassName);
+        *this << kNewClassTag << cls->m_wSchema << static_cast<WORD>(len);
+        Write(cls->m_lpszClassName, len);
+        m_storeMap[cls] = m_storeCount++;
+    }
+    m_storeMap[obj] = m_storeCount++;
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+const CRuntimeClass* CArchive::ReadClassRecord()
+{
+    WORD schema, len;
+    *this >> schema >> len;
+    if (len >= kMaxClassName)
+        throw CArchiveException(CArchiveException::badClass, "class name of " + std::to_string(len) + " bytes");
+    char name[kMaxClassName];
+    ReadExact(name, len);
+    std::string_view nameView(name, len);
+    const CRuntimeClass* cls = CRuntimeClass::FromName(nameView);
+    if (!cls || !cls->m_pfnCreateObject)
+        throw CArchiveException(CArchiveException::badClass, "unknown class \"" + std::string(nameView) + "\"");
+    if (schema != cls->m_wSchema && !cls->m_acceptsAnySchema)
+        throw CArchiveException(CArchiveException::badSchema,
+                                std::string(cls->m_lpszClassName) + " schema " + std::to_string(schema));
+    m_loadMap.push_back(LoadEntry{cls, nullptr, false});
+    m_currentSchema = schema;
+    return cls;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* expected) { return ReadObjectImpl(expected, true); }
+
+CObject* CArchive::ReadObjectRef(const CRuntimeClass* expected) { return ReadObjectImpl(expected, false); }
+
+CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
+{
+    RequireLoading("object read");
+    const size_t at = m_pos;
+    WORD w;
+    *this >> w;
+    const CRuntimeClass* cls = nullptr;
+    if (w == kNewClassTag) {
+        cls = ReadClassRecord();
+    } else {
+        DWORD t;
+        if (w == kBigObjectTag) *this >> t;
+        else t = (static_cast<DWORD>(w & kClassTag) << 16) | (w & kBigObjectTag);
+        const DWORD index = t & ~kBigClassTag;
+        if (!(t & kBigClassTag)) {
+            if (index == 0) return nullptr;
+            if (index >= m_loadMap.size() || !m_loadMap[index].obj)
+                throw CArchiveException(CArchiveException::badIndex,
+                                        "object number " + std::to_string(index) + " at offset " + std::to_string(at));
+            LoadEntry& e = m_loadMap[index];
+            if (expected && !e.obj->IsKindOf(expected))
+                throw CArchiveException(CArchiveException::badClass,
+                                        std::string("object of class ") + e.cls->m_lpszClassName + " where " +
+                                            expected->m_lpszClassName + " was expected");
+            if (owning) {
+                if (e.owned)
+                    throw CArchiveException(CArchiveException::malformed,
+                                            "object number " + std::to_string(index) + " has two owners");
+                e.owned = true;
+            }
+            return e.obj;
+        }
+        if (index == 0 || index >= m_loadMap.size() || m_loadMap[index].obj || !m_loadMap[index].cls)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "class number " + std::to_string(index) + " at offset " + std::to_string(at));
+        cls = m_loadMap[index].cls;
+        m_currentSchema = cls->m_wSchema;
+    }
+    if (expected && !cls->IsDerivedFrom(expected))
+        throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->m_lpszClassName + " where " +
+                                                                 expected->m_lpszClassName + " was expected");
+    if (m_depth >= kMaxDepth)
+        throw CArchiveException(CArchiveException::malformed, "objects nested too deeply");
+    std::unique_ptr<CObject> obj(cls->CreateObject());
+    if (!obj) throw CArchiveException(CArchiveException::badClass, std::string("cannot create ") + cls->m_lpszClassName);
+    const size_t entry = m_loadMap.size();
+    m_loadMap.push_back(LoadEntry{cls, obj.get(), owning});
+    ++m_depth;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        --m_depth;
+        // The object dies with the failed load; nothing may reach it through the map.
+        m_loadMap[entry].obj = nullptr;
+        m_loadMap[entry].cls = nullptr;
+        throw;
+    }
+    --m_depth;
+    return obj.release();
+}

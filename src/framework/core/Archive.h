@@ -1,0 +1,156 @@
+#pragma once
+// The binary archive of documents, option files and snapshots: little-endian
+// primitives, length-prefixed strings, counts and object references with one
+// shared numbering of classes and objects. Every count and length read is
+// checked against the bytes that remain, so a damaged file ends in
+// CArchiveException instead of a crash or a huge allocation.
+#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
+#include "framework/core/Object.h"
+#include "framework/core/Types.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause { generic, endOfFile, badIndex, badClass, badSchema, malformed, writeFailed };
+    CArchiveException(Cause cause, const std::string& message);
+    Cause m_cause;
+};
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // Storing appends to buffer; loading reads it from the start.
+    CArchive(Mode mode, std::vector<BYTE>& buffer);
+    // Loading from bytes that outlive the archive.
+    CArchive(const BYTE* data, size_t size);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return m_mode == store; }
+    bool IsLoading() const { return m_mode == load; }
+    size_t GetPosition() const { return m_pos; }
+    size_t BytesRemaining() const { return m_size - m_pos; }
+
+    // Raw bytes. Read returns how many it could read; ReadExact throws on a short read.
+    void Write(const void* data, size_t n);
+    size_t Read(void* data, size_t n);
+    void ReadExact(void* data, size_t n);
+
+    // Collection counts: WORD, or 0xFFFF and a DWORD.
+    void WriteCount(size_t count);
+    // Reads a count and refuses one whose elements, each at least
+    // minElementBytes long, could not fit in the bytes that remain.
+    size_t ReadCount(size_t minElementBytes = 1);
+
+    // Wide strings carry the Unicode marker; loading takes wide and narrow ones.
+    void WriteString(const CString& s);
+    void WriteNarrowString(const std::string& bytes);
+    CString ReadString();
+
+    // Object references. ReadObject claims ownership of what it returns: a
+    // reference to an object that something already owns is refused, so a
+    // crafted file cannot make two owners delete one object. ReadObjectRef
+    // takes plain (non-owning) references. Both check that the object is of
+    // the expected class (or one derived from it); expected may be null.
+    void WriteObject(const CObject* obj);
+    CObject* ReadObject(const CRuntimeClass* expected);
+    CObject* ReadObjectRef(const CRuntimeClass* expected);
+    // Schema of the object whose members are being read.
+    UINT GetObjectSchema() const { return m_currentSchema; }
+
+    // Deepest nesting of objects a load accepts.
+    static constexpr int kMaxDepth = 200;
+
+    CArchive& operator<<(std::uint8_t v) { return WriteValue(v); }
+    CArchive& operator<<(std::int8_t v) { return WriteValue(v); }
+    CArchive& operator<<(char v) { return WriteValue(v); }
+    CArchive& operator<<(bool v) { return WriteValue(static_cast<std::uint8_t>(v ? 1 : 0)); }
+    CArchive& operator<<(std::uint16_t v) { return WriteValue(v); }
+    CArchive& operator<<(std::int16_t v) { return WriteValue(v); }
+    CArchive& operator<<(char16_t v) { return WriteValue(static_cast<std::uint16_t>(v)); }
+    CArchive& operator<<(std::int32_t v) { return WriteValue(v); }
+    CArchive& operator<<(std::uint32_t v) { return WriteValue(v); }
+    CArchive& operator<<(std::int64_t v) { return WriteValue(v); }
+    CArchive& operator<<(std::uint64_t v) { return WriteValue(v); }
+    CArchive& operator<<(float v) { return WriteValue(v); }
+    CArchive& operator<<(double v) { return WriteValue(v); }
+    CArchive& operator<<(const CString& s) { WriteString(s); return *this; }
+    CArchive& operator<<(const CPoint& p) { return *this << p.x << p.y; }
+    CArchive& operator<<(const CSize& s) { return *this << s.cx << s.cy; }
+    CArchive& operator<<(const CRect& r) { return *this << r.left << r.top << r.right << r.bottom; }
+    CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
+
+    CArchive& operator>>(std::uint8_t& v) { return ReadValue(v); }
+    CArchive& operator>>(std::int8_t& v) { return ReadValue(v); }
+    CArchive& operator>>(char& v) { return ReadValue(v); }
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(std::uint16_t& v) { return ReadValue(v); }
+    CArchive& operator>>(std::int16_t& v) { return ReadValue(v); }
+    CArchive& operator>>(char16_t& v);
+    CArchive& operator>>(std::int32_t& v) { return ReadValue(v); }
+    CArchive& operator>>(std::uint32_t& v) { return ReadValue(v); }
+    CArchive& operator>>(std::int64_t& v) { return ReadValue(v); }
+    CArchive& operator>>(std::uint64_t& v) { return ReadValue(v); }
+    CArchive& operator>>(float& v) { return ReadValue(v); }
+    CArchive& operator>>(double& v) { return ReadValue(v); }
+    CArchive& operator>>(CString& s) { s = ReadString(); return *this; }
+    CArchive& operator>>(CPoint& p) { return *this >> p.x >> p.y; }
+    CArchive& operator>>(CSize& s) { return *this >> s.cx >> s.cy; }
+    CArchive& operator>>(CRect& r) { return *this >> r.left >> r.top >> r.right >> r.bottom; }
+    CArchive& operator>>(CObject*& obj) { obj = ReadObject(nullptr); return *this; }
+
+    // One routine serves both directions: ar.Value(x) stores or loads x.
+    template <class T> CArchive& Value(T& v)
+    {
+        if (IsStoring()) *this << static_cast<const T&>(v);
+        else *this >> v;
+        return *this;
+    }
+
+private:
+    template <class T> CArchive& WriteValue(T v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Write(&v, sizeof v); // the host is little-endian, as the files are
+        return *this;
+    }
+    template <class T> CArchive& ReadValue(T& v)
+    {
+        ReadExact(&v, sizeof v);
+        return *this;
+    }
+    void RequireLoading(const char* what) const;
+    void RequireStoring(const char* what) const;
+    size_t ReadStringLength(bool& wide);
+    CObject* ReadObjectImpl(const CRuntimeClass* expected, bool owning);
+    const CRuntimeClass* ReadClassRecord();
+
+    Mode m_mode;
+    std::vector<BYTE>* m_out = nullptr;
+    const BYTE* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_pos = 0;
+
+    // Storing: what has been written, by address, with its number.
+    std::unordered_map<const void*, DWORD> m_storeMap;
+    DWORD m_storeCount = 1;
+    // Loading: entries by number (0 is null).
+    struct LoadEntry {
+        const CRuntimeClass* cls = nullptr;
+        CObject* obj = nullptr; // null for a class entry
+        bool owned = false;
+    };
+    std::vector<LoadEntry> m_loadMap{LoadEntry{}};
+    int m_depth = 0;
+    UINT m_currentSchema = 0;
+};
+
+// Writes and reads an object that has a run-time class of its own, such as
+// ar << pChord and ar >> pChord; the typed reads come with DECLARE_SERIAL.

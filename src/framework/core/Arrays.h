@@ -1,0 +1,163 @@
+#pragma once
+// Arrays in the archive's layouts. CObjectArray owns its elements: clearing
+// or destroying it deletes them. Index errors raise CInvalidArgException.
+#include "framework/core/Archive.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Object.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// Checked index access shared by the array templates.
+template <class Elem> class CheckedVector {
+public:
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return GetSize(); }
+    int GetUpperBound() const { return GetSize() - 1; }
+    bool IsEmpty() const { return m_items.empty(); }
+    const Elem& GetAt(int i) const
+    {
+        CheckIndex(i, GetSize(), "array");
+        return m_items[static_cast<size_t>(i)];
+    }
+    Elem& ElementAt(int i)
+    {
+        CheckIndex(i, GetSize(), "array");
+        return m_items[static_cast<size_t>(i)];
+    }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+    const std::vector<Elem>& items() const { return m_items; }
+
+protected:
+    std::vector<Elem> m_items;
+};
+
+// An owning array of objects, stored as a count and one object reference each.
+template <class T> class CObjectArray : public CObject, public CheckedVector<T*> {
+    using Base = CheckedVector<T*>;
+
+public:
+    CObjectArray() = default;
+    CObjectArray(const CObjectArray&) = delete;
+    CObjectArray& operator=(const CObjectArray&) = delete;
+    ~CObjectArray() override { RemoveAll(); }
+
+    T* GetAt(int i) const { return Base::GetAt(i); }
+    T* operator[](int i) const { return GetAt(i); }
+    int Add(T* p)
+    {
+        this->m_items.push_back(p);
+        return this->GetSize() - 1;
+    }
+    void InsertAt(int i, T* p)
+    {
+        if (i < 0 || i > this->GetSize()) CheckIndex(i, this->GetSize() + 1, "array insert");
+        this->m_items.insert(this->m_items.begin() + i, p);
+    }
+    // Replaces element i; the old element is deleted.
+    void SetAt(int i, T* p)
+    {
+        T*& slot = this->ElementAt(i);
+        if (slot != p) delete slot;
+        slot = p;
+    }
+    // Takes element i out without deleting it.
+    T* Detach(int i)
+    {
+        T* p = GetAt(i);
+        this->m_items.erase(this->m_items.begin() + i);
+        return p;
+    }
+    void DeleteAt(int i) { delete Detach(i); }
+    // Takes every element out without deleting any.
+    std::vector<T*> DetachAll() { return std::exchange(this->m_items, {}); }
+    void RemoveAll()
+    {
+        auto items = DetachAll();
+        for (T* p : items) delete p;
+    }
+    int Find(const T* p) const
+    {
+        auto it = std::find(this->m_items.begin(), this->m_items.end(), p);
+        return it == this->m_items.end() ? -1 : static_cast<int>(it - this->m_items.begin());
+    }
+
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(this->m_items.size());
+            for (T* p : this->m_items) ar.WriteObject(p);
+        } else {
+            RemoveAll();
+            const size_t n = ar.ReadCount(2);
+            this->m_items.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                this->m_items.push_back(static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T))));
+        }
+    }
+};
+
+// Plain values stored as a count and then the values raw.
+template <class T> class CValueArray : public CheckedVector<T> {
+public:
+    T GetAt(int i) const { return CheckedVector<T>::GetAt(i); }
+    T operator[](int i) const { return GetAt(i); }
+    void SetAt(int i, T v) { this->ElementAt(i) = v; }
+    int Add(T v)
+    {
+        this->m_items.push_back(v);
+        return this->GetSize() - 1;
+    }
+    void InsertAt(int i, T v)
+    {
+        if (i < 0 || i > this->GetSize()) CheckIndex(i, this->GetSize() + 1, "array insert");
+        this->m_items.insert(this->m_items.begin() + i, v);
+    }
+    void RemoveAt(int i, int count = 1)
+    {
+        CheckIndex(i, this->GetSize(), "array remove");
+        count = std::clamp(count, 0, this->GetSize() - i);
+        this->m_items.erase(this->m_items.begin() + i, this->m_items.begin() + i + count);
+    }
+    void RemoveAll() { this->m_items.clear(); }
+    void SetSize(int n) { this->m_items.resize(static_cast<size_t>(std::max(n, 0))); }
+
+    void Serialize(CArchive& ar)
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(this->m_items.size());
+            for (const T& v : this->m_items) ar << v;
+        } else {
+            const size_t n = ar.ReadCount(sizeof(T));
+            this->m_items.assign(n, T{});
+            for (T& v : this->m_items) ar >> v;
+        }
+    }
+};
+
+using CByteArray = CValueArray<BYTE>;
+using CWordArray = CValueArray<WORD>;
+using CDWordArray = CValueArray<DWORD>;
+using CUIntArray = CValueArray<UINT>;
+
+// Strings stored as a count and then each string.
+class CStringArray : public CValueArray<CString> {
+public:
+    void Serialize(CArchive& ar)
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(m_items.size());
+            for (const CString& s : m_items) ar << s;
+        } else {
+            const size_t n = ar.ReadCount(1);
+            m_items.assign(n, CString());
+            for (CString& s : m_items) ar >> s;
+        }
+    }
+};
+
+// A non-owning list of pointers, never archived.
+template <class T> class CPointerArray : public CValueArray<T*> {
+};

@@ -1,0 +1,79 @@
+#include "framework/core/Files.h"
+
+#include "framework/core/Exceptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::string ErrnoText() { return std::strerror(errno); }
+} // namespace
+
+std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw CFileException(path, ErrnoText());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw CFileException(path, "not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw CFileException(path, "file too large");
+    }
+    std::vector<BYTE> bytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string why = ErrnoText();
+            ::close(fd);
+            throw CFileException(path, why);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, const void* data, size_t size)
+{
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        throw CFileException(path, why);
+    };
+    const BYTE* p = static_cast<const BYTE*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("write failed: " + ErrnoText());
+        done += static_cast<size_t>(n);
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    else ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0) fail("sync failed: " + ErrnoText());
+    if (::close(fd) != 0) {
+        ::unlink(tmpl.c_str());
+        throw CFileException(path, "close failed: " + ErrnoText());
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        std::string why = ErrnoText();
+        ::unlink(tmpl.c_str());
+        throw CFileException(path, "cannot replace the file: " + why);
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Whole-file reads and writes. A save goes to a temporary file in the same
+// folder that replaces the old file only once it is complete, so a failed
+// save never harms what is on disk.
+#include "framework/core/Types.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Throws CFileException when the file cannot be read or exceeds maxBytes.
+std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 31);
+// Throws CFileException on any failure, leaving an existing file as it was.
+void WriteFileAtomically(const std::string& path, const void* data, size_t size);
+inline void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    WriteFileAtomically(path, bytes.data(), bytes.size());
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Release strings such as "9.7.5.4" are compared as plain strings, code unit
+// by code unit ("9.6.5.7" > "9.22", "10.0" < "9.0"), because stored files
+// were always gated that way.
+#include "framework/core/CString.h"
+
+inline constexpr const char16_t* kProgramVersion = u"9.7.5.4";
+
+// <0, 0, >0 by ordinal comparison.
+int CompareVersion(const CString& a, const CString& b);
+
+// The process-wide version of the archive being read or written: the file's
+// version while loading, the program's own otherwise.
+const CString& GetArchiveVersion();
+void SetArchiveVersion(const CString& version);
+
+// Gates against the archive version.
+inline bool VersionAbove(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) > 0; }
+inline bool VersionAtLeast(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) >= 0; }
+inline bool VersionBelow(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) < 0; }
+inline bool VersionAtMost(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) <= 0; }
+
+// Sets the archive version for a scope and restores the previous one on every
+// way out, exceptions included.
+class ArchiveVersionScope {
+public:
+    explicit ArchiveVersionScope(const CString& version) : m_saved(GetArchiveVersion()) { SetArchiveVersion(version); }
+    ~ArchiveVersionScope() { SetArchiveVersion(m_saved); }
+    ArchiveVersionScope(const ArchiveVersionScope&) = delete;
+    ArchiveVersionScope& operator=(const ArchiveVersionScope&) = delete;
+
+private:
+    CString m_saved;
+};

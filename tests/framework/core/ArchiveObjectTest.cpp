@@ -1,0 +1,215 @@
+#include "framework/core/Archive.h"
+#include "framework/core/Arrays.h"
+
+#include <gtest/gtest.h>
+
+using Bytes = std::vector<BYTE>;
+
+class TNode : public CObject {
+    DECLARE_SERIAL(TNode)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << value;
+            ar.WriteObject(peer);
+        } else {
+            ar >> value;
+            peer = ar.ReadObjectRef(nullptr);
+        }
+        kids.Serialize(ar);
+    }
+    int value = 0;
+    CObject* peer = nullptr;
+    CObjectArray<CObject> kids;
+};
+IMPLEMENT_SERIAL(TNode, CObject, 0)
+
+class TLeaf : public CObject {
+    DECLARE_SERIAL(TLeaf)
+public:
+    void Serialize(CArchive& ar) override { ar.Value(w); }
+    WORD w = 0;
+};
+IMPLEMENT_SERIAL(TLeaf, CObject, 3)
+
+namespace {
+
+Bytes StoreRoot(const CObject* root)
+{
+    Bytes out;
+    CArchive ar(CArchive::store, out);
+    ar << root;
+    return out;
+}
+
+TNode* LoadRoot(const Bytes& b)
+{
+    CArchive ar(b.data(), b.size());
+    TNode* root = nullptr;
+    ar >> root;
+    EXPECT_EQ(ar.BytesRemaining(), 0u);
+    return root;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kNewTNode = {0xFF, 0xFF, 0x00, 0x00, 0x05, 0x00, 'T', 'N', 'o', 'd', 'e'};
+
+TEST(ArchiveObjects, SmallGraphMatchesHandWrittenBytes)
+{
+    auto* root = new TNode;
+    root->value = 7;
+    auto* a = new TNode;
+    a->value = 8;
+    a->peer = root; // back-reference to an object already stored
+    root->kids.Add(a);
+    root->kids.Add(nullptr);
+    const Bytes expected = Cat({kNewTNode,
+                                {7, 0, 0, 0, 0, 0, 2, 0},        // value, null peer, two kids
+                                {0x01, 0x80, 8, 0, 0, 0, 2, 0, 0, 0}, // class 1 again, peer = object 2
+                                {0, 0}});                        // null kid
+    std::unique_ptr<TNode> owner(root);
+    EXPECT_EQ(StoreRoot(root), expected);
+
+    std::unique_ptr<TNode> back(LoadRoot(expected));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value, 7);
+    ASSERT_EQ(back->kids.GetSize(), 2);
+    auto* kid = dynamic_cast<TNode*>(back->kids[0]);
+    ASSERT_TRUE(kid);
+    EXPECT_EQ(kid->value, 8);
+    EXPECT_EQ(kid->peer, back.get());
+    EXPECT_EQ(back->kids[1], nullptr);
+    EXPECT_EQ(StoreRoot(back.get()), expected);
+}
+
+TEST(ArchiveObjects, NumbersPast0x7FFFUseTheLongForms)
+{
+    auto root = std::make_unique<TNode>();
+    const int kids = 0x8000; // objects 3 .. 0x8002
+    for (int i = 0; i < kids; ++i) root->kids.Add(new TNode);
+    auto* leaf1 = new TLeaf; // new class 0x8003, object 0x8004
+    leaf1->w = 0x1234;
+    auto* leaf2 = new TLeaf; // class 0x8003 again, object 0x8005
+    auto* last = new TNode;  // peer: object 0x8002
+    last->peer = root->kids[kids - 1];
+    root->kids.Add(leaf1);
+    root->kids.Add(leaf2);
+    root->kids.Add(last);
+
+    const Bytes stored = StoreRoot(root.get());
+    const Bytes tail = Cat({{0xFF, 0xFF, 0x03, 0x00, 0x05, 0x00, 'T', 'L', 'e', 'a', 'f', 0x34, 0x12},
+                            {0xFF, 0x7F, 0x03, 0x80, 0x00, 0x80, 0x00, 0x00},
+                            {0x01, 0x80, 0, 0, 0, 0, 0xFF, 0x7F, 0x02, 0x80, 0x00, 0x00, 0, 0}});
+    ASSERT_GT(stored.size(), tail.size());
+    EXPECT_EQ(Bytes(stored.end() - static_cast<long>(tail.size()), stored.end()), tail);
+
+    std::unique_ptr<TNode> back(LoadRoot(stored));
+    ASSERT_EQ(back->kids.GetSize(), kids + 3);
+    EXPECT_EQ(static_cast<TLeaf*>(back->kids[kids])->w, 0x1234);
+    EXPECT_EQ(static_cast<TNode*>(back->kids[kids + 2])->peer, back->kids[kids - 1]);
+    EXPECT_EQ(StoreRoot(back.get()), stored);
+}
+
+TEST(ArchiveObjects, BadGraphsEndInArchiveException)
+{
+    const Bytes tnodeBody = {0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes longName = {0xFF, 0xFF, 0, 0, 64, 0};
+    longName.insert(longName.end(), 64, 'A');
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        CArchiveException::Cause cause;
+    } cases[] = {
+        {"unknown class name", {0xFF, 0xFF, 0, 0, 3, 0, 'Z', 'z', 'z'}, CArchiveException::badClass},
+        {"class name of 64 bytes", longName, CArchiveException::badClass},
+        {"unknown class number", {0x05, 0x80}, CArchiveException::badIndex},
+        {"unknown object number", {0x09, 0x00}, CArchiveException::badIndex},
+        {"object number that is a class", Cat({kNewTNode, {0, 0, 0, 0, 0x01, 0x00, 0, 0}}), CArchiveException::badIndex},
+        {"class number that is an object", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 1, 0, 0x02, 0x80}}),
+         CArchiveException::badIndex},
+        {"big unknown object number", {0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}, CArchiveException::badIndex},
+        {"wrong class for the reader", {0xFF, 0xFF, 3, 0, 5, 0, 'T', 'L', 'e', 'a', 'f', 0, 0}, CArchiveException::badClass},
+        {"object owned twice", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 2, 0}, {0x01, 0x80}, tnodeBody, {0x03, 0x00}}),
+         CArchiveException::malformed},
+        {"object owning itself", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 1, 0, 0x02, 0x00}}), CArchiveException::malformed},
+        {"truncated member", Cat({kNewTNode, {1, 0}}), CArchiveException::endOfFile},
+        {"kid count beyond the data", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}),
+         CArchiveException::malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArchive ar(c.bytes.data(), c.bytes.size());
+        TNode* root = nullptr;
+        try {
+            ar >> root;
+            delete root;
+            FAIL() << "loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << e.what();
+        }
+    }
+}
+
+TEST(ArchiveObjects, DeepNestingIsRefusedNotOverflowed)
+{
+    // Each level: class reference, value, null peer, one kid.
+    Bytes b = kNewTNode;
+    b.insert(b.end(), {0, 0, 0, 0, 0, 0, 1, 0});
+    for (int i = 0; i < 100000; ++i) b.insert(b.end(), {0x01, 0x80, 0, 0, 0, 0, 0, 0, 1, 0});
+    CArchive ar(b.data(), b.size());
+    TNode* root = nullptr;
+    try {
+        ar >> root;
+        delete root;
+        FAIL() << "loaded";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::malformed);
+    }
+}
+
+TEST(ArchiveObjects, RegistryCreatesByName)
+{
+    const CRuntimeClass* rc = CRuntimeClass::FromName("TLeaf");
+    ASSERT_EQ(rc, RUNTIME_CLASS(TLeaf));
+    EXPECT_EQ(rc->m_wSchema, 3);
+    std::unique_ptr<CObject> obj(rc->CreateObject());
+    EXPECT_TRUE(obj->IsKindOf(RUNTIME_CLASS(TLeaf)));
+    EXPECT_TRUE(obj->IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(obj->IsKindOf(RUNTIME_CLASS(TNode)));
+    EXPECT_EQ(CRuntimeClass::FromName("Nothing"), nullptr);
+}
+
+TEST(ArchiveObjects, OwningArrayDeletesOnClearAndDestruction)
+{
+    static int alive = 0;
+    struct Counted : CObject {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    {
+        CObjectArray<Counted> a;
+        a.Add(new Counted);
+        a.Add(new Counted);
+        a.InsertAt(1, new Counted);
+        EXPECT_EQ(alive, 3);
+        a.DeleteAt(0);
+        EXPECT_EQ(alive, 2);
+        std::unique_ptr<Counted> detached(a.Detach(0));
+        EXPECT_EQ(alive, 2);
+        a.RemoveAll();
+        EXPECT_EQ(alive, 1);
+        a.Add(new Counted);
+        EXPECT_THROW(a.GetAt(1), CInvalidArgException);
+        EXPECT_THROW(a.InsertAt(3, nullptr), CInvalidArgException);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+#include "framework/core/Geometry.h"
+#include "framework/core/MulDiv.h"
+#include "framework/core/Version.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+TEST(Version, StringComparisonAsFilesAreGated)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"9.6.5.7", "9.22", 1}, {"10.0", "9.0", -1}, {"7.35", "7.3", 1},  {"10.0", "6.45", -1},
+        {"9.7.5.4", "9.7.5.4", 0}, {"9.8", "9.7.5.4", 1}, {"7.25", "7.3", -1}, {"7.30", "7.3", 1},
+        {"8.0", "8.00", -1},  {"6.58", "6.59", -1}, {"9.22", "9.3", -1}, {"", "0", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        int got = CompareVersion(CString(c.a), CString(c.b));
+        EXPECT_EQ((got > 0) - (got < 0), c.sign);
+    }
+}
+
+TEST(Version, GlobalArchiveVersionAndScope)
+{
+    EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+    {
+        ArchiveVersionScope scope(CString("6.2"));
+        EXPECT_TRUE(VersionAtLeast(CString("6.2")));
+        EXPECT_FALSE(VersionAbove(CString("6.2")));
+        EXPECT_TRUE(VersionBelow(CString("6.51")));
+        try {
+            ArchiveVersionScope inner(CString("9.0"));
+            throw std::runtime_error("x");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(GetArchiveVersion(), CString("6.2"));
+    }
+    EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+}
+
+TEST(MulDiv, RoundsHalfAwayFromZero)
+{
+    struct Case {
+        int a, b, c, want;
+    } cases[] = {
+        {5, 1, 2, 3},     {-5, 1, 2, -3},   {5, -1, 2, -3},   {-5, -1, 2, 3},   {7, 1, 3, 2},
+        {8, 1, 3, 3},     {-8, 1, 3, -3},   {254, 96, 254, 96}, {100, 600, 254, 236}, {1, 1, 0, -1},
+        {2000000000, 2000000000, 1, -1}, {2000000000, 3, 4, 1500000000}, {5, 1, -2, -3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
+}
+
+TEST(Geometry, RectOperations)
+{
+    CRect r(10, 20, 30, 60);
+    EXPECT_EQ(r.Width(), 20);
+    EXPECT_EQ(r.Height(), 40);
+    EXPECT_TRUE(r.PtInRect(CPoint(10, 20)));
+    EXPECT_FALSE(r.PtInRect(CPoint(30, 20)));
+    CRect i;
+    EXPECT_TRUE(i.IntersectRect(r, CRect(25, 0, 100, 30)));
+    EXPECT_EQ(i, CRect(25, 20, 30, 30));
+    EXPECT_FALSE(i.IntersectRect(r, CRect(40, 0, 50, 10)));
+    EXPECT_TRUE(i.IsRectNull());
+    CRect u;
+    u.UnionRect(r, CRect());
+    EXPECT_EQ(u, r);
+    CRect n(5, 5, 1, 1);
+    n.NormalizeRect();
+    EXPECT_EQ(n, CRect(1, 1, 5, 5));
+}
+
+TEST(Files, AtomicWriteReplacesOnlyWhenComplete)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("corvin-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string path = (dir / "doc.plk").string();
+    WriteFileAtomically(path, std::vector<BYTE>{1, 2, 3});
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<BYTE>{1, 2, 3}));
+    WriteFileAtomically(path, std::vector<BYTE>{4});
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<BYTE>{4}));
+    // A folder that does not exist: the write fails and leaves nothing behind.
+    EXPECT_THROW(WriteFileAtomically((dir / "none" / "x.plk").string(), std::vector<BYTE>{1}), CFileException);
+    EXPECT_THROW(ReadWholeFile((dir / "missing").string()), CFileException);
+    EXPECT_THROW(ReadWholeFile(dir.string()), CFileException);
+    EXPECT_THROW(ReadWholeFile(path, 0), CFileException);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,49 @@
+#include "Command.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace plktool {
+
+static std::map<std::string, Command>& Commands()
+{
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
+void Register(const Command& c) { Commands()[c.name] = c; }
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "plktool: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace plktool
+
+static void Usage()
+{
+    std::fprintf(stderr, "usage: plktool COMMAND [ARGS]\n");
+    for (const auto& [name, c] : plktool::Commands()) std::fprintf(stderr, "  %s %s\n", name.c_str(), c.usage);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        Usage();
+        return 1;
+    }
+    auto it = plktool::Commands().find(argv[1]);
+    if (it == plktool::Commands().end()) {
+        Usage();
+        return plktool::Fail(std::string("unknown command: ") + argv[1]);
+    }
+    plktool::Args args(argv + 2, argv + argc);
+    try {
+        return it->second.run(args);
+    } catch (const std::exception& e) {
+        return plktool::Fail(e.what());
+    }
+}
