@@ -8,11 +8,18 @@ function(corvin_add_subdirectories dir)
   foreach(child IN LISTS children)
     set(path ${dir}/${child})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${path}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${path}/CMakeLists.txt
-       AND NOT path STREQUAL "src/framework")
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${path}/CMakeLists.txt)
       add_subdirectory(${path})
     endif()
   endforeach()
+endfunction()
+
+# corvin_library(NAME SOURCES...): one of the project's libraries. plktool
+# links every one of them.
+function(corvin_library name)
+  add_library(${name} ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set_property(GLOBAL APPEND PROPERTY CORVIN_LIBRARIES ${name})
 endfunction()
 
 # corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])

@@ -302,6 +302,9 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
         cls = m_loadMap[index].cls;
         m_currentSchema = cls->m_wSchema;
     }
+    if (!owning)
+        throw CArchiveException(CArchiveException::malformed,
+                                "a plain reference at offset " + std::to_string(at) + " holds a new object");
     if (expected && !cls->IsDerivedFrom(expected))
         throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->m_lpszClassName + " where " +
                                                                  expected->m_lpszClassName + " was expected");

@@ -57,7 +57,8 @@ public:
     // Object references. ReadObject claims ownership of what it returns: a
     // reference to an object that something already owns is refused, so a
     // crafted file cannot make two owners delete one object. ReadObjectRef
-    // takes plain (non-owning) references. Both check that the object is of
+    // takes plain (non-owning) references to objects already loaded, and
+    // refuses a new object there, which nothing would own. Both check that the object is of
     // the expected class (or one derived from it); expected may be null.
     void WriteObject(const CObject* obj);
     CObject* ReadObject(const CRuntimeClass* expected);

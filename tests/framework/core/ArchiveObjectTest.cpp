@@ -139,6 +139,8 @@ TEST(ArchiveObjects, BadGraphsEndInArchiveException)
         {"object owned twice", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 2, 0}, {0x01, 0x80}, tnodeBody, {0x03, 0x00}}),
          CArchiveException::malformed},
         {"object owning itself", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 1, 0, 0x02, 0x00}}), CArchiveException::malformed},
+        {"plain reference holding a new object", Cat({kNewTNode, {0, 0, 0, 0, 0x01, 0x80}}),
+         CArchiveException::malformed},
         {"truncated member", Cat({kNewTNode, {1, 0}}), CArchiveException::endOfFile},
         {"kid count beyond the data", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}),
          CArchiveException::malformed},
