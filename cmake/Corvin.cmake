@@ -7,6 +7,11 @@ function(corvin_add_subdirectories dir)
   list(SORT children)
   foreach(child IN LISTS children)
     set(path ${dir}/${child})
+    # CORVIN_SKIP_DIRS: folders (as source paths) left out of this build.
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+    if(rel IN_LIST CORVIN_SKIP_DIRS)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${path}
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${path}/CMakeLists.txt)
       add_subdirectory(${path})

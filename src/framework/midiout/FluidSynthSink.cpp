@@ -1,0 +1,162 @@
+#include "framework/midiout/FluidSynthSink.h"
+
+#include <fluidsynth.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace midiout {
+
+std::string DefaultSoundFont()
+{
+    if (const char* env = std::getenv("CORVIN_SOUNDFONT"); env && *env) return env;
+    for (const char* p : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                          "/usr/share/sounds/sf2/default-GM.sf2"})
+        if (std::filesystem::exists(p)) return p;
+    return "/usr/share/sounds/sf2/TimGM6mb.sf2";
+}
+
+namespace {
+
+void QuietFluidLog()
+{
+    // The library prints to the terminal by default; failures are reported by exceptions here.
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
+}
+
+void WriteLe(std::FILE* f, std::uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+void WriteWavHeader(std::FILE* f, int rate, std::uint32_t dataBytes)
+{
+    std::fwrite("RIFF", 1, 4, f);
+    WriteLe(f, 36 + dataBytes, 4);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    WriteLe(f, 16, 4);
+    WriteLe(f, 1, 2); // PCM
+    WriteLe(f, 2, 2); // stereo
+    WriteLe(f, static_cast<std::uint32_t>(rate), 4);
+    WriteLe(f, static_cast<std::uint32_t>(rate) * 4, 4);
+    WriteLe(f, 4, 2);
+    WriteLe(f, 16, 2);
+    std::fwrite("data", 1, 4, f);
+    WriteLe(f, dataBytes, 4);
+}
+
+} // namespace
+
+std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateLive(const std::string& soundFont)
+{
+    QuietFluidLog();
+    std::unique_ptr<FluidSynthSink> s(new FluidSynthSink);
+    s->m_settings = new_fluid_settings();
+    s->m_synth = new_fluid_synth(s->m_settings);
+    if (!s->m_synth) throw std::runtime_error("the synthesizer could not be started");
+    if (fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
+        throw std::runtime_error("the soundfont " + soundFont + " could not be loaded");
+    s->m_driver = new_fluid_audio_driver(s->m_settings, s->m_synth);
+    if (!s->m_driver) throw std::runtime_error("no audio output is available for the synthesizer");
+    return s;
+}
+
+std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateRenderer(const std::string& wavPath, const std::string& soundFont,
+                                                               int sampleRate)
+{
+    QuietFluidLog();
+    std::unique_ptr<FluidSynthSink> s(new FluidSynthSink);
+    s->m_rate = sampleRate;
+    s->m_settings = new_fluid_settings();
+    fluid_settings_setnum(s->m_settings, "synth.sample-rate", sampleRate);
+    s->m_synth = new_fluid_synth(s->m_settings);
+    if (!s->m_synth) throw std::runtime_error("the synthesizer could not be started");
+    if (fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
+        throw std::runtime_error("the soundfont " + soundFont + " could not be loaded");
+    s->m_wavPath = wavPath;
+    s->m_wav = std::fopen(wavPath.c_str(), "wb");
+    if (!s->m_wav) throw std::runtime_error("cannot write " + wavPath);
+    WriteWavHeader(s->m_wav, sampleRate, 0);
+    return s;
+}
+
+FluidSynthSink::~FluidSynthSink()
+{
+    if (m_driver) delete_fluid_audio_driver(m_driver);
+    if (m_wav) std::fclose(m_wav);
+    if (m_synth) delete_fluid_synth(m_synth);
+    if (m_settings) delete_fluid_settings(m_settings);
+}
+
+void FluidSynthSink::ShortMessage(std::uint32_t message)
+{
+    const int status = static_cast<int>(message & 0xFF);
+    const int d1 = static_cast<int>((message >> 8) & 0x7F);
+    const int d2 = static_cast<int>((message >> 16) & 0x7F);
+    const int ch = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(m_synth, ch, d1); break;
+    case 0x90:
+        if (d2 == 0) fluid_synth_noteoff(m_synth, ch, d1);
+        else fluid_synth_noteon(m_synth, ch, d1, d2);
+        break;
+    case 0xA0: fluid_synth_key_pressure(m_synth, ch, d1, d2); break;
+    case 0xB0: fluid_synth_cc(m_synth, ch, d1, d2); break;
+    case 0xC0: fluid_synth_program_change(m_synth, ch, d1); break;
+    case 0xD0: fluid_synth_channel_pressure(m_synth, ch, d1); break;
+    case 0xE0: fluid_synth_pitch_bend(m_synth, ch, d1 | (d2 << 7)); break;
+    default: break;
+    }
+}
+
+void FluidSynthSink::Reset()
+{
+    for (int ch = 0; ch < 16; ++ch) fluid_synth_all_notes_off(m_synth, ch);
+}
+
+void FluidSynthSink::Advance(std::uint64_t microseconds)
+{
+    if (!m_wav) return;
+    m_pendingFrames += static_cast<double>(microseconds) * m_rate / 1e6;
+    const auto whole = static_cast<std::uint64_t>(m_pendingFrames);
+    m_pendingFrames -= static_cast<double>(whole);
+    RenderFrames(whole);
+}
+
+void FluidSynthSink::RenderFrames(std::uint64_t frames)
+{
+    std::vector<std::int16_t> block(2 * 1024);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(frames, 1024));
+        fluid_synth_write_s16(m_synth, n, block.data(), 0, 2, block.data(), 1, 2);
+        if (std::fwrite(block.data(), 4, static_cast<size_t>(n), m_wav) != static_cast<size_t>(n)) m_writeFailed = true;
+        m_frames += static_cast<std::uint64_t>(n);
+        frames -= static_cast<std::uint64_t>(n);
+    }
+}
+
+void FluidSynthSink::FinishRendering(std::uint64_t tailMicroseconds)
+{
+    if (!m_wav) return;
+    Reset();
+    Advance(tailMicroseconds);
+    const std::uint64_t bytes = m_frames * 4;
+    if (bytes > 0xFFFFFFFFull - 36) m_writeFailed = true;
+    std::fseek(m_wav, 0, SEEK_SET);
+    WriteWavHeader(m_wav, m_rate, static_cast<std::uint32_t>(bytes));
+    if (std::fflush(m_wav) != 0 || std::ferror(m_wav)) m_writeFailed = true;
+    std::fclose(m_wav);
+    m_wav = nullptr;
+    if (m_writeFailed) {
+        std::filesystem::remove(m_wavPath);
+        throw std::runtime_error("cannot write " + m_wavPath);
+    }
+}
+
+} // namespace midiout

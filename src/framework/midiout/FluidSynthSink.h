@@ -1,0 +1,54 @@
+#pragma once
+// The embedded synthesizer. Live, it plays through the machine's audio
+// output; rendering, it writes 16-bit stereo WAV as its stream's clock
+// advances, which a free-running clock does faster than real time.
+#include "framework/midiout/MidiSink.h"
+
+#include <cstdio>
+#include <string>
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+struct _fluid_audio_driver_t;
+
+namespace midiout {
+
+// The General MIDI soundfont that setup installs; a setting may name another.
+std::string DefaultSoundFont();
+
+class FluidSynthSink : public MidiSink {
+public:
+    // Throws std::runtime_error with a readable reason when the synthesizer,
+    // the soundfont or (live) the audio output cannot be set up.
+    static std::unique_ptr<FluidSynthSink> CreateLive(const std::string& soundFont = DefaultSoundFont());
+    static std::unique_ptr<FluidSynthSink> CreateRenderer(const std::string& wavPath,
+                                                          const std::string& soundFont = DefaultSoundFont(),
+                                                          int sampleRate = 44100);
+    ~FluidSynthSink() override;
+
+    void ShortMessage(std::uint32_t message) override;
+    void Reset() override;
+    void Advance(std::uint64_t microseconds) override;
+    std::string Name() const override { return "CorvinTab Synthesizer"; }
+
+    // Renders a tail (release of the last notes) and completes the WAV file;
+    // throws std::runtime_error when writing failed.
+    void FinishRendering(std::uint64_t tailMicroseconds = 500000);
+    std::uint64_t RenderedFrames() const { return m_frames; }
+
+private:
+    FluidSynthSink() = default;
+    void RenderFrames(std::uint64_t frames);
+
+    _fluid_hashtable_t* m_settings = nullptr;
+    _fluid_synth_t* m_synth = nullptr;
+    _fluid_audio_driver_t* m_driver = nullptr;
+    std::FILE* m_wav = nullptr;
+    std::string m_wavPath;
+    int m_rate = 44100;
+    std::uint64_t m_frames = 0;
+    double m_pendingFrames = 0;
+    bool m_writeFailed = false;
+};
+
+} // namespace midiout

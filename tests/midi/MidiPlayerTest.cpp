@@ -1,0 +1,255 @@
+#include "midi/player/MidiOutStream.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using midiout::ManualClock;
+using midiout::MidiStream;
+using midiout::RecordingSink;
+using midiout::StreamEvent;
+
+// The owner window: notices queue up until the test pumps them, as a user
+// interface thread would.
+class TestOwner : public MidiPlayerOwner {
+public:
+    void OnPlayerMessage(MidiOutStream*, DWORD lParam) override { messages.push_back(lParam); }
+    void PostToOwnerThread(std::function<void()> fn) override
+    {
+        std::lock_guard g(lock);
+        queue.push_back(std::move(fn));
+    }
+    void ShowMessage(const CString& text, const CString& caption) override
+    {
+        boxes.push_back(caption.ToUtf8() + ": " + text.ToUtf8());
+    }
+    void Pump()
+    {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard g(lock);
+                if (queue.empty()) return;
+                fn = std::move(queue.front());
+                queue.pop_front();
+            }
+            fn();
+        }
+    }
+    std::mutex lock;
+    std::deque<std::function<void()>> queue;
+    std::vector<DWORD> messages;
+    std::vector<std::string> boxes;
+};
+
+struct Rig {
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    MidiStream* stream = nullptr;
+    TestOwner owner;
+    MidiOutStream player{&owner, [this](int, CString&) {
+                             auto s = std::make_unique<MidiStream>(sink, clock);
+                             stream = s.get();
+                             return s;
+                         }};
+
+    void Advance(std::uint64_t us)
+    {
+        clock->AdvanceBy(us);
+        ASSERT_TRUE(stream->WaitUntilCaughtUp());
+        owner.Pump();
+    }
+    std::vector<std::uint32_t> Notes() const
+    {
+        std::vector<std::uint32_t> out;
+        for (auto& e : sink->Entries())
+            if (e.message != 0xFFFFFFFFu && ((e.message & 0xF0) == 0x90 || (e.message & 0xF0) == 0x80))
+                out.push_back(e.message);
+        return out;
+    }
+};
+
+std::vector<BYTE> Stream(std::initializer_list<strMidiNote> notes)
+{
+    std::vector<BYTE> bytes;
+    DWORD previous = 0;
+    for (const strMidiNote& n : notes) {
+        StreamEvent e;
+        if (MidiOutStream::StreamEventFor(n, n.time - previous, e)) MidiOutStream::AppendStreamEvent(bytes, e);
+        previous = n.time;
+    }
+    return bytes;
+}
+
+// Four quarter notes on channel 0 at 192 ticks a beat; 120 bpm is 500 ms a beat.
+std::vector<BYTE> FourQuarters()
+{
+    return Stream({{kMidiNoteOn, 0, 60, 80}, {kMidiNoteOff, 192, 60, 80}, {kMidiNoteOn, 192, 62, 80},
+                   {kMidiNoteOff, 384, 62, 80}, {kMidiNoteOn, 384, 64, 80}, {kMidiNoteOff, 576, 64, 80},
+                   {kMidiNoteOn, 576, 65, 80}, {kMidiNoteOff, 768, 65, 80}});
+}
+
+TEST(MidiStreamEvents, WordsAndCallbackFlags)
+{
+    StreamEvent e;
+    ASSERT_TRUE(MidiOutStream::StreamEventFor(strMidiNote(kMidiNoteOn, 0, 60, 100, 0), 0, e));
+    EXPECT_EQ(e.word, 0x00643C90u); // no delta: no notice
+    ASSERT_TRUE(MidiOutStream::StreamEventFor(strMidiNote(kMidiNoteOn, 0, 60, 100, 0), 5, e));
+    EXPECT_EQ(e.word, 0x40643C90u);
+    ASSERT_TRUE(MidiOutStream::StreamEventFor(strMidiNote(kMidiNoteOff, 0, 60, 100, 3), 5, e));
+    EXPECT_EQ(e.word, 0x00643C83u); // other channels never raise notices
+    ASSERT_TRUE(MidiOutStream::StreamEventFor(strMidiNote(kMidiPositionCue, 0, 2, 7), 0, e));
+    EXPECT_EQ(e.word, 0x42020007u);
+    ASSERT_TRUE(MidiOutStream::StreamEventFor(strMidiNote(kMidiPositionCue, 0, 17, 1), 0, e));
+    EXPECT_EQ(e.word, 0x02110001u); // a repeat sign is no position
+    EXPECT_FALSE(MidiOutStream::StreamEventFor(strMidiNote(kMidiScoreEvent, 0, 1, 1), 0, e));
+}
+
+TEST(MidiStreamEvents, BuffersOf32760Bytes)
+{
+    struct Case {
+        size_t events;
+        std::vector<size_t> sizes;
+    } cases[] = {{0, {}}, {2730, {2730}}, {2731, {2730, 1}}, {2730 * 9 + 5, {2730, 2730, 2730, 2730, 2730, 2730, 2730, 2730, 2730, 5}}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> bytes(c.events * 12, 0);
+        auto buffers = MidiOutStream::CutIntoBuffers(bytes);
+        std::vector<size_t> sizes;
+        for (auto& b : buffers) sizes.push_back(b.size());
+        EXPECT_EQ(sizes, c.sizes) << c.events;
+    }
+}
+
+TEST(MidiPlayer, PlaysInTimeWithNoticesInOrderAndClosesOnce)
+{
+    Rig rig;
+    ASSERT_EQ(rig.player.Play({MidiChannelSetup{}}, FourQuarters()), 1);
+    EXPECT_TRUE(rig.player.IsOpen()); // the open notice came before Play returned
+    rig.Advance(0);
+    EXPECT_EQ(rig.Notes().size(), 1u);
+    rig.Advance(499'999);
+    EXPECT_EQ(rig.Notes().size(), 1u);
+    rig.Advance(1);
+    EXPECT_EQ(rig.Notes().size(), 3u);
+    rig.Advance(1'500'000);
+    EXPECT_EQ(rig.Notes().size(), 8u);
+    EXPECT_FALSE(rig.player.IsOpen());
+    // The four note-offs come with a delta on channel 0 and raise notices;
+    // the note-ons at the same ticks do not; then the end closed the stream.
+    ASSERT_EQ(rig.owner.messages.size(), 5u);
+    EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
+    EXPECT_EQ(rig.owner.messages[0] & 0x00FFFFFFu, 0x00503C80u);
+    EXPECT_TRUE(rig.owner.boxes.empty());
+    // The channel set-up sent no data byte above 127.
+    for (auto& e : rig.sink->Entries())
+        if (e.message != 0xFFFFFFFFu) {
+            EXPECT_LE((e.message >> 8) & 0xFF, 127u);
+            EXPECT_LE((e.message >> 16) & 0xFF, 127u);
+        }
+}
+
+TEST(MidiPlayer, StopSilencesDropsLateNoticesAndEndsOnce)
+{
+    Rig rig;
+    ASSERT_EQ(rig.player.Play({MidiChannelSetup{}}, FourQuarters()), 1);
+    rig.clock->AdvanceBy(500'000);
+    ASSERT_TRUE(rig.stream->WaitUntilCaughtUp());
+    // Notices are queued but not delivered yet when the stop comes.
+    EXPECT_EQ(rig.player.Stop(), 1);
+    EXPECT_EQ(rig.owner.messages, (std::vector<DWORD>{kPlayerClosed}));
+    rig.owner.Pump();
+    EXPECT_EQ(rig.owner.messages, (std::vector<DWORD>{kPlayerClosed}));
+    EXPECT_EQ(rig.sink->Entries().back().message, 0xFFFFFFFFu); // silenced
+    EXPECT_EQ(rig.player.Stop(), 0);
+    // And the player can be used again.
+    ASSERT_EQ(rig.player.Play({}, FourQuarters()), 1);
+    rig.Advance(2'000'000);
+    EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
+    EXPECT_EQ(std::count(rig.owner.messages.begin(), rig.owner.messages.end(), kPlayerClosed), 2);
+}
+
+TEST(MidiPlayer, PlayWhileOpenStopsInstead)
+{
+    Rig rig;
+    ASSERT_EQ(rig.player.Play({}, FourQuarters()), 1);
+    EXPECT_EQ(rig.player.Play({}, FourQuarters()), 0);
+    EXPECT_FALSE(rig.player.IsOpen());
+    EXPECT_EQ(rig.owner.messages, (std::vector<DWORD>{kPlayerClosed}));
+}
+
+TEST(MidiPlayer, NothingToPlayStartsNothing)
+{
+    Rig rig;
+    EXPECT_EQ(rig.player.Play({}, {}), 0);
+    EXPECT_FALSE(rig.player.IsOpen());
+    EXPECT_TRUE(rig.owner.messages.empty());
+    EXPECT_TRUE(rig.owner.boxes.empty());
+}
+
+TEST(MidiPlayer, ADeviceThatCannotOpenIsReported)
+{
+    TestOwner owner;
+    MidiOutStream player(&owner, [](int, CString& error) {
+        error = "The specified device identifier is out of range.";
+        return std::unique_ptr<MidiStream>();
+    });
+    EXPECT_EQ(player.Play({}, FourQuarters()), 0);
+    ASSERT_EQ(owner.boxes.size(), 1u);
+    EXPECT_EQ(owner.boxes[0], "MIDI ERROR: The specified device identifier is out of range.");
+}
+
+TEST(MidiPlayer, PauseResumeAndTempoChangeWhilePlaying)
+{
+    Rig rig;
+    ASSERT_EQ(rig.player.Play({}, FourQuarters()), 1);
+    rig.Advance(250'000); // half way through the first beat
+    rig.player.Pause();
+    rig.Advance(10'000'000);
+    EXPECT_EQ(rig.Notes().size(), 1u);
+    rig.player.Resume();
+    rig.player.SetTempo(240); // 250 ms a beat from here
+    rig.Advance(249'999);
+    EXPECT_EQ(rig.Notes().size(), 1u);
+    rig.Advance(1);
+    EXPECT_EQ(rig.Notes().size(), 3u);
+    rig.Advance(750'000);
+    EXPECT_EQ(rig.Notes().size(), 8u);
+    EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
+}
+
+TEST(MidiPlayer, LiveControllersOnlyWhileOpen)
+{
+    Rig rig;
+    rig.player.OnControlCommand(33965, 2, 99);
+    EXPECT_TRUE(rig.sink->Entries().empty());
+    ASSERT_EQ(rig.player.Play({}, FourQuarters()), 1);
+    const size_t before = rig.sink->Entries().size();
+    rig.player.OnControlCommand(33965, 2, 99);  // volume
+    rig.player.OnControlCommand(33975, 5, 300); // celeste, always channel 0, clamped
+    rig.player.OnControlCommand(33967, 2, 10);  // velocity: no controller
+    auto entries = rig.sink->Entries();
+    ASSERT_EQ(entries.size(), before + 2);
+    EXPECT_EQ(entries[before].message, 0x006307B2u);
+    EXPECT_EQ(entries[before + 1].message, 0x007F5EB0u);
+    rig.player.Stop();
+}
+
+TEST(MidiPlayer, DestroyedWithNoticesPendingIsSafe)
+{
+    TestOwner owner;
+    auto sink = std::make_shared<RecordingSink>();
+    auto clock = std::make_shared<midiout::FreeRunningClock>();
+    {
+        MidiOutStream player(&owner, [&](int, CString&) { return std::make_unique<MidiStream>(sink, clock); });
+        ASSERT_EQ(player.Play({}, FourQuarters()), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    owner.Pump(); // the notices of a destroyed player do nothing
+    SUCCEED();
+}
+
+} // namespace
