@@ -1,0 +1,156 @@
+#pragma once
+// One time slot of a voice (a chord, a bar line or a special event) with its
+// notes and attached events.
+#include "framework/core/Arrays.h"
+#include "framework/core/CString.h"
+#include "framework/core/Object.h"
+#include "model/chords/MetaEvent.h"
+
+#include <utility>
+
+class nCourseTuning;
+
+class nNotes : public CObject {
+    DECLARE_SERIAL(nNotes)
+public:
+    nNotes() = default;
+    nNotes(const nNotes& o) : CObject(), pitch(o.pitch), course(o.course), staffPitch(o.staffPitch),
+        ornament(o.ornament), fingering(o.fingering), links(o.links), extra(o.extra), options(o.options) {}
+    nNotes& operator=(const nNotes&) = default;
+
+    BYTE pitch = 0;      // open pitch of the course + fret + 23; 0 = no note
+    BYTE course = 0;     // from 0; 255 = invalid entry, swept by removal
+    BYTE staffPitch = 0; // octave * 7 + degree
+    BYTE ornament = 0;
+    BYTE fingering = 0;  // two 4-bit fields
+    WORD links = 0;
+    BYTE extra = 0;
+    BYTE options = 0;    // bit 7: second voice; bits 0-1, 3: voicing cue
+
+    static constexpr BYTE kInvalidCourse = 255;
+    static constexpr BYTE kSecondVoice = 0x80;
+
+    // Marking commands 0..58; other values do nothing.
+    void ToggleMarking(int command);
+    void Serialize(CArchive& ar) override;
+
+    // Steps of loading a note from an old file, run in Serialize.
+    void UpgradeMarkings();
+    void UpgradeFields();
+};
+
+class nNoteArray : public CObjectArray<nNotes> {
+public:
+    nNotes* SetNote(int pitch, int course, int staffPitch, bool byCourse);
+    bool RemoveNote(int key, bool byCourse);
+    std::pair<nNotes*, int> FindByCourse(int course) const;
+    int PitchOnCourse(int course) const;
+    std::pair<nNotes*, int> FindByStaffPitch(int staffPitch) const;
+    nNotes* FindNote(int key, bool byCourse) const;
+    nNotes* HighestNote() const;
+    // Stable sort by pitch code only.
+    void SortByPitch(bool ascending);
+    // Ascending course, ties by ascending pitch.
+    void SortByCourse();
+    void CopyFrom(const nNoteArray& source);
+    void ClearByCommand(int command);
+
+    // Pitch helpers.
+    void RemoveCoursesFrom(int limit);
+    int FindNextNoteAfter(int course, int* foundCourse) const;
+    nNotes* FindPitchNear(int pitch) const;
+    nNotes* HasNoteTwoStepsAway(int step) const;
+    int FindMarking8Range(int* first, int* last) const;
+    std::pair<int, int> GetCourseRange();
+    int RemovePitchNear(int pitch);
+    void SetVoicingCue(int value, int flag);
+    // Marks notes above the limit (or on course 0) as first voice, the others
+    // as second voice; returns the two counts and widens the two extremes.
+    std::pair<int, int> SplitByPitch(int limit, int* upperLow, int* lowerHigh);
+    void ReverseCourses(const nCourseTuning& instrument);
+    int GetAdjacentCourse(int course) const;
+};
+
+class nChord : public CObject {
+    DECLARE_SERIAL(nChord)
+public:
+    nChord() = default;
+    nChord(const nChord& other);
+    explicit nChord(const nChord* other);
+    nChord& operator=(const nChord&) = delete;
+    ~nChord() override = default;
+
+    int tickOffset = 0;  // runtime
+    BYTE groupIndex = 0; // runtime
+    WORD flags = 0;
+    WORD rhythm = 0;
+    int startTick = 0;   // runtime
+    WORD extraFlags = 0;
+    BYTE markByte = 0;
+    int barIndex = 0;    // runtime
+    int position = 0;    // runtime
+    CString text;
+    CMetaEventArray events;
+    nNoteArray notes;
+
+    enum SlotKind { Ordinary = 0, BarLine = 1, Special = 2 };
+    static constexpr WORD kPlainBar = 17;
+    static constexpr WORD kContinuationBar = 65;
+    static constexpr WORD kBareBar = 1;
+    static constexpr WORD kGroupStart = 0x1000;
+    static constexpr WORD kDot = 0x08;
+
+    int Kind() const { return flags & 3; }
+    int SubKind() const { return (flags >> 2) & 3; }
+    int TypeField() const { return (flags >> 4) & 0xFF; }
+    bool IsOrdinary() const { return Kind() == Ordinary; }
+    bool IsBarLine() const { return Kind() == BarLine; }
+    bool IsSpecial() const { return Kind() == Special; }
+    bool IsContinuationBar() const { return (flags & 0xFFF3) == kContinuationBar; }
+    bool IsPlainBar() const { return (flags & 0xFFF3) == kPlainBar; }
+    bool IsBareBar() const { return flags == kBareBar; }
+    bool IsRepeatBar() const { return IsBarLine() && SubKind() == 3 && TypeField() == 36; }
+    bool IsRest() const { return IsOrdinary() && notes.IsEmpty(); }
+    int ValueCode() const { return rhythm & 7; }
+    // Tuplet code of the rhythm word; codes outside the table count as none.
+    int TupletCode() const;
+
+    // Rhythm.
+    int DurationTicks(int rhythmWord) const;
+    int DurationTicks() const { return DurationTicks(rhythm); }
+    int TupletInfo() const;
+    int SetTicks(int ticks);
+    // Value and dot only, no tuplet.
+    static int PlainLength(int rhythmWord);
+
+    // Notes.
+    int HighestPitch() const;
+    int LowestPitch() const;
+    nNotes* FindNoteOnCourse(int course) const { return notes.FindByCourse(course).first; }
+    CMetaEvent* FindActionEvent(int kind) const;
+    void ClearByCommand(int command);
+    void SetTextEvent(const CString& text);
+
+    // Flag-field helpers.
+    void SetVoice(int v) { flags = static_cast<WORD>((flags & ~0x0F00) | ((v & 15) << 8)); }
+    void SetStemField(int v) { flags = static_cast<WORD>((flags & ~0x7000) | ((v & 7) << 12)); }
+    int StepSignedField(int direction);
+    void SetBarType(int code);
+    void ApplyBarEventType();
+    int ApplyMarkingToNote(int course, int command);
+    int GetAdjacentCourse(int course) const { return notes.GetAdjacentCourse(course); }
+
+    // Builds a chord on a bass note; 0 with *message set when it cannot.
+    int BuildFromBass(const nCourseTuning& instrument, int root, bool minor, int variant,
+                      CString* message = nullptr);
+
+    void Serialize(CArchive& ar) override;
+    // Links the events that refer to this chord (types 19 and 48).
+    void RelinkEvents();
+
+private:
+    void UpgradeOldChord();
+};
+
+// Bar styles 0..10 to the flags word of a new bar line; 0 for other styles.
+WORD BarStyleFlags(int style);

@@ -1,0 +1,366 @@
+// Durations, ticks and the timing pass of a voice.
+#include "model/chords/ChordArray.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTupletDivisors[10] = {2, 3, 5, 7, 9, 10, 11, 13, 15, 17};
+constexpr int kTupletFactors[10] = {2, 2, 4, 8, 12, 2, 12, 12, 16, 2};
+
+int FloorLog2(int v)
+{
+    int k = 0;
+    while ((v >> (k + 1)) > 0) ++k;
+    return k;
+}
+
+bool SaneMetre(int numerator, int denominator)
+{
+    return numerator >= 1 && numerator <= 256 && denominator >= 1 && denominator <= 64;
+}
+
+} // namespace
+
+// --- chord durations -----------------------------------------------------------
+
+int nChord::TupletInfo() const { return kTupletDivisors[TupletCode()]; }
+
+int nChord::DurationTicks(int word) const
+{
+    int base = 1536 >> (word & 7);
+    if (word & kDot) base += base / 2;
+    const int code = TupletCode();
+    const int d = kTupletDivisors[code];
+    if (d == 2 || d == 3) return 2 * base / d;
+    const int m = kTupletFactors[code];
+    int ticks = m * base / d;
+    // The first chord of a tuplet group takes the rounding remainder.
+    if (rhythm & kGroupStart) ticks += m * base % d;
+    return ticks;
+}
+
+int nChord::PlainLength(int word)
+{
+    int base = 1536 >> (word & 7);
+    if (word & kDot) base += base / 2;
+    return base;
+}
+
+int nChord::SetTicks(int ticks)
+{
+    if (ticks <= 0) return 0;
+    const int r = ticks % 1536;
+    if (r == 0) {
+        rhythm = 0;
+        return ticks - 1536; // further breves are the caller's to place
+    }
+    int n = 0;
+    while ((r << n) < 1536) ++n;
+    const int code = std::min(n, 7);
+    const int v = 1536 >> code;
+    rhythm = static_cast<WORD>(code);
+    const int rest = ticks - v;
+    if (rest <= 0) return 0;
+    if (rest == v / 2) {
+        rhythm = static_cast<WORD>(rhythm | kDot);
+        return 0;
+    }
+    if (code > 0 && rest == v / 3) {
+        rhythm = static_cast<WORD>((code - 1) | (1 << 4));
+        return 0;
+    }
+    return rest;
+}
+
+// --- metre ---------------------------------------------------------------------
+
+void nChordArray::MetreInForce(int defNum, int defDen, int& numerator, int& denominator) const
+{
+    if (metreEvent && SaneMetre(metreEvent->value2, metreEvent->value3)) {
+        numerator = metreEvent->value2;
+        denominator = metreEvent->value3;
+    } else if (SaneMetre(defNum, defDen)) {
+        numerator = defNum;
+        denominator = defDen;
+    } else {
+        numerator = 4;
+        denominator = 4;
+    }
+}
+
+int nChordArray::BarLength(int numerator, int denominator)
+{
+    if (!SaneMetre(numerator, denominator)) return 768;
+    return numerator * (768 >> FloorLog2(denominator));
+}
+
+void nChordArray::FitTicks(int defNum, int defDen)
+{
+    int num = 4, den = 4;
+    MetreInForce(defNum, defDen, num, den);
+    const int bar = BarLength(num, den);
+    int t = 0;
+    for (nChord* c : items()) {
+        if (!c) continue;
+        c->startTick = t;
+        if (c->IsOrdinary()) {
+            c->barIndex = t / bar;
+            t += c->DurationTicks();
+        }
+    }
+}
+
+// --- the timing pass -----------------------------------------------------------
+
+void nChordArray::ClearGrouping()
+{
+    groupTicks = 0;
+    barTicks = 0;
+    groupPos = 0;
+    groupCounter = 0;
+    groupDivisor = 0;
+    groupLength = 0;
+}
+
+void nChordArray::FlagGroupStep(nChord& c, int prevDuration, int g, int denominator)
+{
+    const int d = c.TupletInfo();
+    if (groupPos != 0 && groupTicks < groupLength - 1 && prevDuration < g - 1 && d == groupDivisor) {
+        ++groupCounter;
+        c.groupIndex = groupCounter;
+        return;
+    }
+    if (groupPos != 0 && prevDuration >= g) --groupCounter;
+    c.groupIndex = 0;
+    groupCounter = 0;
+    groupTicks = g > 0 ? groupTicks % g : 0;
+    groupDivisor = d;
+    int len = std::max(1536 >> c.ValueCode(), 192);
+    if (denominator == 8) len = len * 3 / 2;
+    else if (denominator == 2) len *= 2;
+    groupLength = len;
+}
+
+void nChordArray::AdvanceGrouping(int duration, int g)
+{
+    if (groupDivisor > 2 && std::abs(groupLength - groupTicks - duration) < groupDivisor)
+        duration = groupLength - groupTicks; // a tuplet group ends exactly
+    groupTicks += duration;
+    barTicks += duration;
+    const int mod = groupLength != 0 ? groupLength : g;
+    groupPos = mod != 0 ? barTicks % mod : 0;
+}
+
+void nChordArray::RebuildTiming(int defNum, int defDen)
+{
+    bars.clear();
+    int num = 4, den = 4;
+    MetreInForce(defNum, defDen, num, den);
+    auto groupFor = [](int d) { return d == 8 ? 288 : (d == 2 ? 384 : 192); };
+    int bar = BarLength(num, den);
+    int g = groupFor(den);
+    int longLimit = den == 2 ? 3 : 4;
+    minTicks = 65535;
+    maxTicks = 0;
+    ClearGrouping();
+    int t = 0;
+    nChord* prev = nullptr;
+    int prevDivisor = 0;
+    int tupletCounter = 0;
+
+    for (int i = 0; i < GetSize(); ++i) {
+        nChord* c = GetAt(i);
+        if (!c) continue;
+        c->tickOffset = 0;
+        if (!c->IsOrdinary()) c->position = prev ? prev->position + prev->DurationTicks() : 0;
+
+        if ((c->IsSpecial() && c->TypeField() == 1) || (c->IsBarLine() && c->SubKind() == 1)) {
+            ClearGrouping();
+            // A metre change that lost its event falls back to the default metre.
+            metreEvent = c->events.FindType(MetaType::TimeSignature);
+            MetreInForce(defNum, defDen, num, den);
+            bar = BarLength(num, den);
+            g = groupFor(den);
+            longLimit = den == 2 ? 3 : 4;
+        }
+        if ((c->flags & 0x0F00) == 0x0F00) {
+            c->position = t;
+            continue;
+        }
+        if (c->IsSpecial()) continue;
+
+        if (c->IsBarLine()) {
+            if (c->IsRepeatBar()) {
+                if (CMetaEvent* e = c->events.FindType(MetaType::RepeatCount)) {
+                    e->value1 = e->value2 * bar;
+                    e->value3 = den * 16 + num;
+                }
+            }
+            if (c->IsBareBar()) {
+                Detach(i--);
+                if (m_owning) delete c;
+                continue;
+            }
+            c->tickOffset = barTicks % bar;
+            ClearGrouping();
+            continue;
+        }
+
+        const int d = c->TupletInfo();
+        if (d != prevDivisor || tupletCounter >= prevDivisor) {
+            c->rhythm = static_cast<WORD>(c->rhythm | nChord::kGroupStart);
+            tupletCounter = 0;
+        }
+        c->flags = static_cast<WORD>(c->flags & ~0x0B);
+        c->groupIndex = 0;
+        FlagGroupStep(*c, prev ? prev->DurationTicks() : 0, g, den);
+
+        if (barTicks >= bar) {
+            barTicks %= bar;
+            auto* bare = new nChord;
+            bare->flags = nChord::kBareBar;
+            bare->rhythm = static_cast<WORD>(barTicks);
+            bare->position = t;
+            InsertAt(i, bare);
+            ++i;
+        }
+        c->position = t;
+        const int dur = c->DurationTicks();
+        t += dur;
+        minTicks = std::min(minTicks, dur);
+        maxTicks = std::max(maxTicks, dur);
+        if (c->ValueCode() < longLimit) {
+            c->groupIndex = 0;
+            groupLength -= dur;
+        }
+        AdvanceGrouping(dur, g);
+        if (groupPos == 0) c->flags = static_cast<WORD>(c->flags | 0x08);
+        prevDivisor = d;
+        ++tupletCounter;
+        prev = c;
+    }
+    totalTicks = t;
+}
+
+// --- rhythm edits ----------------------------------------------------------------
+
+void nChordArray::ShiftRhythm(int start, int count, bool shorter)
+{
+    if (start < 0) return;
+    const int end = std::min(start + count, GetSize() - 1); // never the last slot
+    for (int i = start; i < end; ++i) {
+        nChord* c = GetAt(i);
+        if (!c || !c->IsOrdinary()) continue;
+        const int v = std::clamp(c->ValueCode() + (shorter ? 1 : -1), 0, 7);
+        c->rhythm = static_cast<WORD>((c->rhythm & 0xF8) | v);
+    }
+}
+
+void nChordArray::ApplyDottedPairs(int start, int count)
+{
+    if (start < 0 || start >= GetSize()) return;
+    const int end = std::min(start + count, GetSize());
+    bool first = true;
+    int firstWord = -1;
+    for (int i = start; i < end; ++i) {
+        nChord* c = GetAt(i);
+        if (!c || !c->IsOrdinary()) continue;
+        if (first) {
+            c->rhythm = static_cast<WORD>((c->rhythm ^ nChord::kDot) & 0xFF);
+            if (firstWord < 0) firstWord = c->rhythm;
+        } else {
+            c->rhythm = static_cast<WORD>(c->rhythm & ~0x80);
+            if (c->ValueCode() < 7) c->rhythm = static_cast<WORD>(c->rhythm + 1);
+        }
+        first = !first;
+    }
+    if (firstWord >= 0) MergeFollowingRests(start, firstWord & 6);
+}
+
+void nChordArray::SetTupletInRange(int start, int count, int valueBits, int tupletCode)
+{
+    if (start < 0 || start >= GetSize()) return;
+    if (valueBits >= 0) MergeFollowingRests(start, valueBits);
+    const int end = std::min(start + count, GetSize());
+    for (int i = start; i < end; ++i) {
+        nChord* c = GetAt(i);
+        // Bar lines keep their options in the rhythm word.
+        if (!c || !c->IsOrdinary()) continue;
+        const int low = valueBits == -1 ? (c->rhythm & 15) : (valueBits & 15);
+        c->rhythm = static_cast<WORD>(((tupletCode & 15) << 4) + low);
+    }
+}
+
+void nChordArray::MergeFollowingRests(int start, int word)
+{
+    if (start < 0 || start >= GetSize()) return;
+    int ci = start;
+    while (ci < GetSize() && !(GetAt(ci) && GetAt(ci)->IsOrdinary())) ++ci;
+    if (ci >= GetSize()) return;
+    int sum = nChord::PlainLength(GetAt(ci)->rhythm);
+    const int limit = nChord::PlainLength(word);
+    for (int j = ci + 1; j < GetSize() - 1; ++j) {
+        nChord*& slot = ElementAt(j);
+        if (!slot) continue;
+        if (!slot->IsRest()) break;
+        const int len = nChord::PlainLength(slot->rhythm);
+        if (sum + len > limit) break;
+        sum += len;
+        if (m_owning) delete slot;
+        slot = nullptr;
+    }
+}
+
+int nChordArray::PlaceTicks(int ticks, int index)
+{
+    if (ticks <= 0) return 0;
+    if (index < 0) CheckIndex(index, GetSize(), "voice");
+    const int q = ticks / 1536;
+    const int r = ticks % 1536;
+    // Every whole breve of the count is placed.
+    const int breves = r == 0 ? q - 1 : q;
+    for (int k = 0; k < breves; ++k) {
+        InsertAt(std::min(index, GetSize()), new nChord);
+        ++index;
+    }
+    nChord* c = GetChordAt(index);
+    if (r == 0) {
+        c->rhythm = 0;
+        return 0;
+    }
+    int rest = c->SetTicks(r);
+    if (rest >= 12) {
+        auto* more = new nChord;
+        InsertAt(index + 1, more);
+        rest = more->SetTicks(rest);
+    }
+    return rest;
+}
+
+void nChordArray::SplitRests()
+{
+    for (int i = 0; i < GetSize(); ++i) {
+        nChord* c = GetAt(i);
+        if (!c || !c->IsRest()) continue;
+        const int tuplet = c->rhythm & 0xF0;
+        if ((c->rhythm & nChord::kDot) && c->ValueCode() < 7) {
+            auto* half = new nChord;
+            half->rhythm = static_cast<WORD>(tuplet | (c->ValueCode() + 1));
+            InsertAt(i++, half);
+            c->rhythm = static_cast<WORD>(c->rhythm & ~nChord::kDot);
+        }
+        const int v = c->ValueCode();
+        if (v < 3) {
+            // Long rests become quarters covering the same time.
+            const int quarters = (1536 >> v) / 192;
+            c->rhythm = static_cast<WORD>((c->rhythm & ~7 & ~nChord::kDot) | 3);
+            for (int k = 1; k < quarters; ++k) {
+                auto* q = new nChord;
+                q->rhythm = static_cast<WORD>(tuplet | 3);
+                InsertAt(i++, q);
+            }
+        }
+    }
+}
