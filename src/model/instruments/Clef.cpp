@@ -1,0 +1,166 @@
+#include "model/instruments/Clef.h"
+
+#include "framework/core/Exceptions.h"
+
+#include <cmath>
+
+IMPLEMENT_DYNAMIC(CNoteGroup, CObject)
+IMPLEMENT_DYNAMIC(CVoiceGroup, CObject)
+IMPLEMENT_SERIAL(CClef, CObject, 0)
+
+namespace {
+// The staff archive keeps clef style and notes style as one bit each. Values
+// of 2 ("Renaissance", "Square notes") travel in the word that is otherwise
+// written 0 and ignored, tagged so that a plain 0 reads as before.
+constexpr DWORD kStyleTag = 0x43530000u;
+constexpr DWORD kStyleTagMask = 0xFFFF0000u;
+} // namespace
+
+BeamSegment CVoiceGroup::GetBeamSegment() const
+{
+    if (IsEmpty()) throw CInvalidArgException("beam segment of an empty voice group");
+    const CNoteGroup* first = GetAt(0);
+    const CNoteGroup* last = GetAt(GetUpperBound());
+    BeamSegment s;
+    s.x = first->m_x;
+    s.y = first->m_y;
+    s.x1 = last->m_x;
+    s.y1 = last->m_y;
+    s.dx = s.x1 - s.x;
+    s.dy = s.y1 - s.y;
+    s.angle = std::atan2(static_cast<double>(s.dy), static_cast<double>(s.dx));
+    s.length = std::hypot(static_cast<double>(s.dx), static_cast<double>(s.dy));
+    return s;
+}
+
+CClef::CClef()
+{
+    ResetLayout();
+    m_owner = nullptr;
+    m_spacingBelow = 1;
+    m_voicesShown = voicesUpper;
+    m_hideMetaEvents = 0;
+    ClearDrawingState();
+}
+
+CClef::CClef(const CClef& other) : CObject()
+{
+    ResetLayout();
+    *this = other;
+    ClearDrawingState();
+}
+
+CClef& CClef::operator=(const CClef& other)
+{
+    if (&other == this) return *this;
+    m_spacingBelow = other.m_spacingBelow;
+    m_clef = other.m_clef;
+    m_raiseClef = other.m_raiseClef;
+    m_zoom = other.m_zoom;
+    m_columnWidth = other.m_columnWidth;
+    m_lineSpacing = other.m_lineSpacing;
+    m_barsOnLine = other.m_barsOnLine;
+    m_staffLines = other.m_staffLines;
+    m_columnCount = other.m_columnCount;
+    m_cursorLines = other.m_cursorLines;
+    m_layoutInt30 = other.m_layoutInt30;
+    m_layoutInt100 = other.m_layoutInt100;
+    m_reservedOne = other.m_reservedOne;
+    m_reservedZero = other.m_reservedZero;
+    m_equalBarWidths = other.m_equalBarWidths;
+    m_tablature = other.m_tablature;
+    m_cursor = other.m_cursor;
+    m_owner = other.m_owner;
+    m_clefStyle = other.m_clefStyle;
+    m_notesStyle = other.m_notesStyle;
+    m_voicesShown = other.m_voicesShown;
+    m_flagDirection = other.m_flagDirection;
+    m_hideMetaEvents = other.m_hideMetaEvents;
+    ClearDrawingState();
+    return *this;
+}
+
+CClef::~CClef()
+{
+    m_voiceGroups[1].RemoveAll();
+    m_voiceGroups[0].RemoveAll();
+}
+
+void CClef::ResetLayout()
+{
+    m_zoom = 100;
+    m_columnWidth = 50;
+    m_lineSpacing = 10;
+    m_barsOnLine = 20;
+    m_staffLines = 5;
+    m_layoutInt30 = 30;
+    m_layoutInt100 = 0;
+    m_reservedOne = 1;
+    m_reservedZero = 0;
+    m_equalBarWidths = 1;
+    m_staffRect = CRect(0, 0, 0, kDefaultViewResolution);
+    m_clef = clefG8;
+    m_raiseClef = 0;
+    m_clefStyle = 1;
+    m_notesStyle = 0;
+    m_flagDirection = 0;
+    m_hideMetaEvents = 0;
+    m_cursor = CPoint(0, 0);
+    m_tabInstrument = nullptr;
+    ClearDrawingState();
+}
+
+void CClef::ClearDrawingState()
+{
+    for (int& v : m_workingInts) v = 0;
+    m_layoutFloats[0] = m_layoutFloats[1] = 0.0f;
+    m_flagGrouping = 0;
+    m_voiceSelector = 0;
+    m_workingByte = 0;
+    m_groupFlags[0] = m_groupFlags[1] = false;
+}
+
+void CClef::ResetVoiceGroups(int value, bool flag)
+{
+    m_voiceGroupValue = value;
+    m_voiceGroups[1].RemoveAll();
+    m_voiceGroups[0].RemoveAll();
+    m_groupFlags[0] = flag;
+    m_groupFlags[1] = !flag;
+}
+
+void CClef::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (m_spacingBelow == 15) m_spacingBelow = 1;
+        const DWORD options = (m_notesStyle != 0 ? 0x1u : 0u) | (m_clefStyle > 0 ? 0x10u : 0u) |
+                              (m_flagDirection > 0 ? 0x100u : 0u) | (m_hideMetaEvents > 0 ? 0x1000u : 0u);
+        DWORD styles = 0;
+        if (m_clefStyle > 1 || m_notesStyle > 1)
+            styles = kStyleTag | (static_cast<DWORD>(m_notesStyle & 0xFF) << 8) | static_cast<DWORD>(m_clefStyle & 0xFF);
+        ar << m_tablature << m_staffLines;
+        const LONG pair[2] = {m_columnCount, m_cursorLines};
+        ar.Write(pair, sizeof pair);
+        ar << static_cast<LONG>(m_spacingBelow & 15) << m_clef << m_reservedZero << m_reservedOne;
+        ar << options << styles << m_voicesShown;
+        return;
+    }
+    DWORD options = 0, styles = 0;
+    ar >> m_tablature >> m_staffLines;
+    LONG pair[2] = {0, 0};
+    ar.ReadExact(pair, sizeof pair);
+    m_columnCount = pair[0];
+    m_cursorLines = pair[1];
+    ar >> m_spacingBelow >> m_clef >> m_reservedZero >> m_reservedOne >> options >> styles >> m_voicesShown;
+    m_notesStyle = (options & 0x1u) ? 1 : 0;
+    m_clefStyle = (options & 0x10u) ? 1 : 0;
+    m_flagDirection = (options & 0x100u) ? 1 : 0;
+    m_hideMetaEvents = (options & 0x1000u) ? 1 : 0;
+    if ((styles & kStyleTagMask) == kStyleTag) {
+        // Only where the bit says the style is set, so the two never disagree.
+        if (m_notesStyle) m_notesStyle = std::max<LONG>(1, static_cast<LONG>((styles >> 8) & 0xFF));
+        if (m_clefStyle) m_clefStyle = std::max<LONG>(1, static_cast<LONG>(styles & 0xFF));
+    }
+    m_spacingBelow = static_cast<LONG>(static_cast<DWORD>(m_spacingBelow) % 16u);
+    if (m_spacingBelow == 15) m_spacingBelow = 1;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// One staff of an instrument: tablature or notation, clef, key, pedals, the
+// voices it shows, its spacing and display options, and the working state the
+// staff drawing keeps between draws (bar positions, cursor, beam groups).
+#include "framework/core/Arrays.h"
+#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
+#include "framework/core/Object.h"
+#include "framework/core/Types.h"
+#include "model/instruments/Pedal.h"
+#include "model/key/Key.h"
+
+class CInstrumentDlg;
+class CTabInstrument;
+
+// One entry of a beam group.
+class CNoteGroup : public CObject {
+    DECLARE_DYNAMIC(CNoteGroup)
+public:
+    CNoteGroup(int item, BYTE flag, int x, int y) : m_item(item), m_x(x), m_y(y), m_flag(flag) {}
+
+    int m_item = 0;
+    int m_x = 0;
+    int m_y = 0;
+    BYTE m_flag = 0;
+    BYTE m_secondFlag = 0;
+    int m_value = 0;
+    int m_marker = 65535;
+    CString m_text;
+};
+
+// The line from the first note group of a beam to the last.
+struct BeamSegment {
+    int x = 0, y = 0, x1 = 0, y1 = 0;
+    int dx = 0, dy = 0;
+    int zero1 = 0, zero2 = 0;
+    double angle = 0.0; // radians, y downwards
+    double length = 0.0;
+};
+
+// The note groups of one voice on one staff, with their beam geometry.
+class CVoiceGroup : public CObjectArray<CNoteGroup> {
+    DECLARE_DYNAMIC(CVoiceGroup)
+public:
+    // Raises CInvalidArgException for an empty group.
+    BeamSegment GetBeamSegment() const;
+
+    int m_positions[4] = {0, 0, 0, 0};
+    float m_slope = 0.0f;
+    double m_stemLength = 0.0;
+    int m_stemData[2] = {0, 0};
+};
+
+class CClef : public CObject {
+    DECLARE_SERIAL(CClef)
+public:
+    enum ClefKind { clefG8 = 0, clefG = 1, clefF = 2, clefC = 3 };
+    enum VoicesShown { voicesUpper = 0, voicesLower = 1, voicesBoth = 2 };
+
+    CClef();
+    // A staff made for a definition: its spacing, notation mode and voices.
+    explicit CClef(CInstrumentDlg* owner);
+    CClef(const CClef& other);
+    CClef& operator=(const CClef& other); // settings only: not the key, pedals or instrument
+    ~CClef() override;
+
+    // Layout defaults, clef and the display options; keeps the tablature flag,
+    // spacing, voices shown, owner, key and pedals.
+    void ResetLayout();
+    void ResetVoiceGroups(int value, bool flag);
+    CVoiceGroup& GetVoiceGroup(int voice) { return voice == 0 ? m_voiceGroups[0] : m_voiceGroups[1]; }
+
+    CInstrumentDlg* GetOwner() const { return m_owner; }
+    CTabInstrument* GetTabInstrument() const { return m_tabInstrument; }
+    void SetOwner(CInstrumentDlg* owner, CTabInstrument* tab)
+    {
+        m_owner = owner;
+        m_tabInstrument = tab;
+    }
+    bool IsTablature() const { return m_tablature != 0; }
+
+    // The staff archive: eleven 32-bit values, the same in every release.
+    void Serialize(CArchive& ar) override;
+
+    // Settings (kept and archived).
+    LONG m_tablature = 0;
+    LONG m_staffLines = 5;
+    LONG m_columnCount = 0;
+    LONG m_cursorLines = 0;
+    LONG m_spacingBelow = 1; // steps of 4 mm, 0..14
+    LONG m_clef = clefG8;
+    LONG m_reservedOne = 1;  // kept and copied, read by nothing
+    LONG m_reservedZero = 0; // kept and copied, read by nothing
+    LONG m_clefStyle = 1;    // 0 Modern, 1 Baroque, 2 Renaissance
+    LONG m_notesStyle = 0;   // 0 Regular, 1 Handwriting, 2 Square notes
+    LONG m_hideMetaEvents = 0;
+    LONG m_voicesShown = voicesUpper;
+    LONG m_raiseClef = 0;    // staff steps, -8..8
+    LONG m_flagDirection = 0; // the lowest note sets the lower voice's flags
+    CKey m_key;
+    CPedalArray m_pedals;
+
+    // Layout values, recomputed by every draw.
+    int m_workingInts[4] = {0, 0, 0, 0};
+    CUIntArray m_barPositions;
+    float m_layoutFloats[2] = {0.0f, 0.0f};
+    int m_leftIndent = 0;
+    int m_zoom = 100;
+    int m_linePenWidth = 0;
+    int m_screenFlag = 0;
+    int m_staffNumber = 0;
+    DWORD m_barRange = 0;
+    CRect m_staffRect;
+    CRect m_lastStaffRect;
+    int m_columnWidth = 50;
+    int m_lineSpacing = 10;
+    int m_barsOnLine = 20;
+    int m_layoutInt30 = 30;
+    int m_layoutInt100 = 0;
+    int m_equalBarWidths = 1;
+    CPoint m_cursor;
+    // Drawing working values.
+    int m_flagGrouping = 0;
+    int m_voiceSelector = 0;
+    BYTE m_workingByte = 0;
+    int m_voiceGroupValue = 0;
+    bool m_groupFlags[2] = {false, false};
+
+    // Vertical resolution the reset gives the staff rectangle's bottom.
+    static constexpr int kDefaultViewResolution = 96;
+
+private:
+    void ClearDrawingState();
+
+    CInstrumentDlg* m_owner = nullptr;
+    CTabInstrument* m_tabInstrument = nullptr;
+    CVoiceGroup m_voiceGroups[2];
+};
+
+// Staff descriptors of a definition, owned, in staff order.
+class CClefArray : public CObjectArray<CClef> {};
