@@ -92,7 +92,7 @@ TEST(MidiFileWriter, TempoConversionAndChannels)
 // controllers, notes, ticks and the length in seconds.
 TEST(MidiFileWriter, ReadByMidoAndMidicsv)
 {
-    if (std::system("python3 -c 'import mido' 2>/dev/null") != 0) GTEST_SKIP() << "python3-mido is not installed";
+    if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0) GTEST_SKIP() << "python3-mido is not installed";
     MidiFileWriter w(2, CString("Fantasia"), CString("Anon"));
     MidiSectionInfo section;
     section.tempoWord = 90;
@@ -130,7 +130,7 @@ for t in m.tracks[1:]:
     print(names[0].replace('\x00', ''), ts, ks, prog, vol, notes[0], len(notes), ticks)
 print(round(m.length, 3))
 )";
-    const std::string cmd = "python3 " + script + " " + path + " > " + (dir / "writer.txt").string();
+    const std::string cmd = "/usr/bin/python3 " + script + " " + path + " > " + (dir / "writer.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir / "writer.txt");
     std::stringstream got;
