@@ -1,0 +1,43 @@
+#pragma once
+// Makes the element object for a tag name, one creator per type number.
+#include "xmltree/elements/musicxml.h"
+#include "xmltree/elements/singleton.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MusicXML2 {
+
+template <typename T>
+class functor {
+public:
+    virtual ~functor() = default;
+    virtual T operator()() = 0;
+};
+
+template <int N>
+class newElementFunctor : public functor<Sxmlelement> {
+public:
+    Sxmlelement operator()() override { return musicxml<N>::NewElement(); }
+};
+
+class factory : public singleton<factory> {
+public:
+    factory();
+    virtual ~factory();
+
+    // A new element of the name's type, named; null (with a warning on the
+    // standard error stream) for a name outside the table.
+    Sxmlelement create(const std::string& name) const;
+
+    const std::map<int, const char*>& names() const { return fType2Name; }
+
+private:
+    std::map<std::string, functor<Sxmlelement>*> fMap;
+    std::map<int, const char*> fType2Name;
+    std::vector<std::unique_ptr<functor<Sxmlelement>>> fCreators;
+};
+
+} // namespace MusicXML2
