@@ -1,0 +1,173 @@
+#include "framework/richtext/RichDrawText.h"
+
+#include "framework/richtext/RtfReader.h"
+#include "framework/richtext/RtfUnits.h"
+
+#include "framework/gdi/DC.h"
+#include "framework/gdi/GdiTypes.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+
+using namespace richtext;
+
+namespace {
+
+// Fonts are sized for a 96-dpi layout whatever the screen, so that
+// measurements are the same on every machine.
+QPaintDevice* LayoutDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        int dpm = static_cast<int>(std::lround(kLayoutDpi / 0.0254));
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return &device;
+}
+
+double Scale(int zoom, double dpi)
+{
+    return (zoom > 0 ? zoom : 100) / 100.0 * (dpi > 0 ? dpi : kLayoutDpi) / kLayoutDpi;
+}
+
+} // namespace
+
+CRichDrawText::CRichDrawText(const CString& rtf) : m_doc(std::make_unique<QTextDocument>())
+{
+    m_doc->documentLayout()->setPaintDevice(LayoutDevice());
+    m_doc->setDocumentMargin(0);
+    if (!rtf.IsEmpty()) SetRTF(rtf);
+}
+
+CRichDrawText::~CRichDrawText() = default;
+
+int CRichDrawText::SetRTF(const CString& rtf)
+{
+    m_pages = 0;
+    m_pageSize = QSizeF();
+    RtfReadResult r = ReadRtf(rtf.str(), *m_doc);
+    m_error = r.error;
+    if (!r.ok) m_doc->clear();
+    m_doc->setDocumentMargin(0);
+    return r.ok ? 1 : 0;
+}
+
+int CRichDrawText::SetRTFBytes(std::string_view bytes)
+{
+    std::u16string wide(bytes.size(), u'\0');
+    for (size_t k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
+    return SetRTF(CString(std::move(wide)));
+}
+
+bool CRichDrawText::IsEmpty() const
+{
+    return m_doc->isEmpty();
+}
+
+QString CRichDrawText::GetPlainText() const
+{
+    return PlainText(*m_doc);
+}
+
+void CRichDrawText::UseWidth(qreal widthPx)
+{
+    m_pageSize = QSizeF();
+    m_doc->setPageSize(QSizeF(std::max<qreal>(widthPx, 1), -1));
+}
+
+void CRichDrawText::MeasureHeight(double dpi, CRect& rect)
+{
+    if (IsEmpty()) {
+        rect.bottom = rect.top;
+        return;
+    }
+    double s = Scale(100, dpi);
+    UseWidth(rect.Width() / s);
+    rect.bottom = rect.top + static_cast<int>(std::ceil(m_doc->size().height() * s));
+}
+
+void CRichDrawText::MeasureHeight(CDC* dc, CRect& rect)
+{
+    MeasureHeight(dc ? dc->GetDeviceCaps(LOGPIXELSY) : kLayoutDpi, rect);
+}
+
+void CRichDrawText::Draw(QPainter& painter, const CRect& rect, int zoom, double dpi)
+{
+    if (IsEmpty()) return;
+    double s = Scale(zoom, dpi);
+    UseWidth(rect.Width() / s);
+    painter.save();
+    painter.translate(rect.left, rect.top);
+    painter.scale(s, s);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    m_doc->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}
+
+bool CRichDrawText::Draw(CDC& dc, const CRect& rect, int zoom)
+{
+    QPainter* p = dc.BeginNativePainting();
+    if (!p) return false;
+    Draw(*p, rect, zoom, dc.GetDeviceCaps(LOGPIXELSY));
+    dc.EndNativePainting();
+    return true;
+}
+
+int CRichDrawText::Paginate(CSize pageTwips)
+{
+    m_pages = 0;
+    if (pageTwips.cx <= 0 || pageTwips.cy <= 0) return 0;
+    m_pageSize = QSizeF(TwipsToPx(pageTwips.cx), TwipsToPx(pageTwips.cy));
+    if (IsEmpty()) return 0;
+    m_doc->setPageSize(m_pageSize);
+    m_pages = m_doc->pageCount();
+    return m_pages;
+}
+
+int CRichDrawText::PageOfPosition(int pos) const
+{
+    if (m_pages <= 0 || m_pageSize.height() <= 0) return 0;
+    QTextBlock b = m_doc->findBlock(pos);
+    if (!b.isValid() || !b.layout()) return 0;
+    QRectF br = m_doc->documentLayout()->blockBoundingRect(b);
+    QTextLine line = b.layout()->lineForTextPosition(pos - b.position());
+    qreal y = br.top() + (line.isValid() ? line.y() : 0);
+    int page = static_cast<int>(std::floor(y / m_pageSize.height())) + 1;
+    return std::clamp(page, 1, m_pages);
+}
+
+void CRichDrawText::DrawPage(QPainter& painter, int page, CPoint topLeft, int zoom, double dpi)
+{
+    if (page < 1 || page > m_pages || m_pageSize.isEmpty()) return;
+    if (m_doc->pageSize() != m_pageSize) m_doc->setPageSize(m_pageSize);
+    double s = Scale(zoom, dpi);
+    qreal top = (page - 1) * m_pageSize.height();
+    painter.save();
+    painter.translate(topLeft.x, topLeft.y);
+    painter.scale(s, s);
+    painter.translate(0, -top);
+    QRectF band(0, top, m_pageSize.width(), m_pageSize.height());
+    painter.setClipRect(band, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = band;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    m_doc->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}
+
+bool CRichDrawText::DrawPage(CDC& dc, int page, CPoint topLeft, int zoom)
+{
+    QPainter* p = dc.BeginNativePainting();
+    if (!p) return false;
+    DrawPage(*p, page, topLeft, zoom, dc.GetDeviceCaps(LOGPIXELSY));
+    dc.EndNativePainting();
+    return true;
+}

@@ -1,0 +1,172 @@
+#include "framework/richtext/RtfPicture.h"
+
+#include "framework/richtext/RtfUnits.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace richtext {
+
+namespace {
+
+// Little-endian reads that answer 0 past the end.
+uint32_t U32(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at + 4 > b.size()) return 0;
+    auto u = [&](qsizetype k) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + k])); };
+    return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
+}
+uint16_t U16(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at + 2 > b.size()) return 0;
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+void Put32(QByteArray& b, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k) b.append(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+
+// Largest picture shown: 22 inches either way.
+constexpr qreal kMaxSidePx = 22 * kLayoutDpi;
+
+} // namespace
+
+void PictureData::AddNibble(int v)
+{
+    if (half_ < 0) {
+        half_ = v;
+    } else {
+        data.append(static_cast<char>(half_ * 16 + v));
+        half_ = -1;
+    }
+}
+
+QImage DibToImage(const QByteArray& dib)
+{
+    uint32_t headerSize = U32(dib, 0);
+    if (headerSize < 12 || headerSize > static_cast<uint32_t>(dib.size())) return {};
+    uint32_t colours = 0;
+    uint16_t bitCount = 0;
+    uint32_t compression = 0;
+    if (headerSize == 12) {
+        bitCount = U16(dib, 10);
+        if (bitCount <= 8) colours = (1u << bitCount) * 3;
+    } else {
+        bitCount = U16(dib, 14);
+        compression = U32(dib, 16);
+        uint32_t used = U32(dib, 32);
+        if (used > 256) return {};
+        if (used == 0 && bitCount <= 8) used = 1u << bitCount;
+        colours = used * 4;
+        if (headerSize == 40 && (compression == 3 || compression == 6)) colours += compression == 3 ? 12 : 16;
+    }
+    QByteArray bmp("BM");
+    uint64_t offset = 14ull + headerSize + colours;
+    if (offset > 14ull + static_cast<uint64_t>(dib.size())) return {};
+    Put32(bmp, static_cast<uint32_t>(14 + dib.size()));
+    Put32(bmp, 0);
+    Put32(bmp, static_cast<uint32_t>(offset));
+    bmp.append(dib);
+    QImage img;
+    img.loadFromData(bmp, "BMP");
+    return img;
+}
+
+QByteArray DibFromMetafile(const QByteArray& wmf)
+{
+    qsizetype at = 0;
+    if (U32(wmf, 0) == 0x9AC6CDD7u) at = 22; // placeable header
+    uint16_t headerWords = U16(wmf, at + 2);
+    if (U16(wmf, at) > 2 || headerWords < 9) return {};
+    at += headerWords * 2;
+    while (at + 6 <= wmf.size()) {
+        uint32_t words = U32(wmf, at);
+        uint16_t fn = U16(wmf, at + 4);
+        if (words < 3 || fn == 0) break;
+        qsizetype bytes = static_cast<qsizetype>(std::min<uint64_t>(words * 2ull, static_cast<uint64_t>(wmf.size() - at)));
+        qsizetype dibAt = -1;
+        if (fn == 0x0F43) dibAt = 28;      // StretchDIBits
+        else if (fn == 0x0B41) dibAt = 26; // DIBStretchBlt
+        else if (fn == 0x0940) dibAt = 22; // DIBBitBlt
+        if (dibAt > 0 && bytes > dibAt + 12) return wmf.mid(at + dibAt, bytes - dibAt);
+        at += bytes;
+    }
+    return {};
+}
+
+QByteArray DibFromEnhMetafile(const QByteArray& emf)
+{
+    if (U32(emf, 0) != 1) return {};
+    qsizetype at = 0;
+    while (at + 8 <= emf.size()) {
+        uint32_t type = U32(emf, at);
+        uint32_t size = U32(emf, at + 4);
+        if (size < 8 || size > static_cast<uint64_t>(emf.size() - at)) break;
+        // StretchDIBits (81) and BitBlt (76)/StretchBlt (77) carry their bitmap by offsets.
+        qsizetype offs = type == 81 ? 48 : (type == 76 || type == 77) ? 84 : -1;
+        if (offs > 0) {
+            uint32_t offBmi = U32(emf, at + offs), cbBmi = U32(emf, at + offs + 4);
+            uint32_t offBits = U32(emf, at + offs + 8), cbBits = U32(emf, at + offs + 12);
+            if (cbBmi >= 12 && uint64_t(offBmi) + cbBmi <= size && uint64_t(offBits) + cbBits <= size)
+                return emf.mid(at + offBmi, cbBmi) + emf.mid(at + offBits, cbBits);
+        }
+        if (type == 14) break; // EOF
+        at += size;
+    }
+    return {};
+}
+
+QImage PictureData::Decode() const
+{
+    QImage img;
+    switch (kind) {
+    case PictureKind::Png: img.loadFromData(data, "PNG"); break;
+    case PictureKind::Jpeg: img.loadFromData(data, "JPEG"); break;
+    case PictureKind::Dib: img = DibToImage(data); break;
+    case PictureKind::Wmf: img = DibToImage(DibFromMetafile(data)); break;
+    case PictureKind::Emf: img = DibToImage(DibFromEnhMetafile(data)); break;
+    case PictureKind::Unknown: img.loadFromData(data); break; // sniffed by Qt
+    default: break;
+    }
+    return img;
+}
+
+QSizeF PictureData::DisplaySizePx(const QImage& decoded) const
+{
+    qreal w = 0, h = 0;
+    if (goalw > 0 && goalh > 0) {
+        w = TwipsToPx(goalw);
+        h = TwipsToPx(goalh);
+    } else if ((kind == PictureKind::Wmf || kind == PictureKind::Emf) && picw > 0 && pich > 0) {
+        w = picw * kLayoutDpi / 2540.0; // HIMETRIC
+        h = pich * kLayoutDpi / 2540.0;
+    } else if (!decoded.isNull()) {
+        w = decoded.width();
+        h = decoded.height();
+    } else if (picw > 0 && pich > 0) {
+        w = picw;
+        h = pich;
+    }
+    if (w <= 0 || h <= 0) w = h = 32;
+    w = w * std::clamp(scalex, 1, 1000) / 100.0;
+    h = h * std::clamp(scaley, 1, 1000) / 100.0;
+    return {std::clamp(w, 1.0, kMaxSidePx), std::clamp(h, 1.0, kMaxSidePx)};
+}
+
+QImage PlaceholderImage(QSizeF sizePx)
+{
+    QSize s(std::max(1, int(sizePx.width())), std::max(1, int(sizePx.height())));
+    s = s.boundedTo(QSize(512, 512));
+    QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(230, 230, 230));
+    QPainter p(&img);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(0, 0, s.width() - 1, s.height() - 1);
+    p.drawLine(0, 0, s.width() - 1, s.height() - 1);
+    p.drawLine(0, s.height() - 1, s.width() - 1, 0);
+    return img;
+}
+
+} // namespace richtext

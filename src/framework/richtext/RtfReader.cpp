@@ -1,0 +1,811 @@
+#include "framework/richtext/RtfReader.h"
+
+#include "framework/richtext/RtfPicture.h"
+#include "framework/richtext/RtfUnits.h"
+
+#include "framework/core/CString.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <map>
+#include <vector>
+
+namespace richtext {
+
+namespace {
+
+enum class Dest {
+    Text,        // visible text
+    Skip,        // ignored destination
+    FontTable,
+    ColorTable,
+    Pict,
+    FieldInst,
+    Object,      // embedded object: only its \result is shown
+    Pn,          // old-style bullet definition
+};
+
+struct CharState {
+    bool bold = false, italic = false, underline = false, strike = false;
+    int font = -1;      // -1: the default font
+    int sizeHalf = 24;  // half-points
+    int fg = 0, bg = 0; // colour table indices, 0 = automatic
+    int vertical = 0;   // 1 superscript, 2 subscript
+    bool operator==(const CharState&) const = default;
+};
+
+struct ParaState {
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justified
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0;
+    bool intbl = false;
+    int list = 0; // 0 none, 1 bullet, 2 decimal
+    std::vector<QTextOption::Tab> tabs;
+    int pendingTabType = 0;
+};
+
+struct Group {
+    CharState chr;
+    ParaState para;
+    Dest dest = Dest::Text;
+    int uc = 1;
+    QString href;
+};
+
+// Deeper groups are read in their parent's state: keeps memory bounded.
+constexpr size_t kMaxDepth = 2000;
+
+class Parser {
+public:
+    Parser(std::u16string_view s, QTextDocument& doc) : s_(s), doc_(doc), cur_(&doc) {}
+
+    RtfReadResult Run();
+
+private:
+    Group& G() { return stack_.back(); }
+    void OpenGroup();
+    void CloseGroup();
+    void ControlWord(const std::u16string& word, bool hasParam, int param);
+    void ControlSymbol(char16_t c);
+    void Byte(int byte);     // a character given as a code-page byte
+    void Char(char16_t c);   // a character already in Unicode
+    bool SkippingFallback();
+
+    void Emit(const QString& text);
+    void FlushText();
+    void BeginContent();
+    void FinishParagraph(bool newBlock);
+    void LeaveTable();
+    void EndCell();
+    void EndRow();
+    void InsertPicture();
+    void CommitFont();
+    void CommitColor();
+
+    QTextCharFormat CharFormat(const Group& g) const;
+    QTextBlockFormat BlockFormat(const ParaState& p) const;
+    QString FontFace(int font) const;
+
+    std::u16string_view s_;
+    size_t i_ = 0;
+    QTextDocument& doc_;
+    QTextCursor cur_;
+    std::vector<Group> stack_;
+    size_t overflow_ = 0;
+    bool groupStart_ = false;
+    bool done_ = false;
+    bool ignorable_ = false;
+    int skip_ = 0;
+
+    // pending run
+    QString text_;
+    CharState textChr_;
+    QString textHref_;
+    bool paraHasContent_ = false;
+    bool pendingBreak_ = false;
+    int stickyList_ = 0;
+
+    // tables
+    std::vector<int> cellx_;
+    QTextTable* table_ = nullptr;
+    int row_ = 0, cell_ = 0;
+    bool rowPending_ = false;
+    bool cellPending_ = false;
+
+    // tables of the header
+    int deff_ = 0;
+    std::map<int, QString> fonts_;
+    int fontNum_ = 0;
+    QString fontName_;
+    std::vector<QColor> colors_{QColor()};
+    bool colorsStarted_ = false;
+    int red_ = -1, green_ = -1, blue_ = -1;
+
+    // destinations that collect data until their group closes
+    size_t destDepth_ = 0;
+    PictureData pict_;
+    QString fieldInst_;
+    QString fieldHref_;
+    int pnKind_ = 0;
+    int pictures_ = 0;
+};
+
+bool IsLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+int HexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+QString Cp1252(int byte)
+{
+    char b = static_cast<char>(byte);
+    return QString::fromStdU16String(CString::FromCp1252(std::string_view(&b, 1)).str());
+}
+
+// The URL of a HYPERLINK field instruction; empty for other fields.
+QString HyperlinkTarget(const QString& inst)
+{
+    QString t = inst.trimmed();
+    if (!t.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return {};
+    t = t.mid(9).trimmed();
+    QString anchor;
+    // "\l name" names a bookmark inside the document.
+    while (t.startsWith(QLatin1Char('\\'))) {
+        bool local = t.size() > 1 && t[1] == QLatin1Char('l');
+        int sp = t.indexOf(QLatin1Char(' '));
+        t = sp < 0 ? QString() : t.mid(sp + 1).trimmed();
+        if (local) anchor = QStringLiteral("#");
+    }
+    QString url;
+    if (t.startsWith(QLatin1Char('"'))) {
+        int end = t.indexOf(QLatin1Char('"'), 1);
+        url = end < 0 ? t.mid(1) : t.mid(1, end - 1);
+    } else {
+        int sp = t.indexOf(QLatin1Char(' '));
+        url = sp < 0 ? t : t.left(sp);
+    }
+    return anchor.isEmpty() ? url : anchor + url;
+}
+
+RtfReadResult Parser::Run()
+{
+    size_t start = 0;
+    while (start < s_.size() && (s_[start] == ' ' || s_[start] == '\r' || s_[start] == '\n' || s_[start] == '\t'))
+        ++start;
+    static const std::u16string_view kMagic = u"{\\rtf";
+    if (s_.substr(start, kMagic.size()) != kMagic) return {false, QStringLiteral("The text is not RTF (it does not begin with {\\rtf).")};
+
+    doc_.clear();
+    cur_ = QTextCursor(&doc_);
+    stack_.push_back(Group{});
+    i_ = start;
+    while (i_ < s_.size() && !done_) {
+        char16_t c = s_[i_++];
+        if (c == '{') {
+            OpenGroup();
+        } else if (c == '}') {
+            CloseGroup();
+        } else if (c == '\\') {
+            if (i_ >= s_.size()) break;
+            char16_t n = s_[i_];
+            if (IsLetter(n)) {
+                std::u16string word;
+                while (i_ < s_.size() && IsLetter(s_[i_]) && word.size() < 32) word += s_[i_++];
+                while (i_ < s_.size() && IsLetter(s_[i_])) ++i_; // over-long words are cut
+                bool neg = false, hasParam = false;
+                long long v = 0;
+                if (i_ < s_.size() && s_[i_] == '-' && i_ + 1 < s_.size() && IsDigit(s_[i_ + 1])) {
+                    neg = true;
+                    ++i_;
+                }
+                int digits = 0;
+                while (i_ < s_.size() && IsDigit(s_[i_])) {
+                    if (digits++ < 10) v = v * 10 + (s_[i_] - '0');
+                    ++i_;
+                    hasParam = true;
+                }
+                if (v > 2147483647LL) v = 2147483647LL;
+                if (i_ < s_.size() && s_[i_] == ' ') ++i_;
+                ControlWord(word, hasParam, static_cast<int>(neg ? -v : v));
+            } else {
+                ++i_;
+                ControlSymbol(n);
+            }
+        } else if (c == '\r' || c == '\n') {
+            // line breaks of the file are not text
+        } else {
+            if (c <= 0xFF) Byte(c);
+            else Char(c);
+        }
+    }
+    // Missing closing braces: close what is open.
+    while (stack_.size() > 1) CloseGroup();
+    return {true, {}};
+}
+
+void Parser::OpenGroup()
+{
+    skip_ = 0;
+    if (stack_.size() >= kMaxDepth) {
+        ++overflow_;
+        return;
+    }
+    stack_.push_back(stack_.back());
+    groupStart_ = true;
+    ignorable_ = false;
+}
+
+void Parser::CloseGroup()
+{
+    skip_ = 0;
+    groupStart_ = false;
+    if (overflow_ > 0) {
+        --overflow_;
+        return;
+    }
+    if (stack_.size() <= 1) return;
+    if (stack_.size() == destDepth_) {
+        Dest d = G().dest;
+        destDepth_ = 0;
+        switch (d) {
+        case Dest::FontTable: CommitFont(); break;
+        case Dest::Pict:
+            stack_.pop_back();
+            InsertPicture();
+            return;
+        case Dest::FieldInst: fieldHref_ = HyperlinkTarget(fieldInst_); break;
+        case Dest::Pn:
+            stack_.pop_back();
+            if (pnKind_) {
+                G().para.list = pnKind_;
+                stickyList_ = pnKind_;
+            }
+            return;
+        default: break;
+        }
+    } else if (G().dest == Dest::FontTable) {
+        CommitFont(); // "{\f1 Face;}" entries end with their group
+    }
+    if (stack_.size() == 2) {
+        // The last paragraph takes the settings in force where the text ends.
+        FlushText();
+        FinishParagraph(false);
+    }
+    stack_.pop_back();
+    // The text ends with the group that opened it; what follows is not read.
+    if (stack_.size() == 1) done_ = true;
+}
+
+bool Parser::SkippingFallback()
+{
+    if (skip_ > 0) {
+        --skip_;
+        return true;
+    }
+    return false;
+}
+
+void Parser::Byte(int byte)
+{
+    if (SkippingFallback()) return;
+    groupStart_ = false;
+    Group& g = G();
+    switch (g.dest) {
+    case Dest::Text: Emit(Cp1252(byte)); break;
+    case Dest::FontTable:
+        if (byte == ';') CommitFont();
+        else fontName_ += Cp1252(byte);
+        break;
+    case Dest::ColorTable:
+        if (byte == ';') CommitColor();
+        break;
+    case Dest::Pict: {
+        int h = HexValue(static_cast<char16_t>(byte));
+        if (h >= 0) pict_.AddNibble(h);
+        break;
+    }
+    case Dest::FieldInst: fieldInst_ += Cp1252(byte); break;
+    default: break;
+    }
+}
+
+void Parser::Char(char16_t c)
+{
+    if (SkippingFallback()) return;
+    groupStart_ = false;
+    Group& g = G();
+    if (g.dest == Dest::Text) Emit(QString(QChar(c)));
+    else if (g.dest == Dest::FontTable) fontName_ += QChar(c);
+    else if (g.dest == Dest::FieldInst) fieldInst_ += QChar(c);
+}
+
+void Parser::ControlSymbol(char16_t c)
+{
+    bool atStart = groupStart_;
+    groupStart_ = false;
+    switch (c) {
+    case '*':
+        if (atStart) {
+            ignorable_ = true;
+            groupStart_ = true; // the destination word follows
+        }
+        return;
+    case '\'': {
+        int h1 = i_ < s_.size() ? HexValue(s_[i_]) : -1;
+        int h2 = i_ + 1 < s_.size() ? HexValue(s_[i_ + 1]) : -1;
+        if (h1 < 0 || h2 < 0) return;
+        i_ += 2;
+        Byte(h1 * 16 + h2);
+        return;
+    }
+    case '\\':
+    case '{':
+    case '}': Byte(c); return;
+    case '~': Char(0x00A0); return;
+    case '-': Char(0x00AD); return;
+    case '_': Char(0x2011); return;
+    case '\r':
+    case '\n':
+        if (SkippingFallback()) return;
+        if (G().dest == Dest::Text) FinishParagraph(true);
+        return;
+    case '\t': Char('\t'); return;
+    default:
+        SkippingFallback();
+        return;
+    }
+}
+
+void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
+{
+    bool atStart = groupStart_;
+    bool ignorable = ignorable_ && atStart;
+    groupStart_ = false;
+    ignorable_ = false;
+    Group& g = G();
+    const int on = hasParam ? p : 1;
+
+    if (w == u"u") {
+        if (SkippingFallback()) return;
+        int v = p;
+        if (v < 0) v += 65536;
+        char16_t ch = static_cast<char16_t>(v & 0xFFFF);
+        // Fallback characters are counted from here, not including \u itself.
+        Char(ch);
+        skip_ = g.uc;
+        return;
+    }
+    if (skip_ > 0) {
+        --skip_;
+        return;
+    }
+
+    // Destinations: only at the start of a group.
+    if (atStart && overflow_ == 0) {
+        Dest d = Dest::Text;
+        bool isDest = true;
+        if (w == u"fonttbl") d = Dest::FontTable;
+        else if (w == u"colortbl") d = Dest::ColorTable;
+        else if (w == u"pict") d = Dest::Pict;
+        else if (w == u"fldinst") d = Dest::FieldInst;
+        else if (w == u"object") d = Dest::Object;
+        else if (w == u"pn") d = Dest::Pn;
+        else if (w == u"fldrslt" || w == u"result" || w == u"field") d = Dest::Text;
+        else if (w == u"pntext" || w == u"listtext" || w == u"info" || w == u"stylesheet" || w == u"header"
+                 || w == u"footer" || w == u"headerl" || w == u"headerr" || w == u"headerf" || w == u"footerl"
+                 || w == u"footerr" || w == u"footerf" || w == u"footnote" || w == u"annotation" || w == u"xe"
+                 || w == u"tc" || w == u"txe" || w == u"rxe" || w == u"bkmkstart" || w == u"bkmkend"
+                 || w == u"nonshppict" || w == u"themedata" || w == u"colorschememapping" || w == u"datastore"
+                 || w == u"latentstyles" || w == u"listtable" || w == u"listoverridetable" || w == u"rsidtbl"
+                 || w == u"generator" || w == u"filetbl" || w == u"revtbl" || w == u"xmlnstbl"
+                 || w == u"objdata" || w == u"objclass" || w == u"template" || w == u"author"
+                 || w == u"operator" || w == u"title")
+            d = Dest::Skip;
+        else if (ignorable) d = Dest::Skip;
+        else isDest = false;
+        if (isDest) {
+            if (g.dest == Dest::Skip) return; // nothing inside a skipped group comes back
+            if (g.dest == Dest::Object && w != u"result") {
+                g.dest = Dest::Skip;
+                return;
+            }
+            if (w == u"fldrslt") {
+                FlushText();
+                g.dest = Dest::Text;
+                if (!fieldHref_.isEmpty()) g.href = fieldHref_;
+                fieldHref_.clear();
+                return;
+            }
+            if (w == u"field") {
+                fieldHref_.clear();
+                return;
+            }
+            if (w == u"result") {
+                g.dest = Dest::Text;
+                return;
+            }
+            FlushText();
+            g.dest = d;
+            switch (d) {
+            case Dest::FontTable: fontName_.clear(); destDepth_ = stack_.size(); break;
+            case Dest::ColorTable: colors_.assign(1, QColor()); colorsStarted_ = false; break;
+            case Dest::Pict: pict_ = PictureData{}; destDepth_ = stack_.size(); break;
+            case Dest::FieldInst: fieldInst_.clear(); destDepth_ = stack_.size(); break;
+            case Dest::Pn: pnKind_ = 0; destDepth_ = stack_.size(); break;
+            default: break;
+            }
+            return;
+        }
+    }
+
+    switch (g.dest) {
+    case Dest::Skip:
+    case Dest::Object: return;
+    case Dest::FontTable:
+        if (w == u"f") {
+            CommitFont();
+            fontNum_ = p;
+        }
+        return;
+    case Dest::ColorTable:
+        if (w == u"red") red_ = std::clamp(p, 0, 255);
+        else if (w == u"green") green_ = std::clamp(p, 0, 255);
+        else if (w == u"blue") blue_ = std::clamp(p, 0, 255);
+        return;
+    case Dest::Pict:
+        if (w == u"pngblip") pict_.kind = PictureKind::Png;
+        else if (w == u"jpegblip") pict_.kind = PictureKind::Jpeg;
+        else if (w == u"dibitem") pict_.kind = PictureKind::Dib;
+        else if (w == u"wbitmap") pict_.kind = PictureKind::Ddb;
+        else if (w == u"wmetafile") pict_.kind = PictureKind::Wmf;
+        else if (w == u"emfblip") pict_.kind = PictureKind::Emf;
+        else if (w == u"macpict" || w == u"pmmetafile") pict_.kind = PictureKind::Other;
+        else if (w == u"picw") pict_.picw = p;
+        else if (w == u"pich") pict_.pich = p;
+        else if (w == u"picwgoal") pict_.goalw = p;
+        else if (w == u"pichgoal") pict_.goalh = p;
+        else if (w == u"picscalex") pict_.scalex = p;
+        else if (w == u"picscaley") pict_.scaley = p;
+        else if (w == u"bin" && p > 0) {
+            // Raw bytes follow; never past the end of the text.
+            size_t n = std::min(static_cast<size_t>(p), s_.size() - i_);
+            for (size_t k = 0; k < n; ++k) pict_.AddByte(static_cast<unsigned char>(s_[i_ + k] & 0xFF));
+            i_ += n;
+        }
+        return;
+    case Dest::FieldInst:
+        return;
+    case Dest::Pn:
+        if (w == u"pnlvlblt") pnKind_ = 1;
+        else if (w == u"pndec" || w == u"pnlvlbody") pnKind_ = pnKind_ == 1 ? 1 : 2;
+        return;
+    case Dest::Text: break;
+    }
+
+    // Text destination.
+    if (w == u"par") { FinishParagraph(true); return; }
+    if (w == u"line") { Char(0x2028); return; }
+    if (w == u"tab") { Char('\t'); return; }
+    if (w == u"page") {
+        if (paraHasContent_ || !text_.isEmpty()) FinishParagraph(true);
+        pendingBreak_ = true;
+        return;
+    }
+    if (w == u"cell" || w == u"nestcell") { EndCell(); return; }
+    if (w == u"row" || w == u"nestrow") { EndRow(); return; }
+    if (w == u"trowd") { cellx_.clear(); return; }
+    if (w == u"cellx") { cellx_.push_back(p); return; }
+    if (w == u"intbl") { g.para.intbl = true; return; }
+    if (w == u"pard") {
+        g.para = ParaState{};
+        return;
+    }
+    if (w == u"plain") {
+        g.chr = CharState{};
+        return;
+    }
+    if (w == u"ql") { g.para.align = 0; return; }
+    if (w == u"qc") { g.para.align = 1; return; }
+    if (w == u"qr") { g.para.align = 2; return; }
+    if (w == u"qj" || w == u"qd") { g.para.align = 3; return; }
+    if (w == u"li") { g.para.li = p; return; }
+    if (w == u"ri") { g.para.ri = p; return; }
+    if (w == u"fi") { g.para.fi = p; return; }
+    if (w == u"sb") { g.para.sb = p; return; }
+    if (w == u"sa") { g.para.sa = p; return; }
+    if (w == u"tqr") { g.para.pendingTabType = 2; return; }
+    if (w == u"tqc") { g.para.pendingTabType = 1; return; }
+    if (w == u"tqdec") { g.para.pendingTabType = 3; return; }
+    if (w == u"tx" || w == u"tb") {
+        if (g.para.tabs.size() < 64) {
+            QTextOption::TabType t = g.para.pendingTabType == 2   ? QTextOption::RightTab
+                                     : g.para.pendingTabType == 1 ? QTextOption::CenterTab
+                                     : g.para.pendingTabType == 3 ? QTextOption::DelimiterTab
+                                                                  : QTextOption::LeftTab;
+            g.para.tabs.emplace_back(TwipsToPx(p), t, t == QTextOption::DelimiterTab ? QChar('.') : QChar());
+        }
+        g.para.pendingTabType = 0;
+        return;
+    }
+    if (w == u"ls") { g.para.list = 1; return; }
+    if (w == u"b") { g.chr.bold = on != 0; return; }
+    if (w == u"i") { g.chr.italic = on != 0; return; }
+    if (w == u"ul" || w == u"uld" || w == u"uldb" || w == u"ulw" || w == u"uldash" || w == u"ulth" || w == u"ulwave") {
+        g.chr.underline = on != 0;
+        return;
+    }
+    if (w == u"ulnone") { g.chr.underline = false; return; }
+    if (w == u"strike" || w == u"striked") { g.chr.strike = on != 0; return; }
+    if (w == u"f") { g.chr.font = p; return; }
+    if (w == u"fs") { g.chr.sizeHalf = hasParam && p > 0 ? std::min(p, 3276) : 24; return; }
+    if (w == u"cf") { g.chr.fg = std::max(p, 0); return; }
+    if (w == u"highlight" || w == u"cb" || w == u"chcbpat") { g.chr.bg = std::max(p, 0); return; }
+    if (w == u"super") { g.chr.vertical = 1; return; }
+    if (w == u"sub") { g.chr.vertical = 2; return; }
+    if (w == u"nosupersub") { g.chr.vertical = 0; return; }
+    if (w == u"uc") { g.uc = std::clamp(p, 0, 16); return; }
+    if (w == u"deff") { deff_ = p; return; }
+    if (w == u"emdash") { Char(0x2014); return; }
+    if (w == u"endash") { Char(0x2013); return; }
+    if (w == u"bullet") { Char(0x2022); return; }
+    if (w == u"lquote") { Char(0x2018); return; }
+    if (w == u"rquote") { Char(0x2019); return; }
+    if (w == u"ldblquote") { Char(0x201C); return; }
+    if (w == u"rdblquote") { Char(0x201D); return; }
+    if (w == u"emspace") { Char(0x2003); return; }
+    if (w == u"enspace") { Char(0x2002); return; }
+    // Everything else (\viewkind, \lang, \margl, \sectd, \sect, ...) changes
+    // nothing that is shown.
+}
+
+void Parser::CommitFont()
+{
+    QString name = fontName_.trimmed();
+    if (!name.isEmpty()) fonts_[fontNum_] = name;
+    fontName_.clear();
+}
+
+void Parser::CommitColor()
+{
+    if (red_ < 0 && green_ < 0 && blue_ < 0) {
+        if (colorsStarted_) colors_.push_back(QColor()); // an automatic entry
+    } else {
+        colors_.push_back(QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
+    }
+    colorsStarted_ = true;
+    red_ = green_ = blue_ = -1;
+}
+
+QString Parser::FontFace(int font) const
+{
+    auto it = fonts_.find(font < 0 ? deff_ : font);
+    if (it == fonts_.end()) it = fonts_.find(deff_);
+    return it == fonts_.end() ? QString() : it->second;
+}
+
+QTextCharFormat Parser::CharFormat(const Group& g) const
+{
+    QTextCharFormat f;
+    const CharState& c = g.chr;
+    QString face = FontFace(c.font);
+    if (!face.isEmpty()) f.setFontFamilies({face});
+    f.setFontPointSize(c.sizeHalf / 2.0);
+    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(c.italic);
+    f.setFontUnderline(c.underline);
+    f.setFontStrikeOut(c.strike);
+    if (c.fg > 0 && c.fg < static_cast<int>(colors_.size()) && colors_[c.fg].isValid()) f.setForeground(colors_[c.fg]);
+    if (c.bg > 0 && c.bg < static_cast<int>(colors_.size()) && colors_[c.bg].isValid()) f.setBackground(colors_[c.bg]);
+    if (c.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (!g.href.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(g.href);
+    }
+    return f;
+}
+
+QTextBlockFormat Parser::BlockFormat(const ParaState& p) const
+{
+    QTextBlockFormat f;
+    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    f.setAlignment(kAlign[p.align]);
+    f.setLeftMargin(TwipsToPx(p.li));
+    f.setRightMargin(TwipsToPx(p.ri));
+    f.setTextIndent(TwipsToPx(p.fi));
+    f.setTopMargin(TwipsToPx(p.sb));
+    f.setBottomMargin(TwipsToPx(p.sa));
+    if (!p.tabs.empty()) f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+    return f;
+}
+
+void Parser::Emit(const QString& text)
+{
+    const Group& g = G();
+    if (!text_.isEmpty() && (!(textChr_ == g.chr) || textHref_ != g.href)) FlushText();
+    if (text_.isEmpty()) {
+        textChr_ = g.chr;
+        textHref_ = g.href;
+    }
+    text_ += text;
+}
+
+void Parser::FlushText()
+{
+    if (text_.isEmpty()) return;
+    BeginContent();
+    Group g = G();
+    g.chr = textChr_;
+    g.href = textHref_;
+    cur_.insertText(text_, CharFormat(g));
+    text_.clear();
+    paraHasContent_ = true;
+}
+
+// Places the cursor where the next content of the current paragraph belongs:
+// inside or after a table.
+void Parser::BeginContent()
+{
+    const ParaState& p = G().para;
+    if (p.intbl) {
+        if (!table_) {
+            int cols = std::clamp(static_cast<int>(cellx_.size()), 1, 64);
+            QTextTableFormat tf;
+            tf.setCellPadding(2);
+            tf.setBorder(0);
+            tf.setCellSpacing(0);
+            QList<QTextLength> widths;
+            int left = 0;
+            for (int c = 0; c < cols && c < static_cast<int>(cellx_.size()); ++c) {
+                widths.append(QTextLength(QTextLength::FixedLength, TwipsToPx(std::max(cellx_[c] - left, 15))));
+                left = cellx_[c];
+            }
+            if (static_cast<int>(widths.size()) == cols) tf.setColumnWidthConstraints(widths);
+            // The table replaces an empty paragraph rather than following it.
+            bool emptyBlock = cur_.block().length() <= 1 && !cur_.currentTable();
+            table_ = cur_.insertTable(1, cols, tf);
+            if (emptyBlock && pendingBreak_) {
+                tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                table_->setFormat(tf);
+                pendingBreak_ = false;
+            }
+            if (emptyBlock) {
+                QTextCursor c(table_->firstCursorPosition());
+                c.movePosition(QTextCursor::PreviousBlock);
+                if (c.block().length() <= 1 && !c.currentTable() && c.block() != doc_.firstBlock()) {
+                    c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+                    c.removeSelectedText();
+                }
+            }
+            row_ = cell_ = 0;
+            rowPending_ = false;
+            cur_ = table_->cellAt(0, 0).firstCursorPosition();
+        } else if (rowPending_) {
+            table_->appendRows(1);
+            ++row_;
+            cell_ = 0;
+            rowPending_ = cellPending_ = false;
+            cur_ = table_->cellAt(row_, 0).firstCursorPosition();
+        } else if (cellPending_) {
+            cellPending_ = false;
+            if (cell_ >= table_->columns()) {
+                if (table_->columns() < 64) table_->appendColumns(1);
+                cell_ = table_->columns() - 1;
+            }
+            cur_ = table_->cellAt(row_, cell_).lastCursorPosition();
+        }
+    } else if (table_) {
+        LeaveTable();
+    }
+}
+
+void Parser::LeaveTable()
+{
+    cur_ = table_->lastCursorPosition();
+    cur_.movePosition(QTextCursor::NextBlock);
+    table_ = nullptr;
+    rowPending_ = cellPending_ = false;
+}
+
+void Parser::FinishParagraph(bool newBlock)
+{
+    FlushText();
+    BeginContent();
+    const ParaState& p = G().para;
+    QTextBlockFormat bf = BlockFormat(p);
+    if (pendingBreak_) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    pendingBreak_ = false;
+    cur_.setBlockFormat(bf);
+    // An empty paragraph keeps the size of its mark.
+    if (cur_.block().length() <= 1) cur_.setBlockCharFormat(CharFormat(G()));
+    int list = p.list ? p.list : stickyList_;
+    if (list) {
+        QTextListFormat::Style style = list == 1 ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
+        QTextBlock prev = cur_.block().previous();
+        QTextList* l = prev.isValid() ? prev.textList() : nullptr;
+        if (l && l->format().style() == style) l->add(cur_.block());
+        else {
+            QTextListFormat lf;
+            lf.setStyle(style);
+            lf.setIndent(1);
+            cur_.createList(lf);
+        }
+    }
+    stickyList_ = 0;
+    paraHasContent_ = false;
+    if (newBlock) cur_.insertBlock();
+}
+
+void Parser::EndCell()
+{
+    FlushText();
+    if (!table_) {
+        // \cell without a table: treat the text so far as one cell.
+        G().para.intbl = true;
+        BeginContent();
+    }
+    FinishParagraph(false);
+    if (!table_) return;
+    // The next cell is entered only when content arrives for it.
+    ++cell_;
+    cellPending_ = true;
+}
+
+void Parser::EndRow()
+{
+    FlushText();
+    if (!table_) return;
+    rowPending_ = true;
+    cellPending_ = false;
+    cell_ = 0;
+}
+
+void Parser::InsertPicture()
+{
+    FlushText();
+    BeginContent();
+    QImage image = pict_.Decode();
+    QSizeF size = pict_.DisplaySizePx(image);
+    if (image.isNull()) image = PlaceholderImage(size);
+    QUrl name(QStringLiteral("rtfpict:%1").arg(++pictures_));
+    doc_.addResource(QTextDocument::ImageResource, name, image);
+    QTextImageFormat f;
+    f.merge(CharFormat(G()));
+    f.setName(name.toString());
+    f.setWidth(size.width());
+    f.setHeight(size.height());
+    cur_.insertImage(f);
+    paraHasContent_ = true;
+}
+
+} // namespace
+
+RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc)
+{
+    Parser p(text, doc);
+    return p.Run();
+}
+
+RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc)
+{
+    std::u16string wide(bytes.size(), u'\0');
+    for (size_t k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
+    return ReadRtf(wide, doc);
+}
+
+QString PlainText(const QTextDocument& doc)
+{
+    QString t = doc.toPlainText();
+    t.remove(QChar::ObjectReplacementCharacter);
+    return t;
+}
+
+} // namespace richtext

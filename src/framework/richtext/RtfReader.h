@@ -1,0 +1,29 @@
+#pragma once
+// Reads RTF into a QTextDocument: the subset that the rich-edit control of
+// the original platform wrote and that the program's own builders write.
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QTextDocument;
+
+namespace richtext {
+
+struct RtfReadResult {
+    bool ok = false;
+    QString error; // one line, empty when ok
+};
+
+// Stored RTF is a wide string holding one byte per character (0..255, read in
+// the text's code page); characters above 255 are taken as they are, so that
+// text pasted into RTF by a builder is not cut to its low byte.
+// The document is cleared first. A missing final "}" is tolerated.
+RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc);
+RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc);
+
+// The document's text with paragraphs and table cells on lines of their own
+// and without picture placeholders.
+QString PlainText(const QTextDocument& doc);
+
+} // namespace richtext
