@@ -1,0 +1,104 @@
+// Reading the whole Guitar Pro corpus, beside MuseScore 3 converting the same
+// files in one process (its job-file mode), measured in the same run.
+#include "interchange/guitarpro/GpImport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> CorpusFiles()
+{
+    std::vector<fs::path> files;
+    for (const char* dir : {"guitarpro3", "guitarpro4", "guitarpro5"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(CORVIN_CORPUS_DIR) / dir, ec))
+            if (e.is_regular_file()) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+double g_readSeconds = 0; // per pass over the corpus, for the ratio below
+
+void BM_ReadCorpus(benchmark::State& state)
+{
+    auto files = CorpusFiles();
+    if (files.empty()) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (const auto& f : files) bytes += fs::file_size(f);
+    std::size_t passes = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const auto& f : files) {
+            corvin::gp::gp_import reader;
+            bool ok = reader.import(f.string());
+            benchmark::DoNotOptimize(ok);
+            if (!ok) {
+                state.SkipWithError(("cannot read " + f.string()).c_str());
+                return;
+            }
+        }
+        ++passes;
+    }
+    g_readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / passes;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes * passes));
+    state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
+}
+BENCHMARK(BM_ReadCorpus)->Unit(benchmark::kMillisecond);
+
+std::string JsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void BM_MuseScoreConvertCorpus(benchmark::State& state)
+{
+    auto files = CorpusFiles();
+    if (files.empty() || std::system("command -v mscore3 >/dev/null 2>&1") != 0) {
+        state.SkipWithError("corpus or mscore3 not found");
+        return;
+    }
+    fs::path dir = fs::path(CORVIN_BUILD_DIR) / "gp-bench-musescore";
+    fs::create_directories(dir);
+    {
+        std::ofstream job(dir / "job.json");
+        job << "[";
+        for (std::size_t i = 0; i < files.size(); ++i)
+            job << (i ? "," : "") << "{\"in\":" << JsonString(files[i].string())
+                << ",\"out\":" << JsonString((dir / (std::to_string(i) + ".musicxml")).string()) << "}";
+        job << "]";
+    }
+    std::string cmd = "QT_QPA_PLATFORM=offscreen mscore3 -j '" + (dir / "job.json").string() + "' >/dev/null 2>&1";
+    double seconds = 0;
+    std::size_t passes = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("mscore3 failed");
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++passes;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
+    if (g_readSeconds > 0) state.counters["times_our_reader"] = seconds / passes / g_readSeconds;
+}
+BENCHMARK(BM_MuseScoreConvertCorpus)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

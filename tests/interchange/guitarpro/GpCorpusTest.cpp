@@ -1,0 +1,279 @@
+// The reader over the shared corpus of files saved by Guitar Pro 3, 4 and 5,
+// and against what MuseScore 3 reads from the same files.
+#include "framework/core/CString.h"
+#include "interchange/guitarpro/GpImport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using namespace corvin::gp;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path CorpusFile(const std::string& name) { return fs::path(CORVIN_CORPUS_DIR) / name; }
+
+std::vector<std::string> CorpusFiles()
+{
+    std::vector<std::string> files;
+    for (const char* dir : {"guitarpro3", "guitarpro4", "guitarpro5"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(CorpusFile(dir), ec))
+            if (e.is_regular_file()) files.push_back(std::string(dir) + "/" + e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) files.push_back(""); // one case that reports the missing corpus
+    return files;
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string s = info.param.empty() ? "no_corpus" : info.param;
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+class GpCorpus : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().empty()) GTEST_SKIP() << "Guitar Pro corpus not found under " << CORVIN_CORPUS_DIR;
+    }
+};
+
+TEST_P(GpCorpus, ReadsEveryByteIntoConsistentRecords)
+{
+    gp_import r;
+    ASSERT_TRUE(r.import(CorpusFile(GetParam()).string())) << FailureName(r.failure()) << ": " << r.message();
+    EXPECT_EQ(r.unread_bytes(), 0u);
+    EXPECT_EQ(r.song.info.size(), 8u);
+    ASSERT_EQ(int(r.song.tracks.size()), r.track_count);
+    int versionVoices = GetParam()[9] == '5' ? 2 : 1;
+    for (const gp_track& t : r.song.tracks) {
+        EXPECT_EQ(t.voices, versionVoices);
+        ASSERT_EQ(int(t.bars.size()), r.bar_count);
+        ASSERT_EQ(int(t.tuning.size()), t.strings);
+        std::size_t expectBeat = 0;
+        for (std::size_t m = 0; m < t.bars.size(); ++m) {
+            const gp_bar& bar = t.bars[m];
+            for (int v = 0; v < t.voices; ++v) {
+                ASSERT_EQ(std::size_t(bar.voice_first_beat[v]), expectBeat);
+                for (int b = 0; b < bar.voice_beat_count[v]; ++b) {
+                    const gp_beat& beat = t.beats.at(expectBeat++);
+                    EXPECT_EQ(beat.bar, int(m));
+                    EXPECT_EQ(beat.voice, v);
+                    EXPECT_GE(beat.duration, 1);
+                    EXPECT_LE(beat.duration, 7);
+                    for (const gp_note& n : beat.notes) {
+                        EXPECT_LT(n.string, t.strings);
+                        EXPECT_LE(n.fret, 99);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(expectBeat, t.beats.size());
+    }
+}
+
+// What MuseScore 3 reads: bars and part names from its MusicXML, tunings from
+// its own format (its MusicXML export of these files carries no tunings).
+struct Reference {
+    int bars = 0;
+    std::vector<std::string> names;
+    std::vector<std::vector<int>> tunings; // per part; empty when it has none
+};
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Unescape(std::string s)
+{
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
+    return s;
+}
+
+bool Convert(const fs::path& in, const fs::path& out)
+{
+    std::string cmd = "QT_QPA_PLATFORM=offscreen mscore3 -o '" + out.string() + "' '" + in.string() + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0 && fs::exists(out);
+}
+
+class GpMuseScore : public GpCorpus {};
+
+TEST_P(GpMuseScore, AgreesOnBarsNamesAndTunings)
+{
+    if (std::system("command -v mscore3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "mscore3 is not installed";
+    fs::path dir = fs::path(CORVIN_BUILD_DIR) / "gp-musescore" / TestName({GetParam(), 0});
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path in = CorpusFile(GetParam());
+    ASSERT_TRUE(Convert(in, dir / "out.musicxml"));
+    ASSERT_TRUE(Convert(in, dir / "out.mscx"));
+
+    Reference ref;
+    std::string xml = Slurp(dir / "out.musicxml");
+    const std::regex partName("<part-name>([^<]*)</part-name>");
+    const std::regex stringPitch("<string>(\\d+)</string>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), partName);
+         it != std::sregex_iterator(); ++it)
+        ref.names.push_back(Unescape((*it)[1]));
+    std::size_t part = xml.find("<part id=");
+    std::size_t partEnd = xml.find("</part>", part);
+    ASSERT_NE(part, std::string::npos);
+    for (std::size_t at = part; (at = xml.find("<measure ", at)) < partEnd; ++at) ++ref.bars;
+
+    std::string mscx = Slurp(dir / "out.mscx");
+    // Only the main score: the part scores that follow it repeat the parts.
+    std::size_t mainScore = mscx.find("<Score>");
+    std::size_t nested = mscx.find("<Score>", mainScore + 1);
+    if (nested != std::string::npos) mscx.resize(nested);
+    for (std::size_t at = 0; (at = mscx.find("<Part>", at)) != std::string::npos;) {
+        std::size_t end = mscx.find("</Part>", at);
+        std::string body = mscx.substr(at, end - at);
+        std::vector<int> strings;
+        std::size_t data = body.find("<StringData>");
+        if (data != std::string::npos) {
+            std::string sd = body.substr(data, body.find("</StringData>", data) - data);
+            for (auto it = std::sregex_iterator(sd.begin(), sd.end(), stringPitch);
+                 it != std::sregex_iterator(); ++it)
+                strings.push_back(std::stoi((*it)[1]));
+        }
+        ref.tunings.push_back(strings);
+        at = end;
+    }
+
+    gp_import r;
+    ASSERT_TRUE(r.import(in.string())) << r.message();
+    EXPECT_EQ(r.bar_count, ref.bars);
+    ASSERT_EQ(ref.names.size(), r.song.tracks.size());
+    ASSERT_EQ(ref.tunings.size(), r.song.tracks.size());
+    for (std::size_t i = 0; i < r.song.tracks.size(); ++i) {
+        const gp_track& t = r.song.tracks[i];
+        EXPECT_EQ(CString::FromCp1252(t.name).ToUtf8(), ref.names[i]) << "track " << i + 1;
+        // Drum tracks carry no tuning of their own in MuseScore.
+        if (t.channel != 10 && !ref.tunings[i].empty()) {
+            EXPECT_EQ(t.tuning, ref.tunings[i]) << "track " << i + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GpCorpus, ::testing::ValuesIn(CorpusFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, GpMuseScore, ::testing::ValuesIn(CorpusFiles()), TestName);
+
+// Contents that the files' names promise.
+const gp_track* FirstTrack(gp_import& r, const std::string& name)
+{
+    if (!fs::exists(CorpusFile(name))) return nullptr;
+    EXPECT_TRUE(r.import(CorpusFile(name).string())) << name << ": " << r.message();
+    return r.song.tracks.empty() ? nullptr : &r.song.tracks[0];
+}
+
+#define CORPUS_TRACK(var, reader, name)                                                 \
+    const gp_track* var = FirstTrack(reader, name);                                     \
+    if (!var) GTEST_SKIP() << "corpus file " << name << " not found under " CORVIN_CORPUS_DIR
+
+TEST(GpCorpusContents, ScoreInformation)
+{
+    for (const char* name : {"guitarpro3/score-info.gp3", "guitarpro4/score-info.gp4"}) {
+        gp_import r;
+        CORPUS_TRACK(t, r, name);
+        const std::map<std::string, std::string> expected = {
+            {"TITLE", "Title"},         {"SUBTITLE", "Subtitle"},   {"ARTIST", "Artist"},
+            {"ALBUM", "Album"},         {"COMPOSER", "Music"},      {"COPYRIGHT", "Copyright"},
+            {"TRANSCRIBER", "Tab"},     {"INSTRUCTIONS", "Instructions"}};
+        EXPECT_EQ(r.song.info, expected) << name;
+    }
+}
+
+TEST(GpCorpusContents, DeadNotes)
+{
+    gp_import r;
+    CORPUS_TRACK(t, r, "guitarpro5/dead.gp5");
+    ASSERT_EQ(t->bars[0].beat_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        const gp_beat& beat = t->beats[i];
+        ASSERT_EQ(beat.notes.size(), 1u);
+        EXPECT_EQ(beat.notes[0].string, 5 - i);
+        EXPECT_EQ(beat.notes[0].fret, i + 1);
+        EXPECT_EQ(beat.notes[0].flags, kNoteDead);
+    }
+    EXPECT_EQ(t->beats[4].voice, 1);
+    EXPECT_EQ(t->beats[4].status, gp_status::empty);
+}
+
+TEST(GpCorpusContents, KeySignaturesRunThroughAllKeys)
+{
+    gp_import r;
+    CORPUS_TRACK(t, r, "guitarpro5/key-signatures.gp5");
+    std::vector<int> keys;
+    for (const gp_bar& b : t->bars) keys.push_back(b.key);
+    std::vector<int> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k >= -7; --k) expected.push_back(k);
+        for (int k = 0; k <= 7; ++k) expected.push_back(k);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(GpCorpusContents, TimeSignatures)
+{
+    gp_import r;
+    CORPUS_TRACK(t, r, "guitarpro3/time-signatures.gp3");
+    std::vector<std::pair<int, int>> times;
+    for (const gp_bar& b : t->bars) times.emplace_back(b.time_numerator, b.time_denominator);
+    EXPECT_EQ(times, (std::vector<std::pair<int, int>>{{4, 4}, {3, 4}, {2, 4}, {1, 4}, {20, 32}, {20, 32}}));
+    EXPECT_EQ(t->bars[5].numerator, 0) << "a bar that keeps the signature gives none";
+}
+
+TEST(GpCorpusContents, RepeatsAndEndings)
+{
+    {
+        gp_import r;
+        CORPUS_TRACK(t, r, "guitarpro5/repeat-close.gp5");
+        EXPECT_TRUE(t->bars[1].flags & kBarRepeatEnd);
+        EXPECT_EQ(t->bars[1].repeat_count, 2);
+    }
+    {
+        gp_import r;
+        CORPUS_TRACK(t, r, "guitarpro5/alternate-endings-section-error.gp5");
+        EXPECT_EQ(t->bars[1].marker, "Outro");
+        EXPECT_EQ(t->bars[1].alternative, 3);
+        EXPECT_EQ(t->bars[1].time_numerator, 3);
+    }
+}
+
+TEST(GpCorpusContents, TupletsAndChordNames)
+{
+    for (const char* name : {"guitarpro4/tuplets.gp4", "guitarpro5/tuplets.gp5"}) {
+        gp_import r;
+        CORPUS_TRACK(t, r, name);
+        std::vector<int> codes;
+        for (const gp_beat& b : t->beats)
+            if (b.voice == 0 && !b.notes.empty()) codes.push_back(b.tuplet);
+        ASSERT_GE(codes.size(), 8u) << name;
+        EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 3), std::vector<int>(3, 1)) << name;
+        EXPECT_NE(std::find(codes.begin(), codes.end(), 2), codes.end()) << name;
+    }
+    gp_import r;
+    CORPUS_TRACK(t, r, "guitarpro5/chords.gp5");
+    std::vector<std::string> names;
+    for (const gp_beat& b : t->beats)
+        if (!b.chord_name.empty()) names.push_back(b.chord_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "Cm", "C", "Cm", "D", "Dm", "D", "Dm"}));
+}
+
+} // namespace
