@@ -125,7 +125,10 @@ int CRichDrawText::Paginate(CSize pageTwips)
 {
     m_pages = 0;
     if (pageTwips.cx <= 0 || pageTwips.cy <= 0) return 0;
-    m_pageSize = QSizeF(TwipsToPx(pageTwips.cx), TwipsToPx(pageTwips.cy));
+    // Whole steps of the layout's 1/64-pixel grid, so that its page ends and
+    // the bands drawn here are the same.
+    auto grid = [](qreal px) { return std::floor(px * 64) / 64; };
+    m_pageSize = QSizeF(grid(TwipsToPx(pageTwips.cx)), grid(TwipsToPx(pageTwips.cy)));
     if (IsEmpty()) return 0;
     m_doc->setPageSize(m_pageSize);
     m_pages = m_doc->pageCount();
