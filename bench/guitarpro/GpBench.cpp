@@ -99,6 +99,6 @@ void BM_MuseScoreConvertCorpus(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
     if (g_readSeconds > 0) state.counters["times_our_reader"] = seconds / passes / g_readSeconds;
 }
-BENCHMARK(BM_MuseScoreConvertCorpus)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MuseScoreConvertCorpus)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
