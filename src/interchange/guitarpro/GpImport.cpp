@@ -24,7 +24,8 @@ constexpr int kMaxTracks = 128;
 constexpr int kMaxBeatsPerVoice = 512;
 constexpr int kMaxBendPoints = 64;
 // Bounds the memory a file can make us hold, whatever its counts say.
-constexpr std::size_t kMaxBeatsInSong = 1000000;
+constexpr std::size_t kMaxBeatsInSong = 500000;
+constexpr std::size_t kMaxNotesInSong = 1000000;
 constexpr int kMaxTraceLines = 20000;
 
 struct ReadFailure {
@@ -170,6 +171,7 @@ private:
     std::string m_lyricsText[5];
     std::vector<Header> m_headers;
     std::size_t m_beatsInSong = 0;
+    std::size_t m_notesInSong = 0;
     // Last fret per track, voice and string: tied notes continue it.
     std::vector<std::array<std::array<int, 7>, 2>> m_lastFret;
     std::size_t m_track = 0;
@@ -467,6 +469,7 @@ void Parser::ReadBeat(gp_track& track, int bar, int voice)
         note.string = 6 - bit;
         ReadNote(note, voice);
         if (note.string >= track.strings) continue; // damage: read to stay aligned, then drop
+        if (++m_notesInSong > kMaxNotesInSong) Insane("number of notes in the song", (long long)m_notesInSong);
         if (naturalHarmonic) note.flags |= kNoteNaturalHarmonic;
         if (note.flags & kNoteTied) beat.flags |= kBeatTied;
         beat.notes.push_back(std::move(note));

@@ -149,7 +149,7 @@ public:
     int track_count = 0;
     gp_song song;
 
-    static constexpr std::size_t kMaxFileBytes = std::size_t(32) << 20;
+    static constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
 private:
     void Reset();

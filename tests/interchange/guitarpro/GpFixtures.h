@@ -190,4 +190,28 @@ inline Bytes MakeV5(Marks& m)
     return f;
 }
 
+// Version 3: one 7-string track of plain quarter-note beats, each with the
+// given number of open-string notes.
+inline Bytes MakeV3Plain(int measures, int beatsPerMeasure, int notesPerBeat)
+{
+    Bytes f;
+    f.fs("FICHIER GUITAR PRO v3.00", 30);
+    for (int i = 0; i < 8; ++i) f.ibs("");
+    f.i32(0).u8(0).i32(120).i32(0).channels();
+    f.i32(measures).i32(1);
+    for (int m = 0; m < measures; ++m) f.u8(0);
+    f.u8(0).fs("", 40).i32(7);
+    for (int p : {64, 59, 55, 50, 45, 40, 35}) f.i32(p);
+    f.i32(1).i32(1).i32(2).i32(24).i32(0).zeros(4);
+    const int mask = (1 << 7) - (1 << (7 - notesPerBeat));
+    for (int m = 0; m < measures; ++m) {
+        f.i32(beatsPerMeasure);
+        for (int b = 0; b < beatsPerMeasure; ++b) {
+            f.u8(0).u8(0).u8(mask);
+            for (int n = 0; n < notesPerBeat; ++n) f.u8(0);
+        }
+    }
+    return f;
+}
+
 } // namespace gptest

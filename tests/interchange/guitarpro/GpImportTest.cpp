@@ -311,6 +311,28 @@ TEST(GpImport, OnlyTheKnownVersionTextsAreAccepted)
     }
 }
 
+TEST(GpImport, TheSongsSizeIsBoundedWhateverTheCountsSay)
+{
+    struct Case {
+        int measures, beats, notes;
+        bool ok;
+    };
+    // Near the limits real songs stay below: 460,800 beats read, 512,000
+    // do not; 142,000 beats of seven notes read, 143,000 do not.
+    for (const Case& c : {Case{900, 512, 0, true}, Case{1000, 512, 0, false}, Case{284, 500, 7, true},
+                          Case{286, 500, 7, false}}) {
+        Bytes f = gptest::MakeV3Plain(c.measures, c.beats, c.notes);
+        gp_import r;
+        EXPECT_EQ(Read(r, f), c.ok) << c.measures << " x " << c.beats << ": " << r.message();
+        if (c.ok) EXPECT_EQ(r.song.tracks[0].beats.size(), std::size_t(c.measures) * c.beats);
+        else EXPECT_EQ(r.failure(), gp_failure::sanity);
+    }
+    std::vector<std::uint8_t> huge(gp_import::kMaxFileBytes + 1, 0);
+    gp_import r;
+    EXPECT_FALSE(r.import(huge.data(), huge.size()));
+    EXPECT_EQ(r.failure(), gp_failure::read_error);
+}
+
 TEST(GpImport, AMissingFileIsAReadError)
 {
     gp_import r;
