@@ -220,7 +220,7 @@ TEST(AlfabetoArchive, DamagedChartsAreRefusedOrCleaned)
     CAlfabeto empty;
     std::vector<BYTE> bytes = Store(empty);
     // Two null chord references in place of the empty list.
-    bytes.resize(bytes.size() - 6);
+    bytes.erase(bytes.end() - 6, bytes.end());
     bytes.insert(bytes.end(), {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
     CAlfabeto back;
     CArchive in(bytes.data(), bytes.size());
@@ -228,7 +228,7 @@ TEST(AlfabetoArchive, DamagedChartsAreRefusedOrCleaned)
     EXPECT_EQ(back.GetCount(), 0);
     EXPECT_EQ(back.FindChordByLetter('A'), nullptr);
 
-    bytes.resize(bytes.size() - 2);
+    bytes.erase(bytes.end() - 2, bytes.end());
     CAlfabeto cut;
     CArchive in2(bytes.data(), bytes.size());
     EXPECT_THROW(cut.Serialize(in2), CArchiveException);

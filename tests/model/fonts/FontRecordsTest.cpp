@@ -179,7 +179,7 @@ TEST(TextFont, ShortRecordIsRefused)
 {
     Bytes bytes = TextFontBytes("Arial", true, true);
     // Cut inside the first 8-byte block.
-    bytes.resize(bytes.size() - 8 - 4 - 8 - 8 - 4);
+    bytes.erase(bytes.end() - (4 + 4 + 8 + 8 + 4 + 4), bytes.end());
     dfLogFont font;
     ArchiveVersionScope scope{CString("9.7.5.4")};
     CArchive in(bytes.data(), bytes.size());

@@ -252,7 +252,7 @@ TEST(KeyArchive, LayoutAndVersionGate)
 TEST(KeyArchive, TruncatedRecordIsRefused)
 {
     Bytes bytes = KeyBytes(true);
-    bytes.resize(bytes.size() - 2);
+    bytes.erase(bytes.end() - 2, bytes.end());
     CArchive in(bytes.data(), bytes.size());
     CKey loaded;
     EXPECT_THROW(loaded.Serialize(in), CArchiveException);

@@ -399,7 +399,7 @@ TEST(OrnamentArchive, DamagedTablesAreRefusedOrRepaired)
     EXPECT_THROW(u.Serialize(in), CArchiveException);
 
     Bytes cut = TableBytes(OldRecords(3));
-    cut.resize(cut.size() - 3);
+    cut.erase(cut.end() - 3, cut.end());
     COrnamentTable v;
     CArchive in2(cut.data(), cut.size());
     EXPECT_THROW(v.Serialize(in2), CArchiveException);
