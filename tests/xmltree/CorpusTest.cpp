@@ -127,12 +127,16 @@ TEST(MxlFile, DamagedArchivesGiveAReasonAndNoScore)
     // Every truncation fails cleanly or still finds the score.
     for (size_t cut = 0; cut < bytes.size(); cut += 97) {
         std::string s, e;
-        if (!ReadMxlScore(write("cut.mxl", bytes.substr(0, cut)), s, e)) EXPECT_FALSE(e.empty());
+        if (!ReadMxlScore(write("cut.mxl", bytes.substr(0, cut)), s, e)) {
+            EXPECT_FALSE(e.empty());
+        }
     }
     // A flipped byte in the compressed data is caught by the checksum or inflate.
     std::string flipped = bytes;
     flipped[bytes.size() / 3] ^= 0x55;
     std::string s, e;
-    if (!ReadMxlScore(write("flipped.mxl", flipped), s, e)) EXPECT_FALSE(e.empty());
+    if (!ReadMxlScore(write("flipped.mxl", flipped), s, e)) {
+        EXPECT_FALSE(e.empty());
+    }
     EXPECT_TRUE(ReadMxlScore(real, s, e)) << e;
 }

@@ -159,6 +159,11 @@ bool ReadMxlScore(const std::string& path, std::string& score, std::string& erro
         error = "can't open file " + path;
         return false;
     }
+    return ReadMxlBytes(bytes, score, error);
+}
+
+bool ReadMxlBytes(const std::string& bytes, std::string& score, std::string& error)
+{
     Zip zip(bytes);
     std::vector<Entry> entries;
     if (!zip.directory(entries, error)) return false;
