@@ -1,0 +1,10 @@
+#pragma once
+// Documents name Windows faces. They are kept as stored; only drawing asks
+// for an installed stand-in of the same metrics.
+#include "framework/core/CString.h"
+
+// The face to draw with for a stored face name; unknown faces are returned unchanged.
+CString SubstituteFace(const CString& storedFace);
+
+// Windows weights 0..1000 to the drawn weight: 0 (don't care), 300 and 400 draw regular.
+int DrawnWeight(int lfWeight);

@@ -1,0 +1,581 @@
+#include "framework/gdi/qt/QtDC.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QWidget>
+#include <cmath>
+#include <mutex>
+
+#include "framework/gdi/FontSubstitution.h"
+#include "framework/gdi/GlyphService.h"
+
+extern "C" {
+extern const unsigned char corvin_bravura_data[];
+extern const unsigned char corvin_bravura_end[];
+}
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QPoint ToQPoint(CPoint p) { return QPoint(p.x, p.y); }
+
+QPainterPath ToQPath(const CPathData& path, int fillMode)
+{
+    QPainterPath qp;
+    qp.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const auto& el = path.Elements();
+    for (size_t i = 0; i < el.size(); ++i) {
+        const auto& e = el[i];
+        switch (e.op) {
+        case CPathData::Op::MoveTo: qp.moveTo(e.pt.x, e.pt.y); break;
+        case CPathData::Op::LineTo: qp.lineTo(e.pt.x, e.pt.y); break;
+        case CPathData::Op::BezierTo:
+            if (i + 2 < el.size()) {
+                qp.cubicTo(e.pt.x, e.pt.y, el[i + 1].pt.x, el[i + 1].pt.y, el[i + 2].pt.x, el[i + 2].pt.y);
+                i += 2;
+            }
+            break;
+        case CPathData::Op::Close: qp.closeSubpath(); break;
+        }
+    }
+    return qp;
+}
+
+int g_argc = 1;
+char g_arg0[] = "corvintab";
+char* g_argv[] = {g_arg0, nullptr};
+bool g_bravura = false;
+
+}  // namespace
+
+void EnsureQtDrawing()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!QGuiApplication::instance()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Lives as long as the process; tools and tests have no other.
+            new QGuiApplication(g_argc, g_argv);
+        }
+        qsizetype size = corvin_bravura_end - corvin_bravura_data;
+        if (size > 0) {
+            QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(corvin_bravura_data), size);
+            g_bravura = QFontDatabase::addApplicationFontFromData(data) >= 0;
+        }
+    });
+}
+
+bool IsBravuraAvailable()
+{
+    EnsureQtDrawing();
+    return g_bravura;
+}
+
+// --- CPainterDC --------------------------------------------------------------
+
+CPainterDC::CPainterDC(QPainter* painter, int dpiX, int dpiY, bool printing, QSize devicePixels)
+    : m_dpiX(dpiX), m_dpiY(dpiY), m_printing(printing), m_size(devicePixels)
+{
+    EnsureQtDrawing();
+    SetPainter(painter);
+}
+
+CPainterDC::CPainterDC(QPainter* painter, QWidget* widget)
+    : CPainterDC(painter, widget->logicalDpiX(), widget->logicalDpiY(), false, widget->size())
+{
+}
+
+CPainterDC::~CPainterDC() = default;
+
+void CPainterDC::SetPainter(QPainter* painter)
+{
+    m_painter = painter;
+    if (m_painter) {
+        m_base = m_painter->transform();
+        m_painter->setRenderHint(QPainter::Antialiasing, true);
+        m_painter->setRenderHint(QPainter::TextAntialiasing, true);
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        OnStateChanged();
+    }
+}
+
+int CPainterDC::GetDeviceCaps(int index) const
+{
+    switch (index) {
+    case LOGPIXELSX: return m_dpiX;
+    case LOGPIXELSY: return m_dpiY;
+    case HORZRES:
+    case PHYSICALWIDTH: return m_size.width();
+    case VERTRES:
+    case PHYSICALHEIGHT: return m_size.height();
+    case HORZSIZE: return m_dpiX > 0 ? static_cast<int>(std::lround(m_size.width() * 25.4 / m_dpiX)) : 0;
+    case VERTSIZE: return m_dpiY > 0 ? static_cast<int>(std::lround(m_size.height() * 25.4 / m_dpiY)) : 0;
+    case BITSPIXEL: return 32;
+    default: return 0;
+    }
+}
+
+void CPainterDC::OnStateChanged()
+{
+    if (!m_painter || m_native)
+        return;
+    const State& s = CurrentState();
+    m_painter->setTransform(m_base);
+    if (s.clip)
+        m_painter->setClipRect(QRect(s.clip->left, s.clip->top, s.clip->Width(), s.clip->Height()));
+    else
+        m_painter->setClipping(false);
+    Transform t = GetTransform();
+    m_painter->setTransform(QTransform(t.sx, 0, 0, t.sy, t.dx, t.dy) * m_base);
+}
+
+QPainter* CPainterDC::BeginNativePainting()
+{
+    if (!m_painter)
+        return nullptr;
+    OnStateChanged();
+    m_painter->save();
+    m_native = true;
+    return m_painter;
+}
+
+void CPainterDC::EndNativePainting()
+{
+    if (!m_native)
+        return;
+    m_painter->restore();
+    m_native = false;
+    OnStateChanged();
+}
+
+QPen CPainterDC::MakePen() const
+{
+    const CPen& p = CurrentState().pen;
+    if (p.IsNull())
+        return QPen(Qt::NoPen);
+    QPen pen(ToQColor(p.Color()));
+    int width = p.Width();
+    bool geometric = p.IsGeometric();
+    bool cosmetic = !geometric && width <= 1;
+    if (cosmetic) {
+        pen.setCosmetic(true);
+        pen.setWidth(1);
+    } else {
+        pen.setWidthF(std::max(1, width));
+    }
+    // Caps and joins are round unless an extended pen asks otherwise.
+    Qt::PenCapStyle cap = Qt::RoundCap;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    if (geometric) {
+        switch (p.Flags() & PS_ENDCAP_MASK) {
+        case PS_ENDCAP_SQUARE: cap = Qt::SquareCap; break;
+        case PS_ENDCAP_FLAT: cap = Qt::FlatCap; break;
+        default: break;
+        }
+        switch (p.Flags() & PS_JOIN_MASK) {
+        case PS_JOIN_BEVEL: join = Qt::BevelJoin; break;
+        case PS_JOIN_MITER: join = Qt::MiterJoin; break;
+        default: break;
+        }
+    }
+    pen.setCapStyle(cosmetic ? Qt::FlatCap : cap);
+    pen.setJoinStyle(join);
+    // A plain pen wider than one pixel draws solid whatever its style.
+    bool styled = cosmetic || geometric;
+    switch (p.Style()) {
+    case PS_DASH: if (styled) pen.setDashPattern({6, 2}); break;
+    case PS_DOT: if (styled) pen.setDashPattern({1, 1}); break;
+    case PS_DASHDOT: if (styled) pen.setDashPattern({6, 2, 1, 2}); break;
+    case PS_DASHDOTDOT: if (styled) pen.setDashPattern({6, 2, 1, 2, 1, 2}); break;
+    case PS_ALTERNATE: pen.setCosmetic(true); pen.setWidth(1); pen.setDashPattern({1, 1}); break;
+    case PS_USERSTYLE: {
+        QList<qreal> pattern;
+        double unit = std::max(1.0, pen.widthF());
+        for (DWORD v : p.UserStyle())
+            pattern.push_back(std::max(0.01, v / unit));
+        if (pattern.size() % 2 == 1)
+            pattern.push_back(pattern.back());
+        if (!pattern.isEmpty()) {
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setDashPattern(pattern);
+        }
+        break;
+    }
+    default: break;
+    }
+    return pen;
+}
+
+QBrush CPainterDC::MakeBrush(const CBrush& b) const
+{
+    switch (b.Style()) {
+    case BS_NULL: return QBrush(Qt::NoBrush);
+    case BS_HATCHED: {
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                                 Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        int h = b.Hatch() >= 0 && b.Hatch() < 6 ? b.Hatch() : 0;
+        return QBrush(ToQColor(b.Color()), hatches[h]);
+    }
+    case BS_PATTERN: {
+        const CBitmap& bmp = b.Pattern();
+        if (bmp.IsEmpty())
+            return QBrush(Qt::NoBrush);
+        QImage img(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(), bmp.Width() * 4,
+                   QImage::Format_ARGB32);
+        return QBrush(img.copy());
+    }
+    default: return QBrush(ToQColor(b.Color()));
+    }
+}
+
+void CPainterDC::ApplyRop2()
+{
+    switch (CurrentState().rop2) {
+    case R2_XORPEN: m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case R2_NOTXORPEN: m_painter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+    case R2_NOT: m_painter->setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    default: m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
+}
+
+void CPainterDC::BeginStroke()
+{
+    m_painter->save();
+    ApplyRop2();
+    QPen pen = MakePen();
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    // Odd device widths are centred on pixel centres.
+    QTransform t = m_painter->transform();
+    double devWidth = pen.isCosmetic() ? 1.0 : pen.widthF() * std::fabs(t.m22());
+    if (std::lround(devWidth) % 2 == 1)
+        m_painter->setTransform(t * QTransform::fromTranslate(0.5, 0.5));
+}
+
+void CPainterDC::EndStroke() { m_painter->restore(); }
+
+void CPainterDC::DoPolyline(const std::vector<CPoint>& pts)
+{
+    if (!m_painter || pts.size() < 2 || CurrentState().pen.IsNull())
+        return;
+    QPolygon poly;
+    for (const auto& p : pts)
+        poly << ToQPoint(p);
+    BeginStroke();
+    m_painter->drawPolyline(poly);
+    EndStroke();
+}
+
+void CPainterDC::DoPolygon(const std::vector<CPoint>& pts)
+{
+    if (!m_painter || pts.size() < 2)
+        return;
+    QPainterPath path;
+    path.setFillRule(CurrentState().fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.moveTo(pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i].x, pts[i].y);
+    path.closeSubpath();
+    m_painter->save();
+    ApplyRop2();
+    m_painter->fillPath(path, MakeBrush(CurrentState().brush));
+    m_painter->restore();
+    if (!CurrentState().pen.IsNull()) {
+        BeginStroke();
+        m_painter->drawPath(path);
+        EndStroke();
+    }
+}
+
+void CPainterDC::DoRectangle(const CRect& r)
+{
+    if (!m_painter || r.IsRectEmpty())
+        return;
+    // The outline lies inside the rectangle; right and bottom edges are outside it.
+    m_painter->save();
+    ApplyRop2();
+    m_painter->fillRect(QRectF(r.left, r.top, r.Width(), r.Height()), MakeBrush(CurrentState().brush));
+    m_painter->restore();
+    if (!CurrentState().pen.IsNull()) {
+        BeginStroke();
+        m_painter->drawRect(QRectF(r.left, r.top, r.Width() - 1, r.Height() - 1));
+        EndStroke();
+    }
+}
+
+void CPainterDC::DoEllipse(const CRect& r)
+{
+    if (!m_painter || r.IsRectEmpty())
+        return;
+    QRectF box(r.left, r.top, r.Width() - 1, r.Height() - 1);
+    m_painter->save();
+    ApplyRop2();
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setBrush(MakeBrush(CurrentState().brush));
+    m_painter->drawEllipse(box.translated(0.5, 0.5));
+    m_painter->restore();
+    if (!CurrentState().pen.IsNull()) {
+        BeginStroke();
+        m_painter->drawEllipse(box);
+        EndStroke();
+    }
+}
+
+void CPainterDC::DoFillRect(const CRect& r, const CBrush& brush)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->fillRect(QRectF(r.left, r.top, r.Width(), r.Height()), MakeBrush(brush));
+    m_painter->restore();
+}
+
+void CPainterDC::DoInvertRect(const CRect& r)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    m_painter->fillRect(QRectF(r.left, r.top, r.Width(), r.Height()), Qt::black);
+    m_painter->restore();
+}
+
+void CPainterDC::DoSetPixel(int x, int y, COLORREF c)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->fillRect(QRectF(x, y, 1, 1), ToQColor(c));
+    m_painter->restore();
+}
+
+void CPainterDC::DoPath(const CPathData& path, bool fill, bool stroke)
+{
+    if (!m_painter)
+        return;
+    QPainterPath qp = ToQPath(path, CurrentState().fillMode);
+    if (fill) {
+        m_painter->save();
+        ApplyRop2();
+        m_painter->fillPath(qp, MakeBrush(CurrentState().brush));
+        m_painter->restore();
+    }
+    if (stroke && !CurrentState().pen.IsNull()) {
+        BeginStroke();
+        m_painter->drawPath(qp);
+        EndStroke();
+    }
+}
+
+QFont CPainterDC::MakeQFont(const LOGFONT& lf)
+{
+    QFont f(SubstituteFace(lf.lfFaceName).ToUtf8().c_str());
+    f.setStyleStrategy(QFont::PreferOutline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    int h = std::abs(static_cast<int>(lf.lfHeight));
+    if (h == 0)
+        h = 13;
+    f.setPixelSize(h);
+    if (lf.lfHeight > 0) {
+        // A positive height is the cell height: find the em that fills it.
+        QFontMetricsF m(f);
+        double cell = m.ascent() + m.descent();
+        if (cell > 0)
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(h * h / cell))));
+    }
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(DrawnWeight(lf.lfWeight), 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    if (lf.lfWidth > 0) {
+        QFontMetricsF m(f);
+        double avg = m.averageCharWidth();
+        if (avg > 0)
+            f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / avg)), 1, 4000));
+    }
+    return f;
+}
+
+void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
+{
+    if (!m_painter)
+        return;
+    QFont f = MakeQFont(font);
+    QFontMetricsF m(f);
+    QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+    double w = m.horizontalAdvance(s);
+    const State& st = CurrentState();
+    double x = 0, y = 0;
+    switch (st.textAlign & TA_HMASK) {
+    case TA_CENTER: x = -w / 2; break;
+    case TA_RIGHT: x = -w; break;
+    default: break;
+    }
+    switch (st.textAlign & TA_VMASK) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: y = -m.descent(); break;
+    default: y = m.ascent(); break;
+    }
+    m_painter->save();
+    m_painter->translate(ref.x, ref.y);
+    if (font.lfEscapement != 0)
+        m_painter->rotate(-font.lfEscapement / 10.0);
+    if (st.bkMode == OPAQUE)
+        m_painter->fillRect(QRectF(x, y - m.ascent(), w, m.ascent() + m.descent()), ToQColor(st.bkColor));
+    m_painter->setFont(f);
+    m_painter->setPen(ToQColor(st.textColor));
+    m_painter->drawText(QPointF(x, y), s);
+    m_painter->restore();
+}
+
+CSize CPainterDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const
+{
+    QFont f = MakeQFont(font);
+    QFontMetricsF m(f);
+    QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+    return {static_cast<int>(std::lround(m.horizontalAdvance(s))),
+            static_cast<int>(std::lround(m.ascent() + m.descent()))};
+}
+
+void CPainterDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
+{
+    QFont f = MakeQFont(font);
+    QFontMetricsF m(f);
+    *tm = TEXTMETRIC();
+    tm->tmAscent = static_cast<LONG>(std::lround(m.ascent()));
+    tm->tmDescent = static_cast<LONG>(std::lround(m.descent()));
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.pixelSize());
+    tm->tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, m.leading())));
+    tm->tmAveCharWidth = static_cast<LONG>(std::lround(m.averageCharWidth()));
+    tm->tmMaxCharWidth = static_cast<LONG>(std::lround(m.maxWidth()));
+    tm->tmWeight = DrawnWeight(font.lfWeight);
+    tm->tmItalic = font.lfItalic;
+    tm->tmCharSet = font.lfCharSet;
+}
+
+void CPainterDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
+                                 std::optional<COLORREF> transparent)
+{
+    if (!m_painter || pixels.IsEmpty())
+        return;
+    QImage whole(reinterpret_cast<const uchar*>(pixels.bits), pixels.width, pixels.height, pixels.stride * 4,
+                 QImage::Format_ARGB32);
+    QImage part = whole.copy(src.left, src.top, src.Width(), src.Height());
+    if (transparent) {
+        part = part.convertToFormat(QImage::Format_ARGB32);
+        QRgb key = qRgb(GetRValue(*transparent), GetGValue(*transparent), GetBValue(*transparent));
+        for (int y = 0; y < part.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF))
+                    line[x] = 0;
+        }
+    }
+    // A negative width or height mirrors.
+    CRect d = dst;
+    bool mx = d.Width() < 0, my = d.Height() < 0;
+    d.NormalizeRect();
+    if (mx || my)
+        part = part.mirrored(mx, my);
+    m_painter->save();
+    switch (rop) {
+    case SRCAND: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case SRCPAINT: m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    case SRCINVERT: m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case NOTSRCCOPY: m_painter->setCompositionMode(QPainter::RasterOp_NotSource); break;
+    default: break;
+    }
+    m_painter->drawImage(QRectF(d.left, d.top, d.Width(), d.Height()), part);
+    m_painter->restore();
+}
+
+// --- Owners of a device --------------------------------------------------------
+
+CImageDC::CImageDC(int width, int height, int dpi, bool printing)
+    : CPainterDC(nullptr, dpi, dpi, printing, QSize(width, height)),
+      m_image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied)
+{
+    int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+    m_image.setDotsPerMeterX(dpm);
+    m_image.setDotsPerMeterY(dpm);
+    m_image.fill(Qt::white);
+    m_own = std::make_unique<QPainter>(&m_image);
+    SetPainter(m_own.get());
+}
+
+CImageDC::~CImageDC()
+{
+    if (m_own)
+        m_own->end();
+}
+
+bool CImageDC::SavePng(const std::string& path) const { return m_image.save(QString::fromStdString(path), "PNG"); }
+
+namespace {
+QSize PdfPixels(int wTenths, int hTenths, int dpi)
+{
+    return QSize(static_cast<int>(std::lround(wTenths / 254.0 * dpi)),
+                 static_cast<int>(std::lround(hTenths / 254.0 * dpi)));
+}
+}  // namespace
+
+CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTenthsMm, int dpi)
+    : CPainterDC(nullptr, dpi, dpi, true, PdfPixels(pageWidthTenthsMm, pageHeightTenthsMm, dpi))
+{
+    m_writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
+    m_writer->setResolution(dpi);
+    m_writer->setPageSize(
+        QPageSize(QSizeF(pageWidthTenthsMm / 10.0, pageHeightTenthsMm / 10.0), QPageSize::Millimeter));
+    m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_writer->setCreator("CorvinTab");
+    m_own = std::make_unique<QPainter>();
+    m_ok = m_own->begin(m_writer.get());
+    if (m_ok)
+        SetPainter(m_own.get());
+}
+
+CPdfDC::~CPdfDC() { Close(); }
+
+bool CPdfDC::NewPage() { return m_ok && m_writer->newPage(); }
+
+bool CPdfDC::Close()
+{
+    if (!m_ok)
+        return false;
+    m_ok = false;
+    return m_own->end();
+}
+
+CPrinterDC::CPrinterDC(QPrinter* printer)
+    : CPainterDC(nullptr, printer->resolution(), printer->resolution(), true,
+                 printer->pageLayout().fullRectPixels(printer->resolution()).size()),
+      m_printer(printer)
+{
+    m_own = std::make_unique<QPainter>();
+    m_ok = m_own->begin(printer);
+    if (m_ok)
+        SetPainter(m_own.get());
+}
+
+CPrinterDC::~CPrinterDC() { Close(); }
+
+bool CPrinterDC::NewPage() { return m_ok && m_printer->newPage(); }
+
+bool CPrinterDC::Close()
+{
+    if (!m_ok)
+        return false;
+    m_ok = false;
+    return m_own->end();
+}

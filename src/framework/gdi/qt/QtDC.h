@@ -1,0 +1,118 @@
+#pragma once
+// Qt back ends of the device context: a painter on any paint device, and
+// owners of an image (PNG), a PDF file and a printer page sequence.
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QPainter>
+
+#include "framework/gdi/DC.h"
+
+class QPdfWriter;
+class QPrinter;
+class QWidget;
+
+// Draws on a painter that the caller has begun on its device (a widget in a
+// paint event, an image, a printer). Device caps come from the given
+// resolution and size; the painter's own transform at construction is kept
+// as the device origin.
+class CPainterDC : public CDC {
+public:
+    CPainterDC(QPainter* painter, int dpiX, int dpiY, bool printing, QSize devicePixels);
+    // A widget in its paint event: the widget's logical resolution, not printing.
+    CPainterDC(QPainter* painter, QWidget* widget);
+    ~CPainterDC() override;
+
+    int GetDeviceCaps(int index) const override;
+    bool IsPrinting() const override { return m_printing; }
+    QPainter* BeginNativePainting() override;
+    void EndNativePainting() override;
+    QPainter* Painter() const { return m_painter; }
+
+    // The Qt font a LOGFONT draws with: face substituted, em height in logical units.
+    static QFont MakeQFont(const LOGFONT& lf);
+
+protected:
+    void SetPainter(QPainter* painter);
+    void OnStateChanged() override;
+    void DoPolyline(const std::vector<CPoint>& pts) override;
+    void DoPolygon(const std::vector<CPoint>& pts) override;
+    void DoRectangle(const CRect& r) override;
+    void DoEllipse(const CRect& r) override;
+    void DoFillRect(const CRect& r, const CBrush& brush) override;
+    void DoInvertRect(const CRect& r) override;
+    void DoSetPixel(int x, int y, COLORREF c) override;
+    void DoPath(const CPathData& path, bool fill, bool stroke) override;
+    void DoTextOut(CPoint ref, const CString& text, const LOGFONT& font) override;
+    CSize DoGetTextExtent(const CString& text, const LOGFONT& font) const override;
+    void DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const override;
+    void DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
+                         std::optional<COLORREF> transparent) override;
+
+private:
+    QPen MakePen() const;
+    QBrush MakeBrush(const CBrush& b) const;
+    void ApplyRop2();
+    // Strokes sit on pixel centres so that 1-pixel lines stay sharp.
+    void BeginStroke();
+    void EndStroke();
+
+    QPainter* m_painter = nullptr;
+    QTransform m_base;
+    int m_dpiX, m_dpiY;
+    bool m_printing;
+    QSize m_size;
+    bool m_native = false;
+};
+
+// An image of the given size and resolution, white at the start.
+class CImageDC : public CPainterDC {
+public:
+    CImageDC(int width, int height, int dpi = 96, bool printing = false);
+    ~CImageDC() override;
+    // The image as drawn so far.
+    const QImage& Image() const { return m_image; }
+    bool SavePng(const std::string& path) const;
+
+private:
+    QImage m_image;
+    std::unique_ptr<QPainter> m_own;
+};
+
+// A PDF file of pages of the given size in tenths of a millimetre, drawn at a
+// resolution. Printing is on. The file is complete after Close or destruction.
+class CPdfDC : public CPainterDC {
+public:
+    CPdfDC(const std::string& path, int pageWidthTenthsMm = 2100, int pageHeightTenthsMm = 2970, int dpi = 600);
+    ~CPdfDC() override;
+    bool IsOpen() const { return m_ok; }
+    bool NewPage();
+    bool Close();
+
+private:
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_own;
+    bool m_ok = false;
+};
+
+// Pages on a printer that the caller has set up.
+class CPrinterDC : public CPainterDC {
+public:
+    explicit CPrinterDC(QPrinter* printer);
+    ~CPrinterDC() override;
+    bool IsOpen() const { return m_ok; }
+    bool NewPage();
+    bool Close();
+
+private:
+    QPrinter* m_printer;
+    std::unique_ptr<QPainter> m_own;
+    bool m_ok = false;
+};
+
+// Makes sure a QGuiApplication exists (offscreen tools and tests) and that
+// the embedded music font is registered. Call before drawing text.
+void EnsureQtDrawing();
+// Whether the embedded music font could be registered.
+bool IsBravuraAvailable();

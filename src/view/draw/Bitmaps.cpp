@@ -1,0 +1,100 @@
+#include <map>
+#include <mutex>
+
+#include "framework/core/Files.h"
+#include "framework/core/MulDiv.h"
+#include "view/draw/BmpReader.h"
+#include "view/draw/GraphicUtil.h"
+
+const char* const kImageFileFilter =
+    "Image files (*.jpg, *.bmp, *.tiff)|*.tiff; *.jpg; *.bmp; *.gif|jpg Files (*.jpg) |*.jpg|bmp Files (*.bmp) "
+    "|*.bmp|tiff Files|*.tiff|GIFs|*.gif|PDF files|*.pdf|All Files (*.*)|*.*;||";
+
+namespace {
+std::mutex g_mutex;
+OpenFilePrompt g_prompt;
+std::map<int, CBitmap> g_resources;
+}  // namespace
+
+void SetOpenFilePrompt(OpenFilePrompt prompt)
+{
+    std::lock_guard lock(g_mutex);
+    g_prompt = std::move(prompt);
+}
+
+void RegisterResourceBitmap(int id, const CBitmap& bitmap)
+{
+    std::lock_guard lock(g_mutex);
+    g_resources[id] = bitmap;
+}
+
+CString GraphicUtil::BrowseImageFile()
+{
+    OpenFilePrompt prompt;
+    {
+        std::lock_guard lock(g_mutex);
+        prompt = g_prompt;
+    }
+    // No user interface to ask: the same as a cancelled dialog.
+    if (!prompt)
+        return {};
+    return prompt(CString(kImageFileFilter));
+}
+
+bool GraphicUtil::LoadBitmapFile(const CString& path, CBitmap& bitmap)
+{
+    std::vector<BYTE> bytes;
+    try {
+        bytes = ReadWholeFile(path.ToUtf8());
+    } catch (...) {
+        return false;
+    }
+    CBitmap decoded;
+    if (!DecodeBmp(bytes.data(), bytes.size(), decoded))
+        return false;
+    bitmap = decoded;
+    return true;
+}
+
+void GraphicUtil::BlitBitmap(const CBitmap& bitmap, const CRect& r, int originX, int originY)
+{
+    // A bitmap that failed to load has no size to tile by.
+    if (!m_pDC || m_pDC->IsPrinting() || bitmap.IsEmpty())
+        return;
+    int oldBk = m_pDC->SetBkMode(TRANSPARENT);
+    int bw = bitmap.Width(), bh = bitmap.Height();
+    int top = r.top, left = r.left;
+    if (originX != 0) {
+        top = top + (originY % bh) - bh;
+        left = left + (originX % bw) - bw;
+    }
+    for (int y = top; y < r.bottom; y += bh)
+        for (int x = left; x < r.right; x += bw)
+            m_pDC->BitBlt(x, y, std::min(bw, r.right - x), std::min(bh, r.bottom - y), bitmap, 0, 0, SRCCOPY);
+    m_pDC->SetBkMode(oldBk);
+}
+
+CRect GraphicUtil::DrawBitmapAt(const CBitmap& bitmap, int x, int y)
+{
+    if (bitmap.IsEmpty())
+        return {};
+    int f = IsPrinting() ? 50 : 150;
+    int w = MulDiv(bitmap.Width(), m_zoom, f);
+    int h = MulDiv(bitmap.Height(), m_zoom, f);
+    if (m_pDC)
+        m_pDC->StretchBlt(x - w, y - h, w, h, bitmap, 0, 0, bitmap.Width(), bitmap.Height(), SRCCOPY);
+    return CRect(x - w, y - h, x, y);
+}
+
+CRect GraphicUtil::DrawResourceBitmap(int id, int x, int y)
+{
+    CBitmap bmp;
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_resources.find(id);
+        if (it == g_resources.end())
+            return {};
+        bmp = it->second;
+    }
+    return DrawBitmapAt(bmp, x, y);
+}
