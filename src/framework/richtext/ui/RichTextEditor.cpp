@@ -1,0 +1,290 @@
+#include "framework/richtext/ui/RichTextEditor.h"
+
+#include "framework/richtext/RtfReader.h"
+#include "framework/richtext/RtfWriter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+bool IsTextPath(const QString& path)
+{
+    return path.right(3) == QLatin1String("txt"); // as the editor always did: case matters
+}
+
+} // namespace
+
+CRichTextEditor::CRichTextEditor(QWidget* parent) : QWidget(parent)
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setIconSize(QSize(24, 24));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_edit = new QTextEdit(this);
+    m_edit->setAcceptRichText(true);
+    m_edit->document()->setDocumentMargin(4);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_edit, 1);
+
+    AddCommand(ID_FONT, "Font style\nFont");
+    m_toolbar->addSeparator();
+    AddCommand(ID_BOLD, "Bold\nBold");
+    AddCommand(ID_ITALIC, "Italic\nItalic");
+    AddCommand(ID_UNDERLINE, "Underline\nUnderline");
+    AddCommand(ID_COLOR, "Font color\nFont color");
+    m_toolbar->addSeparator();
+    AddCommand(ID_CENTER, "Center\nCenter text");
+    AddCommand(ID_LEFT, "Left align\nAlign text left");
+    AddCommand(ID_RIGHT, "Right align\nAlign text right");
+    AddCommand(ID_BULLETS, "Bulleted list\nBullet list");
+    m_toolbar->addSeparator();
+    AddCommand(ID_INSERT_IMAGE, "Insert image\nInsert a bmp image");
+    AddCommand(ID_OPEN, "Open RTF format document\nOpen RTF format file");
+    AddCommand(ID_SAVE, "Save as RTF file\nSave as RTF document");
+    AddCommand(ID_COPY, "Copy\nCopy");
+    AddCommand(ID_PASTE, "Paste\nPaste");
+}
+
+void CRichTextEditor::AddCommand(int id, const char* prompt)
+{
+    // A prompt is "status text\ntool tip".
+    QString p = QString::fromUtf8(prompt);
+    QString status = p.section('\n', 0, 0), tip = p.section('\n', 1, 1);
+    auto* a = m_toolbar->addAction(tip);
+    a->setStatusTip(status);
+    a->setToolTip(tip);
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    m_actions[id] = a;
+}
+
+QAction* CRichTextEditor::Action(int id) const
+{
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CRichTextEditor::SetRTF(const CString& rtf)
+{
+    // A text that is not RTF is refused before the document is touched.
+    richtext::RtfReadResult r = richtext::ReadRtf(rtf.str(), *m_edit->document());
+    if (!r.ok) {
+        m_error = r.error;
+        return false;
+    }
+    m_edit->document()->setDocumentMargin(4);
+    m_error.clear();
+    return true;
+}
+
+CString CRichTextEditor::GetRTF() const
+{
+    return CString(richtext::WriteRtf(*m_edit->document()));
+}
+
+int CRichTextEditor::GetTextLength() const
+{
+    return static_cast<int>(m_edit->document()->toPlainText().size());
+}
+
+void CRichTextEditor::SetReadOnly(bool readOnly)
+{
+    m_edit->setReadOnly(readOnly);
+    for (auto& [id, a] : m_actions)
+        if (id != ID_COPY && id != ID_SAVE) a->setEnabled(!readOnly);
+}
+
+bool CRichTextEditor::IsReadOnly() const
+{
+    return m_edit->isReadOnly();
+}
+
+void CRichTextEditor::SetFolders(const QString& images, const QString& open, const QString& save)
+{
+    m_imageFolder = images;
+    m_openFolder = open;
+    m_saveFolder = save;
+}
+
+void CRichTextEditor::RunCommand(int id)
+{
+    const bool editing = !m_edit->isReadOnly();
+    switch (id) {
+    case ID_FONT: if (editing) ChooseFont(); break;
+    case ID_BOLD:
+    case ID_ITALIC:
+    case ID_UNDERLINE: if (editing) ToggleEffect(id); break;
+    case ID_COLOR: if (editing) ChooseColor(); break;
+    case ID_CENTER: if (editing) SetAlignment(Qt::AlignHCenter); break;
+    case ID_LEFT: if (editing) SetAlignment(Qt::AlignLeft); break;
+    case ID_RIGHT: if (editing) SetAlignment(Qt::AlignRight); break;
+    case ID_BULLETS: if (editing) ToggleBullets(); break;
+    case ID_INSERT_IMAGE: {
+        if (!editing) break;
+        QString path = QFileDialog::getOpenFileName(this, "Open a bitmap file", m_imageFolder, "*.bmp");
+        if (!path.isEmpty() && !InsertImageFile(path)) QMessageBox::warning(this, windowTitle(), m_error);
+        break;
+    }
+    case ID_OPEN: {
+        if (!editing) break;
+        QString path = QFileDialog::getOpenFileName(this, "Open a rich text format file", m_openFolder, "*.rtf");
+        if (!path.isEmpty() && !OpenFile(path)) QMessageBox::warning(this, windowTitle(), m_error);
+        break;
+    }
+    case ID_SAVE: {
+        QString path = QFileDialog::getSaveFileName(this, "Save as a rich text file", m_saveFolder, "*.rtf");
+        if (!path.isEmpty() && !SaveFile(path)) QMessageBox::warning(this, windowTitle(), m_error);
+        break;
+    }
+    case ID_COPY: Copy(); break;
+    case ID_PASTE: if (editing) m_edit->paste(); break;
+    default: return;
+    }
+    m_edit->setFocus();
+}
+
+void CRichTextEditor::ToggleEffect(int id)
+{
+    QTextCursor c = m_edit->textCursor();
+    QTextCharFormat cur = c.charFormat();
+    QTextCharFormat f;
+    if (id == ID_BOLD) f.setFontWeight(cur.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
+    if (id == ID_ITALIC) f.setFontItalic(!cur.fontItalic());
+    if (id == ID_UNDERLINE) f.setFontUnderline(!cur.fontUnderline());
+    c.mergeCharFormat(f);
+    m_edit->mergeCurrentCharFormat(f);
+}
+
+void CRichTextEditor::SetAlignment(Qt::Alignment a)
+{
+    m_edit->setAlignment(a);
+}
+
+void CRichTextEditor::ToggleBullets()
+{
+    QTextCursor c = m_edit->textCursor();
+    QTextBlock first = m_edit->document()->findBlock(c.selectionStart());
+    QTextBlock last = m_edit->document()->findBlock(c.selectionEnd());
+    c.beginEditBlock();
+    if (first.textList()) {
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            if (QTextList* l = b.textList()) {
+                l->remove(b);
+                QTextCursor bc(b);
+                QTextBlockFormat bf = b.blockFormat();
+                bf.setIndent(0);
+                bc.setBlockFormat(bf);
+            }
+            if (b == last) break;
+        }
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDisc);
+        lf.setIndent(1);
+        c.createList(lf);
+    }
+    c.endEditBlock();
+}
+
+void CRichTextEditor::ChooseFont()
+{
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, m_edit->currentFont(), this);
+    if (!ok) return;
+    QTextCharFormat f;
+    f.setFont(font);
+    m_edit->mergeCurrentCharFormat(f);
+}
+
+void CRichTextEditor::ChooseColor()
+{
+    QColor c = QColorDialog::getColor(m_edit->textColor(), this);
+    if (!c.isValid()) return;
+    QTextCharFormat f;
+    f.setForeground(c);
+    m_edit->mergeCurrentCharFormat(f);
+}
+
+void CRichTextEditor::Copy()
+{
+    QString text = m_edit->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.remove(QChar::ObjectReplacementCharacter);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+bool CRichTextEditor::OpenFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_error = QString("Cannot open %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    if (f.size() > (qint64(64) << 20)) {
+        m_error = QString("%1 is too large to edit.").arg(path);
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    if (IsTextPath(path)) {
+        m_edit->setPlainText(QString::fromUtf8(bytes));
+        m_error.clear();
+        return true;
+    }
+    std::u16string wide(bytes.size(), u'\0');
+    for (qsizetype k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
+    if (!SetRTF(CString(std::move(wide)))) {
+        m_error = QString("%1 is not an RTF file.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool CRichTextEditor::SaveFile(const QString& path) const
+{
+    QByteArray bytes;
+    if (IsTextPath(path)) bytes = m_edit->document()->toPlainText().remove(QChar::ObjectReplacementCharacter).toUtf8();
+    else bytes = QByteArray::fromStdString(richtext::WriteRtf(*m_edit->document()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+        m_error = QString("Cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+bool CRichTextEditor::InsertImageFile(const QString& path)
+{
+    QImage img(path);
+    if (img.isNull()) {
+        m_error = QString("%1 is not a picture that can be read.").arg(path);
+        return false;
+    }
+    QUrl name(QString("editorpict:%1").arg(++m_pictures));
+    m_edit->document()->addResource(QTextDocument::ImageResource, name, img);
+    QTextImageFormat f;
+    f.setName(name.toString());
+    f.setWidth(img.width());
+    f.setHeight(img.height());
+    m_edit->textCursor().insertImage(f);
+    m_error.clear();
+    return true;
+}
