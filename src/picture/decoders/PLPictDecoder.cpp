@@ -1,0 +1,295 @@
+#include "picture/decoders/OwnDecoders.h"
+#include "picture/decoders/PixelHelpers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Rect {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+Rect ReadRect(PLDataSource& src)
+{
+    Rect r;
+    r.top = int16_t(src.ReadWordBE());
+    r.left = int16_t(src.ReadWordBE());
+    r.bottom = int16_t(src.ReadWordBE());
+    r.right = int16_t(src.ReadWordBE());
+    return r;
+}
+
+bool HasPictHeader(const BYTE* p, size_t size)
+{
+    // picture size, frame, then the version opcode 0x0011 0x02FF
+    return size >= 14 && p[10] == 0x00 && p[11] == 0x11 && p[12] == 0x02 && p[13] == 0xFF;
+}
+
+void SkipRegion(PLDataSource& src)
+{
+    int size = src.ReadWordBE();
+    if (size < 2) ThrowBadData("PICT", "a region is shorter than its own size field");
+    src.Skip(size - 2);
+}
+
+// Bytes of data after an opcode that only draws or sets state; -1 for the
+// opcodes handled by the decoder, -2 for those with a length of their own.
+long FixedLength(int op)
+{
+    static const signed char kShort[0x30] = {
+        0, -2, 8, 2, 1, 2, 4, 4, 2, 8, 8, 4, 4, 2, 4, 4,   // 0x00-0x0F
+        8, 1, -2, -2, -2, 2, 2, 0, 0, 0, 6, 6, 0, 6, 0, 6,  // 0x10-0x1F
+        8, 4, 6, 2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2};  // 0x20-0x2F
+    if (op < 0x30) return kShort[op];
+    if (op <= 0x37) return 8;   // rectangles
+    if (op <= 0x3F) return 0;
+    if (op <= 0x47) return 8;   // round rectangles
+    if (op <= 0x4F) return 0;
+    if (op <= 0x57) return 8;   // ovals
+    if (op <= 0x5F) return 0;
+    if (op <= 0x67) return 12;  // arcs
+    if (op <= 0x6F) return 4;
+    if (op <= 0x7F) return op <= 0x77 ? -2 : 0;  // polygons
+    if (op <= 0x8F) return op <= 0x87 ? -2 : 0;  // regions
+    if (op <= 0x9F) return -1;  // bitmaps, and reserved ones with a length
+    if (op == 0xA0) return 2;
+    if (op == 0xA1) return -2;
+    if (op <= 0xAF) return -2;
+    if (op <= 0xCF) return 0;
+    if (op <= 0xFE) return -2;
+    if (op == 0xFF) return -1;
+    if (op <= 0x01FF) return 2;
+    if (op == 0x0C00) return 24;
+    if (op <= 0x7EFF) return (op >> 8) * 2;
+    if (op <= 0x7FFF) return 254;
+    if (op <= 0x80FF) return 0;
+    return -2;
+}
+
+void SkipVariable(PLDataSource& src, int op)
+{
+    if (op == 0x01 || (op >= 0x70 && op <= 0x77) || (op >= 0x80 && op <= 0x87)) {
+        SkipRegion(src);  // clip, polygon and region data give their own size
+    } else if (op >= 0x12 && op <= 0x14) {
+        // Pixel patterns: type, the old pattern, and for type 1 a pixel map.
+        int type = src.ReadWordBE();
+        src.Skip(8);
+        if (type == 1) ThrowUnsupported("PICT", "pixel patterns");
+    } else if (op == 0x28) {
+        src.Skip(4);
+        src.Skip(src.ReadByte());
+    } else if (op == 0x29 || op == 0x2A) {
+        src.Skip(1);
+        src.Skip(src.ReadByte());
+    } else if (op == 0x2B) {
+        src.Skip(2);
+        src.Skip(src.ReadByte());
+    } else if (op == 0xA1) {
+        src.Skip(2);
+        src.Skip(src.ReadWordBE());
+    } else if (op <= 0xAF) {
+        src.Skip(src.ReadWordBE());
+    } else {
+        src.Skip(src.ReadDWordBE());
+    }
+}
+
+struct PixMap {
+    int rowBytes = 0;
+    Rect bounds;
+    int packType = 0, pixelSize = 1, cmpCount = 1;
+    bool isPixMap = false;
+    std::vector<PLPixel32> table;
+};
+
+void ReadPixMapRest(PLDataSource& src, PixMap& pm)
+{
+    src.Skip(2);  // version
+    pm.packType = src.ReadWordBE();
+    src.Skip(4 + 4 + 4 + 2);  // pack size, resolutions, pixel type
+    pm.pixelSize = src.ReadWordBE();
+    pm.cmpCount = src.ReadWordBE();
+    src.Skip(2 + 4 + 4 + 4);  // component size, plane bytes, table, reserved
+}
+
+void ReadColourTable(PLDataSource& src, PixMap& pm)
+{
+    src.Skip(4 + 2);  // seed, flags
+    int n = int16_t(src.ReadWordBE()) + 1;
+    if (n < 0 || n > 256) ThrowBadData("PICT", "the colour table has " + std::to_string(n) + " entries");
+    pm.table.assign(256, PLPixel32(0, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        int value = src.ReadWordBE();
+        int r = src.ReadWordBE(), g = src.ReadWordBE(), b = src.ReadWordBE();
+        // Entries are in order unless the device flag says values are indices.
+        int at = value < 256 ? value : i;
+        pm.table[at] = PLPixel32(ScaleTo8(r, 65535), ScaleTo8(g, 65535), ScaleTo8(b, 65535));
+    }
+}
+
+// One row of rowBytes bytes, unpacked; 16-bit rows pack words.
+void ReadRow(PLDataSource& src, int rowBytes, bool packed, bool words, std::vector<BYTE>& out)
+{
+    out.assign(size_t(rowBytes), 0);
+    if (!packed) {
+        const BYTE* p = src.ReadNBytes(size_t(rowBytes));
+        std::copy(p, p + rowBytes, out.begin());
+        return;
+    }
+    size_t count = rowBytes > 250 ? src.ReadWordBE() : src.ReadByte();
+    const BYTE* p = src.ReadNBytes(count);
+    const BYTE* end = p + count;
+    size_t o = 0, unit = words ? 2 : 1;
+    while (p < end && o < out.size()) {
+        int n = *p++;
+        if (n < 128) {
+            size_t k = size_t(n + 1) * unit;
+            if (k > size_t(end - p)) k = size_t(end - p);
+            for (size_t i = 0; i < k && o < out.size(); ++i) out[o++] = p[i];
+            p += k;
+        } else if (n > 128) {
+            if (size_t(end - p) < unit) break;
+            for (int i = 0; i < 257 - n; ++i)
+                for (size_t u = 0; u < unit && o < out.size(); ++u) out[o++] = p[u];
+            p += unit;
+        }
+    }
+}
+
+// Reads one bitmap opcode's pixels and copies them into the canvas at the
+// destination rectangle (relative to the frame), scaling if needed.
+void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool& drewAny, bool& alpha)
+{
+    PixMap pm;
+    bool direct = op == 0x9A || op == 0x9B;
+    if (direct) src.Skip(4);  // base address
+    int rb = src.ReadWordBE();
+    pm.isPixMap = direct || (rb & 0x8000);
+    pm.rowBytes = rb & 0x3FFF;
+    pm.bounds = ReadRect(src);
+    if (pm.isPixMap) ReadPixMapRest(src, pm);
+    if (pm.isPixMap && !direct) ReadColourTable(src, pm);
+    if (!pm.isPixMap) {
+        pm.table = {PLPixel32(255, 255, 255), PLPixel32(0, 0, 0)};
+        pm.table.resize(256);
+    }
+    Rect srcRect = ReadRect(src), dstRect = ReadRect(src);
+    src.Skip(2);  // transfer mode
+    if (op == 0x91 || op == 0x99 || op == 0x9B) SkipRegion(src);
+
+    int w = pm.bounds.Width(), h = pm.bounds.Height();
+    if (w <= 0 || h <= 0 || w > PLBmp::kMaxSide || h > PLBmp::kMaxSide) ThrowBadData("PICT", "a bitmap has no pixels");
+    int ps = pm.pixelSize;
+    if (ps != 1 && ps != 2 && ps != 4 && ps != 8 && ps != 16 && ps != 32)
+        ThrowUnsupported("PICT", std::to_string(ps) + "-bit pixels");
+    if (direct != (ps >= 16)) ThrowBadData("PICT", "the pixel size does not fit the opcode");
+    bool planar = ps == 32 && pm.packType != 1 && pm.packType != 2 && pm.rowBytes >= 8;
+    size_t needed = ps == 32 && planar ? size_t(w) * (pm.cmpCount == 4 ? 4 : 3) : (size_t(w) * ps + 7) / 8;
+    if (ps == 32 && pm.packType == 2) needed = size_t(w) * 3;
+    if (size_t(pm.rowBytes) < needed && !(ps == 32 && pm.packType == 2))
+        ThrowBadData("PICT", "the rows are shorter than the bitmap is wide");
+    bool packed = (op == 0x98 || op == 0x99 || direct) && pm.rowBytes >= 8 && pm.packType != 1 && pm.packType != 2;
+    // Each packed row takes at least one byte: refuse heights the data cannot hold.
+    if (size_t(h) > src.GetBytesLeft()) ThrowTruncated("PICT");
+
+    std::vector<PLPixel32> pixels(size_t(w) * h);
+    std::vector<BYTE> row;
+    for (int y = 0; y < h; ++y) {
+        if (ps == 32 && pm.packType == 2) {
+            const BYTE* p = src.ReadNBytes(size_t(w) * 3);
+            for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = PLPixel32(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+            continue;
+        }
+        ReadRow(src, pm.rowBytes, packed, ps == 16, row);
+        PLPixel32* out = &pixels[size_t(y) * w];
+        for (int x = 0; x < w; ++x) {
+            if (ps == 32) {
+                if (planar) {
+                    int n = pm.cmpCount == 4 ? 4 : 3, off = n == 4 ? w : 0;
+                    BYTE a = n == 4 ? row[x] : 0xFF;
+                    if (n == 4 && a != 0xFF) alpha = true;
+                    out[x] = PLPixel32(row[off + x], row[off + w + x], row[off + 2 * w + x], a);
+                } else {
+                    const BYTE* p = &row[size_t(x) * 4];
+                    out[x] = PLPixel32(p[1], p[2], p[3]);
+                }
+            } else if (ps == 16) {
+                int v = (row[2 * x] << 8) | row[2 * x + 1];
+                out[x] = PLPixel32(ScaleTo8((v >> 10) & 31, 31), ScaleTo8((v >> 5) & 31, 31), ScaleTo8(v & 31, 31));
+            } else {
+                size_t bit = size_t(x) * ps;
+                int v = (row[bit / 8] >> (8 - ps - int(bit % 8))) & ((1 << ps) - 1);
+                out[x] = pm.table[v];
+            }
+        }
+    }
+
+    // Source rectangle within the bounds, drawn into the destination.
+    int sl = std::max(srcRect.left, pm.bounds.left), st = std::max(srcRect.top, pm.bounds.top);
+    int sr = std::min(srcRect.right, pm.bounds.right), sb = std::min(srcRect.bottom, pm.bounds.bottom);
+    int dw = dstRect.Width(), dh = dstRect.Height();
+    if (sr <= sl || sb <= st || dw <= 0 || dh <= 0) return;
+    for (int y = 0; y < dh; ++y) {
+        int cy = dstRect.top + y - frame.top;
+        if (cy < 0 || cy >= canvas.GetHeight()) continue;
+        int sy = st + int((long long)y * (sb - st) / dh) - pm.bounds.top;
+        for (int x = 0; x < dw; ++x) {
+            int cx = dstRect.left + x - frame.left;
+            if (cx < 0 || cx >= canvas.GetWidth()) continue;
+            int sx = sl + int((long long)x * (sr - sl) / dw) - pm.bounds.left;
+            canvas.GetLine32(cy)[cx] = pixels[size_t(sy) * w + sx];
+        }
+    }
+    drewAny = true;
+}
+
+} // namespace
+
+bool PLPictDecoder::Recognizes(const BYTE* data, size_t size) const
+{
+    return (size >= 512 + 14 && HasPictHeader(data + 512, size - 512)) || HasPictHeader(data, size);
+}
+
+void PLPictDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* progress)
+{
+    // Files begin with 512 bytes for the application; pictures from the
+    // clipboard do not.
+    size_t start = (src.GetFileSize() >= 512 + 14 && HasPictHeader(src.GetData() + 512, src.GetFileSize() - 512)) ? 512 : 0;
+    src.Seek(start);
+    src.Skip(2);  // size of a version 1 picture, meaningless in version 2
+    Rect frame = ReadRect(src);
+    if (src.ReadWordBE() != 0x0011 || src.ReadWordBE() != 0x02FF)
+        ThrowUnsupported("PICT", "a version other than 2");
+    int fw = frame.Width(), fh = frame.Height();
+    if (fw <= 0 || fh <= 0) ThrowBadData("PICT", "the picture frame is empty");
+    // Every bitmap opcode costs bytes; the frame must be reachable by them.
+    CheckCompressedSize(fw, fh, src.GetFileSize());
+    bmp.Create(fw, fh, 32, false);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) bmp.GetLine32(y)[x] = PLPixel32(255, 255, 255);
+
+    bool drewAny = false, alpha = false;
+    for (int count = 0;; ++count) {
+        if (src.GetPos() & 1) src.Skip(1);  // opcodes start on even offsets
+        if (src.GetBytesLeft() < 2) ThrowTruncated("PICT");
+        int op = src.ReadWordBE();
+        if (op == 0x00FF) break;
+        long n = FixedLength(op);
+        if (n >= 0) {
+            src.Skip(size_t(n));
+        } else if (op >= 0x90 && op <= 0x9B && op != 0x92 && op != 0x93 && op != 0x94 && op != 0x95 && op != 0x96 &&
+                   op != 0x97) {
+            ReadBits(src, op, frame, bmp, drewAny, alpha);
+            if (progress) progress->OnProgress(double(src.GetPos()) / src.GetFileSize());
+        } else if (op == 0x8200 || op == 0x8201) {
+            ThrowUnsupported("PICT", "QuickTime compressed data");
+        } else {
+            SkipVariable(src, op);
+        }
+    }
+    if (!drewAny) ThrowUnsupported("PICT", "drawing without bitmaps");
+    bmp.SetHasAlpha(alpha);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The system clipboard behind PLWinBmp::CopyToClipboard and
+// CreateFromClipboard. Loading this library installs it; a Qt GUI
+// application must exist when a bitmap is copied or pasted.
+#include "picture/bitmaps/PLWinBmp.h"
+
+class PLQtClipboard : public PLClipboard {
+public:
+    bool SetDIB(const std::vector<BYTE>& dib) override;
+    bool GetDIB(std::vector<BYTE>& dib) override;
+};
+
+// The installed instance.
+PLQtClipboard& PLQtClipboardInstance();
