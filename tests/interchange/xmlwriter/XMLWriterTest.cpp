@@ -185,7 +185,9 @@ TEST(XMLWriterFile, LargeOutputIsWrittenWhole)
     const std::string text = ReadFile(path);
     EXPECT_NE(text.find("\t\t<n>19999</n>\n\t</list>\n"), std::string::npos);
     EXPECT_EQ(text.rfind(kDeclaration, 0), 0u);
-    if (XmlLintAvailable()) EXPECT_TRUE(XmlLintAccepts(path.string())) << XmlLintMessage();
+    if (XmlLintAvailable()) {
+        EXPECT_TRUE(XmlLintAccepts(path.string())) << XmlLintMessage();
+    }
 }
 
 TEST(XMLWriterFile, DataThatLooksLikeMarkupStaysWellFormed)

@@ -203,7 +203,8 @@ Bytes KeyBytes(bool withTonic)
 {
     Bytes b = {3, 0, 0, 0,   0, 0, 0, 0,   9, 0, 0, 0,   0x01, 0x02, 0, 0,
                0xFE, 0xFF, 0xFF, 0xFF,   7, 0, 0, 0};
-    if (withTonic) b.insert(b.end(), {2, 0, 0, 0});
+    if (withTonic)
+        for (BYTE x : {2, 0, 0, 0}) b.push_back(x);
     return b;
 }
 
