@@ -1,5 +1,6 @@
 #include "xmltree/core/xmlparse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -111,8 +112,9 @@ void decodeText(const char* b, const char* e, std::string& out)
             return;
         }
         out.append(b, amp);
-        const char* semi = static_cast<const char*>(std::memchr(amp, ';', size_t(e - amp)));
-        if (!semi || semi - amp > 12) {
+        // References are short; looking no further keeps stray "&"s linear.
+        const char* semi = static_cast<const char*>(std::memchr(amp, ';', std::min<size_t>(size_t(e - amp), 13)));
+        if (!semi) {
             out += '&';
             b = amp + 1;
             continue;
