@@ -215,6 +215,25 @@ QByteArray MetafileWithDib()
     return wmf.b;
 }
 
+// An enhanced metafile: its header record, StretchDIBits with the bitmap, EOF.
+QByteArray EnhMetafileWithDib()
+{
+    QByteArray dib = TwoPixelDib();
+    const unsigned bmi = 40, bits = dib.size() - 40;
+    Bytes emf;
+    emf.u32(1).u32(88);                      // EMR_HEADER, its size
+    for (int k = 0; k < 20; ++k) emf.u32(0); // bounds, frame, signature ... (not read)
+    const unsigned recSize = 80 + dib.size();
+    emf.u32(81).u32(recSize);                // EMR_STRETCHDIBITS
+    emf.u32(0).u32(0).u32(1).u32(0);         // bounds
+    emf.u32(0).u32(0).u32(0).u32(0).u32(2).u32(1); // xDest yDest xSrc ySrc cxSrc cySrc
+    emf.u32(80).u32(bmi).u32(80 + bmi).u32(bits);  // offBmi cbBmi offBits cbBits
+    emf.u32(0).u32(0x00CC0020).u32(2).u32(1);      // usage, rop, cxDest, cyDest
+    emf.b.append(dib);
+    emf.u32(14).u32(20).u32(0).u32(0).u32(20); // EMR_EOF
+    return emf.b;
+}
+
 QImage OnlyPicture(const QTextDocument& d)
 {
     for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
@@ -240,6 +259,8 @@ TEST_F(RtfReader, PicturesPngDibAndBitmapInsideMetafile)
         {"\\wmetafile8\\picw53\\pich26\\picwgoal300\\pichgoal150\\picscalex200\\picscaley100 "
              + MetafileWithDib().toHex().toStdString(),
          qRgb(255, 0, 0), "40x10"},
+        {"\\emfblip\\picwgoal600\\pichgoal300 " + EnhMetafileWithDib().toHex().toStdString(), qRgb(255, 0, 0),
+         "40x20"},
     };
     for (const Case& c : cases) {
         std::string dump = Read(Doc("a{\\pict" + c.pict + "}b"));

@@ -222,13 +222,19 @@ void CRichTextEditor::ChooseColor()
     m_edit->mergeCurrentCharFormat(f);
 }
 
-void CRichTextEditor::Copy()
+CString CRichTextEditor::GetSelectedText() const
 {
     QString text = m_edit->textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.remove(QChar::ObjectReplacementCharacter);
-    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    return CString(text.toStdU16String());
+}
+
+void CRichTextEditor::Copy()
+{
+    CString text = GetSelectedText();
+    if (!text.IsEmpty()) QApplication::clipboard()->setText(QString::fromStdU16String(text.str()));
 }
 
 bool CRichTextEditor::OpenFile(const QString& path)

@@ -40,6 +40,8 @@ public:
     // Length of the plain text: 0 means the edit is empty even when it
     // still holds formatting.
     int GetTextLength() const;
+    // The plain text of the selection, paragraphs on lines of their own.
+    CString GetSelectedText() const;
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const;
 
