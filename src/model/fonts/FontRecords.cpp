@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 IMPLEMENT_SERIAL(dfLogFont, CObject, 1)
 IMPLEMENT_SERIAL(CNotationFont, CObject, 1)
@@ -35,6 +36,9 @@ bool LOGFONTW::operator==(const LOGFONTW& o) const
 
 int RoundFloatToInt(float value)
 {
+    // Out of range (or NaN) would be undefined in the cast.
+    if (!(value > -2147483648.0f)) return std::numeric_limits<int>::min();
+    if (!(value < 2147483648.0f)) return std::numeric_limits<int>::max();
     if (value == std::trunc(value)) return static_cast<int>(value);
     const float sum = value > 0 ? value + 0.5f : value - 0.5f;
     return static_cast<int>(sum);
@@ -104,8 +108,9 @@ int dfLogFont::GetScaledHeight(int pixelsPerInchY, float zoomPercent, bool print
 {
     const float zoom = printing ? 100.0f : zoomPercent;
     if (!(zoom > 0)) return 0;
-    const int divisor = printing ? 720 : static_cast<int>(720.0f * 100.0f / zoom);
-    return -MulDiv(m_size + m_sizeAdjust, pixelsPerInchY, divisor);
+    const float divisor = printing ? 720.0f : 720.0f * 100.0f / zoom;
+    if (!(divisor >= 1.0f && divisor < 2147483648.0f)) return 0;
+    return -MulDiv(m_size + m_sizeAdjust, pixelsPerInchY, static_cast<int>(divisor));
 }
 
 int dfLogFont::GetDialogHeight() const { return static_cast<int>(m_size * 0.135687); }

@@ -74,6 +74,7 @@ TEST(TextFont, DefaultsDescriptionAndScaledHeight)
     font.m_sizeAdjust = 24;
     EXPECT_EQ(font.GetScaledHeight(72, 100.0f, false), -14);
     EXPECT_EQ(font.GetScaledHeight(96, 0.0f, false), 0);
+    EXPECT_EQ(font.GetScaledHeight(96, 1e-30f, false), 0);
 
     EXPECT_EQ(font.GetDialogHeight(), 16); // 120 * 0.135687
 }
@@ -210,7 +211,8 @@ TEST(TextFont, AttributeWords)
 TEST(Rounding, HalvesAwayFromZero)
 {
     const std::pair<float, int> cases[] = {{2.5f, 3},   {-2.5f, -3}, {2.4f, 2},   {-2.4f, -2},   {-3.0f, -3},
-                                           {3.0f, 3},   {0.0f, 0},   {0.49999997f, 1} /* the sum is rounded to float first */, {-0.5f, -1}, {1e7f + 1, 10000001}};
+                                           {3.0f, 3},   {0.0f, 0},   {0.49999997f, 1} /* the sum is rounded to float first */, {-0.5f, -1}, {1e7f + 1, 10000001},
+                                           {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}};
     for (auto [v, r] : cases) EXPECT_EQ(RoundFloatToInt(v), r) << v;
 }
 
