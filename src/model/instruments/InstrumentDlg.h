@@ -1,0 +1,141 @@
+#pragma once
+// The instrument definition of a section: what the instrument is (name,
+// family, tablature instrument and tuning, pedals, staves, key, fonts,
+// ornament glyphs, MIDI settings) and the two linear voices the section keeps
+// for it. The property sheet that edits it lives with the user interface.
+#include "framework/core/Arrays.h"
+#include "framework/core/CString.h"
+#include "framework/core/Object.h"
+#include "framework/core/Types.h"
+#include "model/chords/ChordArray.h"
+#include "model/fonts/FontRecords.h"
+#include "model/instruments/Clef.h"
+#include "model/instruments/MIDIControllers.h"
+#include "model/instruments/NameBlock.h"
+#include "model/instruments/Pedal.h"
+#include "model/instruments/TabInstrument.h"
+#include "model/key/Key.h"
+#include "model/ornaments/OrnamentTable.h"
+
+#include <functional>
+
+struct stInstrumentPreset;
+
+// The ornament glyph page's archived data: the table, then the glyph codes
+// of its first 32 entries.
+class CInstrumentGlyphPage {
+public:
+    void CopyFrom(const CInstrumentGlyphPage& other);
+    void FillGlyphCodes();
+    void Serialize(CArchive& ar);
+
+    COrnamentTable m_table;
+    CDWordArray m_glyphCodes;
+};
+
+class CInstrumentDlg : public CObject {
+    DECLARE_SERIAL(CInstrumentDlg)
+public:
+    static constexpr int kFamilyCount = 11;
+    // Commands of the MIDI switches.
+    enum { cmdMute = 33979, cmdMonophonic, cmdPlayOrnaments, cmdSwitch4, cmdSwitch5, cmdSwitch6, cmdVoicesToChannel };
+
+    CInstrumentDlg();
+    ~CInstrumentDlg() override;
+    CInstrumentDlg(const CInstrumentDlg&) = delete;
+    CInstrumentDlg& operator=(const CInstrumentDlg&) = delete;
+
+    // The application's default definition that new definitions copy; null for none.
+    static void SetDefaultProvider(std::function<const CInstrumentDlg*()> provider);
+
+    void CopyFrom(const CInstrumentDlg& source);
+    static void CopySettings(CInstrumentDlg& destination, const CInstrumentDlg& source);
+    void CopyStaves(const CInstrumentDlg& source);
+    void DeleteStaves() { m_staves.RemoveAll(); }
+    CClef* AddStaff();
+    int GetStaffCount() const { return m_staves.GetSize(); }
+    CClef* GetStaff(int i) const { return m_staves.GetAt(i); }
+    CClefArray& GetStaves() { return m_staves; }
+    // Points every staff at this definition and its tablature instrument.
+    void LinkStaves();
+
+    CString FamilyName() const;
+    static CString FamilyName(int family);
+    CString NotationName() const;
+    CString FlagStyleName() const;
+    void ApplyStaffPreset(int index);
+    void ApplyInstrumentPreset(const stInstrumentPreset& preset);
+    void SetupStavesForProgram(int program);
+    int ToggleMidiSwitch(int command);
+    // The staff page's working copies of the current staff.
+    void LoadStaffSettings();
+    void StoreStaffSettings();
+    void ReleaseVoiceLists();
+
+    CString GetName() const { return m_nameBlock.GetText(); }
+    void SetName(const CString& name) { m_nameBlock.SetText(name); }
+    nChordArray& GetVoice(int i) { return i == 0 ? m_voice1 : m_voice2; }
+
+    void Serialize(CArchive& ar) override;
+    // The three stretches of the archive: name block to key; notation font,
+    // glyph page and pedals; the scalar block.
+    void SerializeParts(CArchive& ar);
+    void SerializeOptionalBlocks(CArchive& ar);
+    void SerializeScalars(CArchive& ar);
+
+    LONG m_markStart = -1;
+    LONG m_markEnd = 0;
+    LONG m_spare = 0;
+    CPedalArray m_pedals;
+    LONG m_workingInt = 1;
+    LONG m_workingFlag = 0;
+    BYTE m_family = 0;
+    CVoicesArray m_voices;
+    LONG m_voiceListFields[3] = {0, 0, 0};
+    LONG m_voiceListFlags[2] = {0, 0};
+    nChordArray m_voice1;
+    nChordArray m_voice2;
+    MIDIControllers m_midi;
+    LONG m_currentStaff = 0;
+    CTabInstrument m_tab;
+    CNameBlock m_nameBlock;
+    CClefArray m_staves;
+    CString m_settingsText;
+    LONG m_showBarLines = 1;
+    LONG m_hideOrnaments = 0;
+    LONG m_familyCopy = 0;
+    LONG m_closeSystems = 0;
+    LONG m_shortTimeSignatures = 0;
+    LONG m_slantedBeams = 0;
+    LONG m_longStems = 0;
+    LONG m_hideMetaEvents = 0;
+    CString m_pageText;
+    // Staff page fields.
+    LONG m_pageClef = 0;
+    LONG m_pageSpacing = 4;
+    LONG m_pageNotationMode = 0; // 0 staff notation, 1 tablature
+    LONG m_notesStyle = 0;
+    LONG m_pageClefStyle = 0;
+    LONG m_raiseClef = 0;
+    LONG m_pageTransposition = 0;
+    LONG m_fingeringsAbove = 0;
+    LONG m_pageVoices = 0;
+    LONG m_pagePreset = 0;
+    LONG m_pageFlagDirection = 0;
+    CKey m_key;
+    CNotationFont m_notationFont;
+    CInstrumentGlyphPage m_glyphPage;
+
+private:
+    CClef& SetStaff(int index, int tablature, int clef, int voices, int spacing);
+};
+
+// The document's list of definitions, owned; filled with the built-in presets
+// by InitDefaults and archived with a version key of its own.
+class CInstrumentArray : public CObjectArray<CInstrumentDlg> {
+    DECLARE_SERIAL(CInstrumentArray)
+public:
+    void InitDefaults();
+    int RemoveObject(CInstrumentDlg* definition);
+    void Serialize(CArchive& ar) override;
+};
