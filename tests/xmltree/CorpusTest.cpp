@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -139,4 +140,28 @@ TEST(MxlFile, DamagedArchivesGiveAReasonAndNoScore)
         EXPECT_FALSE(e.empty());
     }
     EXPECT_TRUE(ReadMxlScore(real, s, e)) << e;
+}
+
+// Every element the MusicXML 2.0 schema declares has its own type.
+TEST(MusicXmlCorpus, TheSchemasElementsAreAllInTheTable)
+{
+    std::string xsd = std::string(CORVIN_CORPUS_DIR) + "/musicxml-2.0-schema/musicxml.xsd";
+    if (!fs::exists(xsd)) GTEST_SKIP() << "schema not found at " << xsd;
+    xmlreader reader;
+    testing::internal::CaptureStderr();
+    SXMLFile file = reader.ReadFile(xsd.c_str());
+    std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(file) << errors.substr(errors.size() > 400 ? errors.size() - 400 : 0);
+    Sxmlelement root = file->Elements();
+    std::set<std::string> declared;
+    for (auto it = root->Begin(); it != root->End(); ++it)
+        if ((*it)->getName() == "xs:element" && !(*it)->GetAttributeValue("name").empty())
+            declared.insert((*it)->GetAttributeValue("name"));
+    EXPECT_GT(declared.size(), 300u);
+    testing::internal::CaptureStderr();
+    for (const std::string& name : declared) {
+        Sxmlelement e = factory::instance().create(name);
+        EXPECT_TRUE(e && e->getType() > 2) << name;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
