@@ -78,7 +78,6 @@ QString CRichDrawText::GetPlainText() const
 
 void CRichDrawText::UseWidth(qreal widthPx)
 {
-    m_pageSize = QSizeF();
     m_doc->setPageSize(QSizeF(std::max<qreal>(widthPx, 1), -1));
 }
 

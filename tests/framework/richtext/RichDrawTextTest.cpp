@@ -200,6 +200,8 @@ TEST_F(RichDrawText, PageTwoShowsOnlyItsOwnBand)
 {
     CRichDrawText text(Rtf("\\fs24 first page\\page second page"));
     ASSERT_EQ(text.Paginate(CSize(4000, 3000)), 2);
+    CRect measured(0, 0, 500, 0);
+    text.MeasureHeight(96.0, measured); // another layout in between changes no page
     QImage img = Transparent(4000 / 15, 3000 / 15);
     QPainter p(&img);
     text.DrawPage(p, 2, CPoint(0, 0), 100, 96.0);
