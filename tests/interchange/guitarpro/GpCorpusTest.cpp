@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <tuple>
 
 using namespace corvin::gp;
 namespace fs = std::filesystem;
@@ -170,6 +172,95 @@ TEST_P(GpMuseScore, AgreesOnBarsNamesAndTunings)
     }
 }
 
+// Per part, per measure: the sounding pitches of the plain notes that start
+// in voice 1 (no grace notes, no continuations of ties, no special note heads).
+std::vector<std::vector<std::vector<int>>> MusicXmlPitches(const std::string& xml)
+{
+    static const int steps[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
+    auto between = [](const std::string& s, const std::string& open, const std::string& close, std::size_t from = 0) {
+        std::size_t a = s.find(open, from);
+        if (a == std::string::npos) return std::string();
+        a += open.size();
+        return s.substr(a, s.find(close, a) - a);
+    };
+    std::vector<std::vector<std::vector<int>>> parts;
+    for (std::size_t p = 0; (p = xml.find("<part id=", p)) != std::string::npos;) {
+        std::size_t pEnd = xml.find("</part>", p);
+        auto& measures = parts.emplace_back();
+        for (std::size_t m = p; (m = xml.find("<measure ", m)) < pEnd;) {
+            std::size_t mEnd = xml.find("</measure>", m);
+            auto& pitches = measures.emplace_back();
+            for (std::size_t n = m; (n = xml.find("<note", n)) < mEnd;) {
+                std::size_t nEnd = xml.find("</note>", n);
+                std::string note = xml.substr(n, nEnd - n);
+                n = nEnd;
+                if (note.find("<pitch>") == std::string::npos || note.find("<grace") != std::string::npos ||
+                    note.find("<tie type=\"stop\"") != std::string::npos ||
+                    note.find("<notehead") != std::string::npos || between(note, "<voice>", "</voice>") != "1")
+                    continue;
+                std::string step = between(note, "<step>", "</step>");
+                std::string alter = between(note, "<alter>", "</alter>");
+                std::string octave = between(note, "<octave>", "</octave>");
+                if (step.size() != 1 || step[0] < 'A' || step[0] > 'G' || octave.empty()) continue;
+                pitches.push_back((std::stoi(octave) + 1) * 12 + steps[step[0] - 'A'] +
+                                  (alter.empty() ? 0 : std::stoi(alter)));
+            }
+            std::sort(pitches.begin(), pitches.end());
+            m = mEnd;
+        }
+        p = pEnd;
+    }
+    return parts;
+}
+
+class GpMuseScorePitches : public GpCorpus {};
+
+// Bars where MuseScore's reading differs by design: it adds the sounding note
+// of an artificial, tapped or pinch harmonic, and draws ghost notes with a
+// cross head (the reader has no ghost flag to leave them out by).
+bool MuseScoreDiffers(const std::string& file, std::size_t track, std::size_t bar)
+{
+    static const std::set<std::tuple<std::string, std::size_t, std::size_t>> bars = {
+        {"guitarpro4/effects.gp4", 1, 4},       {"guitarpro4/harmonics.gp4", 1, 1},
+        {"guitarpro5/effects.gp5", 1, 4},       {"guitarpro5/harmonics.gp5", 1, 1},
+        {"guitarpro5/accentuations.gp5", 1, 1}, {"guitarpro5/effects.gp5", 1, 3},
+        {"guitarpro5/nightwish.gp5", 6, 59},    {"guitarpro5/nightwish.gp5", 6, 67},
+    };
+    return bars.count({file, track, bar}) != 0;
+}
+
+TEST_P(GpMuseScorePitches, AgreeNoteForNote)
+{
+    if (std::system("command -v mscore3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "mscore3 is not installed";
+    fs::path dir = fs::path(CORVIN_BUILD_DIR) / "gp-musescore-pitches" / TestName({GetParam(), 0});
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path in = CorpusFile(GetParam());
+    ASSERT_TRUE(Convert(in, dir / "out.musicxml"));
+    auto parts = MusicXmlPitches(Slurp(dir / "out.musicxml"));
+
+    gp_import r;
+    ASSERT_TRUE(r.import(in.string())) << r.message();
+    ASSERT_EQ(parts.size(), r.song.tracks.size());
+    for (std::size_t i = 0; i < r.song.tracks.size(); ++i) {
+        const gp_track& t = r.song.tracks[i];
+        if (t.channel == 10) continue; // drum keys, not pitches
+        ASSERT_EQ(parts[i].size(), t.bars.size());
+        for (std::size_t m = 0; m < t.bars.size(); ++m) {
+            if (MuseScoreDiffers(GetParam(), i + 1, m + 1)) continue;
+            std::vector<int> pitches;
+            const gp_bar& bar = t.bars[m];
+            for (int b = 0; b < bar.beat_count; ++b)
+                for (const gp_note& n : t.beats[bar.first_beat + b].notes)
+                    if (!(n.flags & (kNoteTied | kNoteDead)))
+                        pitches.push_back(t.tuning[t.strings - 1 - n.string] + n.fret);
+            std::sort(pitches.begin(), pitches.end());
+            EXPECT_EQ(pitches, parts[i][m]) << "track " << i + 1 << " bar " << m + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GpMuseScorePitches, ::testing::ValuesIn(CorpusFiles()), TestName);
 INSTANTIATE_TEST_SUITE_P(Files, GpCorpus, ::testing::ValuesIn(CorpusFiles()), TestName);
 INSTANTIATE_TEST_SUITE_P(Files, GpMuseScore, ::testing::ValuesIn(CorpusFiles()), TestName);
 
