@@ -17,6 +17,10 @@ void EnsureGuiApp()
 {
     if (QGuiApplication::instance()) return;
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes about the session would break the one-line error rule.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    });
     static int argc = 1;
     static char name[] = "plktool";
     static char* argv[] = {name, nullptr};

@@ -146,8 +146,15 @@ int HexValue(char16_t c)
 
 QString Cp1252(int byte)
 {
-    char b = static_cast<char>(byte);
-    return QString::fromStdU16String(CString::FromCp1252(std::string_view(&b, 1)).str());
+    static const std::vector<QString> table = [] {
+        std::vector<QString> t(256);
+        for (int k = 0; k < 256; ++k) {
+            char b = static_cast<char>(k);
+            t[k] = QString::fromStdU16String(CString::FromCp1252(std::string_view(&b, 1)).str());
+        }
+        return t;
+    }();
+    return table[byte & 0xFF];
 }
 
 // The URL of a HYPERLINK field instruction; empty for other fields.
