@@ -1,10 +1,13 @@
 #include "model/ornaments/OrnamentTable.h"
 
+#include "../../interchange/xmlwriter/XmlLint.h"
 #include "framework/core/Version.h"
+#include "interchange/xmlwriter/XMLWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -403,6 +406,31 @@ TEST(OrnamentArchive, DamagedTablesAreRefusedOrRepaired)
     COrnamentTable v;
     CArchive in2(cut.data(), cut.size());
     EXPECT_THROW(v.Serialize(in2), CArchiveException);
+}
+
+// The definitions' names and codes (quotes, backslashes, accented letters)
+// as attributes of the XML writer, read back by xmllint.
+TEST(OrnamentXml, DefinitionsWriteAsWellFormedXml)
+{
+    if (!XmlLintAvailable()) GTEST_SKIP() << "xmllint is not installed";
+    COrnamentTable t;
+    t.GetAt(3)->m_label = u"<trill & \"turn\">";
+    const auto path = std::filesystem::path(CORVIN_BUILD_DIR) / "ornament-test" / "ornaments.xml";
+    std::filesystem::create_directories(path.parent_path());
+    XMLWriter w(u"CorvinTabXML");
+    ASSERT_TRUE(w.Open(path.string()));
+    w.OpenElement(u"ornaments");
+    for (const COrnamentProps* p : t) {
+        w.AddAttribute(u"name", p->m_typeName);
+        w.AddAttribute(u"code", CString(static_cast<char16_t>(p->m_code)));
+        w.AddAttribute(u"label", p->m_label);
+        w.AddIntAttribute(u"glyph", p->GetGlyph());
+        w.AddIntAttribute(u"playback", p->m_playbackKind);
+        w.WriteEmptyElement(u"ornament");
+    }
+    w.CloseElement(u"ornaments");
+    ASSERT_TRUE(w.Close());
+    EXPECT_TRUE(XmlLintAccepts(path.string())) << XmlLintMessage();
 }
 
 } // namespace
