@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "framework/gdi/FontSubstitution.h"
+
+namespace {
+
+TEST(FontSubstitution, WindowsFacesDrawWithTheirStandIns)
+{
+    struct Case {
+        const char* stored;
+        const char* drawn;
+    } cases[] = {
+        {"Arial", "Liberation Sans"},       {"arial", "Liberation Sans"},   {"Times New Roman", "Liberation Serif"},
+        {"Calibri", "Carlito"},             {"Cambria", "Caladea"},         {"Tahoma", "DejaVu Sans"},
+        {"MS Sans Serif", "DejaVu Sans"},   {"Courier New", "Liberation Mono"},
+        {"Linux Libertine O", "Linux Libertine O"},  // installed faces pass unchanged
+        {"CorvinNotation", "CorvinNotation"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SubstituteFace(CString(c.stored)).ToUtf8(), c.drawn) << c.stored;
+}
+
+TEST(FontSubstitution, LightAndUnsetWeightsDrawRegular)
+{
+    EXPECT_EQ(DrawnWeight(0), 400);
+    EXPECT_EQ(DrawnWeight(300), 400);
+    EXPECT_EQ(DrawnWeight(400), 400);
+    EXPECT_EQ(DrawnWeight(700), 700);
+    EXPECT_EQ(DrawnWeight(5000), 1000);
+}
+
+}  // namespace

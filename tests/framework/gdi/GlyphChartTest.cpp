@@ -1,0 +1,48 @@
+// Charts of the music fonts, one PNG per font in the build folder; every code
+// must leave a visible sign in its cell.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "framework/gdi/GlyphChart.h"
+#include "framework/gdi/qt/QtDC.h"
+
+namespace {
+
+class GlyphChartTest : public testing::TestWithParam<MusicFont> {};
+
+TEST_P(GlyphChartTest, EveryCodeDrawsASign)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    MusicFont font = GetParam();
+    GlyphChartLayout layout;
+    std::vector<int> codes = GlyphService::Instance().Codes(font);
+    CSize size = layout.Size(static_cast<int>(codes.size()));
+    CImageDC dc(size.cx, size.cy, 96);
+    ASSERT_EQ(DrawGlyphChart(dc, font, layout), static_cast<int>(codes.size()));
+    std::filesystem::path dir = std::filesystem::path(CORVIN_BUILD_DIR) / "glyph-charts";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(dc.SavePng((dir / (std::string(MusicFontFace(font)) + ".png")).string()));
+
+    const QImage& img = dc.Image();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == ' ')
+            continue;
+        CRect cell = GlyphChartCell(layout, static_cast<int>(i));
+        // The sign's part of the cell: inside the grid, above the label.
+        int ink = 0;
+        for (int y = cell.top + 1; y < cell.bottom - layout.cell / 6; ++y)
+            for (int x = cell.left + 1; x < cell.right; ++x) {
+                QRgb c = img.pixel(x, y);
+                if (qRed(c) + qGreen(c) + qBlue(c) < 3 * 170)
+                    ++ink;
+            }
+        EXPECT_GE(ink, 4) << MusicFontFace(font) << " code " << codes[i] << " draws nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GlyphChartTest,
+                         testing::Values(MusicFont::Notation, MusicFont::TabFlags, MusicFont::Ornament),
+                         [](const auto& info) { return std::string(MusicFontFace(info.param)); });
+
+}  // namespace

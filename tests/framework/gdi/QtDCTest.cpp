@@ -1,0 +1,150 @@
+// The Qt back end puts GDI's pixels where GDI would, and writes PNG and PDF.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <filesystem>
+
+#include "framework/gdi/qt/QtDC.h"
+
+namespace {
+
+bool IsDark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
+bool IsWhite(QRgb c) { return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245; }
+
+int DarkPixels(const QImage& img, QRect r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (IsDark(img.pixel(x, y)))
+                ++n;
+    return n;
+}
+
+TEST(QtDC, FillsAndOutlinesLeaveOutTheRightAndBottomEdges)
+{
+    CImageDC dc(20, 20, 96);
+    dc.FillRect(CRect(2, 2, 6, 6), CBrush(RGB(0, 0, 0)));
+    const QImage& img = dc.Image();
+    EXPECT_TRUE(IsDark(img.pixel(2, 2)));
+    EXPECT_TRUE(IsDark(img.pixel(5, 5)));
+    EXPECT_TRUE(IsWhite(img.pixel(6, 5)));
+    EXPECT_TRUE(IsWhite(img.pixel(5, 6)));
+
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(10, 10, 16, 16);
+    EXPECT_TRUE(IsDark(img.pixel(10, 10)));
+    EXPECT_TRUE(IsDark(img.pixel(15, 15)));
+    EXPECT_TRUE(IsWhite(img.pixel(16, 16)));
+    EXPECT_TRUE(IsWhite(img.pixel(12, 12)));  // null brush: inside untouched
+}
+
+TEST(QtDC, ReportsItsResolutionAndPrintingFlag)
+{
+    CImageDC screen(100, 50, 96);
+    EXPECT_EQ(screen.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(screen.GetDeviceCaps(HORZRES), 100);
+    EXPECT_FALSE(screen.IsPrinting());
+    CImageDC print(100, 50, 600, true);
+    EXPECT_EQ(print.GetDeviceCaps(LOGPIXELSY), 600);
+    EXPECT_TRUE(print.IsPrinting());
+    EXPECT_EQ(print.Image().dotsPerMeterX(), 23622);
+}
+
+TEST(QtDC, TextIsPlacedByItsAlignment)
+{
+    CImageDC dc(200, 100, 96);
+    LOGFONT lf;
+    lf.lfHeight = -30;
+    lf.lfFaceName = CString("Arial");
+    dc.SelectObject(CFont(lf));
+    dc.SetBkMode(TRANSPARENT);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    EXPECT_GT(tm.tmAscent, 20);
+    EXPECT_LT(tm.tmAscent, 32);
+    CSize ext = dc.GetTextExtent(CString("HH"));
+    EXPECT_GT(ext.cx, 30);
+    dc.SetTextAlign(TA_BASELINE | TA_RIGHT);
+    dc.TextOut(150, 60, CString("HH"));
+    const QImage& img = dc.Image();
+    EXPECT_GT(DarkPixels(img, QRect(150 - ext.cx, 60 - tm.tmAscent, ext.cx, tm.tmAscent)), 50);
+    EXPECT_EQ(DarkPixels(img, QRect(151, 0, 49, 100)), 0);  // nothing right of the point
+    EXPECT_EQ(DarkPixels(img, QRect(0, 62, 200, 38)), 0);   // nothing below the baseline
+}
+
+TEST(QtDC, MusicFontIsBuiltInAndDraws)
+{
+    ASSERT_TRUE(IsBravuraAvailable()) << "run scripts/setup to fetch the music font";
+    CImageDC dc(200, 200, 96);
+    LOGFONT lf;
+    lf.lfHeight = -80;
+    lf.lfFaceName = CString("CorvinNotation");
+    dc.SelectObject(CFont(lf));
+    dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    dc.TextOut(50, 120, CString(u"\u0022"));  // the G clef reaches above and below the baseline
+    const QImage& img = dc.Image();
+    EXPECT_GT(DarkPixels(img, QRect(50, 40, 60, 80)), 200);
+    EXPECT_GT(DarkPixels(img, QRect(50, 121, 60, 40)), 20);
+}
+
+TEST(QtDC, PixelTransfersHonourAlphaAndTheTransparentColour)
+{
+    CImageDC dc(40, 20, 96);
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateBitmap(2, 1));
+    bmp.SetPixel(0, 0, 0xFF000000);  // opaque black
+    bmp.SetPixel(1, 0, 0x00000000);  // fully transparent
+    dc.StretchBlt(0, 0, 20, 10, bmp, 0, 0, 2, 1);
+    const QImage& img = dc.Image();
+    EXPECT_TRUE(IsDark(img.pixel(3, 5)));
+    EXPECT_TRUE(IsWhite(img.pixel(16, 5)));
+    CBitmap keyed;
+    ASSERT_TRUE(keyed.CreateBitmap(2, 1, 0xFF00FF00));
+    keyed.SetPixel(1, 0, 0xFF000000);
+    dc.TransparentBlt(20, 10, 20, 10, keyed, 0, 0, 2, 1, RGB(0, 255, 0));
+    EXPECT_TRUE(IsWhite(img.pixel(23, 15)));
+    EXPECT_TRUE(IsDark(img.pixel(36, 15)));
+}
+
+TEST(QtDC, ClippingAndNativePaintingShareTheMapping)
+{
+    CImageDC dc(40, 40, 96);
+    dc.SetViewportOrg(10, 10);
+    dc.IntersectClipRect(0, 0, 10, 10);
+    dc.FillSolidRect(CRect(-5, -5, 30, 30), RGB(0, 0, 0));
+    const QImage& img = dc.Image();
+    EXPECT_TRUE(IsDark(img.pixel(12, 12)));
+    EXPECT_TRUE(IsWhite(img.pixel(8, 8)));
+    EXPECT_TRUE(IsWhite(img.pixel(21, 21)));
+    dc.SelectClipRect(nullptr);
+    QPainter* p = dc.BeginNativePainting();
+    ASSERT_NE(p, nullptr);
+    p->fillRect(QRect(20, 20, 2, 2), Qt::black);  // logical, moved by the viewport origin
+    dc.EndNativePainting();
+    EXPECT_TRUE(IsDark(img.pixel(30, 30)));
+}
+
+TEST(QtDC, WritesAPdfPageAtTheChosenResolution)
+{
+    std::string path = std::string(CORVIN_BUILD_DIR) + "/gdi-test-page.pdf";
+    {
+        CPdfDC pdf(path, 2100, 2970, 300);
+        ASSERT_TRUE(pdf.IsOpen());
+        EXPECT_TRUE(pdf.IsPrinting());
+        EXPECT_EQ(pdf.GetDeviceCaps(LOGPIXELSX), 300);
+        EXPECT_EQ(pdf.GetDeviceCaps(HORZRES), 2480);
+        pdf.SelectObject(CPen(PS_SOLID, 5, 0));
+        pdf.MoveTo(100, 100);
+        pdf.LineTo(2000, 100);
+        EXPECT_TRUE(pdf.NewPage());
+        EXPECT_TRUE(pdf.Close());
+    }
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray data = f.readAll();
+    EXPECT_TRUE(data.startsWith("%PDF"));
+    EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2) << "two pages";
+}
+
+}  // namespace
