@@ -1,91 +1,13 @@
 #include "document/settings/PageSettings.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Version.h"
+#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-void Put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-Bytes Int(int v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
-Bytes Str(const std::string& s)
-{
-    Bytes b{0xFF, 0xFE, 0xFF, BYTE(s.size())};
-    for (char c : s) b.insert(b.end(), {BYTE(c), 0});
-    return b;
-}
-template <class T> Bytes Store(const T& obj)
-{
-    T copy = obj;
-    Bytes out;
-    CArchive ar(CArchive::store, out);
-    copy.Serialize(ar);
-    return out;
-}
-bool Passes(const std::string& v, const char* op, const char* lit)
-{
-    int c = CompareVersion(CString(v), CString(lit));
-    return std::string(op) == ">" ? c > 0 : c >= 0;
-}
-// A font block as a file of that version holds it: colour after "6.3",
-// size adjustment from "9.53".
-Bytes FontAt(const dfLogFont& f, const std::string& v)
-{
-    Bytes b = Store(f);
-    if (!Passes(v, ">=", "9.53")) b.resize(b.size() - 4);
-    if (!Passes(v, ">", "6.3")) b.resize(b.size() - 4);
-    return b;
-}
-Bytes BlockAt(const CTrackText& t, const std::string& v)
-{
-    Bytes b = FontAt(t.m_font, v);
-    Put(b, Str(t.m_text.ToUtf8()));
-    for (int x : {t.m_position.x, t.m_position.y, t.m_alignment, t.m_offset.x, t.m_offset.y}) Put(b, Int(x));
-    if (Passes(v, ">=", "7.4")) Put(b, Int(static_cast<int>(t.m_flags)));
-    return b;
-}
-
-// Values different from every default, so that a skipped item shows.
-struct Sample {
-    int items[12] = {120, 260, 1, 4, 9, 0, 33, 40, 30, 1, 1, 1};
-};
-
-// The page block of a file of version v, written from the item table.
-Bytes PageBlockAt(const std::string& v, const CPageDlg& fonts)
-{
-    Bytes b;
-    Sample s;
-    for (int x : s.items) Put(b, Int(x));
-    if (Passes(v, ">", "6.51")) Put(b, Int(3));
-    if (Passes(v, ">=", "7.1")) Put(b, Int(1));
-    if (Passes(v, ">=", "7.12")) Put(b, Int(0));
-    if (Passes(v, ">=", "7.4")) Put(b, Int(1));
-    if (Passes(v, ">=", "8.1")) { Put(b, Int(170)); Put(b, Int(120)); }
-    if (Passes(v, ">=", "9.6.5.7")) { Put(b, Int(180)); Put(b, Int(0x131)); Put(b, Int(0)); }
-    if (Passes(v, ">", "9.166")) { Put(b, Int(5)); Put(b, Str("p. %")); }
-    if (Passes(v, ">", "9.22")) Put(b, Int(1));
-    if (Passes(v, ">=", "9.42")) Put(b, Int(2));
-    if (Passes(v, ">=", "9.6.7.0")) Put(b, Int(1));
-    if (Passes(v, ">=", "9.6.8.0")) { Put(b, Int(0)); Put(b, Int(1)); }
-    if (Passes(v, ">=", "9.7.0")) Put(b, Int(9));
-    if (Passes(v, ">=", "9.7.2.0")) { Put(b, Int(0x10)); b.push_back(1); b.push_back(1); }
-    Put(b, FontAt(fonts.m_fonts[3], v));
-    Put(b, FontAt(fonts.m_fonts[1], v));
-    if (Passes(v, ">", "6.2")) Put(b, FontAt(fonts.m_fonts[2], v));
-    if (Passes(v, ">", "6.56")) Put(b, FontAt(fonts.m_fonts[0], v));
-    if (Passes(v, ">", "7.6")) Put(b, FontAt(fonts.m_fonts[4], v));
-    if (Passes(v, ">", "9.166")) Put(b, BlockAt(fonts.m_pageNumberBlock, v));
-    if (Passes(v, ">", "9.17")) Put(b, BlockAt(fonts.m_extraBlock, v));
-    if (Passes(v, ">=", "9.53.2")) Put(b, FontAt(fonts.m_fonts[5], v));
-    if (Passes(v, ">=", "9.7.1.0")) Put(b, FontAt(fonts.m_fonts[13], v));
-    if (Passes(v, ">=", "9.6.8.0")) Put(b, FontAt(fonts.m_fonts[10], v));
-    if (Passes(v, ">=", "9.6.8.2")) Put(b, FontAt(fonts.m_fonts[11], v));
-    if (Passes(v, ">", "9.51.2")) Put(b, FontAt(fonts.m_fonts[8], v));
-    if (Passes(v, ">=", "9.6.7")) Put(b, FontAt(fonts.m_fonts[9], v));
-    return b;
-}
+using namespace fixtures;
 
 CPageDlg Load(const Bytes& b, const std::string& v)
 {

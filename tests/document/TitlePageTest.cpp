@@ -1,66 +1,12 @@
 #include "document/settings/TitlePage.h"
 #include "framework/core/Version.h"
+#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-void Put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-Bytes Int(int v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
-Bytes Str(const std::string& s)
-{
-    Bytes b{0xFF, 0xFE, 0xFF, BYTE(s.size())};
-    for (char c : s) b.insert(b.end(), {BYTE(c), 0});
-    return b;
-}
-template <class T> Bytes Store(const T& obj)
-{
-    T copy = obj;
-    Bytes out;
-    CArchive ar(CArchive::store, out);
-    copy.Serialize(ar);
-    return out;
-}
-// Blocks as the program writes them at its own version; the fixture uses
-// only versions at which their layout is the current one.
-Bytes TextBlock(const char* text)
-{
-    CTrackText t;
-    t.m_text = text;
-    return Store(t);
-}
-
-Bytes TitlePageAt(const std::string& v, const char* header, std::vector<std::string> links)
-{
-    auto passes = [&](const char* op, const char* lit) {
-        int c = CompareVersion(CString(v), CString(lit));
-        return std::string(op) == ">" ? c > 0 : c >= 0;
-    };
-    Bytes b;
-    for (int x : {1, 0, 0x11, 1, 2, 1, 1}) Put(b, Int(x));
-    if (passes(">", "6.3")) { Put(b, Int(30)); Put(b, Int(40)); }
-    if (passes(">", "9.6.5.9")) Put(b, Int(1));
-    if (passes(">", "9.7.2.1")) Put(b, Int(1));
-    Put(b, TextBlock("Lute Book"));
-    Put(b, TextBlock("Anon."));
-    Put(b, TextBlock("Press"));
-    Put(b, TextBlock(header));
-    DIBornament picture;
-    picture.m_captionPosition = 2;
-    Put(b, Store(picture));
-    Put(b, {BYTE(links.size()), 0});
-    for (auto& l : links) Put(b, Str(l));
-    if (passes(">=", "9.7.0.0")) {
-        Put(b, {BYTE(links.size()), 0});
-        for (size_t i = 0; i < links.size(); ++i) Put(b, Str("{\\rtf1 c}"));
-    }
-    Put(b, Str("{\\rtf1 preface}"));
-    Put(b, Store(dfLogFont()));
-    if (passes(">", "9.6.5.6")) Put(b, Store(CRTFTrackText()));
-    return b;
-}
+using namespace fixtures;
 
 CTitlePage Load(const Bytes& b, const char* v)
 {

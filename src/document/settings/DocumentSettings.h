@@ -1,0 +1,38 @@
+#pragma once
+// Everything about a score document that is not music: the descriptive
+// texts as six page blocks, the page settings, the title page, the MIDI
+// export settings and the paths of related files. The "Document
+// information" dialog edits a copy.
+#include "document/settings/MidiExportSettings.h"
+#include "document/settings/PageSettings.h"
+#include "document/settings/TitlePage.h"
+
+class CDocumentSettings : public CObject {
+    DECLARE_SERIAL(CDocumentSettings)
+public:
+    CDocumentSettings();
+    void Serialize(CArchive& ar) override;
+
+    // Empties the texts and paths before a document is read; fonts,
+    // positions and the other settings stay.
+    void ResetToDefaults();
+    // The dialog's working strings into the blocks.
+    void CopyTextsToBlocks();
+    // The blocks' texts into the working strings, as the dialog opens.
+    void CopyBlocksToTexts();
+    // Fonts of the ten blocks, five title page values and the page settings
+    // of another document.
+    void ApplyTemplateSettings(const CDocumentSettings& source);
+    // "%s : p. %d" without line breaks or double blanks.
+    CString PageLabel(int pageIndex) const;
+
+    int m_linearMode = 0;
+    CTitlePage m_titlePage;
+    CMIDIExportDlg m_midiExport;
+    CString m_author = u"Anonymous";
+    CString m_title = u"Untitled";
+    CString m_sources, m_entabulator, m_copyright, m_header;
+    CString m_imagesFolder, m_pdfFile, m_xmlTableFile;
+    CTrackText m_titleBlock, m_authorBlock, m_sourcesBlock, m_copyrightBlock, m_entabulatorBlock, m_headerBlock;
+    CPageDlg m_pageSettings;
+};
