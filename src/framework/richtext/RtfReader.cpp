@@ -134,6 +134,12 @@ private:
     int pictures_ = 0;
 };
 
+// Lengths beyond 22 inches are damage, and would make the layout page on
+// for ever.
+constexpr int kMaxTwips = 22 * 1440;
+int Twips(int p) { return std::clamp(p, -kMaxTwips, kMaxTwips); }
+int Space(int p) { return std::clamp(p, 0, kMaxTwips); }
+
 bool IsLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
 int HexValue(char16_t c)
@@ -191,6 +197,12 @@ RtfReadResult Parser::Run()
     if (s_.substr(start, kMagic.size()) != kMagic) return {false, QStringLiteral("The text is not RTF (it does not begin with {\\rtf).")};
 
     doc_.clear();
+    // One edit: the layout runs once at the end, not after every insertion,
+    // and reading is not something to undo.
+    const bool undo = doc_.isUndoRedoEnabled();
+    doc_.setUndoRedoEnabled(false);
+    QTextCursor edit(&doc_);
+    edit.beginEditBlock();
     cur_ = QTextCursor(&doc_);
     stack_.push_back(Group{});
     i_ = start;
@@ -235,6 +247,8 @@ RtfReadResult Parser::Run()
     }
     // Missing closing braces: close what is open.
     while (stack_.size() > 1) CloseGroup();
+    edit.endEditBlock();
+    doc_.setUndoRedoEnabled(undo);
     return {true, {}};
 }
 
@@ -306,7 +320,9 @@ void Parser::Byte(int byte)
     groupStart_ = false;
     Group& g = G();
     switch (g.dest) {
-    case Dest::Text: Emit(Cp1252(byte)); break;
+    case Dest::Text:
+        if (byte >= 0x20 || byte == '\t') Emit(Cp1252(byte)); // other control bytes are not text
+        break;
     case Dest::FontTable:
         if (byte == ';') CommitFont();
         else fontName_ += Cp1252(byte);
@@ -509,7 +525,10 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
     if (w == u"cell" || w == u"nestcell") { EndCell(); return; }
     if (w == u"row" || w == u"nestrow") { EndRow(); return; }
     if (w == u"trowd") { cellx_.clear(); return; }
-    if (w == u"cellx") { cellx_.push_back(p); return; }
+    if (w == u"cellx") {
+        if (cellx_.size() < 64) cellx_.push_back(Space(p));
+        return;
+    }
     if (w == u"intbl") { g.para.intbl = true; return; }
     if (w == u"pard") {
         g.para = ParaState{};
@@ -523,11 +542,11 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
     if (w == u"qc") { g.para.align = 1; return; }
     if (w == u"qr") { g.para.align = 2; return; }
     if (w == u"qj" || w == u"qd") { g.para.align = 3; return; }
-    if (w == u"li") { g.para.li = p; return; }
-    if (w == u"ri") { g.para.ri = p; return; }
-    if (w == u"fi") { g.para.fi = p; return; }
-    if (w == u"sb") { g.para.sb = p; return; }
-    if (w == u"sa") { g.para.sa = p; return; }
+    if (w == u"li") { g.para.li = Twips(p); return; }
+    if (w == u"ri") { g.para.ri = Twips(p); return; }
+    if (w == u"fi") { g.para.fi = Twips(p); return; }
+    if (w == u"sb") { g.para.sb = Space(p); return; }
+    if (w == u"sa") { g.para.sa = Space(p); return; }
     if (w == u"tqr") { g.para.pendingTabType = 2; return; }
     if (w == u"tqc") { g.para.pendingTabType = 1; return; }
     if (w == u"tqdec") { g.para.pendingTabType = 3; return; }
@@ -537,7 +556,7 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
                                      : g.para.pendingTabType == 1 ? QTextOption::CenterTab
                                      : g.para.pendingTabType == 3 ? QTextOption::DelimiterTab
                                                                   : QTextOption::LeftTab;
-            g.para.tabs.emplace_back(TwipsToPx(p), t, t == QTextOption::DelimiterTab ? QChar('.') : QChar());
+            g.para.tabs.emplace_back(TwipsToPx(Space(p)), t, t == QTextOption::DelimiterTab ? QChar('.') : QChar());
         }
         g.para.pendingTabType = 0;
         return;

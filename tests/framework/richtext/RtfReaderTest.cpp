@@ -296,6 +296,13 @@ TEST_F(RtfReader, BinaryPictureDataNeverReadsPastTheEnd)
     EXPECT_EQ(Utf8(richtext::PlainText(doc)), "");
 }
 
+TEST_F(RtfReader, DamagedLengthsAreBounded)
+{
+    // Lengths past 22 inches are cut there, so layout and paging stay finite.
+    EXPECT_EQ(Read(Doc("\\pard\\sb12000032600000\\li-99999999\\tx99999999 x")),
+              "P l ind(-2112,0,0) sp(2112,0) tab0@2112: [x|Arial,12]\n");
+}
+
 TEST_F(RtfReader, RefusesTextThatIsNotRtf)
 {
     for (const char* bad : {"", "plain words", "{\\rt", "\\rtf1 no group"}) {
