@@ -34,9 +34,21 @@ std::vector<BYTE> PLWinBmp::GetDIB() const
     int bpp = GetBitsPerPixel();
     size_t stride = ((size_t(GetWidth()) * bpp + 31) / 32) * 4;
     size_t colours = bpp == 8 ? 256 : 0;
-    size_t bitsAt = 40 + colours * 4;
+    // Alpha needs the version 4 header with its masks; readers of the plain
+    // one take the fourth byte as unused.
+    bool alpha = bpp == 32 && HasAlpha();
+    size_t header = alpha ? 108 : 40;
+    size_t bitsAt = header + colours * 4;
     std::vector<BYTE> dib(bitsAt + stride * GetHeight(), 0);
-    PutDWord(dib, 0, 40);
+    PutDWord(dib, 0, DWORD(header));
+    if (alpha) {
+        PutDWord(dib, 16, 3);  // bit fields
+        PutDWord(dib, 40, 0x00FF0000);
+        PutDWord(dib, 44, 0x0000FF00);
+        PutDWord(dib, 48, 0x000000FF);
+        PutDWord(dib, 52, 0xFF000000);
+        PutDWord(dib, 56, 0x73524742);  // 'sRGB'
+    }
     PutDWord(dib, 4, DWORD(GetWidth()));
     PutDWord(dib, 8, DWORD(GetHeight()));
     dib[12] = 1;  // planes
@@ -48,9 +60,9 @@ std::vector<BYTE> PLWinBmp::GetDIB() const
     PutDWord(dib, 32, DWORD(colours));
     for (size_t i = 0; i < colours; ++i) {
         PLPixel32 c = GetPalette()[i];
-        dib[40 + 4 * i] = c.b;
-        dib[41 + 4 * i] = c.g;
-        dib[42 + 4 * i] = c.r;
+        dib[header + 4 * i] = c.b;
+        dib[header + 1 + 4 * i] = c.g;
+        dib[header + 2 + 4 * i] = c.r;
     }
     for (int y = 0; y < GetHeight(); ++y) {
         const BYTE* src = GetLine(y);

@@ -54,6 +54,11 @@ void ProgressMonitor(j_common_ptr cinfo)
     }
 }
 
+[[noreturn]] void ThrowTruncatedJpeg()
+{
+    throw PLTextException(PL_ERREND_OF_FILE, "JPEG file is truncated: the picture data ends early.");
+}
+
 struct DecompressGuard {
     jpeg_decompress_struct cinfo;
     bool created = false;
@@ -81,6 +86,7 @@ void PLJPEGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
 
     g.cinfo.err = PLInitJpegErrors(&err);
     if (setjmp(err.jump)) {
+        if (msrc.truncated) ThrowTruncatedJpeg();
         throw PLTextException(PL_ERRBAD_DATA, std::string("JPEG file could not be read: ") + err.message);
     }
     jpeg_create_decompress(&g.cinfo);
@@ -98,8 +104,7 @@ void PLJPEGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
     g.cinfo.src = &msrc.pub;
 
     jpeg_read_header(&g.cinfo, TRUE);
-    if (msrc.truncated)
-        throw PLTextException(PL_ERREND_OF_FILE, "JPEG file is truncated: it ends inside its header.");
+    if (msrc.truncated) ThrowTruncatedJpeg();
     CheckCompressedSize(g.cinfo.image_width, g.cinfo.image_height, src.GetFileSize());
 
     bool grey = g.cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -140,8 +145,7 @@ void PLJPEGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
         if ((y & 255) == 0) Progress(progress, double(y) / h);
         if (msrc.truncated) break;
     }
-    if (msrc.truncated || g.cinfo.output_scanline < g.cinfo.output_height)
-        throw PLTextException(PL_ERREND_OF_FILE, "JPEG file is truncated: the picture data ends early.");
+    if (msrc.truncated || g.cinfo.output_scanline < g.cinfo.output_height) ThrowTruncatedJpeg();
     jpeg_finish_decompress(&g.cinfo);
     Progress(progress, 1.0);
 }
