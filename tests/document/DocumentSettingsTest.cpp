@@ -89,3 +89,48 @@ TEST(DocumentSettings, ResetTextsAndLabels)
 }
 
 } // namespace
+
+#include "document/settings/DialogRecords.h"
+
+namespace {
+
+TEST(DialogRecords, FixedSequencesWithoutVersions)
+{
+    using namespace fixtures;
+    CTempoDlg tempo;
+    tempo.m_value = 0x12345;
+    EXPECT_EQ(Store(tempo), Int(0x12345));
+    LegatoDlg legato;
+    legato.m_beginLine = -7;
+    legato.m_endLine = 7;
+    legato.m_steps = -2;
+    Bytes lb = Store(legato);
+    Bytes expected = Int(-7);
+    Put(expected, Int(7));
+    Put(expected, Int(-2));
+    EXPECT_EQ(lb, expected);
+    CTimeSignatureDlg ts;
+    ts.m_beats = 3;
+    ts.m_beatValue = 2;
+    ts.m_format44And22 = 1;
+    Bytes tb = Int(3);
+    Put(tb, Int(2));
+    Put(tb, Int(1));
+    EXPECT_EQ(Store(ts), tb);
+    CLyricsDlg lyrics;
+    lyrics.m_spacing = -1;
+    Bytes yb = Int(-1);
+    Put(yb, Str(""));
+    EXPECT_EQ(Store(lyrics), yb);
+    CLyricsDlg back = LoadAt<CLyricsDlg>(yb, "9.7.5.4");
+    EXPECT_EQ(back.m_spacing, -1);
+    EXPECT_TRUE(back.m_text.IsEmpty());
+    // A short record raises, keeping what was read before.
+    LegatoDlg part;
+    Bytes shortened(lb.begin(), lb.begin() + 6);
+    CArchive ar(shortened.data(), shortened.size());
+    EXPECT_THROW(part.Serialize(ar), CArchiveException);
+    EXPECT_EQ(part.m_beginLine, -7);
+}
+
+} // namespace
