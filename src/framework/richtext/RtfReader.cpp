@@ -421,7 +421,7 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         else if (w == u"fldinst") d = Dest::FieldInst;
         else if (w == u"object") d = Dest::Object;
         else if (w == u"pn") d = Dest::Pn;
-        else if (w == u"fldrslt" || w == u"result" || w == u"field") d = Dest::Text;
+        else if (w == u"fldrslt" || w == u"result" || w == u"field" || w == u"shppict") d = Dest::Text;
         else if (w == u"pntext" || w == u"listtext" || w == u"info" || w == u"stylesheet" || w == u"header"
                  || w == u"footer" || w == u"headerl" || w == u"headerr" || w == u"headerf" || w == u"footerl"
                  || w == u"footerr" || w == u"footerf" || w == u"footnote" || w == u"annotation" || w == u"xe"
@@ -451,8 +451,8 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
                 fieldHref_.clear();
                 return;
             }
-            if (w == u"result") {
-                g.dest = Dest::Text;
+            if (w == u"result" || w == u"shppict") {
+                g.dest = Dest::Text; // a picture in its modern wrapper
                 return;
             }
             FlushText();
@@ -469,6 +469,11 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         }
     }
 
+    if (w == u"bin" && g.dest != Dest::Pict) {
+        // Raw bytes that are nobody's text.
+        i_ += std::min(static_cast<size_t>(std::max(p, 0)), s_.size() - i_);
+        return;
+    }
     switch (g.dest) {
     case Dest::Skip:
     case Dest::Object: return;

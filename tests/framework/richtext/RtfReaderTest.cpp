@@ -275,6 +275,16 @@ TEST_F(RtfReader, PicturesPngDibAndBitmapInsideMetafile)
     EXPECT_EQ(two.pixel(1, 0), qRgb(0, 0, 255));
 }
 
+TEST_F(RtfReader, ModernPictureWrapperShowsOnePictureNotItsFallback)
+{
+    QImage src(3, 2, QImage::Format_RGB32);
+    src.fill(Qt::green);
+    EXPECT_EQ(Read(Doc("{\\*\\shppict{\\pict\\pngblip " + PngBytes(src).toHex().toStdString()
+                       + "}}{\\nonshppict{\\pict\\wmetafile8 " + MetafileWithDib().toHex().toStdString()
+                       + "}}{\\*\\objdata\\bin3 {}x}y")),
+              "P l: [\xef\xbf\xbc|Arial,12,img 3x2] [y|Arial,12]\n");
+}
+
 TEST_F(RtfReader, UnreadablePictureGetsAPlaceholderOfItsSize)
 {
     EXPECT_EQ(Read(Doc("{\\pict\\wmetafile8\\picwgoal1500\\pichgoal750 0100090000}")),
