@@ -48,6 +48,7 @@ public:
     // writing nothing, when the file cannot be created.
     bool Open(const std::string& utf8Path);
     bool Open(const CString& path) { return Open(path.ToUtf8()); }
+    bool Open(const char* utf8Path) { return Open(std::string(utf8Path)); }
     // Collects the output in memory instead (GetText).
     void OpenInMemory();
     // Flushes and closes the file; false when anything could not be written.
@@ -82,6 +83,7 @@ public:
     // Markup written as it stands (callers pass well-formed fragments only).
     void WriteRaw(const std::string& utf8);
     void WriteRaw(const CString& text) { WriteRaw(text.ToUtf8()); }
+    void WriteRaw(const char* utf8) { WriteRaw(std::string(utf8)); }
 
     int GetDepth() const { return m_stack.GetSize(); }
     const CString& GetLastClosed() const { return m_lastClosed; }

@@ -70,6 +70,7 @@ TEST(XMLWriterLayout, CloseAllAndWordsDirection)
     w.OpenElement(u"measure");
     w.WriteWordsDirection(u"Fine", u"above", 26, 9, u"");
     w.WriteWordsDirection(u"6", u"below", 26, 12, u"italic");
+    w.WriteRaw("<!-- raw -->");
     w.CloseAllElements();
     EXPECT_EQ(w.GetText(),
               kDeclaration + "\t<measure>\n"
@@ -83,6 +84,7 @@ TEST(XMLWriterLayout, CloseAllAndWordsDirection)
                              "\t\t\t\t<words default-y=\"26\" font-size=\"12\" font-style=\"italic\" >6</words>\n"
                              "\t\t\t</direction-type>\n"
                              "\t\t</direction>\n"
+                             "<!-- raw -->"
                              "\t</measure>\n");
 }
 
@@ -168,6 +170,7 @@ TEST(XMLWriterFile, OpenWriteAndClose)
 
     XMLWriter bad;
     EXPECT_FALSE(bad.Open((dir / "no-such-folder" / "x.xml").string()));
+    EXPECT_FALSE(bad.Open("/nonexistent-folder/x.xml"));
     EXPECT_FALSE(bad.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
