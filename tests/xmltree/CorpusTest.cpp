@@ -76,15 +76,8 @@ TEST(MusicXmlCorpus, EveryFileGivesTheElementsElementTreeFinds)
     for (const auto& [name, expected] : reference) {
         std::string path = kSuite + "/" + name;
         xmlreader reader;
-        SXMLFile file;
         testing::internal::CaptureStderr();
-        if (IsZipFile(path)) {
-            std::string score, error;
-            ASSERT_TRUE(ReadMxlScore(path, score, error)) << name << ": " << error;
-            file = reader.ReadBuffer(score.data(), score.size());
-        } else {
-            file = reader.ReadFile(path.c_str());
-        }
+        SXMLFile file = reader.ReadFile(path.c_str());
         std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(file) << name << ": " << errors;
         Sxmlelement root = file->Elements();
@@ -112,8 +105,14 @@ TEST(MxlFile, DamagedArchivesGiveAReasonAndNoScore)
 
     // An end record whose directory lies beyond the file.
     std::string eocd("PK\5\6\0\0\0\0\1\0\1\0\x40\0\0\0\x10\0\0\0\0\0", 22);
-    EXPECT_FALSE(ReadMxlScore(write("beyond.mxl", std::string(16, 'x') + eocd), score, error));
+    EXPECT_FALSE(ReadMxlScore(write("beyond.mxl", std::string("PK\3\4", 4) + std::string(12, 'x') + eocd), score, error));
     EXPECT_EQ(error, "zip directory out of bounds");
+    xmlreader reader;
+    std::string beyond = (dir / "beyond.mxl").string();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reader.ReadFile(beyond.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "can't read compressed file " + beyond + ": zip directory out of bounds\n");
 
     std::string real = kSuite + "/90a-Compressed-MusicXML.mxl";
     if (!fs::exists(real)) GTEST_SKIP() << "corpus not found at " << kSuite;

@@ -1,6 +1,5 @@
 #include "Command.h"
 
-#include "xmltree/core/mxlfile.h"
 #include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/element_table.h"
 
@@ -36,14 +35,7 @@ int XmlTree(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("xmltree needs one file");
     quietreader reader;
-    SXMLFile file;
-    if (IsZipFile(args[0])) {
-        std::string score, error;
-        if (!ReadMxlScore(args[0], score, error)) return plktool::Fail(args[0] + ": " + error);
-        file = reader.ReadBuffer(score.data(), score.size());
-    } else {
-        file = reader.ReadFile(args[0].c_str());
-    }
+    SXMLFile file = reader.ReadFile(args[0].c_str());
     if (!file) return plktool::Fail(args[0] + ": " + (reader.error.empty() ? "cannot be read" : reader.error));
     Sxmlelement root = file->Elements();
     std::printf("root: %s\nelements: %ld\n", root->getName().c_str(), countElements(root));

@@ -149,7 +149,8 @@ bool IsZipFile(const std::string& path)
     unsigned char sig[4] = {};
     size_t n = std::fread(sig, 1, 4, f);
     std::fclose(f);
-    return n == 4 && le32(sig) == 0x04034b50;
+    // A local entry, or the end record of an archive with no entries.
+    return n == 4 && (le32(sig) == 0x04034b50 || le32(sig) == 0x06054b50);
 }
 
 bool ReadMxlScore(const std::string& path, std::string& score, std::string& error)

@@ -1,5 +1,6 @@
 #include "xmltree/core/xmlreader.h"
 
+#include "xmltree/core/mxlfile.h"
 #include "xmltree/elements/factory.h"
 
 #include <cstdio>
@@ -37,8 +38,18 @@ void xmlreader::begin()
     fFile = TXMLFile::Create();
 }
 
+// A compressed score (a zip archive) is read from the entry it names.
 SXMLFile xmlreader::ReadFile(const char* path)
 {
+    if (IsZipFile(path)) {
+        std::string score, error;
+        if (!ReadMxlScore(path, score, error)) {
+            begin();
+            std::fprintf(stderr, "can't read compressed file %s: %s\n", path, error.c_str());
+            return SXMLFile();
+        }
+        return ReadBuffer(score.data(), score.size());
+    }
     begin();
     return ParseXmlFile(path, this) ? fFile : SXMLFile();
 }

@@ -72,7 +72,8 @@ public:
     ~xmlreader() override = default;
 
     // The whole document, or null when anything went wrong (with the
-    // reasons on the standard error stream).
+    // reasons on the standard error stream). ReadFile also takes a
+    // compressed score (".mxl").
     SXMLFile ReadFile(const char* path);
     SXMLFile ReadBuffer(const char* data, size_t size);
 
