@@ -3,8 +3,6 @@
 #include "framework/core/MulDiv.h"
 
 #include <algorithm>
-#include <deque>
-#include <map>
 #include <memory>
 
 IMPLEMENT_DYNAMIC(strMidiNote, CObject)
@@ -154,19 +152,22 @@ void strMidiBuffer::ComputeNoteDurations(int gridExponent, int fileDivision)
     RescaleTimes(gridExponent, fileDivision);
     // Each note-off ends the earliest unpaired note-on of its channel and key
     // before it: the same pairing as searching forward from every note-on.
-    std::map<std::pair<int, int>, std::deque<strMidiNote*>> pending;
+    struct Queue {
+        std::vector<strMidiNote*> items;
+        size_t head = 0;
+    };
+    std::vector<Queue> pending(16 * 128);
     std::vector<strMidiNote*> items = DetachAll();
     std::vector<strMidiNote*> kept;
     kept.reserve(items.size());
     for (strMidiNote* e : items) {
+        Queue& q = pending[static_cast<size_t>((e->channel & 15) * 128 + (e->key & 127))];
         if (e->kind == kMidiImportOn) {
-            pending[{e->channel, e->key}].push_back(e);
+            q.items.push_back(e);
             kept.push_back(e);
         } else if (e->kind == kMidiImportOff) {
-            auto& q = pending[{e->channel, e->key}];
-            if (!q.empty()) {
-                strMidiNote* on = q.front();
-                q.pop_front();
+            if (q.head < q.items.size()) {
+                strMidiNote* on = q.items[q.head++];
                 on->duration = static_cast<int>(std::min<std::int64_t>(std::int64_t(e->time) - on->time, INT32_MAX));
             }
             delete e;
