@@ -115,6 +115,13 @@ int dfLogFont::GetScaledHeight(int pixelsPerInchY, float zoomPercent, bool print
 
 int dfLogFont::GetDialogHeight() const { return static_cast<int>(m_size * 0.135687); }
 
+void dfLogFont::ApplyChosenFont(const LOGFONTW& lf, int sizeTenths, COLORREF color)
+{
+    m_lf = lf;
+    m_size = sizeTenths;
+    m_color = color;
+}
+
 CString dfLogFont::GetDescription() const
 {
     return CString::Formatted("%s - Size %d", GetFaceName().ToUtf8().c_str(), static_cast<int>(m_size / 10));

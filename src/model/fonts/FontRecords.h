@@ -61,6 +61,8 @@ public:
     int GetScaledHeight(int pixelsPerInchY, float zoomPercent, bool printing) const;
     // Height offered to the font dialog: size * 0.135687, truncated.
     int GetDialogHeight() const;
+    // After the font dialog's OK: its logical font, point size and colour.
+    void ApplyChosenFont(const LOGFONTW& lf, int sizeTenths, COLORREF color);
 
     // "%s - Size %d": face and size in points.
     CString GetDescription() const;

@@ -234,6 +234,35 @@ TEST(AlfabetoArchive, DamagedChartsAreRefusedOrCleaned)
     EXPECT_THROW(cut.Serialize(in2), CArchiveException);
 }
 
+// Every cut and every damaged byte of a stored chart loads or ends in the
+// archive exception, and a chart that loads can be searched.
+TEST(AlfabetoArchive, CutAndDamagedCopiesFailCleanly)
+{
+    CAlfabeto chart;
+    chart.m_chords.Add(Tagged('A', u"A", {{80, 0}, {84, 1}}));
+    chart.m_chords.Add(Tagged('B', u"B", {{82, 2}}));
+    const std::vector<BYTE> full = Store(chart);
+    ArchiveVersionScope scope{CString("9.7.5.4")};
+    for (size_t n = 0; n < full.size(); ++n) {
+        CAlfabeto back;
+        CArchive in(full.data(), n);
+        EXPECT_THROW(back.Serialize(in), CArchiveException) << n;
+    }
+    for (size_t i = 0; i < full.size(); ++i) {
+        for (BYTE b : {BYTE(0x00), BYTE(0xFF), BYTE(0x7F)}) {
+            std::vector<BYTE> damaged = full;
+            damaged[i] = b;
+            CAlfabeto back;
+            CArchive in(damaged.data(), damaged.size());
+            try {
+                back.Serialize(in);
+                back.FindChordByLetter('Z');
+            } catch (const CArchiveException&) {
+            }
+        }
+    }
+}
+
 TEST(AlfabetoXml, EmptyChartWritesNothing)
 {
     XMLWriter w;

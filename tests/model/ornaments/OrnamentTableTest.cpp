@@ -408,6 +408,33 @@ TEST(OrnamentArchive, DamagedTablesAreRefusedOrRepaired)
     EXPECT_THROW(v.Serialize(in2), CArchiveException);
 }
 
+// Every cut and every damaged byte of a stored table ends in a table of 64
+// definitions or in the archive exception, never anything worse.
+TEST(OrnamentArchive, CutAndDamagedCopiesFailCleanly)
+{
+    COrnamentTable t;
+    const Bytes full = Store(t);
+    ArchiveVersionScope scope{CString("9.7.5.4")};
+    for (size_t n = 0; n < full.size(); ++n) {
+        COrnamentTable back;
+        CArchive in(full.data(), n);
+        EXPECT_THROW(back.Serialize(in), CArchiveException) << n;
+    }
+    for (size_t i = 0; i < full.size(); ++i) {
+        for (BYTE b : {BYTE(0x00), BYTE(0xFF), BYTE(0x80)}) {
+            Bytes damaged = full;
+            damaged[i] = b;
+            COrnamentTable back;
+            CArchive in(damaged.data(), damaged.size());
+            try {
+                back.Serialize(in);
+                EXPECT_EQ(back.GetSize(), 64) << i;
+            } catch (const CArchiveException&) {
+            }
+        }
+    }
+}
+
 // The definitions' names and codes (quotes, backslashes, accented letters)
 // as attributes of the XML writer, read back by xmllint.
 TEST(OrnamentXml, DefinitionsWriteAsWellFormedXml)
