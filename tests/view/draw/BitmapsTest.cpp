@@ -1,0 +1,202 @@
+// BMP files, texture tiling, zoomed bitmaps and the picture file dialog.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "framework/gdi/RecordingDC.h"
+#include "view/draw/BmpReader.h"
+#include "view/draw/GraphicUtil.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void Put32(Bytes& b, size_t at, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// A 2 x 2, 24-bit file written out byte by byte: file header, 40-byte info
+// header, then two rows of 6 bytes padded to 8, bottom row first.
+Bytes Bmp24()
+{
+    return {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,          // type, size, reserved, bits at 54
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,        // size, width 2, height 2, planes, 24 bits
+        0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 0, 255, 0, 0, 0,                              // bottom row: red, green (BGR)
+        255, 0, 0, 255, 255, 255, 0, 0,                          // top row: blue, white
+    };
+}
+
+// 8 bits per pixel, biClrUsed 0: a full table of 256 entries precedes the bits.
+Bytes Bmp8()
+{
+    Bytes b(14 + 40 + 256 * 4 + 4, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, static_cast<DWORD>(b.size()));
+    Put32(b, 10, 14 + 40 + 1024);
+    Put32(b, 14, 40);
+    Put32(b, 18, 3);
+    Put32(b, 22, 1);
+    b[26] = 1;
+    b[28] = 8;
+    // Entry 200 is orange (B, G, R, 0).
+    b[54 + 200 * 4 + 0] = 0x00;
+    b[54 + 200 * 4 + 1] = 0x80;
+    b[54 + 200 * 4 + 2] = 0xFF;
+    b[54 + 1024 + 0] = 200;
+    b[54 + 1024 + 2] = 1;
+    return b;
+}
+
+TEST(Bmp, TwentyFourBitsWithoutTable)
+{
+    Bytes b = Bmp24();
+    CBitmap bmp;
+    ASSERT_TRUE(DecodeBmp(b.data(), b.size(), bmp));
+    ASSERT_EQ(bmp.GetSize(), CSize(2, 2));
+    EXPECT_EQ(bmp.GetPixel(0, 1), 0xFFFF0000u);  // bottom-up: the first row is the lowest
+    EXPECT_EQ(bmp.GetPixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(bmp.GetPixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(bmp.GetPixel(1, 0), 0xFFFFFFFFu);
+}
+
+TEST(Bmp, EightBitsWithoutCountUseTheFullTable)
+{
+    Bytes b = Bmp8();
+    CBitmap bmp;
+    ASSERT_TRUE(DecodeBmp(b.data(), b.size(), bmp));
+    EXPECT_EQ(bmp.GetPixel(0, 0), 0xFFFF8000u);
+    EXPECT_EQ(bmp.GetPixel(2, 0), 0xFF000000u);  // entry 1 is black
+}
+
+TEST(Bmp, LargerHeadersPlaceTheBitsWhereTheFileSays)
+{
+    // A 124-byte header with the bits after it: the offset, not 40 bytes, decides.
+    Bytes b = Bmp24();
+    Bytes v5(b.begin(), b.begin() + 14);
+    Put32(v5, 10, 14 + 124);
+    Bytes header(124, 0);
+    std::copy(b.begin() + 14, b.begin() + 54, header.begin());
+    Put32(header, 0, 124);
+    v5.insert(v5.end(), header.begin(), header.end());
+    v5.insert(v5.end(), b.begin() + 54, b.end());
+    CBitmap bmp;
+    ASSERT_TRUE(DecodeBmp(v5.data(), v5.size(), bmp));
+    EXPECT_EQ(bmp.GetPixel(0, 1), 0xFFFF0000u);
+    // Top-down rows when the height is negative.
+    Bytes td = Bmp24();
+    Put32(td, 22, static_cast<DWORD>(-2));
+    ASSERT_TRUE(DecodeBmp(td.data(), td.size(), bmp));
+    EXPECT_EQ(bmp.GetPixel(0, 0), 0xFFFF0000u);
+}
+
+TEST(Bmp, RefusesWhatDoesNotAddUpAndKeepsTheBitmap)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes notBm = Bmp24();
+    notBm[0] = 'P';
+    Bytes shortBits = Bmp24();
+    shortBits.resize(shortBits.size() - 9);
+    Bytes hugeSize = Bmp24();
+    Put32(hugeSize, 18, 0x7FFFFFFF);
+    Bytes tableTooLong = Bmp8();
+    tableTooLong.resize(14 + 40 + 100);
+    Bytes badHeader = Bmp24();
+    Put32(badHeader, 14, 5000);
+    Bytes headerOnly = Bmp24();
+    headerOnly.resize(14);
+    Bytes badDepth = Bmp24();
+    badDepth[28] = 7;
+    Case cases[] = {{"not BM", notBm},           {"rows missing", shortBits}, {"width beyond the bytes", hugeSize},
+                    {"table cut off", tableTooLong}, {"header longer than the file", badHeader},
+                    {"no such depth", badDepth},  {"only a file header", headerOnly}};
+    for (const auto& c : cases) {
+        CBitmap bmp;
+        bmp.CreateBitmap(1, 1, 0xFF123456);
+        EXPECT_FALSE(DecodeBmp(c.bytes.data(), c.bytes.size(), bmp)) << c.what;
+        EXPECT_EQ(bmp.GetPixel(0, 0), 0xFF123456u) << c.what;
+    }
+}
+
+TEST(Bmp, LoadBitmapFileReadsAFileAndRefusesAMissingOne)
+{
+    std::string path = std::string(CORVIN_BUILD_DIR) + "/draw-test.bmp";
+    Bytes b = Bmp24();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    CBitmap bmp;
+    EXPECT_TRUE(GraphicUtil::LoadBitmapFile(CString(path), bmp));
+    EXPECT_EQ(bmp.Width(), 2);
+    CBitmap untouched;
+    EXPECT_FALSE(GraphicUtil::LoadBitmapFile(CString(path + ".missing"), untouched));
+    EXPECT_TRUE(untouched.IsEmpty());
+}
+
+TEST(Tiling, TilesStartAtTheCornerOrFollowTheOrigin)
+{
+    CBitmap tile;
+    tile.CreateBitmap(10, 8);
+    CRecordingDC dc;
+    GraphicUtil gu(&dc, 100);
+    gu.BlitBitmap(tile, CRect(0, 0, 25, 10), 0, 0);
+    EXPECT_EQ(dc.Joined(),
+              "StretchPixels 0,0,10,8 from 10x8 0,0,10,8 rop 00CC0020\n"
+              "StretchPixels 10,0,20,8 from 10x8 0,0,10,8 rop 00CC0020\n"
+              "StretchPixels 20,0,25,8 from 10x8 0,0,5,8 rop 00CC0020\n"
+              "StretchPixels 0,8,10,10 from 10x8 0,0,10,2 rop 00CC0020\n"
+              "StretchPixels 10,8,20,10 from 10x8 0,0,10,2 rop 00CC0020\n"
+              "StretchPixels 20,8,25,10 from 10x8 0,0,5,2 rop 00CC0020\n");
+    dc.Clear();
+    gu.BlitBitmap(tile, CRect(0, 0, 5, 5), 23, 3);  // starts at (3 - 10, 3 - 8)
+    ASSERT_FALSE(dc.Log().empty());
+    EXPECT_EQ(dc.Log()[0], "StretchPixels -7,-5,3,3 from 10x8 0,0,10,8 rop 00CC0020");
+}
+
+TEST(Tiling, NothingForPrintersOrEmptyBitmaps)
+{
+    CBitmap tile;
+    tile.CreateBitmap(10, 8);
+    CRecordingDC printer(600, 600, true);
+    GraphicUtil(&printer, 100).BlitBitmap(tile, CRect(0, 0, 50, 50), 7, 7);
+    CRecordingDC screen;
+    GraphicUtil(&screen, 100).BlitBitmap(CBitmap(), CRect(0, 0, 50, 50), 7, 7);
+    EXPECT_TRUE(printer.Log().empty());
+    EXPECT_TRUE(screen.Log().empty());
+}
+
+TEST(ZoomedBitmaps, PrintersDrawThreeTimesLarger)
+{
+    CBitmap bmp;
+    bmp.CreateBitmap(30, 15);
+    CRecordingDC screen, printer(600, 600, true);
+    EXPECT_EQ(GraphicUtil(&screen, 150).DrawBitmapAt(bmp, 100, 100), CRect(70, 85, 100, 100));
+    EXPECT_EQ(GraphicUtil(&printer, 150).DrawBitmapAt(bmp, 100, 100), CRect(10, 55, 100, 100));
+    RegisterResourceBitmap(4711, bmp);
+    EXPECT_EQ(GraphicUtil(&screen, 150).DrawResourceBitmap(4711, 100, 100), CRect(70, 85, 100, 100));
+    EXPECT_EQ(GraphicUtil(&screen, 150).DrawResourceBitmap(4712, 100, 100), CRect());
+}
+
+TEST(PictureFile, TheDialogIsAskedWithTheFilterAndCancelGivesNothing)
+{
+    EXPECT_TRUE(GraphicUtil::BrowseImageFile().IsEmpty());  // no user interface installed
+    CString seen;
+    SetOpenFilePrompt([&](const CString& filter) {
+        seen = filter;
+        return CString("/tmp/picture.jpg");
+    });
+    EXPECT_EQ(GraphicUtil::BrowseImageFile().ToUtf8(), "/tmp/picture.jpg");
+    EXPECT_EQ(seen.ToUtf8(),
+              "Image files (*.jpg, *.bmp, *.tiff)|*.tiff; *.jpg; *.bmp; *.gif|jpg Files (*.jpg) |*.jpg|bmp Files "
+              "(*.bmp) |*.bmp|tiff Files|*.tiff|GIFs|*.gif|PDF files|*.pdf|All Files (*.*)|*.*;||");
+    SetOpenFilePrompt([](const CString&) { return CString(); });
+    EXPECT_TRUE(GraphicUtil::BrowseImageFile().IsEmpty());
+    SetOpenFilePrompt(nullptr);
+}
+
+}  // namespace
