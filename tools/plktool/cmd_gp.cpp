@@ -25,8 +25,11 @@ int GuitarPro(const plktool::Args& args)
     if (path.empty()) return plktool::Fail("gp needs a Guitar Pro file");
     corvin::gp::gp_import reader;
     reader.set_tracing(trace);
-    if (!reader.import(path))
-        return plktool::Fail(path + ": " + corvin::gp::FailureName(reader.failure()) + ": " + reader.message());
+    if (!reader.import(path)) {
+        // File errors already name the file.
+        std::string why = reader.message().rfind(path, 0) == 0 ? reader.message() : path + ": " + reader.message();
+        return plktool::Fail(why + " [" + corvin::gp::FailureName(reader.failure()) + "]");
+    }
     std::printf("title: %s\n", Text(reader.song.info.at("TITLE")).c_str());
     std::printf("bars: %d\n", reader.bar_count);
     int number = 1;
