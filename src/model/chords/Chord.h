@@ -9,6 +9,7 @@
 #include <utility>
 
 class nCourseTuning;
+class nKeySpelling;
 
 class nNotes : public CObject {
     DECLARE_SERIAL(nNotes)
@@ -56,6 +57,8 @@ public:
     void ClearByCommand(int command);
 
     // Pitch helpers.
+    void Transpose(int interval, const nKeySpelling& key, bool diatonic);
+    void UpdateStaffPitches(const nKeySpelling& key);
     void RemoveCoursesFrom(int limit);
     int FindNextNoteAfter(int course, int* foundCourse) const;
     nNotes* FindPitchNear(int pitch) const;

@@ -149,7 +149,8 @@ private:
     void ClearGrouping();
     void FlagGroupStep(nChord& chord, int prevDuration, int g, int denominator);
     void AdvanceGrouping(int duration, int g);
-    void MergeRestsInVoice(int numerator, int denominator);
+    void MergeRestsInVoice(int barLength, int numerator);
+    static void MetreInForceFor(int n, int e, int defNum, int defDen, int& num, int& den);
     bool m_owning = true;
 };
 

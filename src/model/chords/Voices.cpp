@@ -1,0 +1,422 @@
+// Splitting, merging and lining up voices; bar numbering and bar-line
+// housekeeping of a voice.
+#include "model/chords/ChordArray.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+int FloorLog2(int v)
+{
+    int k = 0;
+    while ((v >> (k + 1)) > 0) ++k;
+    return k;
+}
+} // namespace
+
+// --- splitting and merging -------------------------------------------------------
+
+int nChordArray::SplitIntoVoices(nChordArray& first, nChordArray& second, int numerator, int denominator)
+{
+    for (const nChord* c : items()) {
+        if (!c) {
+            first.Add(nullptr);
+            second.Add(nullptr);
+            continue;
+        }
+        auto* a = new nChord(*c);
+        auto* b = new nChord(*c);
+        if (c->IsOrdinary() && !c->notes.IsEmpty()) {
+            auto keep = [](nChord& chord, bool secondVoice) {
+                auto all = chord.notes.DetachAll();
+                for (nNotes* n : all) {
+                    if (!n) continue;
+                    if (((n->options & nNotes::kSecondVoice) != 0) == secondVoice) {
+                        n->options = static_cast<BYTE>(n->options & ~3);
+                        chord.notes.Add(n);
+                    } else {
+                        delete n;
+                    }
+                }
+            };
+            keep(*a, false);
+            keep(*b, true);
+            if (a->notes.IsEmpty()) a->extraFlags = 5;
+            if (b->notes.IsEmpty()) b->extraFlags = 65531;
+        }
+        first.Add(a);
+        second.Add(b);
+    }
+    first.RebuildTiming(numerator, denominator);
+    second.RebuildTiming(numerator, denominator);
+    int n = numerator, e = denominator;
+    if (metreEvent && metreEvent->type == MetaType::TimeSignature) {
+        n = metreEvent->value2;
+        e = metreEvent->value3;
+    }
+    first.metreEvent = second.metreEvent = nullptr;
+    int mn = 4, me = 4;
+    MetreInForceFor(n, e, numerator, denominator, mn, me);
+    const int q = numerator >= 1 ? numerator : mn;
+    first.MergeRestsInVoice(BarLength(mn, me), q);
+    second.MergeRestsInVoice(BarLength(mn, me), q);
+    return 1;
+}
+
+void nChordArray::MetreInForceFor(int n, int e, int defNum, int defDen, int& num, int& den)
+{
+    nChordArray probe;
+    CMetaEvent metre(MetaType::TimeSignature, CString(), 1, n, e);
+    probe.metreEvent = &metre;
+    probe.MetreInForce(defNum, defDen, num, den);
+}
+
+void nChordArray::MergeRestsInVoice(int barLength, int q)
+{
+    const int L = barLength;
+    const int u = std::max(1, L / std::max(q, 1));
+    int p = 0;
+    int i = 0;
+    while (i < GetSize()) {
+        int ci = i;
+        while (ci < GetSize() && !(GetAt(ci) && GetAt(ci)->IsOrdinary())) ++ci;
+        if (ci >= GetSize()) return;
+        nChord* C = GetAt(ci);
+        int acc = C->DurationTicks();
+        p += acc;
+        bool merged = false;
+        int j = ci + 1;
+        while (j < GetSize() && acc < L) {
+            nChord*& slot = ElementAt(j);
+            if (!slot) {
+                ++j;
+                continue;
+            }
+            if (!slot->IsRest() || slot->TupletInfo() != C->TupletInfo()) break;
+            const int d = slot->DurationTicks();
+            // A rest that would run past the bar stays: merging it would lose time.
+            if (acc + d > L) break;
+            acc += d;
+            p += d;
+            if (m_owning) delete slot;
+            slot = nullptr;
+            merged = true;
+            ++j;
+        }
+        p %= u;
+        if (!merged) {
+            i = j;
+            continue;
+        }
+        const int before = GetSize();
+        if (C->groupIndex != 0) {
+            const int r = acc % u;
+            const int w = acc - r;
+            if (r != 0 && p == 0 && w != 0) {
+                auto* copy = new nChord(*C);
+                copy->SetTicks(w);
+                for (nNotes* nn : copy->notes.items())
+                    if (nn) nn->links = 0x800;
+                InsertAt(ci + 1, copy);
+                acc = r;
+            } else if (p != 0 && acc - p > 0) {
+                auto* copy = new nChord(*C);
+                copy->SetTicks(acc - p);
+                InsertAt(ci, copy);
+                ++ci;
+                for (nNotes* nn : C->notes.items())
+                    if (nn) nn->links = 0x800;
+                acc = p;
+            }
+        }
+        j += GetSize() - before;
+        const int beforePlace = GetSize();
+        const int rest = PlaceTicks(acc, ci);
+        j += GetSize() - beforePlace;
+        if (rest > 0) {
+            auto* filler = new nChord;
+            filler->SetTicks(rest);
+            InsertAt(std::min(j, GetSize()), filler);
+            ++j;
+        }
+        i = j;
+    }
+}
+
+int nChordArray::MergeIntoVoice(nChordArray& destination, int numerator, int denominator)
+{
+    CompactSlots();
+    if (IsEmpty()) return 0;
+    SplitRests();
+    if (destination.IsEmpty()) {
+        for (nChord* c : DetachAll()) destination.Add(c);
+        return destination.GetSize();
+    }
+    destination.FitTicks(numerator, denominator);
+    RebuildTiming(numerator, denominator);
+    FitTicks(numerator, denominator);
+    for (int i = 0; i < GetSize(); ++i) {
+        nChord* c = GetAt(i);
+        if (!c || !c->IsOrdinary() || c->notes.IsEmpty() || c->IsContinuationBar()) continue;
+        nChord* d = destination.FindChordAtTick(c->startTick);
+        if (!d) return 1;
+        if (d->startTick == c->startTick) {
+            const int diff = d->ValueCode() - c->ValueCode();
+            for (nNotes* n : c->notes.DetachAll()) {
+                if (!n) continue;
+                n->options = static_cast<BYTE>(n->options | nNotes::kSecondVoice);
+                if (diff != 0) {
+                    n->options = static_cast<BYTE>((n->options & ~3) | (std::abs(diff) & 3));
+                    if (diff < 0) n->options = static_cast<BYTE>(n->options | 0x08);
+                }
+                d->notes.Add(n);
+            }
+            d->notes.SortByPitch(false);
+        } else {
+            int pos = destination.cursor;
+            nChord* prevChord = destination.PreviousChordFrom(pos);
+            auto* copy = new nChord(*c);
+            copy->SetTicks(d->startTick - c->startTick);
+            if (prevChord) {
+                prevChord->SetTicks(c->startTick - prevChord->startTick);
+                destination.InsertAt(pos + 1, copy);
+            } else {
+                destination.InsertAt(destination.cursor, copy);
+            }
+        }
+    }
+    return 1;
+}
+
+// --- bar numbering and bar lines ---------------------------------------------------
+
+void nChordArray::NumberBars(int firstNumber, std::vector<nBarRecord>& out)
+{
+    out.clear();
+    int counter = firstNumber + 1;
+    int gaps = 0;
+    const nChord* lastOrdinary = nullptr;
+    for (int i = 0; i < GetSize(); ++i) {
+        nChord* c = GetAt(i);
+        if (!c) {
+            ++gaps;
+            continue;
+        }
+        if (c->IsOrdinary()) lastOrdinary = c;
+        if (c->IsRepeatBar())
+            if (const CMetaEvent* e = c->events.FindType(MetaType::RepeatCount)) counter += e->value2;
+        if (!c->IsBarLine()) continue;
+        nBarRecord rec;
+        rec.gapCount = gaps;
+        gaps = 0;
+        if (i == 0) c->rhythm = 0;
+        else if (c->rhythm != 0x80) c->barIndex = counter++;
+        rec.number = c->barIndex;
+        rec.position = c->position;
+        rec.word = static_cast<DWORD>(c->rhythm) * 256 + c->flags;
+        rec.slotIndex = i;
+        if (c->IsContinuationBar()) rec.shared = c;
+        else rec.barLine = std::make_shared<const nChord>(*c);
+        out.push_back(std::move(rec));
+    }
+    totalTicks = lastOrdinary ? lastOrdinary->position + lastOrdinary->DurationTicks() : 0;
+    if (!IsEmpty() && GetAt(GetSize() - 1) && GetAt(GetSize() - 1)->IsBarLine()) {
+        nChord* last = GetAt(GetSize() - 1);
+        if (last->rhythm == 0x80) last->rhythm = 0;
+        else --counter;
+    }
+    // Neighbouring records at one position are one bar.
+    for (size_t k = 1; k < out.size();) {
+        if (out[k].position == out[k - 1].position) {
+            out[k - 1].gapCount = std::max(out[k - 1].gapCount, out[k].gapCount);
+            out.erase(out.begin() + static_cast<long>(k));
+        } else {
+            ++k;
+        }
+    }
+}
+
+void nChordArray::RemovePlainBarLines()
+{
+    auto all = DetachAll();
+    for (nChord* c : all) {
+        if (c && c->IsBarLine()) {
+            if (c->SubKind() == 2) {
+                c->flags = 146;
+                Add(c);
+            } else if (m_owning && !c->IsContinuationBar()) {
+                delete c; // a continuation bar is the section's and is only taken out
+            }
+            continue;
+        }
+        Add(c);
+    }
+}
+
+int nChordArray::CountRepeatBarLines() const
+{
+    int n = 0;
+    for (const nChord* c : items())
+        if (c && c->IsBarLine() && c->SubKind() == 2) ++n;
+    return n;
+}
+
+void nChordArray::ExpandBarCountChord(int index)
+{
+    nChord* c = GetAt(index);
+    if (!c) return;
+    const CMetaEvent* e = c->events.FindType(MetaType::RepeatCount);
+    if (!e) return;
+    const int count = e->value3 & 15;
+    const int m = (e->value3 >> 4) & 15;
+    int k = 1;
+    while ((m >> k) > 0) ++k;
+    Detach(index);
+    if (m_owning) delete c;
+    for (int i = 0; i < count; ++i) {
+        auto* rest = new nChord;
+        rest->rhythm = static_cast<WORD>(k);
+        InsertAt(index, rest);
+    }
+}
+
+int nChordArray::NextChordAtTick(int& index, int tick) const
+{
+    if (index < 0) index = 0;
+    while (index < GetSize() && !(GetAt(index) && GetAt(index)->position >= tick)) ++index;
+    while (index < GetSize() && GetAt(index) && GetAt(index)->IsSpecial() && GetAt(index)->TypeField() == 11)
+        ++index;
+    return index < GetSize() ? 1 : 0;
+}
+
+int nChordArray::InsertBarLinesFromBars(const std::vector<nBarRecord>& barList)
+{
+    int missing = 0;
+    int index = 0;
+    for (const nBarRecord& rec : barList) {
+        nChord* bar = nullptr;
+        if (rec.shared) bar = rec.shared;
+        else if (rec.barLine) bar = new nChord(*rec.barLine);
+        else {
+            bar = new nChord;
+            bar->flags = static_cast<WORD>(rec.word & 0xFF);
+            bar->rhythm = static_cast<WORD>(rec.word >> 8);
+        }
+        bar->position = rec.position;
+        // A bar line goes after the chords that end at its position.
+        if (!NextChordAtTick(index, rec.position)) ++missing;
+        index = std::min(index, GetSize());
+        InsertAt(index, bar);
+        ++index;
+    }
+    return missing;
+}
+
+void nChordArray::MergeEventIntoBarLine()
+{
+    for (int i = 0; i + 1 < GetSize(); ++i) {
+        nChord* bar = GetAt(i);
+        nChord* next = GetAt(i + 1);
+        if (!bar || !next || !bar->IsBarLine() || !next->IsSpecial() || (next->flags & ~3) != 0x90) continue;
+        if (!next->events.IsEmpty()) {
+            const CMetaEvent* e = next->events.GetAt(0);
+            if (e && !bar->events.FindType(e->type)) bar->events.Add(new CMetaEvent(*e));
+            bar->rhythm = next->rhythm;
+            if (e) bar->SetBarType(e->type);
+        }
+        Detach(i + 1);
+        if (m_owning) delete next;
+    }
+}
+
+// --- lining voices up -------------------------------------------------------------------
+
+void CVoicesArray::AlignVoices()
+{
+    RemoveEmptySlots();
+    if (voices.empty() || !voices[0]) return;
+    std::vector<nBarRecord> barList;
+    voices[0]->NumberBars(0, barList);
+    for (nChordArray* v : voices)
+        if (v) {
+            v->RemovePlainBarLines();
+            v->cursor = 0;
+        }
+    std::vector<int> ticks{0};
+    for (;;) {
+        nChordArray* winner = nullptr;
+        nChord* best = nullptr;
+        for (nChordArray* v : voices) {
+            if (!v) continue;
+            nChord* c = v->NextChord(false);
+            if (c && (!best || c->position <= best->position)) {
+                best = c;
+                winner = v;
+            }
+        }
+        if (!winner) break;
+        if (best->IsOrdinary() && best->position > ticks.back()) ticks.push_back(best->position);
+        ++winner->cursor;
+    }
+    int largest = 0;
+    for (nChordArray* v : voices) {
+        if (!v) continue;
+        // The grid tick every slot stands for, kept beside the voice.
+        std::vector<int> slotTick;
+        for (const nChord* c : v->items()) slotTick.push_back(c ? c->position : -1);
+        size_t ti = 0;
+        bool any = false;
+        for (int i = 0; i < v->GetSize(); ++i) {
+            nChord* c = v->GetAt(i);
+            if (!c || !c->IsOrdinary()) continue;
+            any = true;
+            const int p = c->position;
+            if (p == -1) break;
+            const size_t from = ti;
+            while (ti < ticks.size() && ticks[ti] < p) ++ti;
+            const int g = static_cast<int>(ti - from);
+            if (ti < ticks.size()) ++ti; // the tick of the chord itself
+            if (g > 0) {
+                int at = i;
+                while (at > 0 && v->GetAt(at - 1) && v->GetAt(at - 1)->position == p) --at;
+                for (int k = 0; k < g; ++k) {
+                    v->InsertAt(at + k, nullptr);
+                    slotTick.insert(slotTick.begin() + at + k, ticks[from + static_cast<size_t>(k)]);
+                }
+                i += g;
+            }
+        }
+        // A voice that ends early stands still through the remaining ticks.
+        for (; any && ti < ticks.size(); ++ti) {
+            v->Add(nullptr);
+            slotTick.push_back(ticks[ti]);
+        }
+        // Bar lines of the first voice, rebuilt on the grid in every voice.
+        int index = 0;
+        for (const nBarRecord& rec : barList) {
+            nChord* bar = nullptr;
+            if (rec.shared && v == voices[0]) bar = rec.shared;
+            else if (rec.barLine) bar = new nChord(*rec.barLine);
+            else {
+                bar = new nChord;
+                bar->flags = static_cast<WORD>(rec.word & 0xFF);
+                bar->rhythm = static_cast<WORD>(rec.word >> 8);
+            }
+            bar->position = rec.position;
+            while (index < v->GetSize() && slotTick[static_cast<size_t>(index)] < rec.position) ++index;
+            v->InsertAt(index, bar);
+            slotTick.insert(slotTick.begin() + index, rec.position);
+            ++index;
+        }
+        largest = std::max(largest, v->GetSize());
+    }
+    for (nChordArray* v : voices) {
+        if (!v || v->IsEmpty() || v->GetSize() >= largest) continue;
+        const int missing = largest - v->GetSize();
+        const nChord* last = v->GetAt(v->GetSize() - 1);
+        const int at = last && last->IsBarLine() ? v->GetSize() - 1 : v->GetSize();
+        for (int k = 0; k < missing; ++k) v->InsertAt(at, nullptr);
+    }
+    for (nChordArray* v : voices)
+        if (v) v->MergeEventIntoBarLine();
+}
