@@ -193,6 +193,15 @@ TEST(XMLWriterFile, LargeOutputIsWrittenWhole)
     }
 }
 
+TEST(XMLWriterFile, AFullDeviceIsReportedOnClose)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    XMLWriter w;
+    ASSERT_TRUE(w.Open("/dev/full"));
+    w.WriteElement(u"a", u"b");
+    EXPECT_FALSE(w.Close());
+}
+
 TEST(XMLWriterFile, DataThatLooksLikeMarkupStaysWellFormed)
 {
     if (!XmlLintAvailable()) GTEST_SKIP() << "xmllint is not installed";
