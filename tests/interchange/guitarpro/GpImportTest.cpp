@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -406,6 +408,44 @@ TEST_F(GpTrace, GoesToTheCacheFolderOnlyWhenSwitchedOn)
     std::ifstream again(trace);
     std::string failed((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_NE(failed.find("failed: string count"), std::string::npos) << failed;
+}
+
+} // namespace
+
+namespace {
+
+std::string RunPlktool(const std::string& args, int& status)
+{
+    std::string cmd = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool " + args + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    status = p ? pclose(p) : -1;
+    return out;
+}
+
+TEST(GpPlktool, SummarisesAFileAndReportsDamage)
+{
+    if (!std::filesystem::exists(std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool"))
+        GTEST_SKIP() << "plktool is not built";
+    std::filesystem::path dir = std::filesystem::path(CORVIN_BUILD_DIR) / "gp-plktool-test";
+    std::filesystem::create_directories(dir);
+    Marks m;
+    Bytes f = gptest::MakeV4(m);
+    std::ofstream(dir / "song.gp4", std::ios::binary).write(reinterpret_cast<const char*>(f.b.data()), f.size());
+    int status = 0;
+    EXPECT_EQ(RunPlktool("gp " + (dir / "song.gp4").string(), status),
+              "title: Song4\nbars: 2\ntrack 1: Bass\n  strings: 4\n  tuning: 28 33 38 43\n  beats: 6\n  notes: 4\n");
+    EXPECT_EQ(status, 0);
+
+    f.patch32(m.tracks, 0);
+    std::ofstream(dir / "empty.gp4", std::ios::binary).write(reinterpret_cast<const char*>(f.b.data()), f.size());
+    std::string out = RunPlktool("gp " + (dir / "empty.gp4").string(), status);
+    EXPECT_NE(out.find("No tracks found!"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_NE(status, 0);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
