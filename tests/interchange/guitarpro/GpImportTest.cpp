@@ -217,6 +217,45 @@ TEST(GpImport, EveryShortenedFileIsAReadError)
     }
 }
 
+// Every byte of each hand-laid file overwritten with values that mean most
+// to a reader (zero, all ones, the sign edges): each result is a clean
+// failure or records that hang together.
+TEST(GpImport, OverwrittenBytesNeverGiveBrokenRecords)
+{
+    for (auto make : {gptest::MakeV3, gptest::MakeV4, gptest::MakeV5}) {
+        Marks m;
+        const Bytes original = make(m);
+        for (std::size_t at = 0; at < original.size(); ++at) {
+            for (std::uint8_t value : {0x00, 0xFF, 0x7F, 0x80, 0x41}) {
+                Bytes f = original;
+                f.b[at] = value;
+                gp_import r;
+                if (!Read(r, f)) {
+                    ASSERT_NE(r.failure(), gp_failure::none);
+                    ASSERT_TRUE(r.song.tracks.empty());
+                    continue;
+                }
+                ASSERT_EQ(int(r.song.tracks.size()), r.track_count);
+                for (const gp_track& t : r.song.tracks) {
+                    ASSERT_EQ(int(t.bars.size()), r.bar_count);
+                    ASSERT_EQ(int(t.tuning.size()), t.strings);
+                    for (const gp_bar& b : t.bars) {
+                        ASSERT_LE(std::size_t(b.first_beat + b.beat_count), t.beats.size());
+                        ASSERT_GE(b.key, -7);
+                        ASSERT_LE(b.key, 7);
+                    }
+                    for (const gp_beat& beat : t.beats)
+                        for (const gp_note& n : beat.notes) {
+                            ASSERT_LT(n.string, t.strings) << "byte " << at;
+                            ASSERT_GE(n.fret, 0);
+                            ASSERT_LE(n.fret, 99);
+                        }
+                }
+            }
+        }
+    }
+}
+
 struct Damage {
     const char* what;
     std::size_t Marks::*field;
