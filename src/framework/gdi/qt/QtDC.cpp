@@ -406,11 +406,30 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
     return f;
 }
 
+namespace {
+bool SameFont(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
+           a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
+           a.lfFaceName == b.lfFaceName;
+}
+}  // namespace
+
+const QFont& CPainterDC::CachedFont(const LOGFONT& lf) const
+{
+    if (!m_hasCachedFont || !SameFont(lf, m_cachedLf)) {
+        m_cachedFont = MakeQFont(lf);
+        m_cachedLf = lf;
+        m_hasCachedFont = true;
+    }
+    return m_cachedFont;
+}
+
 void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 {
     if (!m_painter)
         return;
-    QFont f = MakeQFont(font);
+    const QFont& f = CachedFont(font);
     QFontMetricsF m(f);
     QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
     double w = m.horizontalAdvance(s);
@@ -440,7 +459,7 @@ void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 
 CSize CPainterDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const
 {
-    QFont f = MakeQFont(font);
+    const QFont& f = CachedFont(font);
     QFontMetricsF m(f);
     QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
     return {static_cast<int>(std::lround(m.horizontalAdvance(s))),
@@ -449,7 +468,7 @@ CSize CPainterDC::DoGetTextExtent(const CString& text, const LOGFONT& font) cons
 
 void CPainterDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
 {
-    QFont f = MakeQFont(font);
+    QFont f = CachedFont(font);
     QFontMetricsF m(f);
     *tm = TEXTMETRIC();
     tm->tmAscent = static_cast<LONG>(std::lround(m.ascent()));

@@ -58,6 +58,12 @@ private:
     void BeginStroke();
     void EndStroke();
 
+    // The font last asked for; drawing code asks for the same one many times.
+    const QFont& CachedFont(const LOGFONT& lf) const;
+    mutable LOGFONT m_cachedLf;
+    mutable QFont m_cachedFont;
+    mutable bool m_hasCachedFont = false;
+
     QPainter* m_painter = nullptr;
     QTransform m_base;
     int m_dpiX, m_dpiY;
