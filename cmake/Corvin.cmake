@@ -35,6 +35,7 @@ function(corvin_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     CORVIN_CORPUS_DIR="${CORVIN_CORPUS_DIR}"
     CORVIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

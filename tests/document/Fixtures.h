@@ -2,69 +2,12 @@
 // Archive blocks as files of a given version hold them, written from the
 // layout tables, for the loaders' tests.
 #include "document/settings/DocumentSettings.h"
-#include "framework/core/Version.h"
+#include "support/ArchiveFixtures.h"
 
 #include <string>
 #include <vector>
 
 namespace fixtures {
-
-using Bytes = std::vector<BYTE>;
-
-inline void Put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-inline Bytes Int(int v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
-inline Bytes Str(const std::string& s)
-{
-    Bytes b{0xFF, 0xFE, 0xFF, BYTE(s.size())};
-    for (char c : s) b.insert(b.end(), {BYTE(c), 0});
-    return b;
-}
-template <class T> Bytes Store(const T& obj)
-{
-    T copy = obj;
-    Bytes out;
-    CArchive ar(CArchive::store, out);
-    copy.Serialize(ar);
-    return out;
-}
-inline bool Passes(const std::string& v, const char* op, const char* lit)
-{
-    int c = CompareVersion(CString(v), CString(lit));
-    return std::string(op) == ">" ? c > 0 : c >= 0;
-}
-// The font record's block (tested with the font records): colour after
-// "6.3", size adjustment from "9.53".
-inline Bytes FontAt(const dfLogFont& f, const std::string& v)
-{
-    Bytes b = Store(f);
-    if (!Passes(v, ">=", "9.53")) b.resize(b.size() - 4);
-    if (!Passes(v, ">", "6.3")) b.resize(b.size() - 4);
-    return b;
-}
-inline Bytes BlockAt(const CTrackText& t, const std::string& v)
-{
-    Bytes b = FontAt(t.m_font, v);
-    Put(b, Str(t.m_text.ToUtf8()));
-    for (int x : {t.m_position.x, t.m_position.y, t.m_alignment, t.m_offset.x, t.m_offset.y}) Put(b, Int(x));
-    if (Passes(v, ">=", "7.4")) Put(b, Int(static_cast<int>(t.m_flags)));
-    return b;
-}
-inline Bytes PictureAt(const DIBornament& d, const std::string& v)
-{
-    Bytes b = BlockAt(d, v);
-    for (int x : {d.m_loaded, d.m_captionPosition}) Put(b, Int(x));
-    Put(b, Str(d.m_fileName.ToUtf8()));
-    for (int x : {d.m_pictureScale, d.m_settings[2], d.m_settings[1], d.m_settings[0]}) Put(b, Int(x));
-    return b;
-}
-inline Bytes RichBlockAt(const CRTFTrackText& r, const std::string& v)
-{
-    Bytes b = BlockAt(r, v);
-    for (int x : {r.m_blockRect.left, r.m_blockRect.top, r.m_blockRect.right, r.m_blockRect.bottom, r.m_origin.x,
-                  r.m_origin.y})
-        Put(b, Int(x));
-    return b;
-}
 
 // A page block with values different from every default, so that a skipped
 // item shows: items 1-12 are 120, 260, 1, 4, 9, 0, 33, 40, 30, 1, 1, 1.

@@ -1,0 +1,149 @@
+#pragma once
+// The containment tree of a document's music: sections own systems, systems
+// own one part per instrument definition, parts own their staves and two
+// voices. Every list raises CInvalidArgException for an index outside it.
+#include "framework/core/Arrays.h"
+#include "model/blocks/TrackText.h"
+#include "model/chords/ChordArray.h"
+#include "model/instruments/InstrumentDlg.h"
+#include "model/key/Key.h"
+
+#include <utility>
+
+class CBar : public CObject {
+public:
+    CPoint m_first, m_second;
+    int m_value = 0;
+    CObjectArray<CObject> m_items;
+    int m_more = 0;
+};
+
+class CBarArray : public CObjectArray<CBar> {
+public:
+    int m_nextNumber = 0;
+    int m_firstNumber = 0;
+    int m_values[2] = {0, 0};
+};
+
+// One part: one instrument in one system.
+class CInstrument : public CObjectArray<CClef> {
+    DECLARE_SERIAL(CInstrument)
+public:
+    CInstrument();
+    // A part for a definition: a copy of each staff descriptor, empty voices.
+    explicit CInstrument(CInstrumentDlg* definition);
+    ~CInstrument() override;
+    void Serialize(CArchive& ar) override;
+
+    virtual int GetHeight() const { return m_rect.Height(); }
+    virtual CClef* GetCurrentStave() const { return GetAt(m_currentStaff); }
+
+    nChordArray& GetActiveVoice() { return m_activeVoice ? m_voice2 : m_voice1; }
+    nChord* GetChordAtCursor(bool create);
+    // The cursor pair (chord index, line) after pointing the cursor at chord.
+    std::pair<int, int> SetCursorToChord(const nChord* chord);
+    nChord* GetChordBeforeCursor();
+    nChord* GetChordTwoBeforeCursor();
+    // Points the part and its staves at a definition after loading.
+    void AttachDefinition(CInstrumentDlg* definition);
+
+    int m_activeVoice = 0;
+    CVoicesArray m_voices; // refers to the two voices below
+    CRect m_rect;
+    int m_currentStaff = 0;
+    nChordArray m_voice1;
+    nChordArray m_voice2;
+    CInstrumentDlg* m_definition = nullptr; // not owned
+};
+
+// One system: a line of music.
+class CStaveArray : public CObjectArray<CInstrument> {
+    DECLARE_SERIAL(CStaveArray)
+public:
+    CStaveArray() = default;
+    void Serialize(CArchive& ar) override;
+
+    int m_systemOption = 0;
+    int m_restart = 0;
+    CRTFTrackText m_richText;
+    CString m_label;
+    CTrackText m_text;
+    int m_skip = 0; // holds no music of its own
+    int m_layoutC1 = 0, m_layoutC2 = 0, m_layoutC3 = 0;
+    DWORD m_positionWord = 0;
+    DIBornament m_picture;
+    int m_drawing[8] = {};
+    CUIntArray m_values;
+    int m_layoutPair[2] = {4, 4};
+    int m_headerWidth = 50;
+    int m_drawingValue = 0;
+    CBarArray m_bars;
+    int m_value = 0;
+    CRect m_rect;
+    int m_currentPart = 0;
+    CKey m_key;
+    float m_float = 0.0f;
+    CTrackText* m_endText = nullptr; // not owned
+};
+
+// One section: systems and the section-wide data.
+class CSystemArray : public CObjectArray<CStaveArray> {
+    DECLARE_SERIAL(CSystemArray)
+public:
+    CSystemArray();
+    ~CSystemArray() override;
+    void Serialize(CArchive& ar) override;
+
+    // mode 0 appends, 1 inserts at the current system, 2 after it.
+    CStaveArray* AddSystem(int mode);
+    void AddInstrument(CInstrumentDlg* definition);
+    // Carries the running state of system i-1 into system i.
+    void LinkSystem(int i, bool wholeSystem);
+    // Re-attaches the definitions after loading; false when the update
+    // failed ("Error setting instruments", metre 2/2).
+    bool FixUpAfterLoad();
+    // Links every system in order.
+    void Update(bool linkFlag);
+
+    CInstrumentDlg* GetDefinition(int i) const { return m_definitions.GetAt(i); }
+    CStaveArray* GetSystem(int i) const { return GetAt(i); }
+    int TempoBpm() const { return static_cast<int>(m_tempoWord & 0xFFF); }
+    int TempoUnit() const { return static_cast<int>(m_tempoWord >> 24); }
+
+    CFacsimileListDlg m_facsimiles;
+    CObjectArray<CInstrumentDlg> m_definitions;
+    CTrackText m_titleBlock, m_commentsBlock, m_authorBlock, m_endTextBlock;
+    int m_metreDenominator = 4;
+    int m_metreNumerator = 4;
+    DWORD m_tempoWord = 100;
+    int m_movementWord = 3;
+    int m_valueA = 50;
+    int m_valueB = 0;
+    CRTFPreface m_preface;
+    nChord m_systemBreak;
+    int m_position = 0;
+    int m_barNumberOffset = 1;
+    DWORD m_flags = 0;
+    DWORD m_tocExclusion = 0;
+    int m_stavesPerPage = 8;
+    int m_leftOffset = 0;
+    CString m_midiFile;
+    int m_midiRepeats = 1;
+    CRTFPreface m_secondPreface;
+    int m_layoutPair[2] = {4, 4};
+    int m_firstPage = 0, m_firstRow = 0;
+    CRect m_pageRect;
+    int m_currentSystem = 0;
+    CKey m_key;
+    DIBornament m_picture;
+    CString m_lastError; // the message of a failed update after loading
+};
+
+// The sections of a document.
+class CSectionArray : public CObjectArray<CSystemArray> {
+    DECLARE_SERIAL(CSectionArray)
+public:
+    void Serialize(CArchive& ar) override;
+    CStringArray m_strings; // kept beside the sections, not archived
+    int m_current = 0;
+};

@@ -1,0 +1,263 @@
+#include "model/score/Score.h"
+#include "support/ArchiveFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fixtures;
+
+// New definitions copy the application's default instrument, which has one staff.
+class DefaultInstrument : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_default = std::make_unique<CInstrumentDlg>();
+        m_default->AddStaff();
+        CInstrumentDlg::SetDefaultProvider([this] { return m_default.get(); });
+    }
+    void TearDown() override { CInstrumentDlg::SetDefaultProvider(nullptr); }
+
+private:
+    std::unique_ptr<CInstrumentDlg> m_default;
+};
+const auto* const kDefaultInstrument = ::testing::AddGlobalTestEnvironment(new DefaultInstrument);
+
+TEST(Section, NewSectionInvariants)
+{
+    CSystemArray s;
+    EXPECT_EQ(s.m_titleBlock.m_text, "New section");
+    ASSERT_EQ(s.m_definitions.GetSize(), 1);
+    ASSERT_EQ(s.GetSize(), 8);
+    EXPECT_EQ(s.m_metreNumerator, 4);
+    EXPECT_EQ(s.TempoBpm(), 100);
+    EXPECT_EQ(s.m_movementWord, 3);
+    EXPECT_EQ(s.m_barNumberOffset, 1);
+    EXPECT_EQ(s.m_systemBreak.flags, 65);
+    CInstrumentDlg* d = s.GetDefinition(0);
+    for (CStaveArray* system : s) {
+        ASSERT_EQ(system->GetSize(), 1);
+        CInstrument* part = system->GetAt(0);
+        EXPECT_EQ(part->m_definition, d);
+        EXPECT_EQ(part->GetSize(), d->GetStaffCount());
+        EXPECT_TRUE(part->m_voice1.IsEmpty());
+        EXPECT_EQ(system->m_layoutPair[0], 4);
+    }
+    EXPECT_THROW(s.GetSystem(8), CInvalidArgException);
+}
+
+TEST(Section, AddSystemModesKeepTheCurrentIndex)
+{
+    CSystemArray s;
+    CStaveArray* first = s.AddSystem(1);
+    EXPECT_EQ(s.GetAt(0), first);
+    CStaveArray* second = s.AddSystem(2);
+    EXPECT_EQ(s.GetAt(1), second);
+    CStaveArray* last = s.AddSystem(0);
+    EXPECT_EQ(s.GetAt(s.GetSize() - 1), last);
+    EXPECT_EQ(s.m_currentSystem, 0);
+    auto* extra = new CInstrumentDlg;
+    s.AddInstrument(extra);
+    for (CStaveArray* system : s) {
+        ASSERT_EQ(system->GetSize(), 2);
+        EXPECT_EQ(system->GetAt(1)->m_definition, extra);
+    }
+}
+
+TEST(Part, CursorOperations)
+{
+    CSystemArray s;
+    CInstrument& part = *s.GetSystem(0)->GetAt(0);
+    ASSERT_GT(part.GetSize(), 0);
+    EXPECT_EQ(part.GetChordTwoBeforeCursor(), nullptr);
+    EXPECT_EQ(part.GetChordAtCursor(false), nullptr);
+    nChord* a = part.GetChordAtCursor(true);
+    ASSERT_NE(a, nullptr);
+    auto* b = new nChord;
+    part.m_voice1.Add(b);
+    part.GetCurrentStave()->m_cursor = CPoint(1, 3);
+    EXPECT_EQ(part.GetChordAtCursor(false), b);
+    EXPECT_EQ(part.GetChordBeforeCursor(), a);
+    EXPECT_EQ(part.GetChordTwoBeforeCursor(), a); // clamped to the first chord
+    EXPECT_EQ(part.SetCursorToChord(a), std::make_pair(0, 3));
+    EXPECT_EQ(part.SetCursorToChord(nullptr), std::make_pair(-1, -1));
+    // The other voice's chord leaves the cursor alone; the active voice
+    // switches every operation.
+    auto* c = new nChord;
+    part.m_voice2.Add(c);
+    EXPECT_EQ(part.SetCursorToChord(c), std::make_pair(0, 3));
+    part.m_activeVoice = 1;
+    EXPECT_EQ(part.GetChordAtCursor(false), c);
+    EXPECT_EQ(part.GetChordBeforeCursor(), nullptr);
+}
+
+// A system with no parts as a file of version v holds it.
+Bytes SystemAt(const std::string& v)
+{
+    Bytes b{0, 0}; // no parts
+    if (!Passes(v, ">=", "6.59")) return b;
+    DIBornament picture;
+    picture.m_fileName = "p.png";
+    Put(b, PictureAt(picture, v));
+    CTrackText text;
+    text.m_text = "sys";
+    if (Passes(v, ">", "9.51")) Put(b, BlockAt(text, v));
+    if (Passes(v, ">", "9.6.5.7")) Put(b, RichBlockAt(CRTFTrackText(), v));
+    for (int x : {0x00070002, 11, 12, 1, 3}) Put(b, Int(x)); // position word, C2, C3, skip, C1
+    for (int x : {1, 2, 3, 4}) Put(b, Int(x));                  // rectangle
+    if (Passes(v, ">=", "7.9")) Put(b, Int(0));
+    if (Passes(v, ">=", "9.175")) Put(b, Str("label"));
+    if (Passes(v, ">=", "9.6.5.9")) { Put(b, Int(1)); Put(b, Int(5)); }
+    return b;
+}
+
+// A section with one such system and no instrument definitions.
+Bytes SectionAt(const std::string& v, int denominator = 4)
+{
+    Bytes b{1, 0, 0xFF, 0xFF, 0, 0, 11, 0};
+    const char* name = "CStaveArray";
+    b.insert(b.end(), name, name + 11);
+    Put(b, SystemAt(v));
+    CTrackText title;
+    title.m_text = "Pavan";
+    Put(b, BlockAt(title, v));
+    Put(b, KeyAt(CKey(), v));
+    Put(b, {0, 0}); // no definitions
+    Put(b, PrefaceAt(CRTFPreface(), v));
+    Put(b, PictureAt(DIBornament(), v));
+    if (Passes(v, ">", "6.2")) Put(b, BlockAt(CTrackText(), v));
+    if (Passes(v, ">", "6.51")) Put(b, BlockAt(CTrackText(), v));
+    if (Passes(v, ">", "6.55")) Put(b, FacsimilesAt({"f.jpg"}, v));
+    if (Passes(v, ">=", "7.4")) Put(b, BlockAt(CTrackText(), v));
+    if (Passes(v, ">", "9.6.5.7")) Put(b, PrefaceAt(CRTFPreface(), v));
+    for (int x : {denominator, 3, 80, 2, 60, 30}) Put(b, Int(x)); // metre, tempo word, movement, A, B
+    if (Passes(v, ">=", "7.3")) Put(b, Int(6));
+    if (Passes(v, ">=", "7.35")) Put(b, Int(-5));
+    if (Passes(v, ">=", "7.36")) Put(b, Int(9));
+    if (Passes(v, ">=", "7.9")) Put(b, Int(0));
+    if (Passes(v, ">=", "8.3")) Put(b, Int(0));
+    if (Passes(v, ">", "9.22")) Put(b, Str("x.mid"));
+    if (Passes(v, ">", "9.6.5.7")) Put(b, Int(0x11));
+    return b;
+}
+
+TEST(SectionArchive, GatesOnBothSidesOfTheirLiterals)
+{
+    struct Case {
+        const char* version;
+        bool systemTail;
+        int stavesPerPage, leftOffset, barOffset;
+        const char* midi;
+        int facsimiles;
+    } cases[] = {
+        {"6.58", false, 8, 0, 1, "", 1},
+        {"6.59", true, 8, 0, 1, "", 1},
+        {"7.3", true, 6, 0, 1, "", 1},
+        {"7.35", true, 6, 0, 1, "", 1},     // left offset read, then reset before "9.7.3.1"
+        {"9.22", true, 6, 0, 9, "", 1},
+        {"9.3", true, 6, 0, 9, "x.mid", 1},
+        {"9.7.3.0", true, 6, 0, 9, "x.mid", 1},
+        {"9.7.3.1", true, 6, -5, 9, "x.mid", 1},
+        {"9.7.5.4", true, 6, -5, 9, "x.mid", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        CSystemArray s;
+        LoadInto(s, SectionAt(c.version), c.version);
+        ASSERT_EQ(s.GetSize(), 1);
+        EXPECT_EQ(s.m_definitions.GetSize(), 0);
+        const CStaveArray& sys = *s.GetSystem(0);
+        EXPECT_EQ(sys.m_picture.m_fileName, c.systemTail ? "p.png" : "");
+        EXPECT_EQ(sys.m_layoutC1, c.systemTail ? 3 : 0);
+        EXPECT_EQ(sys.m_rect, c.systemTail ? CRect(1, 2, 3, 4) : CRect());
+        EXPECT_EQ(s.m_titleBlock.m_text, "Pavan");
+        EXPECT_EQ(s.m_metreNumerator, 3);
+        EXPECT_EQ(s.m_valueA, 60);
+        EXPECT_EQ(s.m_stavesPerPage, c.stavesPerPage);
+        EXPECT_EQ(s.m_leftOffset, c.leftOffset);
+        EXPECT_EQ(s.m_barNumberOffset, c.barOffset);
+        EXPECT_EQ(s.m_midiFile, c.midi);
+        EXPECT_EQ(s.m_facsimiles.GetCount(), c.facsimiles);
+    }
+}
+
+TEST(SectionArchive, TempoFlagOfThe974Files)
+{
+    struct Case {
+        const char* version;
+        int denominator;
+        bool flag;
+    } cases[] = {
+        {"9.7.4.0", 2, false}, {"9.7.4.1", 2, true}, {"9.7.5.0", 2, true}, {"9.7.5.0", 4, false}, {"9.7.5.1", 2, false},
+    };
+    for (const Case& c : cases) {
+        CSystemArray s;
+        LoadInto(s, SectionAt(c.version, c.denominator), c.version);
+        EXPECT_EQ((s.m_tempoWord >> 12) & 1, c.flag ? 1u : 0u) << c.version << " " << c.denominator;
+        EXPECT_EQ(s.TempoBpm(), 80);
+    }
+    // Stored again and read back under the program's version, the bit stays
+    // and nothing more is added.
+    CSystemArray s;
+    LoadInto(s, SectionAt("9.7.5.0", 2), "9.7.5.0");
+    const Bytes again = Store(s);
+    CSystemArray back;
+    LoadInto(back, again, "9.7.5.4");
+    EXPECT_EQ(back.m_tempoWord, s.m_tempoWord);
+    EXPECT_EQ(back.m_tocExclusion, 1u);
+    EXPECT_EQ(Store(back), again);
+}
+
+TEST(SectionArchive, SectionWithMusicRoundTrips)
+{
+    CSectionArray doc;
+    auto* s = new CSystemArray;
+    doc.Add(s);
+    doc.Add(new CSystemArray);
+    doc.m_current = 1;
+    CInstrument& part = *s->GetSystem(2)->GetAt(0);
+    nChord* chord = part.GetChordAtCursor(true);
+    chord->rhythm = 2;
+    chord->notes.SetNote(60, 1, 30, true);
+    part.m_voice2.Add(new nChord);
+    s->GetSystem(1)->m_label = "A";
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(CArchive::store, bytes);
+        doc.Serialize(ar);
+    }
+    CSectionArray back;
+    {
+        CArchive ar(bytes.data(), bytes.size());
+        back.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+    }
+    ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(back.m_current, 1);
+    EXPECT_EQ(back.GetAt(1)->m_position, 1);
+    CSystemArray& r = *back.GetAt(0);
+    ASSERT_EQ(r.GetSize(), 8);
+    EXPECT_EQ(r.GetSystem(1)->m_label, "A");
+    CInstrument& rp = *r.GetSystem(2)->GetAt(0);
+    EXPECT_EQ(rp.m_definition, r.GetDefinition(0));
+    ASSERT_EQ(rp.m_voice1.GetSize(), 1);
+    EXPECT_EQ(rp.m_voice1.GetAt(0)->notes.GetSize(), 1);
+    EXPECT_EQ(rp.m_voice2.GetSize(), 1);
+    // Once read, a document is stored the same way every time.
+    const Bytes again = Store(back);
+    CSectionArray third;
+    LoadInto(third, again, "9.7.5.4");
+    EXPECT_EQ(Store(third), again);
+}
+
+TEST(SectionArchive, TruncatedSectionsThrow)
+{
+    const Bytes b = SectionAt("9.7.5.4");
+    for (size_t cut = 0; cut < b.size(); cut += 7) {
+        CSystemArray s;
+        Bytes part(b.begin(), b.begin() + static_cast<long>(cut));
+        EXPECT_THROW(LoadInto(s, part, "9.7.5.4"), CArchiveException) << cut;
+    }
+}
+
+} // namespace
