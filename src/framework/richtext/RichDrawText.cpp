@@ -39,10 +39,19 @@ double Scale(int zoom, double dpi)
 
 } // namespace
 
-CRichDrawText::CRichDrawText(const CString& rtf) : m_doc(std::make_unique<QTextDocument>())
+namespace {
+
+std::unique_ptr<QTextDocument> LaidOut(std::unique_ptr<QTextDocument> doc)
 {
-    m_doc->documentLayout()->setPaintDevice(LayoutDevice());
-    m_doc->setDocumentMargin(0);
+    doc->setDocumentMargin(0);
+    doc->documentLayout()->setPaintDevice(LayoutDevice());
+    return doc;
+}
+
+} // namespace
+
+CRichDrawText::CRichDrawText(const CString& rtf) : m_doc(LaidOut(std::make_unique<QTextDocument>()))
+{
     if (!rtf.IsEmpty()) SetRTF(rtf);
 }
 
@@ -52,10 +61,12 @@ int CRichDrawText::SetRTF(const CString& rtf)
 {
     m_pages = 0;
     m_pageSize = QSizeF();
-    RtfReadResult r = ReadRtf(rtf.str(), *m_doc);
+    // Read before the layout exists, so that it is laid out once.
+    auto doc = std::make_unique<QTextDocument>();
+    RtfReadResult r = ReadRtf(rtf.str(), *doc);
     m_error = r.error;
-    if (!r.ok) m_doc->clear();
-    m_doc->setDocumentMargin(0);
+    if (!r.ok) doc->clear();
+    m_doc = LaidOut(std::move(doc));
     return r.ok ? 1 : 0;
 }
 

@@ -197,12 +197,9 @@ RtfReadResult Parser::Run()
     if (s_.substr(start, kMagic.size()) != kMagic) return {false, QStringLiteral("The text is not RTF (it does not begin with {\\rtf).")};
 
     doc_.clear();
-    // One edit: the layout runs once at the end, not after every insertion,
-    // and reading is not something to undo.
+    // Reading is not something to undo.
     const bool undo = doc_.isUndoRedoEnabled();
     doc_.setUndoRedoEnabled(false);
-    QTextCursor edit(&doc_);
-    edit.beginEditBlock();
     cur_ = QTextCursor(&doc_);
     stack_.push_back(Group{});
     i_ = start;
@@ -247,7 +244,6 @@ RtfReadResult Parser::Run()
     }
     // Missing closing braces: close what is open.
     while (stack_.size() > 1) CloseGroup();
-    edit.endEditBlock();
     doc_.setUndoRedoEnabled(undo);
     return {true, {}};
 }
@@ -702,16 +698,24 @@ void Parser::BeginContent()
             if (static_cast<int>(widths.size()) == cols) tf.setColumnWidthConstraints(widths);
             // The table replaces an empty paragraph rather than following it.
             bool emptyBlock = cur_.block().length() <= 1 && !cur_.currentTable();
-            table_ = cur_.insertTable(1, cols, tf);
-            if (emptyBlock && pendingBreak_) {
+            // A break meant for this paragraph goes to the table itself.
+            QTextBlockFormat here = cur_.blockFormat();
+            if (emptyBlock && (pendingBreak_ || (here.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))) {
                 tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                table_->setFormat(tf);
+                here.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                cur_.setBlockFormat(here);
                 pendingBreak_ = false;
             }
+            table_ = cur_.insertTable(1, cols, tf);
             if (emptyBlock) {
+                // Joined to the paragraph before it, but only where no
+                // frame lies between the two.
                 QTextCursor c(table_->firstCursorPosition());
                 c.movePosition(QTextCursor::PreviousBlock);
-                if (c.block().length() <= 1 && !c.currentTable() && c.block() != doc_.firstBlock()) {
+                QTextBlock empty = c.block(), prev = empty.previous();
+                if (empty.length() <= 1 && !c.currentTable() && prev.isValid()
+                    && prev.position() + prev.length() == empty.position()
+                    && QTextCursor(prev).currentFrame() == doc_.rootFrame()) {
                     c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
                     c.removeSelectedText();
                 }
@@ -752,8 +756,12 @@ void Parser::FinishParagraph(bool newBlock)
     BeginContent();
     const ParaState& p = G().para;
     QTextBlockFormat bf = BlockFormat(p);
-    if (pendingBreak_) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    pendingBreak_ = false;
+    // No page break inside a table cell (Qt's table layout fails on one); it
+    // waits for the first paragraph after the table.
+    if (pendingBreak_ && !cur_.currentTable()) {
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        pendingBreak_ = false;
+    }
     cur_.setBlockFormat(bf);
     // An empty paragraph keeps the size of its mark.
     if (cur_.block().length() <= 1) cur_.setBlockCharFormat(CharFormat(G()));

@@ -19,6 +19,8 @@ struct RtfReadResult {
 // the text's code page); characters above 255 are taken as they are, so that
 // text pasted into RTF by a builder is not cut to its low byte.
 // The document is cleared first. A missing final "}" is tolerated.
+// A document that has no layout yet reads fastest: with one, every insertion
+// is laid out again.
 RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc);
 RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc);
 

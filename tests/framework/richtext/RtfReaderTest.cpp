@@ -165,6 +165,23 @@ TEST_F(RtfReader, ContentsTableWithPageColumn)
     EXPECT_NEAR(widths[1].rawValue(), 66.67, 0.01);
 }
 
+TEST_F(RtfReader, TablesBackToBackAndTextAroundThem)
+{
+    EXPECT_EQ(Read(Doc("before\\par\\trowd\\cellx1500\\pard\\intbl a\\cell\\row\\trowd\\cellx1500\\pard\\intbl b\\cell\\row"
+                       "\\pard\\par\\trowd\\cellx1500\\pard\\intbl c\\page d\\cell\\row\\pard after")),
+              "P l: [before|Arial,12]\n"
+              "table 2x1\n"
+              " cell0,0 P l: [a|Arial,12]\n"
+              " cell1,0 P l: [b|Arial,12]\n"
+              "end table\n"
+              "P l:\n"
+              "table 1x1\n"
+              " cell0,0 P l: [c|Arial,12]\n"
+              " cell0,0 P l: [d|Arial,12]\n"
+              "end table\n"
+              "P l pagebreak: [after|Arial,12]\n");
+}
+
 TEST_F(RtfReader, HyperlinkFieldShowsItsResultAsALink)
 {
     EXPECT_EQ(Read(Doc("see {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/a b\"}}{\\fldrslt{\\ul link}}} "

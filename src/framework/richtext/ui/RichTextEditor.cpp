@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,13 +84,19 @@ QAction* CRichTextEditor::Action(int id) const
 
 bool CRichTextEditor::SetRTF(const CString& rtf)
 {
-    // A text that is not RTF is refused before the document is touched.
-    richtext::RtfReadResult r = richtext::ReadRtf(rtf.str(), *m_edit->document());
+    // Read into a document without a layout (fast), then show it; a text
+    // that is not RTF leaves the editor as it was.
+    auto* doc = new QTextDocument(m_edit);
+    richtext::RtfReadResult r = richtext::ReadRtf(rtf.str(), *doc);
     if (!r.ok) {
+        delete doc;
         m_error = r.error;
         return false;
     }
-    m_edit->document()->setDocumentMargin(4);
+    doc->setDocumentMargin(4);
+    QPointer<QTextDocument> old = m_edit->document();
+    m_edit->setDocument(doc);
+    if (old && old->parent() == m_edit) old->deleteLater();
     m_error.clear();
     return true;
 }
