@@ -184,6 +184,8 @@ void PLBmpDecoder::DecodeDIB(PLDataSource& src, PLBmp& bmp, size_t bitsOffset)
     if (bitCount == 32 && !(fields && (masks[0] | masks[1] | masks[2]))) {
         masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
     }
+    // Masks mean something only for 16 and 32-bit pixels, whatever the header holds.
+    if (bitCount < 16) masks[0] = masks[1] = masks[2] = masks[3] = 0;
     for (int i = 0; i < 4; ++i) m[i].Set(masks[i]);
 
     bool anyAlpha = false;

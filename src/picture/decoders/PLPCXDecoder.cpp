@@ -25,7 +25,7 @@ void PLPCXDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         ThrowUnsupported("PCX", std::to_string(planes) + " planes of " + std::to_string(bits) + " bits");
     if (lineBytes * 8 < w * bits) ThrowBadData("PCX", "the lines are shorter than the picture is wide");
     size_t total = size_t(lineBytes) * planes;
-    if (rle) CheckCompressedSize(w, h, src.GetFileSize());
+    if (rle) CheckRunLengthSize(w, h, src.GetFileSize(), 8 * 63 / planes + 1);  // 63 bytes a run
     else if (total * h > src.GetBytesLeft()) ThrowTruncated("PCX");
 
     bmp.Create(w, h, rgb ? 32 : 8, planes == 4 && rgb);

@@ -17,3 +17,13 @@ void PLPicDecoder::CheckCompressedSize(long long width, long long height, size_t
                                                    std::to_string(height) + " pixels) for its " +
                                                    std::to_string(sourceBytes) + " bytes of data.");
 }
+
+void PLPicDecoder::CheckRunLengthSize(long long width, long long height, size_t sourceBytes, long long pixelsPerByte)
+{
+    constexpr long long kFloor = 1 << 16;
+    CheckCompressedSize(width, height, sourceBytes);
+    if (width > 0 && height > 0 && width * height > kFloor + static_cast<long long>(sourceBytes) * pixelsPerByte)
+        throw PLTextException(PL_ERRTOO_LARGE, "Picture too large (" + std::to_string(width) + " x " +
+                                                   std::to_string(height) + " pixels) for its " +
+                                                   std::to_string(sourceBytes) + " bytes of data.");
+}

@@ -21,6 +21,8 @@ protected:
     // Compressed formats can promise far more pixels than their bytes could
     // plausibly hold; refuse those before allocating.
     static void CheckCompressedSize(long long width, long long height, size_t sourceBytes);
+    // Run-length coding expands each byte by a small fixed factor at most.
+    static void CheckRunLengthSize(long long width, long long height, size_t sourceBytes, long long pixelsPerByte);
     static void Progress(IProgressNotification* p, double part)
     {
         if (p) p->OnProgress(part);

@@ -265,8 +265,8 @@ void PLPictDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
         ThrowUnsupported("PICT", "a version other than 2");
     int fw = frame.Width(), fh = frame.Height();
     if (fw <= 0 || fh <= 0) ThrowBadData("PICT", "the picture frame is empty");
-    // Every bitmap opcode costs bytes; the frame must be reachable by them.
-    CheckCompressedSize(fw, fh, src.GetFileSize());
+    // The frame is filled by packed bitmaps: 128 bytes of 1-bit pixels a run at most.
+    CheckRunLengthSize(fw, fh, src.GetFileSize(), 1024);
     bmp.Create(fw, fh, 32, false);
     for (int y = 0; y < fh; ++y)
         for (int x = 0; x < fw; ++x) bmp.GetLine32(y)[x] = PLPixel32(255, 255, 255);

@@ -22,9 +22,10 @@ bool Plausible(const TgaHeader& h)
     int base = h.type & ~8;
     if (h.mapType > 1 || (base != 1 && base != 2 && base != 3) || (h.type & ~11) != 0) return false;
     if (h.width == 0 || h.height == 0 || (h.descriptor & 0xC0) != 0) return false;
+    // A colour map may come with any type; it must be one that can be read.
+    if (h.mapType == 1 && h.mapDepth != 15 && h.mapDepth != 16 && h.mapDepth != 24 && h.mapDepth != 32) return false;
     if (base == 1) {
         if (h.mapType != 1 || h.mapLength == 0 || h.depth != 8) return false;
-        if (h.mapDepth != 15 && h.mapDepth != 16 && h.mapDepth != 24 && h.mapDepth != 32) return false;
     } else if (base == 2) {
         if (h.depth != 15 && h.depth != 16 && h.depth != 24 && h.depth != 32) return false;
     } else if (h.depth != 8 && h.depth != 16) {
@@ -78,7 +79,7 @@ void PLTGADecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         for (int i = 0; i < h.mapLength; ++i) map.push_back(Colour(p + i * mapBytes, h.mapDepth, alphaBits > 0));
     }
     size_t pixels = size_t(h.width) * h.height;
-    if (rle) CheckCompressedSize(h.width, h.height, src.GetFileSize());
+    if (rle) CheckRunLengthSize(h.width, h.height, src.GetFileSize(), 128);  // 128 pixels a packet
     else if (pixels * bytes > src.GetBytesLeft()) ThrowTruncated("TGA");
 
     bool indexed = base == 1 || (base == 3 && h.depth == 8);

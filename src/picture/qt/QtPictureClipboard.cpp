@@ -55,6 +55,8 @@ PLQtClipboard& PLQtClipboardInstance()
     return instance;
 }
 
+void PLInstallQtClipboard() { PLSetClipboard(&PLQtClipboardInstance()); }
+
 bool PLQtClipboard::SetDIB(const std::vector<BYTE>& dib)
 {
     if (!qGuiApp) return false;

@@ -12,3 +12,6 @@ public:
 
 // The installed instance.
 PLQtClipboard& PLQtClipboardInstance();
+// Installs it again (after a test put another one in its place); also a
+// reference that keeps a linker from dropping this library.
+void PLInstallQtClipboard();
