@@ -1,0 +1,476 @@
+#include "framework/core/Version.h"
+#include "model/instruments/InstrumentDlg.h"
+#include "model/instruments/InstrumentPresets.h"
+
+#include "ArchiveBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores the application default after a test that sets one.
+struct DefaultScope {
+    explicit DefaultScope(const CInstrumentDlg* def)
+    {
+        CInstrumentDlg::SetDefaultProvider([def] { return def; });
+    }
+    ~DefaultScope() { CInstrumentDlg::SetDefaultProvider(nullptr); }
+};
+
+TEST(InstrumentDlg, NewDefinitionWithoutApplicationDefaultHasNoStaff)
+{
+    CInstrumentDlg d;
+    EXPECT_EQ(d.GetStaffCount(), 0);
+    EXPECT_EQ(d.m_voices.GetSize(), 2);
+    EXPECT_EQ(d.m_notationFont.m_face, CString(u"CorvinNotation"));
+    EXPECT_EQ(d.m_nameBlock.m_font.GetFaceName(), CString(u"Arial"));
+    EXPECT_EQ(d.NotationName(), CString(u"Notation"));
+}
+
+TEST(InstrumentDlg, NewDefinitionCopiesTheApplicationDefault)
+{
+    CInstrumentDlg def;
+    def.ApplyInstrumentPreset(GetInstrumentPreset(7));
+    def.m_closeSystems = 2;
+    {
+        DefaultScope scope(&def);
+        CInstrumentDlg d;
+        ASSERT_EQ(d.GetStaffCount(), 1);
+        EXPECT_EQ(d.GetStaff(0)->GetOwner(), &d);
+        EXPECT_EQ(d.GetStaff(0)->GetTabInstrument(), &d.m_tab);
+        EXPECT_EQ(d.m_tab.GetCourseCount(), 4);
+        EXPECT_EQ(d.GetName(), CString(u"Renaissance guitar"));
+        EXPECT_EQ(d.m_closeSystems, 2);
+        def.DeleteStaves();
+        CInstrumentDlg bare; // a default without staves still gives one
+        ASSERT_EQ(bare.GetStaffCount(), 1);
+        EXPECT_EQ(bare.GetStaff(0)->m_spacingBelow, 2);
+    }
+}
+
+TEST(InstrumentDlg, CopyFromLeavesVoicesAndMarks)
+{
+    CInstrumentDlg a, b;
+    a.ApplyInstrumentPreset(GetInstrumentPreset(11));
+    a.ApplyStaffPreset(6);
+    a.m_markStart = 3;
+    a.m_pedals[2]->m_halfSteps = 1;
+    a.m_key.Set(2, false);
+    a.m_key.m_unarchived[1] = 5;
+    a.m_voice1.Add(new nChord);
+    b.CopyFrom(a);
+    EXPECT_EQ(b.GetName(), CString(u"Viola da gamba"));
+    EXPECT_EQ(b.m_tab.GetCourseCount(), 7);
+    ASSERT_EQ(b.GetStaffCount(), 3);
+    EXPECT_NE(b.GetStaff(0), a.GetStaff(0));
+    EXPECT_EQ(b.GetStaff(2)->GetOwner(), &b);
+    EXPECT_EQ(b.m_pedals[2]->m_halfSteps, 1);
+    EXPECT_EQ(b.m_key.GetCount(), 2);
+    EXPECT_EQ(b.m_key.m_unarchived[1], 0);
+    EXPECT_EQ(b.m_markStart, -1);
+    EXPECT_TRUE(b.m_voice1.IsEmpty());
+    delete a.m_voice1.Detach(0);
+
+    // The settings copy keeps the destination's tuning and pedals.
+    CInstrumentDlg c;
+    c.m_tab.SetTuningText(u"EBGDAE");
+    CInstrumentDlg::CopySettings(c, a);
+    EXPECT_EQ(c.m_tab.GetCourseCount(), 6);
+    EXPECT_EQ(c.m_tab.m_name, CString(u"Viola da gamba"));
+    EXPECT_EQ(c.m_pedals[2]->m_halfSteps, 0);
+    EXPECT_EQ(c.GetStaffCount(), 3);
+}
+
+TEST(InstrumentDlg, StaffPresets)
+{
+    struct Staff {
+        int tablature, clef, voices, spacing;
+    };
+    struct Case {
+        int index;
+        std::vector<Staff> staves;
+    };
+    const Case cases[] = {
+        {0, {{1, 0, 0, 1}}},
+        {1, {{0, 0, 2, 1}}},
+        {2, {{0, 1, 0, 1}}},
+        {3, {{0, 2, 1, 1}}},
+        {4, {{0, 3, 0, 1}}},
+        {5, {{0, 1, 0, 3}, {0, 2, 1, 1}}},
+        {6, {{1, 0, 2, 1}, {0, 1, 0, 3}, {0, 3, 1, 1}}},
+        {7, {{1, 0, 2, 1}, {0, 0, 3, 1}}},
+        {8, {{0, 0, 0, 3}, {0, 2, 1, 2}}},
+        {9, {{0, 1, 0, 1}}},
+        {10, {{0, 2, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        CInstrumentDlg d;
+        d.AddStaff();
+        d.AddStaff();
+        d.ApplyStaffPreset(c.index);
+        ASSERT_EQ(d.GetStaffCount(), static_cast<int>(c.staves.size()));
+        for (size_t i = 0; i < c.staves.size(); ++i) {
+            const CClef& s = *d.GetStaff(static_cast<int>(i));
+            EXPECT_EQ(s.m_tablature, c.staves[i].tablature) << i;
+            EXPECT_EQ(s.m_clef, c.staves[i].clef) << i;
+            EXPECT_EQ(s.m_voicesShown, c.staves[i].voices) << i;
+            EXPECT_EQ(s.m_spacingBelow, c.staves[i].spacing) << i;
+        }
+        // The page follows the last staff set.
+        const CClef& last = *d.GetStaff(d.GetStaffCount() - 1);
+        EXPECT_EQ(d.m_pageClef, last.m_clef);
+        EXPECT_EQ(d.m_pageNotationMode, last.m_tablature);
+        EXPECT_EQ(d.m_currentStaff, 0);
+    }
+    CInstrumentDlg five;
+    five.ApplyStaffPreset(5);
+    EXPECT_EQ(five.GetStaff(1)->m_hideMetaEvents, 1);
+    CInstrumentDlg one;
+    one.ApplyStaffPreset(1);
+    EXPECT_EQ(one.GetStaff(0)->m_flagDirection, 1);
+    CInstrumentDlg nine;
+    nine.ApplyStaffPreset(9);
+    EXPECT_EQ(nine.m_pageTransposition, 2);
+}
+
+TEST(InstrumentDlg, StavesForImportedPrograms)
+{
+    struct Case {
+        int gm; // 1-based General MIDI number
+        int clef, voices, mono, sustain, spacing;
+    };
+    const Case cases[] = {
+        {33, 2, 0, 0, 12, 4}, {40, 2, 0, 0, 12, 4}, {43, 2, 0, 1, 12, 4}, {71, 2, 0, 1, 12, 4},
+        {25, 0, 2, 0, 50, 4}, {47, 0, 2, 0, 50, 4}, {46, 1, 0, 1, 4, 4},  {1, 1, 0, 1, 12, 4},
+        {72, 1, 0, 1, 12, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gm);
+        CInstrumentDlg d;
+        d.AddStaff();
+        d.AddStaff();
+        d.SetupStavesForProgram(c.gm - 1);
+        ASSERT_EQ(d.GetStaffCount(), 1);
+        const CClef& s = *d.GetStaff(0);
+        EXPECT_EQ(s.m_tablature, 0);
+        EXPECT_EQ(s.m_clef, c.clef);
+        EXPECT_EQ(s.m_voicesShown, c.voices);
+        EXPECT_EQ(s.m_flagDirection, c.voices == 2 ? 1 : 0);
+        EXPECT_EQ(d.m_midi.m_monophonic, c.mono);
+        EXPECT_EQ(d.m_midi.m_sustain, c.sustain);
+        EXPECT_EQ(s.m_spacingBelow, c.spacing);
+        EXPECT_EQ(d.m_closeSystems, 4);
+        EXPECT_EQ(d.m_pageTransposition, c.gm == 72 ? 2 : 0);
+    }
+}
+
+TEST(InstrumentDlg, Names)
+{
+    CInstrumentDlg d;
+    EXPECT_EQ(d.FlagStyleName(), CString(u"Unknown"));
+    d.ApplyInstrumentPreset(GetInstrumentPreset(1)); // Italian, flag style 1
+    EXPECT_EQ(d.NotationName(), CString(u"Italian tablature"));
+    EXPECT_EQ(d.FlagStyleName(), CString(u"Italian"));
+    d.m_tab.m_style = 3;
+    EXPECT_EQ(d.NotationName(), CString(u"Mixed French tablature"));
+    d.m_tab.m_flagStyle = 9;
+    EXPECT_EQ(d.FlagStyleName(), CString(u"Unknown"));
+    d.GetStaff(0)->m_tablature = 0;
+    d.GetStaff(0)->m_clef = CClef::clefC;
+    EXPECT_EQ(d.NotationName(), CString(u"C clef"));
+    d.GetStaff(0)->m_clef = 4;
+    EXPECT_EQ(d.NotationName(), CString(u"Notation"));
+    EXPECT_EQ(d.FlagStyleName(), CString(u"Square flags"));
+    d.GetStaff(0)->m_clefStyle = 0;
+    EXPECT_EQ(d.FlagStyleName(), CString(u"Round flags"));
+    EXPECT_EQ(CInstrumentDlg::FamilyName(3), CString(u"Theorbe"));
+    EXPECT_EQ(CInstrumentDlg::FamilyName(6), CString(u"Plucked "));
+    EXPECT_EQ(CInstrumentDlg::FamilyName(11), CString(u"Renaissance lute"));
+}
+
+TEST(InstrumentDlg, MidiSwitches)
+{
+    CInstrumentDlg d;
+    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdMute), 1);
+    EXPECT_EQ(d.m_midi.m_mute, 1);
+    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdMute), 0);
+    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdPlayOrnaments), 0); // on by default
+    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdVoicesToChannel), 1);
+    EXPECT_EQ(d.m_midi.m_mergeVoices, 1);
+    EXPECT_EQ(d.ToggleMidiSwitch(33978), 0);
+    EXPECT_EQ(d.ToggleMidiSwitch(33986), 0);
+}
+
+TEST(InstrumentDlg, StaffSettingsAndNewStaves)
+{
+    CInstrumentDlg d;
+    d.m_closeSystems = 4;
+    d.m_pageNotationMode = 1;
+    d.m_pageVoices = 2;
+    CClef* s = d.AddStaff();
+    EXPECT_EQ(s->m_spacingBelow, 4);
+    EXPECT_EQ(s->m_tablature, 1);
+    EXPECT_EQ(s->m_voicesShown, 2);
+    d.m_currentStaff = 0;
+    d.LoadStaffSettings();
+    d.m_pageClef = 3;
+    d.m_raiseClef = -2;
+    d.StoreStaffSettings();
+    EXPECT_EQ(s->m_clef, 3);
+    EXPECT_EQ(s->m_raiseClef, -2);
+    d.m_currentStaff = 1;
+    EXPECT_THROW(d.LoadStaffSettings(), CInvalidArgException);
+}
+
+// The scalar block: family byte, an empty string, eight integers.
+Bytes Scalars(int family, const std::u16string& text, int count)
+{
+    Bytes b;
+    b.u8(family).str(text);
+    const int values[8] = {0, 2, 1, 1, -3, 4, 1, 1}; // bar lines .. long stems
+    for (int i = 0; i < count; ++i) b.i32(values[i]);
+    return b;
+}
+
+TEST(InstrumentDlgArchive, ScalarBlockAsWritten)
+{
+    CInstrumentDlg d;
+    d.m_family = 7;
+    d.m_showBarLines = 0;
+    d.m_notesStyle = 2;
+    d.m_hideOrnaments = 1;
+    d.m_fingeringsAbove = 1;
+    d.m_raiseClef = -3;
+    d.m_closeSystems = 4;
+    d.m_slantedBeams = 1;
+    d.m_longStems = 1;
+    std::vector<BYTE> out;
+    CArchive ar(CArchive::store, out);
+    d.SerializeScalars(ar);
+    EXPECT_EQ(out, Scalars(7, u"", 8).b);
+}
+
+TEST(InstrumentDlgArchive, ScalarBlockGates)
+{
+    struct Case {
+        const char16_t* version;
+        int stored; // integers present
+        int family, raise, close, slanted, longStems;
+        bool midiFromFamily;
+    };
+    const Case cases[] = {
+        {u"6.5", 5, 5, 0, 0, 0, 0, true},     {u"6.51", 5, 5, 0, 0, 0, 0, false},
+        {u"6.53", 5, 5, -3, 0, 0, 0, false},  {u"7.4", 6, 5, -3, 4, 0, 0, false},
+        {u"7.98", 6, 5, -3, 4, 0, 0, false},  {u"7.99", 6, 7, -3, 4, 0, 0, false},
+        {u"8.4", 7, 7, -3, 4, 1, 0, false},   {u"9.5", 8, 7, -3, 4, 1, 1, false},
+        {u"9.7.5.4", 8, 7, -3, 4, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.version).ToUtf8());
+        ArchiveVersionScope scope(c.version);
+        const auto bytes = Scalars(7, u"13. Marimba", c.stored).b;
+        CInstrumentDlg d;
+        CArchive ar(bytes.data(), bytes.size());
+        d.SerializeScalars(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(d.m_family, c.family);
+        EXPECT_EQ(d.m_notesStyle, 2);
+        EXPECT_EQ(d.m_raiseClef, c.raise);
+        EXPECT_EQ(d.m_closeSystems, c.close);
+        EXPECT_EQ(d.m_slantedBeams, c.slanted);
+        EXPECT_EQ(d.m_longStems, c.longStems);
+        EXPECT_EQ(d.m_midi.m_program, c.midiFromFamily ? 7 : 0);
+        EXPECT_EQ(d.m_midi.m_patchName, CString(c.midiFromFamily ? u"13. Marimba" : u""));
+    }
+    // A family within the table is kept by old files.
+    ArchiveVersionScope scope(u"7.0");
+    const auto bytes = Scalars(5, u"", 5).b;
+    CInstrumentDlg d;
+    CArchive ar(bytes.data(), bytes.size());
+    d.SerializeScalars(ar);
+    EXPECT_EQ(d.m_family, 5);
+}
+
+// The notation font, glyph page and pedals as a file of the release holds them.
+Bytes OptionalBlocks(const char16_t* version, const CInstrumentDlg& source, bool font, bool glyphs, int pedals)
+{
+    ArchiveVersionScope scope(version);
+    Bytes b;
+    if (font) {
+        CNotationFont f = source.m_notationFont;
+        b.b = StoreObject(f);
+        if (CompareVersion(version, u"9.53.1") < 0) b.b.resize(b.b.size() - 4); // its first value came later
+    }
+    // One archive numbers the classes and objects of both blocks.
+    std::vector<BYTE> rest;
+    CArchive ar(CArchive::store, rest);
+    int pedalClass = 1;
+    if (glyphs) {
+        CInstrumentGlyphPage page;
+        page.CopyFrom(source.m_glyphPage);
+        page.Serialize(ar);
+        pedalClass = 2 + page.m_table.GetSize(); // after the definitions' class and objects
+    }
+    if (pedals == 2) {
+        CPedalArray copy;
+        copy.CopyFrom(source.m_pedals);
+        copy.Serialize(ar);
+    }
+    b.b.insert(b.b.end(), rest.begin(), rest.end());
+    if (pedals == 1) { // without captions
+        b.u16(10).u16(0xFFFF).u16(0).u16(6);
+        for (char ch : std::string("CPedal")) b.u8(ch);
+        for (int i = 0; i < 10; ++i) {
+            if (i) b.u16(0x8000 | pedalClass);
+            const CPedal& p = *source.m_pedals[i];
+            b.i32(p.m_persistent).i32(p.m_halfSteps).i32(p.m_stringMask).i32(p.m_color);
+        }
+    }
+    return b;
+}
+
+TEST(InstrumentDlgArchive, OptionalBlockGates)
+{
+    CInstrumentDlg source;
+    source.m_notationFont.SetFace(u"OtherNotation");
+    source.m_notationFont.m_size = 222;
+    source.m_pedals[3]->m_halfSteps = -1;
+    source.m_pedals[3]->m_caption = u"LKR";
+    struct Case {
+        const char16_t* version;
+        bool font, glyphs;
+        int pedals; // 0 none, 1 without captions, 2 with
+    };
+    const Case cases[] = {
+        {u"6.59", false, false, 0},  {u"6.595", false, true, 0}, {u"8.0", false, true, 0},
+        {u"8.00", false, true, 1},   {u"8.05", false, true, 2},  {u"8.47", false, true, 2},
+        {u"8.471", true, true, 2},   {u"9.0", true, true, 2},    {u"9.7.5.4", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.version).ToUtf8());
+        const Bytes bytes = OptionalBlocks(c.version, source, c.font, c.glyphs, c.pedals);
+        ArchiveVersionScope scope(c.version);
+        CInstrumentDlg d;
+        d.m_glyphPage.m_glyphCodes.Add(12345); // replaced either way
+        CArchive ar(bytes.b.data(), bytes.b.size());
+        d.SerializeOptionalBlocks(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(d.m_notationFont.m_size, c.font ? 222 : 160);
+        EXPECT_EQ(d.m_pedals.GetSize(), 10);
+        EXPECT_EQ(d.m_pedals[3]->m_halfSteps, c.pedals ? -1 : 0);
+        EXPECT_EQ(d.m_pedals[3]->m_caption, CString(c.pedals == 2 ? u"LKR" : u""));
+        EXPECT_EQ(d.m_glyphPage.m_glyphCodes.GetSize(), 32);
+        EXPECT_NE(d.m_glyphPage.m_glyphCodes[0], 12345u);
+    }
+}
+
+TEST(InstrumentDlgArchive, RoundTripAtTheProgramsRelease)
+{
+    ArchiveVersionScope scope(kProgramVersion);
+    CInstrumentDlg d;
+    d.ApplyInstrumentPreset(GetInstrumentPreset(4));
+    d.ApplyStaffPreset(7);
+    d.GetStaff(1)->m_clefStyle = 2;
+    d.m_family = 6;
+    d.m_raiseClef = 2;
+    d.m_longStems = 1;
+    d.m_midi.m_reverb = 99;
+    d.m_pedals[9]->m_caption = u"RKR";
+    d.m_key.Set(1, true);
+    d.SetName(u"");
+    const auto stored = StoreObject(d);
+
+    CInstrumentDlg back;
+    back.AddStaff(); // whatever was there goes
+    EXPECT_EQ(LoadObject(back, stored), 0u);
+    // An empty name block takes the tablature instrument's name.
+    EXPECT_EQ(back.GetName(), CString(u"Sorvane in G - numbered bourdons"));
+    EXPECT_EQ(back.m_tab.m_style, CTabInstrument::styleMixed);
+    EXPECT_EQ(back.m_tab.GetCourseCount(), 13);
+    ASSERT_EQ(back.GetStaffCount(), 2);
+    EXPECT_EQ(back.GetStaff(0)->GetOwner(), &back);
+    EXPECT_EQ(back.GetStaff(1)->GetTabInstrument(), &back.m_tab);
+    EXPECT_EQ(back.GetStaff(1)->m_voicesShown, 3);
+    EXPECT_EQ(back.GetStaff(1)->m_clefStyle, 2);
+    EXPECT_EQ(back.m_family, 6);
+    EXPECT_EQ(back.m_raiseClef, 2);
+    EXPECT_EQ(back.m_longStems, 1);
+    EXPECT_EQ(back.m_midi.m_reverb, 99);
+    EXPECT_EQ(back.m_pedals[9]->m_caption, CString(u"RKR"));
+    EXPECT_EQ(back.m_key.GetCount(), 1);
+    EXPECT_EQ(StoreObject(back).size(), StoreObject(d).size());
+
+    // A cut anywhere ends in the archive exception.
+    for (size_t cut : {size_t{3}, stored.size() / 3, stored.size() / 2, stored.size() - 1}) {
+        std::vector<BYTE> part(stored.begin(), stored.begin() + static_cast<long>(cut));
+        CInstrumentDlg broken;
+        EXPECT_THROW(LoadObject(broken, part), CArchiveException) << cut;
+    }
+}
+
+TEST(InstrumentList, ArchiveKeyAndRelease)
+{
+    CInstrumentArray list;
+    list.InitDefaults();
+    SetArchiveVersion(kProgramVersion);
+    const auto stored = StoreObject(list);
+    const auto head = Bytes().str(u"CorvinVersion").str(u"9.7.5.4").b;
+    ASSERT_GT(stored.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), stored.begin()));
+
+    {
+        // The list's own release governs its definitions; the caller's comes back.
+        ArchiveVersionScope scope(u"8.5");
+        CInstrumentArray back;
+        EXPECT_EQ(LoadObject(back, stored), 0u);
+        EXPECT_EQ(GetArchiveVersion(), CString(u"8.5"));
+        ASSERT_EQ(back.GetSize(), 12);
+        EXPECT_EQ(back[11]->GetName(), CString(u"Viola da gamba"));
+        EXPECT_EQ(back[11]->GetStaff(0)->GetOwner(), back[11]);
+
+        std::vector<BYTE> cut(stored.begin(), stored.begin() + static_cast<long>(stored.size() / 2));
+        CInstrumentArray broken;
+        EXPECT_THROW(LoadObject(broken, cut), CArchiveException);
+        EXPECT_EQ(GetArchiveVersion(), CString(u"8.5"));
+    }
+    {
+        // Lists older than the key hold neither string.
+        ArchiveVersionScope scope(u"6.5");
+        CInstrumentArray old;
+        EXPECT_EQ(LoadObject(old, Bytes().u16(0).b), 0u);
+        EXPECT_EQ(old.GetSize(), 0);
+    }
+}
+
+TEST(InstrumentList, DefinitionWithoutStaffGetsOne)
+{
+    SetArchiveVersion(kProgramVersion);
+    CInstrumentArray list;
+    auto* d = new CInstrumentDlg;
+    d->SetName(u"bare");
+    list.Add(d);
+    const auto stored = StoreObject(list);
+    CInstrumentArray back;
+    EXPECT_EQ(LoadObject(back, stored), 0u);
+    ASSERT_EQ(back.GetSize(), 1);
+    ASSERT_EQ(back[0]->GetStaffCount(), 1);
+    EXPECT_EQ(back[0]->GetStaff(0)->GetOwner(), back[0]);
+}
+
+TEST(InstrumentList, RemoveObject)
+{
+    CInstrumentArray list;
+    list.InitDefaults();
+    CInstrumentDlg stranger;
+    EXPECT_EQ(list.RemoveObject(&stranger), 0);
+    EXPECT_EQ(list.GetSize(), 12);
+    CInstrumentDlg* second = list[1];
+    EXPECT_EQ(list.RemoveObject(second), 1);
+    EXPECT_EQ(list.GetSize(), 11);
+    EXPECT_EQ(list[1]->GetName(), CString(u"Spanish Renaissance lute in G"));
+    list.RemoveAll();
+    EXPECT_EQ(list.GetSize(), 0);
+}
+
+} // namespace
