@@ -141,7 +141,9 @@ TEST_F(Editor, FilesEndingInLowerCaseTxtArePlainTextOthersRtf)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
         EXPECT_EQ(bytes.startsWith("{\\rtf1"), c.rtf) << c.name;
-        if (!c.rtf) EXPECT_EQ(bytes, "first line\nsecond line");
+        if (!c.rtf) {
+            EXPECT_EQ(bytes, "first line\nsecond line");
+        }
     }
     // Opening reads them back the same way.
     QFile t(dir.filePath("in.txt"));
