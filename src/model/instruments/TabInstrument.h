@@ -7,14 +7,34 @@
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
 #include "model/alfabeto/Alfabeto.h"
+#include "model/chords/PitchProviders.h"
 #include "model/fonts/FontRecords.h"
 #include "model/instruments/Tuning.h"
 
+#include <memory>
 #include <utility>
 
 class nChord;
 class XMLWriter;
 struct stInstrumentPreset;
+
+class CTabInstrument;
+
+// The courses of a tablature instrument as the chord operations use them.
+class CTabCourses : public nCourseTuning {
+public:
+    explicit CTabCourses(const CTabInstrument& instrument) : m_instrument(instrument) {}
+    int CourseCount() const override;
+    int TotalCourseCount() const override;
+    int OpenPitch(int course) const override;
+    int GetCourseForPitch(int pitch, int bound) const override;
+    // The lowest-sounding course that reaches the root within four frets
+    // (diapasons only open); -1 when none does.
+    int FindBassCourse(int root) const override;
+
+private:
+    const CTabInstrument& m_instrument;
+};
 
 class CTabInstrument : public CObject {
     DECLARE_SERIAL(CTabInstrument)
@@ -71,6 +91,12 @@ public:
     int GetTextBaseline(int y) const;
     // What accepting the "Tablature" page does to the edited copy's spacings.
     static void FixAcceptedSpacings(CTabInstrument& copy);
+
+    CTabCourses Courses() const { return CTabCourses(*this); }
+    // A chord on the root (pitch + 2, 0 = A) named like "C#m7"; null when none can be built.
+    std::unique_ptr<nChord> BuildNamedChord(int root, int kind, bool minor, bool voicing) const;
+    // The default alfabeto chart from the tuning: majors A..H, minors I..P.
+    void GenerateAlfabetoChart();
 
     void WriteXML(XMLWriter& writer) const;
     void WriteStaffDetails(XMLWriter& writer, int staff) const;
