@@ -143,16 +143,29 @@ bool DecodeBmp(const BYTE* data, std::size_t size, CBitmap& out)
     const BYTE* bits = data + bitsStart;
     std::size_t bitsRoom = size - bitsStart;
 
-    CBitmap bmp;
-    if (!bmp.CreateBitmap(static_cast<int>(width), static_cast<int>(height), Argb(255, 0, 0, 0)))
-        return false;
     int w = static_cast<int>(width), h = static_cast<int>(height);
+    bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+    std::size_t stride = ((static_cast<std::size_t>(w) * bitCount + 31) / 32) * 4;
+    // Refuse before allocating: the pixels must be there (a run of two bytes
+    // covers at most 255 pixels).
+    if (rle) {
+        if (static_cast<long long>(w) * h > static_cast<long long>(bitsRoom) * 128 + 255)
+            return false;
+    } else if (stride * static_cast<std::size_t>(h) > bitsRoom) {
+        // Some writers leave out the padding of the last row.
+        std::size_t last = (static_cast<std::size_t>(w) * bitCount + 7) / 8;
+        if (stride * static_cast<std::size_t>(h - 1) + last > bitsRoom)
+            return false;
+    }
+    CBitmap bmp;
+    if (!bmp.CreateBitmap(w, h, Argb(255, 0, 0, 0)))
+        return false;
     auto put = [&](int x, int row, DWORD argb) {
         int y = topDown ? row : h - 1 - row;
         bmp.SetPixel(x, y, argb);
     };
 
-    if (compression == BI_RLE8 || compression == BI_RLE4) {
+    if (rle) {
         // Run-length data: unrolled pixels stay black, as a missing run shows nothing.
         std::size_t i = 0;
         int x = 0, row = 0;
@@ -191,13 +204,6 @@ bool DecodeBmp(const BYTE* data, std::size_t size, CBitmap& out)
         return true;
     }
 
-    std::size_t stride = ((static_cast<std::size_t>(w) * bitCount + 31) / 32) * 4;
-    if (stride * static_cast<std::size_t>(h) > bitsRoom) {
-        // Some writers leave out the padding of the last row.
-        std::size_t last = (static_cast<std::size_t>(w) * bitCount + 7) / 8;
-        if (stride * static_cast<std::size_t>(h - 1) + last > bitsRoom)
-            return false;
-    }
     Channel rc(rMask), gc(gMask), bc(bMask), ac(aMask);
     bool useAlpha = false;
     if (bitCount == 32 && aMask) {
