@@ -114,10 +114,12 @@ void CRichDrawText::Draw(QPainter& painter, const CRect& rect, int zoom, double 
     double s = Scale(zoom, dpi);
     UseWidth(rect.Width() / s);
     painter.save();
+    if (rect.Height() > 0) painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
     painter.translate(rect.left, rect.top);
     painter.scale(s, s);
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
+    if (rect.Height() > 0) ctx.clip = QRectF(0, 0, rect.Width() / s, rect.Height() / s);
     m_doc->documentLayout()->draw(&painter, ctx);
     painter.restore();
 }

@@ -34,7 +34,8 @@ public:
     void MeasureHeight(double dpi, CRect& rect);
 
     // Draws into rect (device units) at zoom percent: 100 is the text's own
-    // size. Wraps at rect's width and does not clip to its height.
+    // size. Wraps at rect's width; a rect with a height clips the text there
+    // (measure first to fit it).
     bool Draw(CDC& dc, const CRect& rect, int zoom);
     void Draw(QPainter& painter, const CRect& rect, int zoom, double dpi);
 

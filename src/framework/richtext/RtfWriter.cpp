@@ -306,7 +306,6 @@ void Writer::WritePicture(const QTextImageFormat& f)
     QImage img;
     if (res.canConvert<QImage>()) img = res.value<QImage>();
     if (img.isNull() && res.canConvert<QPixmap>()) img = res.value<QPixmap>().toImage();
-    if (img.isNull()) img.load(f.name()); // a file picture inserted in the editor
     if (img.isNull()) return;
     QByteArray png;
     QBuffer buf(&png);

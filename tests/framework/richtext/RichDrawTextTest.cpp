@@ -89,6 +89,15 @@ TEST_F(RichDrawText, DrawsAtTheZoomOnATransparentBackground)
     }
     EXPECT_NEAR(ink[1].height(), ink[0].height() / 2.0, 3.0);
     EXPECT_NEAR(ink[1].width(), ink[0].width() / 2.0, 3.0);
+
+    // A rectangle shorter than the text shows only what fits.
+    QImage img = Transparent(400, 300);
+    QPainter p(&img);
+    text.Draw(p, CRect(20, 30, 380, 60), 100, 96.0);
+    p.end();
+    QRect cut = InkBounds(img);
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_LT(cut.bottom(), 60);
 }
 
 TEST_F(RichDrawText, UnreadableTextReportsAndDrawsNothing)
