@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "framework/gdi/RecordingDC.h"
+#include "view/fonts/FontRecordDraw.h"
+
+namespace {
+
+TEST(FontRecordDraw, TextFontHeightFollowsResolutionAndZoomButNotOnPrinters)
+{
+    struct Case {
+        int dpi;
+        bool printing;
+        float zoom;
+        LONG height;
+    } cases[] = {
+        {96, false, 100, -16},   // -(120 * 96 / 720)
+        {96, false, 200, -32},
+        {96, false, 50, -8},
+        {600, true, 200, -100},  // printers ignore the zoom
+        {300, false, 75, -38},   // 37.5 rounds away from zero
+    };
+    for (const auto& c : cases) {
+        CRecordingDC dc(c.dpi, c.dpi, c.printing);
+        dfLogFont rec;
+        CFont before = dc.GetCurrentFont();
+        CFont prev = CreateScaledFont(rec, dc, c.zoom);
+        EXPECT_EQ(prev.LogFont().lfFaceName, before.LogFont().lfFaceName);
+        EXPECT_EQ(dc.GetCurrentFont().LogFont().lfHeight, c.height) << c.dpi << " " << c.zoom;
+        EXPECT_EQ(dc.GetCurrentFont().LogFont().lfFaceName.ToUtf8(), "Arial");
+        EXPECT_FLOAT_EQ(rec.m_zoom, c.printing ? 100.0f : c.zoom);
+    }
+}
+
+TEST(FontRecordDraw, NotationFontIsTheGlyphSizeInTenthsOfAMillimetre)
+{
+    CRecordingDC dc(254, 254);
+    CNotationFont rec;
+    EXPECT_EQ(CreateScaledNotationFont(rec, dc, 100).LogFont().lfHeight, -60);
+    EXPECT_EQ(CreateScaledNotationFont(rec, dc, 150).LogFont().lfHeight, -90);
+    EXPECT_EQ(CreateScaledNotationFont(rec, dc, 150).LogFont().lfFaceName.ToUtf8(), "CorvinNotation");
+}
+
+TEST(FontRecordDraw, AlignedTextUsesTheRecordColourAndRestoresTheDevice)
+{
+    CRecordingDC dc(96, 96);
+    dfLogFont rec;
+    rec.m_color = RGB(0, 0, 200);
+    CRect r = DrawAlignedText(rec, dc, CString("abcd"), TA_BASELINE | TA_CENTER, true, 100, 50, 100);
+    // Recording metrics: 8 per character, ascent 16, descent 4.
+    EXPECT_EQ(r, CRect(84, 34, 116, 54));
+    ASSERT_EQ(dc.Log().size(), 2u);
+    EXPECT_EQ(dc.Log()[0], "FillRect 84,34,116,54 #FFFFFF");
+    EXPECT_EQ(dc.Log()[1], "TextOut 100,50 \"abcd\" font(Arial,-16,300,0) align 30 #0000C8");
+    EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetTextAlign(), TA_LEFT | TA_TOP);
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+}
+
+TEST(FontRecordDraw, FramedLabelRestoresEverything)
+{
+    CRecordingDC dc(96, 96);
+    dfLogFont rec;
+    DrawTextInFrame(rec, dc, CString("C4"), CRect(0, 0, 40, 20), RGB(255, 255, 200), 100);
+    EXPECT_EQ(dc.Log().front(), "FillRect 0,0,40,20 #FFFFC8");
+    EXPECT_NE(dc.Log().back().find("TextOut 12,0 \"C4\""), std::string::npos) << dc.Log().back();
+    EXPECT_EQ(dc.GetCurrentFont().LogFont().lfHeight, -13);
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+}
+
+TEST(FontRecordDraw, CircledTextsTakeTheRecordsFaceSizeAndColour)
+{
+    dfLogFont rec;
+    rec.SetFaceAndSize(CString("Calibri"), 80);
+    rec.m_color = RGB(1, 2, 3);
+    TextFontSpec s = TextFontSpecOf(rec);
+    EXPECT_EQ(s.face.ToUtf8(), "Calibri");
+    EXPECT_EQ(s.sizeTenths, 80);
+    EXPECT_EQ(s.color, RGB(1, 2, 3));
+}
+
+}  // namespace
