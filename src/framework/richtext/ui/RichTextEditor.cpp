@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextBlock>
@@ -24,6 +28,73 @@
 
 namespace {
 
+// Toolbar pictures drawn here, so that the editor needs no resource files.
+QIcon MakeIcon(int id)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(40, 40, 40), 2);
+    p.setPen(pen);
+    auto letter = [&](const QString& t, bool bold, bool italic, bool underline) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(16);
+        f.setBold(bold);
+        f.setItalic(italic);
+        f.setUnderline(underline);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, t);
+    };
+    auto lines = [&](int align) { // 0 left, 1 centre, 2 right
+        const int widths[] = {16, 10, 16, 10};
+        for (int k = 0; k < 4; ++k) {
+            int w = widths[k], x = align == 0 ? 4 : align == 1 ? 12 - w / 2 : 20 - w;
+            p.drawLine(x, 5 + 4 * k, x + w, 5 + 4 * k);
+        }
+    };
+    switch (id) {
+    case CRichTextEditor::ID_FONT: letter(QStringLiteral("Aa"), false, false, false); break;
+    case CRichTextEditor::ID_BOLD: letter(QStringLiteral("B"), true, false, false); break;
+    case CRichTextEditor::ID_ITALIC: letter(QStringLiteral("I"), false, true, false); break;
+    case CRichTextEditor::ID_UNDERLINE: letter(QStringLiteral("U"), false, false, true); break;
+    case CRichTextEditor::ID_COLOR:
+        letter(QStringLiteral("A"), true, false, false);
+        p.fillRect(4, 19, 16, 4, QColor(200, 0, 0));
+        break;
+    case CRichTextEditor::ID_LEFT: lines(0); break;
+    case CRichTextEditor::ID_CENTER: lines(1); break;
+    case CRichTextEditor::ID_RIGHT: lines(2); break;
+    case CRichTextEditor::ID_BULLETS:
+        for (int k = 0; k < 3; ++k) {
+            p.drawEllipse(QPointF(5, 6 + 6 * k), 1.2, 1.2);
+            p.drawLine(9, 6 + 6 * k, 20, 6 + 6 * k);
+        }
+        break;
+    case CRichTextEditor::ID_INSERT_IMAGE:
+        p.drawRect(3, 5, 18, 14);
+        p.drawPolyline(QPolygon({QPoint(5, 17), QPoint(10, 11), QPoint(14, 15), QPoint(17, 12), QPoint(20, 16)}));
+        break;
+    case CRichTextEditor::ID_OPEN:
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(9, 7), QPoint(11, 9), QPoint(21, 9), QPoint(21, 19), QPoint(3, 19)}));
+        break;
+    case CRichTextEditor::ID_SAVE:
+        p.drawRect(4, 4, 16, 16);
+        p.drawRect(8, 4, 8, 5);
+        break;
+    case CRichTextEditor::ID_COPY:
+        p.drawRect(4, 4, 11, 13);
+        p.drawRect(9, 8, 11, 13);
+        break;
+    case CRichTextEditor::ID_PASTE:
+        p.drawRect(5, 5, 14, 16);
+        p.fillRect(9, 3, 6, 4, QColor(40, 40, 40));
+        break;
+    default: break;
+    }
+    return QIcon(pm);
+}
+
 bool IsTextPath(const QString& path)
 {
     return path.right(3) == QLatin1String("txt"); // as the editor always did: case matters
@@ -35,7 +106,7 @@ CRichTextEditor::CRichTextEditor(QWidget* parent) : QWidget(parent)
 {
     m_toolbar = new QToolBar(this);
     m_toolbar->setIconSize(QSize(24, 24));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_edit = new QTextEdit(this);
     m_edit->setAcceptRichText(true);
     m_edit->document()->setDocumentMargin(4);
@@ -68,7 +139,7 @@ void CRichTextEditor::AddCommand(int id, const char* prompt)
     // A prompt is "status text\ntool tip".
     QString p = QString::fromUtf8(prompt);
     QString status = p.section('\n', 0, 0), tip = p.section('\n', 1, 1);
-    auto* a = m_toolbar->addAction(tip);
+    auto* a = m_toolbar->addAction(MakeIcon(id), tip);
     a->setStatusTip(status);
     a->setToolTip(tip);
     a->setData(id);
