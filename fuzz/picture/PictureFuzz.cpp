@@ -1,5 +1,6 @@
 // One decoder fed arbitrary bytes, bypassing format recognition so that the
 // fuzzer reaches every branch of that decoder. PL_FUZZ_FORMAT names it.
+#include "framework/gdi/RecordingDC.h"
 #include "picture/PLDataSource.h"
 #include "picture/PLTextException.h"
 #include "picture/bitmaps/PLWinBmp.h"
@@ -8,9 +9,11 @@
 #include "picture/decoders/PLJPEGDecoder.h"
 #include "picture/decoders/PLPNGDecoder.h"
 #include "picture/decoders/PLTIFFDecoder.h"
+#include "picture/metafile/PLEnhMetafile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -38,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<PLPicDecoder> decoder = MakeDecoder(PL_FUZZ_FORMAT);
     PLWinBmp bmp;
     try {
+        if (!std::strcmp(PL_FUZZ_FORMAT, "emf")) {
+            // Metafiles are played, not decoded, in the headless library.
+            PLEnhMetafile emf(data, size);
+            CRecordingDC dc;
+            emf.Play(&dc, CRect(0, 0, 640, 480));
+            return 0;
+        }
         if (decoder) {
             PLDataSource src(data, size);
             decoder->Decode(src, bmp, nullptr);
@@ -48,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unsigned sum = 0;
         for (int y = 0; y < bmp.GetHeight(); y += 1 + bmp.GetHeight() / 64)
             for (int x = 0; x < bmp.GetWidth(); x += 1 + bmp.GetWidth() / 64) sum += bmp.GetPixel32(x, y).r;
-        static volatile unsigned keep;
-        keep = sum;
+        if (sum == 0xFFFFFFFFu) std::abort();  // keeps the reads from being optimised away
     } catch (const PLTextException&) {
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "picture/decoders/PLJPEGDecoder.h"
 #include "picture/decoders/PLPNGDecoder.h"
 #include "picture/decoders/PLTIFFDecoder.h"
+#include "picture/metafile/PLEnhMetafile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +27,7 @@ PLAnyPicDecoder::PLAnyPicDecoder()
     m_decoders.push_back(std::make_unique<PLPNMDecoder>());
     m_decoders.push_back(std::make_unique<PLPCXDecoder>());
     m_decoders.push_back(std::make_unique<PLPictDecoder>());
+    m_decoders.push_back(std::make_unique<PLEMFDecoder>());
     m_decoders.push_back(std::make_unique<PLTGADecoder>());
 }
 

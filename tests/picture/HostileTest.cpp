@@ -145,7 +145,7 @@ std::vector<HostileCase> HostileCases()
         {"bmp_negative_width", bmpNegativeWidth, PL_ERRBAD_DATA, "no pixels"},
         {"png_beyond_limits", Png(100000, 100000), PL_ERRBAD_DATA, "PNG"},
         {"png_huge_for_its_bytes", Png(60000, 60000), PL_ERRTOO_LARGE, "too large"},
-        {"png_header_only", Png(16, 16, false), PL_ERRBAD_DATA, "truncated"},
+        {"png_header_only", Png(16, 16, false), PL_ERREND_OF_FILE, "truncated"},
         {"png_data_too_short", Png(16, 16), PL_ERRBAD_DATA, "PNG"},
         {"jpeg_huge", Jpeg(65000, 65000), PL_ERRTOO_LARGE, "too large"},
         {"jpeg_header_only", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, PL_ERREND_OF_FILE, "truncated"},

@@ -1,4 +1,6 @@
 // Bitmaps copied to and pasted from the system clipboard through Qt.
+#include "MetafileFixture.h"
+#include "picture/PLAnyPicDecoder.h"
 #include "picture/PLTextException.h"
 #include "picture/bitmaps/PLWinBmp.h"
 #include "picture/qt/QtPictureClipboard.h"
@@ -64,6 +66,17 @@ TEST_F(QtClipboard, PastesAPictureOtherProgramsPut)
     } catch (const PLTextException& e) {
         EXPECT_EQ(e.GetCode(), PL_ERRNO_CLIPBOARD);
     }
+}
+
+TEST_F(QtClipboard, MetafilesDecodeThroughTheRasterContext)
+{
+    std::vector<BYTE> data = pictest::RedRectangleMetafile();
+    PLWinBmpEx bmp;
+    PLAnyPicDecoder().MakeBmpFromMemory(data.data(), data.size(), &bmp);
+    ASSERT_EQ(bmp.GetSize(), CSize(20, 10));
+    EXPECT_EQ(bmp.GetPixel32(5, 5), PLPixel32(255, 0, 0));
+    EXPECT_EQ(bmp.GetPixel32(0, 0), PLPixel32(255, 255, 255));
+    EXPECT_EQ(bmp.GetPixel32(15, 5), PLPixel32(255, 255, 255));
 }
 
 } // namespace

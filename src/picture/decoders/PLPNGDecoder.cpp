@@ -46,8 +46,25 @@ bool PLPNGDecoder::Recognizes(const BYTE* data, size_t size) const
     return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
+// Every chunk must fit in the data before libpng sees it: it sizes some of
+// its buffers by the declared chunk length.
+static void CheckChunkLengths(const PLDataSource& src)
+{
+    const BYTE* p = src.GetData();
+    size_t size = src.GetFileSize(), pos = 8;
+    while (pos + 8 <= size) {
+        size_t length = (size_t(p[pos]) << 24) | (size_t(p[pos + 1]) << 16) | (size_t(p[pos + 2]) << 8) | p[pos + 3];
+        if (length > size - pos - 8 || size - pos - 8 - length < 4)
+            throw PLTextException(PL_ERREND_OF_FILE, "PNG file is truncated: a chunk ends past the end of the data.");
+        if (std::memcmp(p + pos + 4, "IEND", 4) == 0) return;
+        pos += 12 + length;
+    }
+    throw PLTextException(PL_ERREND_OF_FILE, "PNG file is truncated: it has no end chunk.");
+}
+
 void PLPNGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* progress)
 {
+    CheckChunkLengths(src);
     PngContext ctx{&src, {0}};
     PngReadGuard g;
     std::vector<png_bytep> rows;

@@ -1,6 +1,8 @@
 #include "picture/qt/QtPictureClipboard.h"
 
+#include "framework/gdi/qt/QtDC.h"
 #include "picture/PLTextException.h"
+#include "picture/metafile/PLEnhMetafile.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -39,11 +41,35 @@ bool FromImage(QImage img, PLWinBmp& bmp)
     return true;
 }
 
+// A metafile drawn at its own size on white.
+void RenderMetafile(const PLEnhMetafile& emf, PLBmp& bmp)
+{
+    CSize size = emf.GetSize();
+    QImage img(size.cx, size.cy, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        CPainterDC dc(&painter, 96, 96, false, QSize(size.cx, size.cy));
+        emf.Play(&dc, CRect(0, 0, size.cx, size.cy));
+    }
+    bmp.Create(size.cx, size.cy, 32, false);
+    for (int y = 0; y < size.cy; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        PLPixel32* out = bmp.GetLine32(y);
+        for (int x = 0; x < size.cx; ++x) out[x] = PLPixel32(BYTE(qRed(in[x])), BYTE(qGreen(in[x])), BYTE(qBlue(in[x])));
+    }
+}
+
 struct Installer {
-    Installer() { PLSetClipboard(&PLQtClipboardInstance()); }
+    Installer()
+    {
+        PLSetClipboard(&PLQtClipboardInstance());
+        PLSetMetafileRenderer(RenderMetafile);
+    }
     ~Installer()
     {
         if (PLGetClipboard() == &PLQtClipboardInstance()) PLSetClipboard(nullptr);
+        PLSetMetafileRenderer(nullptr);
     }
 } g_installer;
 
