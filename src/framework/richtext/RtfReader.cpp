@@ -12,6 +12,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <iconv.h>
+
 #include <map>
 #include <vector>
 
@@ -87,6 +89,7 @@ private:
     void CommitColor();
 
     QTextCharFormat CharFormat(const Group& g) const;
+    QString Decode(int byte) const;
     QTextBlockFormat BlockFormat(const ParaState& p) const;
     QString FontFace(int font) const;
 
@@ -118,7 +121,9 @@ private:
 
     // tables of the header
     int deff_ = 0;
+    int ansicpg_ = 1252;
     std::map<int, QString> fonts_;
+    std::map<int, int> fontPages_;
     int fontNum_ = 0;
     QString fontName_;
     std::vector<QColor> colors_{QColor()};
@@ -150,17 +155,58 @@ int HexValue(char16_t c)
     return -1;
 }
 
-QString Cp1252(int byte)
+// The 256 characters of a single-byte Windows code page; 1252 for pages
+// that are unknown or need two bytes a character.
+const std::vector<QString>& CodePage(int cp)
 {
-    static const std::vector<QString> table = [] {
-        std::vector<QString> t(256);
+    static std::map<int, std::vector<QString>> pages;
+    auto it = pages.find(cp);
+    if (it != pages.end()) return it->second;
+    std::vector<QString> t(256);
+    bool ok = false;
+    if (cp != 1252) {
+        iconv_t cd = iconv_open("UTF-16LE", ("CP" + std::to_string(cp)).c_str());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            ok = true;
+            for (int k = 0; k < 256; ++k) {
+                char in = static_cast<char>(k);
+                char16_t out[4] = {};
+                char* ip = &in;
+                char* op = reinterpret_cast<char*>(out);
+                size_t il = 1, ol = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
+                    t[k] = QString::fromUtf16(out, static_cast<qsizetype>((sizeof out - ol) / 2));
+                else
+                    t[k] = QString(QChar(0xFFFD));
+            }
+            iconv_close(cd);
+        }
+    }
+    if (!ok) {
         for (int k = 0; k < 256; ++k) {
             char b = static_cast<char>(k);
             t[k] = QString::fromStdU16String(CString::FromCp1252(std::string_view(&b, 1)).str());
         }
-        return t;
-    }();
-    return table[byte & 0xFF];
+    }
+    return pages.emplace(cp, std::move(t)).first->second;
+}
+
+// The code page a font's character set stands for; 0 for the text's own.
+int CodePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 238: return 1250; // Central European
+    case 204: return 1251; // Cyrillic
+    case 161: return 1253; // Greek
+    case 162: return 1254; // Turkish
+    case 177: return 1255; // Hebrew
+    case 178: return 1256; // Arabic
+    case 186: return 1257; // Baltic
+    case 163: return 1258; // Vietnamese
+    case 222: return 874;  // Thai
+    default: return 0;
+    }
 }
 
 // The URL of a HYPERLINK field instruction; empty for other fields.
@@ -317,11 +363,11 @@ void Parser::Byte(int byte)
     Group& g = G();
     switch (g.dest) {
     case Dest::Text:
-        if (byte >= 0x20 || byte == '\t') Emit(Cp1252(byte)); // other control bytes are not text
+        if (byte >= 0x20 || byte == '\t') Emit(Decode(byte)); // other control bytes are not text
         break;
     case Dest::FontTable:
         if (byte == ';') CommitFont();
-        else fontName_ += Cp1252(byte);
+        else fontName_ += CodePage(ansicpg_)[byte];
         break;
     case Dest::ColorTable:
         if (byte == ';') CommitColor();
@@ -331,7 +377,7 @@ void Parser::Byte(int byte)
         if (h >= 0) pict_.AddNibble(h);
         break;
     }
-    case Dest::FieldInst: fieldInst_ += Cp1252(byte); break;
+    case Dest::FieldInst: fieldInst_ += CodePage(ansicpg_)[byte]; break;
     default: break;
     }
 }
@@ -477,6 +523,8 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         if (w == u"f") {
             CommitFont();
             fontNum_ = p;
+        } else if (w == u"fcharset") {
+            if (int cp = CodePageOfCharset(p)) fontPages_[fontNum_] = cp;
         }
         return;
     case Dest::ColorTable:
@@ -580,6 +628,11 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
     if (w == u"nosupersub") { g.chr.vertical = 0; return; }
     if (w == u"uc") { g.uc = std::clamp(p, 0, 16); return; }
     if (w == u"deff") { deff_ = p; return; }
+    if (w == u"ansicpg") {
+        // Single-byte pages only; the others keep 1252.
+        if (p == 874 || (p >= 1250 && p <= 1258)) ansicpg_ = p;
+        return;
+    }
     if (w == u"emdash") { Char(0x2014); return; }
     if (w == u"endash") { Char(0x2013); return; }
     if (w == u"bullet") { Char(0x2022); return; }
@@ -609,6 +662,14 @@ void Parser::CommitColor()
     }
     colorsStarted_ = true;
     red_ = green_ = blue_ = -1;
+}
+
+// A byte of text in the code page of the current font, else the text's own.
+QString Parser::Decode(int byte) const
+{
+    int font = stack_.back().chr.font < 0 ? deff_ : stack_.back().chr.font;
+    auto it = fontPages_.find(font);
+    return CodePage(it != fontPages_.end() ? it->second : ansicpg_)[byte & 0xFF];
 }
 
 QString Parser::FontFace(int font) const

@@ -80,6 +80,24 @@ TEST_F(RtfReader, EscapesInCodePage1252AndUnicode)
     }
 }
 
+TEST_F(RtfReader, BytesAreReadInTheCodePageOfTheirFontOrText)
+{
+    struct Case {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial CYR;}}\\'e9{\\f1 \\'cf\\'f0\\'e8}\\'e9}",
+         "éПриé"},
+        {"{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}\\'b9\\'9c\\'e6}", "ąść"},
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset161 Arial Greek;}}\\'c1\\'e8}", "Αθ"},
+        {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 MS Mincho;}}\\'e9}", "é"}, // two-byte pages stay 1252
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ReadRtf(Wide(c.rtf), doc).ok) << c.rtf;
+        EXPECT_EQ(Utf8(doc.toRawText()), c.text) << c.rtf;
+    }
+}
+
 TEST_F(RtfReader, CharactersAboveByteRangePassIntact)
 {
     // A builder that pasted a title in raw: the Greek letter is no byte.
