@@ -345,9 +345,10 @@ CRect GraphicUtil::DrawCircledText(const CString& text, int x, int y, const Text
         return {};
     m_pDC->SelectStockObject(NULL_BRUSH);
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, AtLeastOne(ScaleY(15)), 0));
-    // The circled text is red; the small font of the settings is not changed for later texts.
-    CRect r = DrawAlignedText(LogFontAt(font, LogPixelsY(), m_zoom, IsPrinting()), kCircledTextColor,
-                              TA_BASELINE | TA_CENTER, x, y, text);
+    // The small font draws circled texts red; it stays as it was for later texts.
+    bool small = m_settings && &font == &m_settings->smallFont;
+    CRect r = DrawAlignedText(LogFontAt(font, LogPixelsY(), m_zoom, IsPrinting()),
+                              small ? kCircledTextColor : font.color, TA_BASELINE | TA_CENTER, x, y, text);
     int d = (r.Height() - r.Width()) / 2;
     if (d > 0) {
         r.InflateRect(d, 0);
@@ -364,7 +365,11 @@ CRect GraphicUtil::DrawCircledNumber(BYTE n, int x, int y, int limit, int s)
     CString text = CString::Formatted("%d", n);
     int xx = 3 * s > limit ? x + s - s / 4 : x + 2 * s - s / 4;
     int yy = y + s + s / 5;
-    TextFontSpec small = m_settings ? m_settings->smallFont : TextFontSpec{u"Calibri", 80};
+    if (m_settings)
+        return DrawCircledText(text, xx, yy, m_settings->smallFont);
+    // Without page settings, a small font of the defaults, red as the settings' one would draw.
+    TextFontSpec small{u"Calibri", 80};
+    small.color = kCircledTextColor;
     return DrawCircledText(text, xx, yy, small);
 }
 

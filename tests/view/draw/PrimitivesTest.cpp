@@ -195,8 +195,13 @@ TEST(Text, CircledTextIsRedOnlyForItselfAndNeedsNoPageSettings)
     EXPECT_EQ(font.color, 0u);
     DrawSettings s;
     GraphicUtil g2(&dc, &s);
+    dc.Clear();
     g2.DrawCircledText(CString("7"), 0, 0, s.smallFont);
-    EXPECT_EQ(s.smallFont.color, 0u);
+    g2.DrawCircledText(CString("8"), 0, 0, TextFontSpec{u"Calibri", 80, FW_NORMAL, 0, 0, 0, RGB(0, 90, 0)});
+    EXPECT_EQ(s.smallFont.color, 0u);  // the settings' font is not changed
+    ASSERT_EQ(dc.Log().size(), 4u);
+    EXPECT_TRUE(Contains(dc.Log()[0], "#C80000")) << dc.Log()[0];
+    EXPECT_TRUE(Contains(dc.Log()[2], "#005A00")) << dc.Log()[2];  // another record keeps its colour
 }
 
 TEST(Text, NotationGlyphIsSizedByTheRectangleAndCentred)
