@@ -31,6 +31,7 @@ constexpr Substitute kSubstitutes[] = {
     // The tablature letter face has no free equivalent; a book face is closest.
     {"Dizerove", "Linux Libertine O"},
     {"TabDefault", "Linux Libertine O"},
+    {"CV_Orlevant", "Linux Libertine O"},
 };
 }  // namespace
 

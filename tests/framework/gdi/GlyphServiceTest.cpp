@@ -63,6 +63,9 @@ const std::vector<NamedCodes>& DrawingCodes()
                {219, 220, 218, 98, 235, 255, 227, 225, 205, 206, 203, 204, 97, 34, 36, 68, 69, 229, 226, 83, 212,
                 82, 282, 283, 109}})},
         {MusicFont::Ornament, Range(33, 159)},
+        // The glyph toolbar shows 64..95 in either staff font.
+        {MusicFont::Notation, Range(64, 95)},
+        {MusicFont::TabFlags, Join({Range(64, 95), {89, 90, 65, 249}})},
     };
     return codes;
 }
