@@ -172,11 +172,6 @@ void CSystemArray::LinkSystem(int i, bool wholeSystem)
     gathered.AlignVoices();
 }
 
-void CSystemArray::Update(bool linkFlag)
-{
-    for (int i = 0; i < GetSize(); ++i) LinkSystem(i, linkFlag);
-}
-
 bool CSystemArray::FixUpAfterLoad()
 {
     if (m_definitions.GetSize() == 1) {

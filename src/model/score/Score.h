@@ -8,7 +8,9 @@
 #include "model/instruments/InstrumentDlg.h"
 #include "model/key/Key.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 class CBar : public CObject {
 public:
@@ -20,6 +22,12 @@ public:
 
 class CBarArray : public CObjectArray<CBar> {
 public:
+    // Deletes every bar and zeroes the counters.
+    void Clear()
+    {
+        RemoveAll();
+        m_nextNumber = m_firstNumber = m_values[0] = m_values[1] = 0;
+    }
     int m_nextNumber = 0;
     int m_firstNumber = 0;
     int m_values[2] = {0, 0};
@@ -46,6 +54,10 @@ public:
     nChord* GetChordTwoBeforeCursor();
     // Points the part and its staves at a definition after loading.
     void AttachDefinition(CInstrumentDlg* definition);
+    // Move the first or last bar of the voices into t1/t2; the count of
+    // elements taken. With activeOnly just the active voice moves.
+    int TakeFirstBar(nChordArray& t1, nChordArray& t2, bool activeOnly);
+    int TakeLastBar(nChordArray& t1, nChordArray& t2, bool activeOnly);
 
     int m_activeVoice = 0;
     CVoicesArray m_voices; // refers to the two voices below
@@ -62,6 +74,10 @@ class CStaveArray : public CObjectArray<CInstrument> {
 public:
     CStaveArray() = default;
     void Serialize(CArchive& ar) override;
+    // Deletes the chords of every part, voice 2 first.
+    void DeleteAllChords();
+    // A label, text, rich text or picture of its own.
+    bool HasBlockContent() const;
 
     int m_systemOption = 0;
     int m_restart = 0;
@@ -102,8 +118,57 @@ public:
     // Re-attaches the definitions after loading; false when the update
     // failed ("Error setting instruments", metre 2/2).
     bool FixUpAfterLoad();
-    // Links every system in order.
-    void Update(bool linkFlag);
+    // Relinks, renumbers, gives every chord its position and sets the
+    // systems' keys; the linear lists are left empty. Returns 1.
+    int Update(bool linkFlag);
+
+    // Linear voice lists and reflow. The lists share the chords of the
+    // system voices; emptying them never deletes a chord.
+    CInstrumentDlg* RebuildVoiceList(int startSystem, int definition, int voice, unsigned startPosition);
+    void RebuildAllVoiceLists(int startSystem, unsigned startPosition);
+    CInstrumentDlg* GetCurrentInstrumentDef();
+    void ClearVoiceLists();
+    // mode 0 takes the chords out, any other mode deletes them.
+    void ClearVoice(int definition, int mode);
+    void DistributeVoice(nChordArray& list, int definition, int voice);
+    void DistributeBars(int definition, int barsPerSystem);
+    void DeleteBlankSystems();
+    // pass 1 gathers everything into the first system, pass 0 pours it
+    // back with a break about every `elements` slots.
+    int Reflow(int pass, int elements);
+    void NumberBars(int definition);
+    int PropagateKeys();
+    void ResetBarsPerSystem(int barsPerSystem);
+    // Break chords counted by the last rebuild, per definition and voice.
+    static int BreakCount(const CInstrumentDlg& d, int voice);
+
+    // Moving bars and systems.
+    int MoveBarBetweenSystems(int system, int part, int direction, bool activeOnly);
+    int ShiftBarsWholeSystem(int direction);
+    void MergeSystemWithPrevious(int system);
+
+    // Section operations.
+    static int TempoUnitTicks(int unit);
+    void SetTempoFromWord(const CString& word);
+    int SwapInstrumentWithNext();
+    void CopyKeyToDefinitions();
+    CString GetInstrumentListText() const;
+    // Per system from 1 the bar-number step; the section's last bar number.
+    int GetSystemBarCounts(CDWordArray& list);
+    void ClearAll();
+    void CenterRests();
+    void ScaleAllRhythms(bool shorter);
+    int GetCurrentPartIndex() const;
+    // Deep copy through a store and a load; 1 made, 0 the copy did not read back.
+    int PushUndo(class CUndoSectionArray& list);
+
+    // Analysis.
+    void AnalyzeKeySignature();
+    WORD GetScaledTempo() const;
+    // pixelsPerInchY is the device's vertical resolution.
+    int ComputeSystemsPerPage(int pixelsPerInchY, int top, int bottom, int systemHeight) const;
+    void UpdateMarkedRange();
+    int MarkOffbeatNotesInVoice();
 
     CInstrumentDlg* GetDefinition(int i) const { return m_definitions.GetAt(i); }
     CStaveArray* GetSystem(int i) const { return GetAt(i); }
@@ -144,6 +209,25 @@ class CSectionArray : public CObjectArray<CSystemArray> {
     DECLARE_SERIAL(CSectionArray)
 public:
     void Serialize(CArchive& ar) override;
+    void ReflowAll(int elements);
+    CString GetSectionLabel(int i) const;
+    // Refused (0) when fewer than two sections are left.
+    int DeleteSection(int i);
+    void MoveSection(int from, int to);
+    void Reset();
+    void DeleteAll() { RemoveAll(); }
     CStringArray m_strings; // kept beside the sections, not archived
     int m_current = 0;
 };
+
+// Snapshots of sections, newest first, at most m_capacity kept.
+class CUndoSectionArray : public CSectionArray {
+public:
+    explicit CUndoSectionArray(int capacity = 0) : m_capacity(capacity) {}
+    int m_capacity;
+};
+
+// The bytes a stored object makes, under the program's own version.
+std::vector<BYTE> SaveObjectToMemory(CObject& object);
+// A section read back from those bytes; null when they do not read.
+std::unique_ptr<CSystemArray> LoadSectionFromMemory(const std::vector<BYTE>& bytes);

@@ -1,0 +1,223 @@
+// The section's linear voice lists and the re-layout of bars over systems.
+#include "model/score/Score.h"
+
+namespace {
+
+bool IsBreak(const nChord* c) { return c && c->IsContinuationBar(); }
+
+// Empties a system voice without deleting its chords: they live on in a list.
+void TakeOut(nChordArray& voice) { voice.DetachAll(); }
+
+nChordArray& PartVoice(CInstrument& part, int voice) { return voice ? part.m_voice2 : part.m_voice1; }
+
+CInstrument& PartOf(CStaveArray& system, int d)
+{
+    CInstrument* part = system.GetAt(d);
+    if (!part) throw CInvalidArgException("system without part");
+    return *part;
+}
+
+} // namespace
+
+int CSystemArray::BreakCount(const CInstrumentDlg& d, int voice)
+{
+    return voice ? d.m_voices.counterB : d.m_voices.counterA;
+}
+
+CInstrumentDlg* CSystemArray::RebuildVoiceList(int startSystem, int definition, int voice, unsigned startPosition)
+{
+    CInstrumentDlg* d = m_definitions.GetAt(definition);
+    if (!d) throw CInvalidArgException("definition missing");
+    nChordArray& list = d->GetVoice(voice ? 1 : 0);
+    list.SetOwning(false);
+    list.RemoveAll();
+    for (int i = std::max(startSystem, 0); i < GetSize(); ++i) {
+        CStaveArray* system = GetAt(i);
+        if (!system) continue;
+        for (nChord* c : PartVoice(PartOf(*system, definition), voice)) list.Add(c);
+        list.Add(&m_systemBreak);
+    }
+    while (!list.IsEmpty() && IsBreak(list.GetAt(list.GetSize() - 1))) list.Detach(list.GetSize() - 1);
+
+    list.FitTicks(m_metreNumerator, m_metreDenominator);
+
+    // Both lists' play-start index: the first ordinary chord at or after the start.
+    for (int k = 0; k < 2; ++k) {
+        nChordArray& l = d->GetVoice(k);
+        int n = 0;
+        for (const nChord* c : l) {
+            if (c && c->IsOrdinary() && static_cast<unsigned>(c->startTick) >= startPosition) break;
+            ++n;
+        }
+        l.cursor = n;
+    }
+    int breaks = 0;
+    for (const nChord* c : list)
+        if (IsBreak(c)) ++breaks;
+    (voice ? d->m_voices.counterB : d->m_voices.counterA) = breaks;
+    return d;
+}
+
+void CSystemArray::RebuildAllVoiceLists(int startSystem, unsigned startPosition)
+{
+    for (int d = 0; d < m_definitions.GetSize(); ++d) {
+        RebuildVoiceList(startSystem, d, 0, startPosition);
+        RebuildVoiceList(startSystem, d, 1, startPosition);
+    }
+}
+
+int CSystemArray::GetCurrentPartIndex() const
+{
+    if (m_currentSystem < 0 || m_currentSystem >= GetSize() || !GetAt(m_currentSystem)) return 0;
+    return GetAt(m_currentSystem)->m_currentPart;
+}
+
+CInstrumentDlg* CSystemArray::GetCurrentInstrumentDef()
+{
+    const int p = GetCurrentPartIndex();
+    RebuildVoiceList(0, p, 0, 0);
+    return RebuildVoiceList(0, p, 1, 0);
+}
+
+void CSystemArray::ClearVoiceLists()
+{
+    for (CInstrumentDlg* d : m_definitions)
+        if (d) {
+            d->m_voice1.DetachAll();
+            d->m_voice2.DetachAll();
+        }
+}
+
+void CSystemArray::ClearVoice(int definition, int mode)
+{
+    for (CStaveArray* system : *this) {
+        if (!system) continue;
+        CInstrument& part = PartOf(*system, definition);
+        for (nChordArray* v : {&part.m_voice1, &part.m_voice2}) {
+            if (mode == 0) TakeOut(*v);
+            else v->RemoveAll();
+        }
+    }
+    m_layoutPair[0] = m_layoutPair[1] = 4;
+}
+
+void CSystemArray::DistributeVoice(nChordArray& list, int definition, int voice)
+{
+    for (int i = 0; !list.IsEmpty(); ++i) {
+        if (i >= GetSize()) AddSystem(0);
+        CStaveArray* system = GetAt(i);
+        if (!system || system->m_skip) continue;
+        list.MoveUntilContinuation(PartVoice(PartOf(*system, definition), voice));
+    }
+}
+
+void CSystemArray::DistributeBars(int definition, int barsPerSystem)
+{
+    CInstrumentDlg* d = m_definitions.GetAt(definition);
+    if (!d) throw CInvalidArgException("definition missing");
+    d->m_voices.RetimeAll(nullptr, m_metreNumerator, m_metreDenominator);
+    for (int k = 0; k < d->m_voices.GetSize(); ++k) {
+        nChordArray& list = d->GetVoice(k == 0 ? 0 : 1);
+        for (int i = 0; !list.IsEmpty(); ++i) {
+            if (i >= GetSize()) AddSystem(0);
+            CStaveArray* system = GetAt(i);
+            if (!system) continue;
+            nChordArray& target = PartVoice(PartOf(*system, definition), k);
+            TakeOut(target);
+            list.MoveBars(barsPerSystem, target);
+        }
+    }
+}
+
+void CSystemArray::DeleteBlankSystems()
+{
+    for (int i = 1; i < GetSize();) {
+        CStaveArray* system = GetAt(i);
+        bool keep = system && (system->m_skip || system->HasBlockContent());
+        if (system && !keep && m_definitions.GetSize() > 0) {
+            int slots = 0;
+            for (int d = 0; d < m_definitions.GetSize() && d < system->GetSize(); ++d)
+                if (CInstrument* part = system->GetAt(d)) slots += part->m_voices.GetMaxSlotCount();
+            keep = slots != 0;
+        }
+        if (keep) ++i;
+        else DeleteAt(i);
+    }
+    if (m_currentSystem >= GetSize() - 1) m_currentSystem = std::max(GetSize() - 1, 0);
+}
+
+int CSystemArray::Reflow(int pass, int elements)
+{
+    if (pass == 0) Update(false);
+    const int count = m_definitions.GetSize();
+    for (int d = 0; d < count; ++d) {
+        RebuildVoiceList(0, d, 0, 0);
+        RebuildVoiceList(0, d, 1, 0);
+        ClearVoice(d, 0);
+    }
+    DeleteBlankSystems();
+    for (int d = 0; d < count; ++d) {
+        CInstrumentDlg* def = m_definitions.GetAt(d);
+        for (int k = 0; k < 2; ++k) {
+            nChordArray& list = def->GetVoice(k);
+            if (pass) {
+                for (int i = list.GetSize() - 1; i >= 0; --i)
+                    if (IsBreak(list.GetAt(i))) list.Detach(i);
+            } else {
+                list.InsertBreaks(elements, &m_systemBreak);
+            }
+        }
+        if (IsEmpty()) AddSystem(0);
+        CInstrument& first = PartOf(*GetAt(0), d);
+        TakeOut(first.m_voice1);
+        TakeOut(first.m_voice2);
+        for (int k = 0; k < 2; ++k) {
+            nChordArray& list = def->GetVoice(k);
+            if (pass) {
+                nChordArray& voice = PartVoice(first, k);
+                int at = 0;
+                for (nChord* c : list.DetachAll()) voice.InsertAt(at++, c);
+            } else {
+                DistributeVoice(list, d, k);
+            }
+        }
+    }
+    return Update(true);
+}
+
+void CSectionArray::ReflowAll(int elements)
+{
+    for (CSystemArray* s : *this)
+        if (s) {
+            s->Reflow(1, elements);
+            s->Reflow(0, elements);
+        }
+}
+
+int CSystemArray::Update(bool linkFlag)
+{
+    if (m_definitions.GetSize() > 0) GetCurrentInstrumentDef();
+    for (int i = 0; i < GetSize(); ++i) LinkSystem(i, linkFlag);
+    for (int d = 0; d < m_definitions.GetSize(); ++d) NumberBars(d);
+    for (int d = 0; d < m_definitions.GetSize(); ++d) {
+        RebuildVoiceList(0, d, 0, 0);
+        RebuildVoiceList(0, d, 1, 0);
+        m_definitions.GetAt(d)->ReleaseVoiceLists();
+    }
+    return PropagateKeys();
+}
+
+void CSystemArray::ResetBarsPerSystem(int barsPerSystem)
+{
+    const int count = m_definitions.GetSize();
+    for (int d = 0; d < count; ++d) {
+        RebuildVoiceList(0, d, 0, 0);
+        RebuildVoiceList(0, d, 1, 0);
+    }
+    for (int d = 0; d < count; ++d) {
+        ClearVoice(d, 0);
+        DistributeBars(d, barsPerSystem);
+    }
+    Update(true);
+    ClearVoiceLists();
+}
