@@ -62,15 +62,30 @@ void GraphicUtil::BlitBitmap(const CBitmap& bitmap, const CRect& r, int originX,
     if (!m_pDC || m_pDC->IsPrinting() || bitmap.IsEmpty())
         return;
     int oldBk = m_pDC->SetBkMode(TRANSPARENT);
+    // A tiny texture is first repeated into a larger tile of whole copies,
+    // which looks the same and keeps a page from taking millions of copies.
+    CBitmap tile = bitmap;
+    if (bitmap.Width() < 256 || bitmap.Height() < 256) {
+        int nx = (255 + bitmap.Width()) / bitmap.Width(), ny = (255 + bitmap.Height()) / bitmap.Height();
+        CBitmap big;
+        if (big.CreateBitmap(bitmap.Width() * nx, bitmap.Height() * ny)) {
+            for (int y = 0; y < big.Height(); ++y)
+                for (int x = 0; x < big.Width(); ++x)
+                    big.SetPixel(x, y, bitmap.GetPixel(x % bitmap.Width(), y % bitmap.Height()));
+            tile = big;
+        }
+    }
     int bw = bitmap.Width(), bh = bitmap.Height();
     int top = r.top, left = r.left;
     if (originX != 0) {
         top = top + (originY % bh) - bh;
         left = left + (originX % bw) - bw;
     }
-    for (int y = top; y < r.bottom; y += bh)
-        for (int x = left; x < r.right; x += bw)
-            m_pDC->BitBlt(x, y, std::min(bw, r.right - x), std::min(bh, r.bottom - y), bitmap, 0, 0, SRCCOPY);
+    // The origin shift is by the texture's own size; the steps are the tile's.
+    int tw = tile.Width(), th = tile.Height();
+    for (int y = top; y < r.bottom; y += th)
+        for (int x = left; x < r.right; x += tw)
+            m_pDC->BitBlt(x, y, std::min(tw, r.right - x), std::min(th, r.bottom - y), tile, 0, 0, SRCCOPY);
     m_pDC->SetBkMode(oldBk);
 }
 

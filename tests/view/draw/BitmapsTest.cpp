@@ -141,21 +141,48 @@ TEST(Bmp, LoadBitmapFileReadsAFileAndRefusesAMissingOne)
 TEST(Tiling, TilesStartAtTheCornerOrFollowTheOrigin)
 {
     CBitmap tile;
-    tile.CreateBitmap(10, 8);
+    tile.CreateBitmap(300, 260);
     CRecordingDC dc;
     GraphicUtil gu(&dc, 100);
-    gu.BlitBitmap(tile, CRect(0, 0, 25, 10), 0, 0);
+    gu.BlitBitmap(tile, CRect(0, 0, 700, 300), 0, 0);
     EXPECT_EQ(dc.Joined(),
-              "StretchPixels 0,0,10,8 from 10x8 0,0,10,8 rop 00CC0020\n"
-              "StretchPixels 10,0,20,8 from 10x8 0,0,10,8 rop 00CC0020\n"
-              "StretchPixels 20,0,25,8 from 10x8 0,0,5,8 rop 00CC0020\n"
-              "StretchPixels 0,8,10,10 from 10x8 0,0,10,2 rop 00CC0020\n"
-              "StretchPixels 10,8,20,10 from 10x8 0,0,10,2 rop 00CC0020\n"
-              "StretchPixels 20,8,25,10 from 10x8 0,0,5,2 rop 00CC0020\n");
+              "StretchPixels 0,0,300,260 from 300x260 0,0,300,260 rop 00CC0020\n"
+              "StretchPixels 300,0,600,260 from 300x260 0,0,300,260 rop 00CC0020\n"
+              "StretchPixels 600,0,700,260 from 300x260 0,0,100,260 rop 00CC0020\n"
+              "StretchPixels 0,260,300,300 from 300x260 0,0,300,40 rop 00CC0020\n"
+              "StretchPixels 300,260,600,300 from 300x260 0,0,300,40 rop 00CC0020\n"
+              "StretchPixels 600,260,700,300 from 300x260 0,0,100,40 rop 00CC0020\n");
     dc.Clear();
-    gu.BlitBitmap(tile, CRect(0, 0, 5, 5), 23, 3);  // starts at (3 - 10, 3 - 8)
+    gu.BlitBitmap(tile, CRect(0, 0, 5, 5), 323, 3);  // starts at (23 - 300, 3 - 260)
     ASSERT_FALSE(dc.Log().empty());
-    EXPECT_EQ(dc.Log()[0], "StretchPixels -7,-5,3,3 from 10x8 0,0,10,8 rop 00CC0020");
+    EXPECT_EQ(dc.Log()[0], "StretchPixels -277,-257,5,3 from 300x260 0,0,282,260 rop 00CC0020");
+}
+
+TEST(Tiling, SmallTexturesAreRepeatedIntoFewerCopiesWithTheSamePixels)
+{
+    CBitmap tiny;
+    tiny.CreateBitmap(3, 2, 0xFF000000);
+    tiny.SetPixel(1, 1, 0xFFFFFFFF);
+    struct Canvas : CRecordingDC {
+        CBitmap seen;
+        void DoStretchPixels(const CRect& dst, const CPixelView& px, const CRect& src, DWORD rop,
+                             std::optional<COLORREF> t) override
+        {
+            seen.CreateFromPixels(px);
+            CRecordingDC::DoStretchPixels(dst, px, src, rop, t);
+        }
+    } dc;
+    GraphicUtil gu(&dc, 100);
+    gu.BlitBitmap(tiny, CRect(0, 0, 2000, 2000), 7, 5);
+    EXPECT_LT(dc.Log().size(), 100u);
+    ASSERT_FALSE(dc.seen.IsEmpty());
+    EXPECT_EQ(dc.seen.Width() % 3, 0);
+    EXPECT_EQ(dc.seen.Height() % 2, 0);
+    for (int y = 0; y < dc.seen.Height(); y += 7)
+        for (int x = 0; x < dc.seen.Width(); x += 5)
+            EXPECT_EQ(dc.seen.GetPixel(x, y), tiny.GetPixel(x % 3, y % 2));
+    // The first copy still starts by the texture's own size before the corner.
+    EXPECT_EQ(dc.Log()[0].rfind("StretchPixels -2,-1,", 0), 0u) << dc.Log()[0];
 }
 
 TEST(Tiling, NothingForPrintersOrEmptyBitmaps)
