@@ -2,6 +2,8 @@
 // must leave a visible sign in its cell.
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+#include <QRawFont>
 #include <filesystem>
 
 #include "framework/gdi/GlyphChart.h"
@@ -38,6 +40,30 @@ TEST_P(GlyphChartTest, EveryCodeDrawsASign)
                     ++ink;
             }
         EXPECT_GE(ink, 4) << MusicFontFace(font) << " code " << codes[i] << " draws nothing";
+    }
+}
+
+// The table's metrics are those of the font that is built in: an entry
+// edited by hand without measuring shows up here.
+TEST_P(GlyphChartTest, TableMetricsAreTheFontsOwn)
+{
+    EnsureQtDrawing();
+    QRawFont raw(BravuraFontData(), 400);  // 100 pixels a staff space
+    ASSERT_TRUE(raw.isValid());
+    for (int code : GlyphService::Instance().Codes(GetParam())) {
+        const GlyphInfo* g = GlyphService::Instance().Find(GetParam(), code);
+        if (g->kind != GlyphInfo::Kind::Smufl)
+            continue;
+        char32_t cp = g->codepoint;
+        QList<quint32> idx = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+        ASSERT_FALSE(idx.isEmpty());
+        ASSERT_NE(idx[0], 0u) << g->name << " is not in the font";
+        QRectF box = raw.pathForGlyph(idx[0]).boundingRect();
+        double advance = raw.advancesForGlyphIndexes(idx)[0].x() / 100;
+        EXPECT_NEAR(g->advance, advance > 0 ? advance : box.right() / 100, 0.01) << g->name;
+        EXPECT_NEAR(g->left, box.left() / 100, 0.01) << g->name;
+        EXPECT_NEAR(g->top, -box.top() / 100, 0.01) << g->name;
+        EXPECT_NEAR(g->bottom, -box.bottom() / 100, 0.01) << g->name;
     }
 }
 

@@ -73,6 +73,12 @@ void EnsureQtDrawing()
     });
 }
 
+QByteArray BravuraFontData()
+{
+    qsizetype size = corvin_bravura_end - corvin_bravura_data;
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(corvin_bravura_data), size);
+}
+
 bool IsBravuraAvailable()
 {
     EnsureQtDrawing();

@@ -122,3 +122,5 @@ private:
 void EnsureQtDrawing();
 // Whether the embedded music font could be registered.
 bool IsBravuraAvailable();
+// The embedded font file (empty when it was not found at build time).
+QByteArray BravuraFontData();
