@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pictest;
 
 namespace {
@@ -116,7 +118,9 @@ TEST_P(DecoderFormats, MatchesImageMagick)
     }
     ASSERT_EQ(bmp.GetWidth(), ref.width);
     ASSERT_EQ(bmp.GetHeight(), ref.height);
-    if (c.bpp) EXPECT_EQ(bmp.GetBitsPerPixel(), c.bpp);
+    if (c.bpp) {
+        EXPECT_EQ(bmp.GetBitsPerPixel(), c.bpp);
+    }
     double mean = 0;
     EXPECT_LE(MaxDifference(bmp, ref, &mean), c.tolerance) << "mean difference " << mean;
 
@@ -129,5 +133,27 @@ TEST_P(DecoderFormats, MatchesImageMagick)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DecoderFormats, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+struct RecordedProgress : IProgressNotification {
+    std::vector<double> parts;
+    void OnProgress(double part) override { parts.push_back(part); }
+};
+
+TEST(Decoder, ReportsProgressUpToTheEnd)
+{
+    if (!HaveImageMagick()) {
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    }
+    for (const char* out : {"png24:", "jpeg:", "gif:", "tiff:"}) {
+        std::string file = WorkDir() + "/progress_" + std::string(out, 3);
+        ASSERT_EQ(pictest::Run("convert rose: -resize 300x700! " + std::string(out) + Quote(file)), 0);
+        RecordedProgress progress;
+        PLWinBmpEx bmp;
+        PLAnyPicDecoder().MakeBmpFromFile(file.c_str(), &bmp, 0, &progress);
+        ASSERT_FALSE(progress.parts.empty()) << out;
+        EXPECT_TRUE(std::is_sorted(progress.parts.begin(), progress.parts.end())) << out;
+        EXPECT_EQ(progress.parts.back(), 1.0) << out;
+    }
+}
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "picture/bitmaps/PLWinBmp.h"
 #include "picture/decoders/OwnDecoders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -74,22 +75,24 @@ public:
         const Mapping& m = m_map;
         if (m.mode == kMapIsotropic || m.mode == kMapAnisotropic) {
             if (m.wExt.cx && m.wExt.cy) {
-                dx = double(x - m.wOrg.x) * m.vExt.cx / m.wExt.cx + m.vOrg.x;
-                dy = double(y - m.wOrg.y) * m.vExt.cy / m.wExt.cy + m.vOrg.y;
+                dx = (double(x) - m.wOrg.x) * m.vExt.cx / m.wExt.cx + m.vOrg.x;
+                dy = (double(y) - m.wOrg.y) * m.vExt.cy / m.wExt.cy + m.vOrg.y;
             }
         } else {
-            dx = x - m.wOrg.x + m.vOrg.x;
-            dy = y - m.wOrg.y + m.vOrg.y;
+            dx = double(x) - m.wOrg.x + m.vOrg.x;
+            dy = double(y) - m.wOrg.y + m.vOrg.y;
         }
-        return CPoint(int(std::lround(m_dst.left + (dx - m_bounds.left) * m_sx)),
-                      int(std::lround(m_dst.top + (dy - m_bounds.top) * m_sy)));
+        // Far-off points are pinned well outside any device, so that sizes
+        // computed from them cannot overflow.
+        auto pin = [](double v) { return int(std::lround(std::clamp(v, -double(1 << 24), double(1 << 24)))); };
+        return CPoint(pin(m_dst.left + (dx - m_bounds.left) * m_sx), pin(m_dst.top + (dy - m_bounds.top) * m_sy));
     }
     int MapLength(int v) const
     {
         double s = m_sx;
         if ((m_map.mode == kMapIsotropic || m_map.mode == kMapAnisotropic) && m_map.wExt.cx)
             s *= std::fabs(double(m_map.vExt.cx) / m_map.wExt.cx);
-        return int(std::lround(std::fabs(v * s)));
+        return int(std::lround(std::min(std::fabs(v * s), double(1 << 24))));
     }
     CRect MapRect(const CRect& r) const
     {
@@ -174,6 +177,8 @@ void Player::StretchDib(const Record& r)
     if (offBmi > r.size || cbBmi > r.size - offBmi || offBits > r.size || cbBits > r.size - offBits)
         Damaged("a bitmap lies outside its record");
     if (!cbBmi) return;
+    for (int v : {xDest, yDest, xSrc, ySrc, cxSrc, cySrc, cxDest, cyDest})
+        if (v < -(1 << 24) || v > (1 << 24)) Damaged("a bitmap is placed out of range");
     std::vector<BYTE> dib(r.p + offBmi, r.p + offBmi + cbBmi);
     dib.insert(dib.end(), r.p + offBits, r.p + offBits + cbBits);
     PLWinBmpEx bmp;
@@ -353,14 +358,14 @@ PLEnhMetafile::PLEnhMetafile(const BYTE* data, size_t size) : m_data(data), m_si
     Record r{data, 88};
     DWORD headerSize = r.U(4);
     if (headerSize < 88 || headerSize > size) Damaged("the header length is wrong");
-    m_bounds = r.Rect(8);
-    m_bounds.NormalizeRect();
-    // Bounds are inclusive.
-    m_bounds.right += 1;
-    m_bounds.bottom += 1;
-    if (m_bounds.Width() > PLBmp::kMaxSide || m_bounds.Height() > PLBmp::kMaxSide || m_bounds.Width() <= 0 ||
-        m_bounds.Height() <= 0)
+    // Bounds are inclusive; checked in 64 bits before a rectangle is made of them.
+    long long l = r.I(8), t = r.I(12), rt = r.I(16), b = r.I(20);
+    if (l > rt) std::swap(l, rt);
+    if (t > b) std::swap(t, b);
+    constexpr long long kFar = 1 << 24;
+    if (rt - l + 1 > PLBmp::kMaxSide || b - t + 1 > PLBmp::kMaxSide || l < -kFar || t < -kFar || rt > kFar || b > kFar)
         Damaged("the picture bounds are out of range");
+    m_bounds = CRect(int(l), int(t), int(rt + 1), int(b + 1));
 }
 
 void PLEnhMetafile::Play(CDC* dc, const CRect& dst) const
