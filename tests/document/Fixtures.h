@@ -76,7 +76,7 @@ inline Bytes TitlePageAt(const std::string& v, const char* header, const std::ve
 // The settings block: six text blocks (title "T", author "A", sources "S",
 // entabulator "E", copyright "C", header "H"), the page block, the MIDI
 // export settings, the title page and the three paths.
-inline Bytes SettingsAt(const std::string& v)
+inline Bytes SettingsAt(const std::string& v, const CPageDlg& pageFonts = CPageDlg())
 {
     Bytes b;
     for (const char* text : {"T", "A", "S", "E", "C", "H"}) {
@@ -84,7 +84,7 @@ inline Bytes SettingsAt(const std::string& v)
         t.m_text = text;
         Put(b, BlockAt(t, v));
     }
-    Put(b, PageBlockAt(v, CPageDlg()));
+    Put(b, PageBlockAt(v, pageFonts));
     for (int x : {7, 0, 0, 0, 6, 0, 0, 60, 0}) Put(b, Int(x));
     Put(b, Str("midi"));
     Put(b, Int(1));

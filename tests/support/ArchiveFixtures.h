@@ -97,6 +97,15 @@ inline Bytes FacsimilesAt(const std::vector<std::string>& links, const std::stri
     return b;
 }
 
+// "" when equal, else where the two first differ.
+inline std::string FirstDifference(const Bytes& a, const Bytes& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return "first difference at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+    return a.size() == b.size() ? std::string() : "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+}
+
 template <class T> void LoadInto(T& obj, const Bytes& b, const std::string& v)
 {
     ArchiveVersionScope scope{CString(v)};

@@ -1,0 +1,268 @@
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+#include "framework/core/Prompt.h"
+#include "framework/core/Version.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kNewerText =
+    "This document was created with a more recent version of the program\nand cannot be read by this outdated "
+    "copy.\nPlease update! ";
+const char* const kNewerCaption = "Please update to the latest version of Corvin";
+
+// Sets the archive version for a store or load and puts the program's own
+// back on every way out.
+class VersionForArchive {
+public:
+    explicit VersionForArchive(const CString& v) { SetArchiveVersion(v); }
+    ~VersionForArchive() { SetArchiveVersion(CString(kProgramVersion)); }
+};
+
+void CopyFont(dfLogFont& to, const dfLogFont& from)
+{
+    to = from;
+    to.SetLogFont(from.m_lf); // height made positive
+}
+
+} // namespace
+
+CPellarkDoc::CPellarkDoc(int undoDepth)
+    : m_version(kProgramVersion), m_defaultInstrument(std::make_unique<CInstrumentDlg>())
+{
+    m_undo.m_capacity = undoDepth;
+    m_redo.m_capacity = undoDepth / 2;
+    SetArchiveVersion(m_version);
+}
+
+CPellarkDoc::~CPellarkDoc()
+{
+    m_undo.RemoveAll();
+    m_redo.RemoveAll();
+    m_sections.RemoveAll();
+}
+
+void CPellarkDoc::Serialize(CArchive& ar)
+{
+    VersionForArchive scope(m_version);
+    if (ar.IsStoring()) {
+        ar << CString(kSignature) << m_version;
+        m_settings.Serialize(ar);
+        m_sections.Serialize(ar);
+        return;
+    }
+    m_refused = false;
+    CString signature;
+    ar >> signature; // not checked: any first string is accepted
+    CString version;
+    ar >> version;
+    SetArchiveVersion(version);
+    if (CompareVersion(version, m_version) > 0) {
+        m_refused = true;
+        ShowMessage(CString(kNewerText), CString(kNewerCaption));
+        m_sections.Add(new CSystemArray);
+        return;
+    }
+    m_settings.Serialize(ar);
+    m_sections.Serialize(ar);
+    if (VersionBelow(CString("7.3"))) UpgradeOldDocument();
+    SetArchiveVersion(m_version);
+    SyncSectionFormat(0);
+}
+
+void CPellarkDoc::DeleteContents()
+{
+    m_settings.ResetToDefaults();
+    m_sections.RemoveAll();
+    m_undo.RemoveAll();
+    m_redo.RemoveAll();
+    m_modified = false;
+}
+
+bool CPellarkDoc::OnOpenDocument(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // A path that does not exist gives a new document with one section.
+        DeleteContents();
+        m_sections.Add(new CSystemArray);
+        m_path = path;
+        PostLoad();
+        return true;
+    }
+    std::vector<BYTE> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const CFileException& e) {
+        ShowMessage(CString("Cannot open the document ") + CString(path) + ": " + CString(e.what()));
+        return false;
+    }
+    DeleteContents();
+    try {
+        CArchive ar(bytes.data(), bytes.size());
+        Serialize(ar);
+    } catch (const std::exception& e) {
+        ShowMessage(CString("Cannot read the document ") + CString(path) + ": " + CString(e.what()));
+        DeleteContents();
+        m_sections.Add(new CSystemArray);
+        return false;
+    }
+    if (m_refused) return false;
+    if (m_sections.IsEmpty()) m_sections.Add(new CSystemArray);
+    m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
+    m_path = path;
+    PostLoad();
+    m_modified = false;
+    return true;
+}
+
+bool CPellarkDoc::OnSaveDocument(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    try {
+        CArchive ar(CArchive::store, bytes);
+        Serialize(ar);
+        WriteFileAtomically(path, bytes);
+    } catch (const std::exception& e) {
+        ShowMessage(CString("Cannot save the document ") + CString(path) + ": " + CString(e.what()));
+        return false;
+    }
+    m_path = path;
+    m_modified = false;
+    return true;
+}
+
+void CPellarkDoc::PostLoad()
+{
+    if (!m_hasMainWindow) return;
+    SyncSectionFormat(1);
+}
+
+void CPellarkDoc::UpgradeOldDocument()
+{
+    for (CSystemArray* s : m_sections)
+        if (s) s->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
+}
+
+void CPellarkDoc::SyncSectionFormat(int direction)
+{
+    // The section's four text blocks and the document's fonts of the same roles.
+    CPageDlg& page = m_settings.m_pageSettings;
+    dfLogFont* documentFonts[4] = {&page.m_fonts[CPageDlg::kTitles], &page.m_fonts[CPageDlg::kComments],
+                                   &page.m_fonts[CPageDlg::kAuthor], &page.m_fonts[CPageDlg::kEndText]};
+    auto sectionFonts = [](CSystemArray& s) {
+        return std::array<dfLogFont*, 4>{&s.m_titleBlock.m_font, &s.m_commentsBlock.m_font, &s.m_authorBlock.m_font,
+                                         &s.m_endTextBlock.m_font};
+    };
+    if (direction == 0) {
+        if (m_sections.m_current < 0 || m_sections.m_current >= m_sections.GetSize()) return;
+        CSystemArray* current = m_sections.GetAt(m_sections.m_current);
+        if (!current) return;
+        auto from = sectionFonts(*current);
+        for (int i = 0; i < 4; ++i) CopyFont(*documentFonts[i], *from[static_cast<size_t>(i)]);
+        return;
+    }
+    for (CSystemArray* s : m_sections) {
+        if (!s) continue;
+        auto to = sectionFonts(*s);
+        for (int i = 0; i < 4; ++i) CopyFont(*to[static_cast<size_t>(i)], *documentFonts[i]);
+    }
+}
+
+std::string CPellarkDoc::TemplateFileName(const std::string& name)
+{
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".pkt") == 0) return name;
+    return name + ".pkt";
+}
+
+void CPellarkDoc::WriteTemplate(CArchive& ar, CSystemArray& section)
+{
+    VersionForArchive scope(m_version);
+    if (ar.IsStoring()) {
+        ar << CString(kTemplateSignature) << m_version;
+    } else {
+        CString signature, version;
+        ar >> signature >> version;
+        SetArchiveVersion(version);
+    }
+    m_settings.Serialize(ar);
+    section.Serialize(ar);
+}
+
+bool CPellarkDoc::LoadTemplate(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const CFileException&) {
+        return false;
+    }
+    auto section = std::make_unique<CSystemArray>();
+    try {
+        CArchive ar(bytes.data(), bytes.size());
+        WriteTemplate(ar, *section);
+    } catch (const std::exception&) {
+        ShowMessage(CString("Unable to load template"));
+        return false;
+    }
+    m_sections.Add(section.release());
+    SyncSectionFormat(0);
+    return true;
+}
+
+bool CPellarkDoc::SaveTemplate(const std::string& path, CSystemArray& section)
+{
+    std::vector<BYTE> bytes;
+    CArchive ar(CArchive::store, bytes);
+    WriteTemplate(ar, section);
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
+CSystemArray* CPellarkDoc::GetCurrentSection() const { return m_sections.GetAt(m_sections.m_current); }
+
+CStaveArray* CPellarkDoc::GetCurrentSystem() const
+{
+    CSystemArray* s = GetCurrentSection();
+    return s->GetAt(s->m_currentSystem);
+}
+
+CInstrument* CPellarkDoc::GetCurrentInstrument() const
+{
+    CStaveArray* system = GetCurrentSystem();
+    return system->GetAt(system->m_currentPart);
+}
+
+CClef* CPellarkDoc::GetCurrentStave() const
+{
+    CInstrument* part = GetCurrentInstrument();
+    if (part->m_currentStaff < 0 || part->m_currentStaff >= part->GetSize()) return nullptr;
+    return part->GetCurrentStave();
+}
+
+nChord* CPellarkDoc::GetCurrentChord() const
+{
+    CClef* staff = GetCurrentStave();
+    if (!staff) return nullptr;
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    const int i = staff->m_cursor.x;
+    return i >= 0 && i < voice.GetSize() ? voice.GetAt(i) : nullptr;
+}
+
+int CPellarkDoc::SetCurrentSection(int index)
+{
+    if (index == m_sections.m_current || index > m_sections.GetSize() - 1 || index < 0) return 0;
+    // Snapshots belong to the section they were taken of.
+    m_undo.RemoveAll();
+    m_redo.RemoveAll();
+    m_sections.m_current = index;
+    m_sections.GetAt(index)->m_currentSystem = 0;
+    return 1;
+}

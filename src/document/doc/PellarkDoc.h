@@ -1,0 +1,79 @@
+#pragma once
+// The score document: its sections, settings, undo and redo stacks, and the
+// ".plk" and ".pkt" files. Headless: messages go through the prompt
+// interface, and nothing here opens a window.
+#include "document/settings/DocumentSettings.h"
+#include "model/score/Score.h"
+
+#include <string>
+
+class CPellarkDoc {
+public:
+    static constexpr const char* kSignature = "Pellark";
+    static constexpr const char* kTemplateSignature = "PellarkTemplate";
+
+    explicit CPellarkDoc(int undoDepth = 24);
+    ~CPellarkDoc();
+    CPellarkDoc(const CPellarkDoc&) = delete;
+    CPellarkDoc& operator=(const CPellarkDoc&) = delete;
+
+    // The whole document in the archive's direction. A file of a newer
+    // program is refused with a message and leaves one empty section.
+    void Serialize(CArchive& ar);
+    // True when the last load refused a newer file.
+    bool WasRefused() const { return m_refused; }
+
+    // Opens a ".plk" file. A missing file gives one empty section and
+    // succeeds. A damaged, truncated or newer file gives its message and
+    // fails, so that no document stays bound to that path and nothing can
+    // overwrite the file.
+    bool OnOpenDocument(const std::string& path);
+    // Writes the whole archive to a temporary file beside the target and
+    // renames it over the old file only when complete.
+    bool OnSaveDocument(const std::string& path);
+    void DeleteContents();
+    // The font checks and the format copy that need the main window.
+    void PostLoad();
+    void UpgradeOldDocument();
+    // 0: the settings take the current section's four text fonts; other
+    // values: every section takes the settings' ones.
+    void SyncSectionFormat(int direction);
+
+    // ".pkt" templates: settings and one section.
+    void WriteTemplate(CArchive& ar, CSystemArray& section);
+    bool LoadTemplate(const std::string& path);
+    bool SaveTemplate(const std::string& path, CSystemArray& section);
+    // "name" gets ".pkt" unless it ends in exactly ".pkt".
+    static std::string TemplateFileName(const std::string& name);
+
+    // The current chain; indexes outside their lists raise CInvalidArgException.
+    CSystemArray* GetCurrentSection() const;
+    CStaveArray* GetCurrentSystem() const;
+    CInstrument* GetCurrentInstrument() const;
+    CClef* GetCurrentStave() const;
+    // Null when the cursor is outside the active voice.
+    nChord* GetCurrentChord() const;
+    // 1 when the current section changed.
+    int SetCurrentSection(int index);
+
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    bool IsModified() const { return m_modified; }
+    const std::string& GetPathName() const { return m_path; }
+    // Whether a main window exists for the post-load steps.
+    void SetHasMainWindow(bool has) { m_hasMainWindow = has; }
+
+    CString m_version;
+    CSectionArray m_sections;
+    std::unique_ptr<CInstrumentDlg> m_defaultInstrument;
+    CUndoSectionArray m_undo;
+    CUndoSectionArray m_redo;
+    CUIntArray m_pageStarts;   // first page of each section
+    CUIntArray m_pageSystems;  // staves of each page of systems
+    CDocumentSettings m_settings;
+
+private:
+    bool m_refused = false;
+    bool m_modified = false;
+    bool m_hasMainWindow = false;
+    std::string m_path;
+};

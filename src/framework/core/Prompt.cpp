@@ -1,0 +1,33 @@
+#include "framework/core/Prompt.h"
+
+#include <cstdio>
+
+namespace {
+
+class StderrPrompt : public IPrompt {
+public:
+    int MessageBox(const CString& text, const CString& caption, int buttons) override
+    {
+        const std::string c = caption.ToUtf8();
+        std::fprintf(stderr, "%s%s%s\n", c.c_str(), c.empty() ? "" : ": ", text.ToUtf8().c_str());
+        return buttons == kPromptYesNo || buttons == kPromptYesNoCancel ? kAnswerNo : kAnswerOk;
+    }
+};
+
+StderrPrompt& DefaultPrompt()
+{
+    static StderrPrompt p;
+    return p;
+}
+
+IPrompt*& Installed()
+{
+    static IPrompt* p = nullptr;
+    return p;
+}
+
+} // namespace
+
+IPrompt& Prompt() { return Installed() ? *Installed() : DefaultPrompt(); }
+
+void SetPrompt(IPrompt* prompt) { Installed() = prompt; }

@@ -1,0 +1,278 @@
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Files.h"
+#include "framework/core/Prompt.h"
+
+#include "Fixtures.h"
+#include "support/SectionFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+class RecordingPrompt : public IPrompt {
+public:
+    RecordingPrompt() { SetPrompt(this); }
+    ~RecordingPrompt() override { SetPrompt(nullptr); }
+    int MessageBox(const CString& text, const CString& caption, int) override
+    {
+        messages.push_back(caption.ToUtf8() + "|" + text.ToUtf8());
+        return kAnswerOk;
+    }
+    std::vector<std::string> messages;
+};
+
+class DefaultInstrument : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_default = std::make_unique<CInstrumentDlg>();
+        m_default->AddStaff();
+        CInstrumentDlg::SetDefaultProvider([this] { return m_default.get(); });
+    }
+    void TearDown() override { CInstrumentDlg::SetDefaultProvider(nullptr); }
+
+private:
+    std::unique_ptr<CInstrumentDlg> m_default;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new DefaultInstrument);
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("corvin-doc-" + std::to_string(::getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+    std::string File(const char* name) const { return (path / name).string(); }
+};
+
+// A whole ".plk" file of version v: signature, version, settings, sections.
+// The document's title and comments fonts are those of the section's blocks
+// with positive heights, as loading makes them.
+Bytes DocumentAt(const std::string& v)
+{
+    Bytes b = Str("Pellark");
+    Put(b, Str(v));
+    CPageDlg fonts;
+    dfLogFont sectionFont = CTrackText().m_font;
+    sectionFont.SetLogFont(sectionFont.m_lf);
+    fonts.m_fonts[CPageDlg::kTitles] = sectionFont;
+    fonts.m_fonts[CPageDlg::kComments] = sectionFont;
+    Put(b, SettingsAt(v, fonts));
+    Put(b, SectionsBlockAt(v));
+    return b;
+}
+
+TEST(Document, CurrentFileReadsAndStoresByteForByte)
+{
+    const Bytes file = DocumentAt("9.7.5.4");
+    CPellarkDoc doc;
+    {
+        CArchive ar(file.data(), file.size());
+        doc.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+    }
+    ASSERT_EQ(doc.m_sections.GetSize(), 1);
+    EXPECT_EQ(doc.GetCurrentSection()->m_titleBlock.m_text, "Pavan");
+    EXPECT_EQ(doc.m_settings.m_titleBlock.m_text, "T");
+    // The loaded picture always shows its caption in mode 3; everything else
+    // is stored exactly as read.
+    doc.m_settings.m_titlePage.m_picture.m_captionPosition = 2;
+    EXPECT_EQ(FirstDifference(Store(doc), file), "");
+    EXPECT_EQ(GetArchiveVersion(), CString("9.7.5.4"));
+}
+
+TEST(Document, OlderFilesOpenWithTheirUpgrades)
+{
+    struct Case {
+        const char* version;
+        int stavesPerPage; // the page settings' 9 when upgraded, else the section's own
+        const char* images;
+        int thickness;
+    } cases[] = {
+        {"6.3", 9, "", 3},      {"6.57", 9, "", 3},          {"7.29", 9, "images", 3}, {"7.3", 6, "images", 3},
+        {"7.85", 6, "images", 4}, {"9.6.7.5", 6, "images", 4}, {"9.7.0.0", 6, "images", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const Bytes file = DocumentAt(c.version);
+        CPellarkDoc doc;
+        CArchive ar(file.data(), file.size());
+        doc.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+        ASSERT_EQ(doc.m_sections.GetSize(), 1);
+        EXPECT_EQ(doc.GetCurrentSection()->m_stavesPerPage, c.stavesPerPage);
+        EXPECT_EQ(doc.m_settings.m_imagesFolder, c.images);
+        EXPECT_EQ(doc.m_settings.m_pageSettings.m_tabLineThickness, c.thickness);
+        // Saved again, the file carries the program's version.
+        const Bytes again = Store(doc);
+        const Bytes version = Str("9.7.5.4");
+        EXPECT_EQ(Bytes(again.begin() + 18, again.begin() + 18 + static_cast<long>(version.size())), version);
+    }
+}
+
+TEST(Document, NewerFileIsRefusedAndLeftAlone)
+{
+    TempDir dir;
+    const std::string path = dir.File("newer.plk");
+    Bytes file = Str("Pellark");
+    Put(file, Str("9.8"));
+    Put(file, Bytes(40, 0x55));
+    WriteFileAtomically(path, file);
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0],
+              "Please update to the latest version of Corvin|This document was created with a more recent version of "
+              "the program\nand cannot be read by this outdated copy.\nPlease update! ");
+    EXPECT_TRUE(doc.WasRefused());
+    EXPECT_EQ(doc.m_sections.GetSize(), 1); // one empty section
+    EXPECT_TRUE(doc.GetPathName().empty());
+    EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+    EXPECT_EQ(ReadWholeFile(path), file);
+}
+
+TEST(Document, DamagedFilesGiveAMessageAndStayUntouched)
+{
+    TempDir dir;
+    const Bytes good = DocumentAt("9.7.5.4");
+    Bytes unknownClass = good;
+    const auto at = std::search(unknownClass.begin(), unknownClass.end(), std::begin("CStaveArray"),
+                                std::end("CStaveArray") - 1);
+    ASSERT_NE(at, unknownClass.end());
+    *at = 'X';
+    const std::vector<std::pair<const char*, Bytes>> files = {
+        {"empty", {}},
+        {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"one byte short", Bytes(good.begin(), good.end() - 1)},
+        {"unknown class", unknownClass},
+        {"not a document", Bytes(100, 0xFF)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File("damaged.plk");
+        WriteFileAtomically(path, bytes);
+        RecordingPrompt prompt;
+        CPellarkDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_NE(prompt.messages[0].find("Cannot read the document"), std::string::npos);
+        EXPECT_TRUE(doc.GetPathName().empty());
+        EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+        EXPECT_EQ(ReadWholeFile(path), bytes);
+    }
+}
+
+TEST(Document, OpenSaveReopenGivesIdenticalBytes)
+{
+    TempDir dir;
+    const std::string path = dir.File("piece.plk");
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("missing.plk"))); // a new document with one section
+    ASSERT_EQ(doc.m_sections.GetSize(), 1);
+    doc.m_sections.Add(new CSystemArray);
+    doc.GetCurrentSection()->m_titleBlock.m_text = CString(u"Fantasia \u00e0 4");
+    doc.GetCurrentInstrument()->GetChordAtCursor(true)->rhythm = 3;
+    doc.m_settings.m_titleBlock.m_text = "Lute book";
+    for (CSystemArray* s : doc.m_sections) s->GetDefinition(0)->SetName(CString("Lute"));
+    doc.SyncSectionFormat(0);
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const Bytes first = ReadWholeFile(path);
+    CPellarkDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    EXPECT_EQ(again.m_sections.GetSize(), 2);
+    EXPECT_EQ(again.GetCurrentSection()->m_titleBlock.m_text, CString(u"Fantasia \u00e0 4"));
+    ASSERT_TRUE(again.OnSaveDocument(path));
+    CPellarkDoc third;
+    ASSERT_TRUE(third.OnOpenDocument(path));
+    const Bytes second = ReadWholeFile(path);
+    ASSERT_TRUE(third.OnSaveDocument(path));
+    // Loading sets the pictures' caption modes, so the file settles after
+    // its first reading; from then on every save is the same.
+    EXPECT_EQ(FirstDifference(ReadWholeFile(path), second), "");
+    EXPECT_EQ(second.size(), first.size());
+}
+
+TEST(Document, FailedSaveLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("keep.plk");
+    WriteFileAtomically(path, std::vector<BYTE>{1, 2, 3});
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    doc.m_sections.Add(new CSystemArray);
+    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool saved = doc.OnSaveDocument(path);
+    fs::permissions(dir.path, fs::perms::owner_all);
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<BYTE>{1, 2, 3}));
+}
+
+TEST(Document, CurrentChainAndSectionSwitch)
+{
+    CPellarkDoc doc;
+    doc.m_sections.Add(new CSystemArray);
+    doc.m_sections.Add(new CSystemArray);
+    EXPECT_EQ(doc.GetCurrentChord(), nullptr);
+    doc.GetCurrentInstrument()->GetChordAtCursor(true);
+    EXPECT_NE(doc.GetCurrentChord(), nullptr);
+    doc.GetCurrentStave()->m_cursor.x = 1;
+    EXPECT_EQ(doc.GetCurrentChord(), nullptr);
+    doc.GetCurrentStave()->m_cursor.x = -1;
+    EXPECT_EQ(doc.GetCurrentChord(), nullptr);
+    doc.m_undo.Add(new CSystemArray);
+    doc.m_redo.Add(new CSystemArray);
+    EXPECT_EQ(doc.SetCurrentSection(0), 0);
+    EXPECT_EQ(doc.m_undo.GetSize(), 1);
+    EXPECT_EQ(doc.SetCurrentSection(2), 0);
+    EXPECT_EQ(doc.SetCurrentSection(1), 1);
+    EXPECT_EQ(doc.m_undo.GetSize(), 0);
+    EXPECT_EQ(doc.m_redo.GetSize(), 0);
+    doc.GetCurrentSection()->m_currentSystem = 99;
+    EXPECT_THROW(doc.GetCurrentSystem(), CInvalidArgException);
+    CPellarkDoc odd(5);
+    EXPECT_EQ(odd.m_undo.m_capacity, 5);
+    EXPECT_EQ(odd.m_redo.m_capacity, 2);
+}
+
+TEST(Templates, NamesRoundTripAndDamage)
+{
+    EXPECT_EQ(CPellarkDoc::TemplateFileName("strings"), "strings.pkt");
+    EXPECT_EQ(CPellarkDoc::TemplateFileName("strings.pkt"), "strings.pkt");
+    EXPECT_EQ(CPellarkDoc::TemplateFileName("strings.PKT"), "strings.PKT.pkt");
+    TempDir dir;
+    const std::string path = dir.File("t.pkt");
+    CPellarkDoc doc;
+    doc.m_settings.m_pageSettings.m_systemsPerPage = 5;
+    CSystemArray section;
+    section.m_titleBlock.m_text = "Section title";
+    section.m_authorBlock.m_text = "Section author";
+    ASSERT_TRUE(doc.SaveTemplate(path, section));
+    const Bytes bytes = ReadWholeFile(path);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFF, 0xFE, 0xFF, 15}));
+
+    CPellarkDoc other;
+    ASSERT_TRUE(other.LoadTemplate(path));
+    ASSERT_EQ(other.m_sections.GetSize(), 1);
+    EXPECT_EQ(other.m_sections.GetAt(0)->m_titleBlock.m_text, "Section title");
+    EXPECT_EQ(other.m_sections.GetAt(0)->m_authorBlock.m_text, "Section author");
+    EXPECT_EQ(other.m_settings.m_pageSettings.m_systemsPerPage, 5);
+    EXPECT_EQ(other.m_sections.GetAt(0)->m_definitions.GetSize(), 1);
+
+    WriteFileAtomically(path, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 3)));
+    RecordingPrompt prompt;
+    EXPECT_FALSE(other.LoadTemplate(path));
+    EXPECT_EQ(prompt.messages, (std::vector<std::string>{"|Unable to load template"}));
+    EXPECT_EQ(other.m_sections.GetSize(), 1);
+    EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+    EXPECT_FALSE(other.LoadTemplate(dir.File("none.pkt")));
+}
+
+} // namespace
