@@ -2,13 +2,16 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QPageSize>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QWidget>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "framework/gdi/FontSubstitution.h"
@@ -431,9 +434,68 @@ const QFont& CPainterDC::CachedFont(const LOGFONT& lf) const
     return m_cachedFont;
 }
 
+namespace {
+// Music glyphs go straight from the font's outlines: no shaping, no fallback.
+const QRawFont* BravuraAt(int pixelSize)
+{
+    thread_local std::map<int, QRawFont> fonts;
+    auto it = fonts.find(pixelSize);
+    if (it == fonts.end()) {
+        if (fonts.size() > 32)
+            fonts.clear();
+        it = fonts.emplace(pixelSize, QRawFont(BravuraFontData(), pixelSize)).first;
+    }
+    return it->second.isValid() ? &it->second : nullptr;
+}
+}  // namespace
+
+bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
+{
+    if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
+        return false;
+    const QRawFont* raw = BravuraAt(static_cast<int>(-font.lfHeight));
+    if (!raw)
+        return false;
+    QList<quint32> idx = raw->glyphIndexesForString(s);
+    QList<QPointF> adv = raw->advancesForGlyphIndexes(idx);
+    QList<QPointF> pos;
+    double w = 0;
+    for (const auto& a : adv) {
+        pos.push_back(QPointF(w, 0));
+        w += a.x();
+    }
+    const State& st = CurrentState();
+    double x = 0, y = 0;
+    switch (st.textAlign & TA_HMASK) {
+    case TA_CENTER: x = -w / 2; break;
+    case TA_RIGHT: x = -w; break;
+    default: break;
+    }
+    switch (st.textAlign & TA_VMASK) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: y = -raw->descent(); break;
+    default: y = raw->ascent(); break;
+    }
+    QGlyphRun run;
+    run.setRawFont(*raw);
+    run.setGlyphIndexes(idx);
+    run.setPositions(pos);
+    m_painter->save();
+    if (st.bkMode == OPAQUE)
+        m_painter->fillRect(QRectF(ref.x + x, ref.y + y - raw->ascent(), w, raw->ascent() + raw->descent()),
+                            ToQColor(st.bkColor));
+    m_painter->setPen(ToQColor(st.textColor));
+    m_painter->drawGlyphRun(QPointF(ref.x + x, ref.y + y), run);
+    m_painter->restore();
+    return true;
+}
+
 void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 {
     if (!m_painter)
+        return;
+    QString music = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+    if (DrawMusicRun(ref, music, font))
         return;
     const QFont& f = CachedFont(font);
     QFontMetricsF m(f);

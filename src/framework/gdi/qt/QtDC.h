@@ -51,6 +51,7 @@ protected:
                          std::optional<COLORREF> transparent) override;
 
 private:
+    bool DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font);
     QPen MakePen() const;
     QBrush MakeBrush(const CBrush& b) const;
     void ApplyRop2();
