@@ -5,6 +5,7 @@
 //   name.h / .e  the same as a half or an eighth
 //   r            a quarter rest
 //   |            a plain bar line
+//   !            a bare bar line (flags exactly 1)
 //   /            the section's shared system break
 //   #<n>         a bar line that changes the key to n sharps
 #include "model/score/Score.h"
@@ -19,8 +20,8 @@ inline nChord* Slot(CSystemArray& s, const std::string& token)
 {
     if (token == "/") return &s.m_systemBreak;
     auto* c = new nChord;
-    if (token == "|") {
-        c->flags = nChord::kPlainBar;
+    if (token == "|" || token == "!") {
+        c->flags = token == "|" ? nChord::kPlainBar : nChord::kBareBar;
         return c;
     }
     if (token[0] == '#') {
@@ -83,6 +84,20 @@ inline std::string Layout(const CSystemArray& s, int voice = 1)
         if (i) out += " ; ";
         const CInstrument* part = s.GetAt(i)->GetAt(0);
         out += Text(voice == 1 ? part->m_voice1 : part->m_voice2);
+    }
+    return out;
+}
+
+// Only the tagged chords of every system's voice: what alignment pads with
+// (empty slots, bar lines) is left out.
+inline std::string Chords(const CSystemArray& s, int voice)
+{
+    std::string out;
+    for (int i = 0; i < s.GetSize(); ++i) {
+        if (i) out += " ;";
+        const CInstrument* part = s.GetAt(i)->GetAt(0);
+        for (const nChord* c : voice == 1 ? part->m_voice1 : part->m_voice2)
+            if (c && c->IsOrdinary()) out += " " + c->text.ToUtf8();
     }
     return out;
 }
