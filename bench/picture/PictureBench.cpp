@@ -57,6 +57,7 @@ void ImageMagick(benchmark::State& state, const char* ext)
 } // namespace
 
 BENCHMARK_CAPTURE(Decode, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(ImageMagick, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(5);
+// The child process's time is not this process's CPU time: count wall time.
+BENCHMARK_CAPTURE(ImageMagick, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK_CAPTURE(Decode, png, "png")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(ImageMagick, png, "png")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ImageMagick, png, "png")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
