@@ -299,20 +299,34 @@ void nNoteArray::ClearByCommand(int command)
 
 // --- chords ------------------------------------------------------------------
 
-nChord::nChord(const nChord& o)
+nChord::nChord(const nChord& o) : nChord(o, true) {}
+
+nChord::nChord(const nChord& o, bool withNotes)
     : CObject(), tickOffset(o.tickOffset), groupIndex(0), flags(o.flags), rhythm(o.rhythm),
       startTick(o.startTick), extraFlags(o.extraFlags), markByte(o.markByte), barIndex(o.barIndex),
       position(o.position), text(o.text)
 {
-    notes.CopyFrom(o.notes);
+    if (withNotes) notes.CopyFrom(o.notes);
     events.AppendCopies(o.events);
+    if (withNotes) RelinkCopiedEvents(o);
+}
+
+void nChord::RelinkCopiedEvents(const nChord& o)
+{
     // Events that referred to the source chord or its notes refer to the copy.
     for (CMetaEvent* e : events.items()) {
         if (!e) continue;
         if (e->linkedChord == &o) e->linkedChord = this;
         if (e->linkedNote) {
+            nNotes* mapped = nullptr;
             const int i = o.notes.Find(e->linkedNote);
-            e->linkedNote = i >= 0 && i < notes.GetSize() ? notes.GetAt(i) : nullptr;
+            if (i >= 0)
+                for (nNotes* n : notes.items())
+                    if (n && n->course == e->linkedNote->course && n->staffPitch == e->linkedNote->staffPitch) {
+                        mapped = n;
+                        break;
+                    }
+            e->linkedNote = mapped;
         }
     }
 }

@@ -80,6 +80,15 @@ public:
     nChord() = default;
     nChord(const nChord& other);
     explicit nChord(const nChord* other);
+    // A copy whose notes are only those for which keep(note) holds.
+    template <class Keep> static nChord* CopyKeepingNotes(const nChord& source, Keep keep)
+    {
+        auto* c = new nChord(source, false);
+        for (const nNotes* n : source.notes.items())
+            if (n && keep(*n)) c->notes.Add(new nNotes(*n));
+        c->RelinkCopiedEvents(source);
+        return c;
+    }
     nChord& operator=(const nChord&) = delete;
     ~nChord() override = default;
 
@@ -152,6 +161,8 @@ public:
     void RelinkEvents();
 
 private:
+    nChord(const nChord& other, bool withNotes);
+    void RelinkCopiedEvents(const nChord& source);
     void UpgradeOldChord();
 };
 

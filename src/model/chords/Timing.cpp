@@ -167,14 +167,21 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
     ClearGrouping();
     int t = 0;
     nChord* prev = nullptr;
+    int prevDuration = 0;
     int prevDivisor = 0;
     int tupletCounter = 0;
 
-    for (int i = 0; i < GetSize(); ++i) {
-        nChord* c = GetAt(i);
-        if (!c) continue;
+    // The slots are rebuilt in one pass so that long voices stay linear.
+    std::vector<nChord*> slots = DetachAll();
+    std::vector<nChord*> out;
+    out.reserve(slots.size() + slots.size() / 4 + 1);
+    for (nChord* c : slots) {
+        if (!c) {
+            out.push_back(nullptr);
+            continue;
+        }
         c->tickOffset = 0;
-        if (!c->IsOrdinary()) c->position = prev ? prev->position + prev->DurationTicks() : 0;
+        if (!c->IsOrdinary()) c->position = prev ? prev->position + prevDuration : 0;
 
         if ((c->IsSpecial() && c->TypeField() == 1) || (c->IsBarLine() && c->SubKind() == 1)) {
             ClearGrouping();
@@ -187,9 +194,13 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
         }
         if ((c->flags & 0x0F00) == 0x0F00) {
             c->position = t;
+            out.push_back(c);
             continue;
         }
-        if (c->IsSpecial()) continue;
+        if (c->IsSpecial()) {
+            out.push_back(c);
+            continue;
+        }
 
         if (c->IsBarLine()) {
             if (c->IsRepeatBar()) {
@@ -199,12 +210,12 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
                 }
             }
             if (c->IsBareBar()) {
-                Detach(i--);
                 if (m_owning) delete c;
                 continue;
             }
             c->tickOffset = barTicks % bar;
             ClearGrouping();
+            out.push_back(c);
             continue;
         }
 
@@ -215,7 +226,7 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
         }
         c->flags = static_cast<WORD>(c->flags & ~0x0B);
         c->groupIndex = 0;
-        FlagGroupStep(*c, prev ? prev->DurationTicks() : 0, g, den);
+        FlagGroupStep(*c, prevDuration, g, den);
 
         if (barTicks >= bar) {
             barTicks %= bar;
@@ -223,8 +234,7 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
             bare->flags = nChord::kBareBar;
             bare->rhythm = static_cast<WORD>(barTicks);
             bare->position = t;
-            InsertAt(i, bare);
-            ++i;
+            out.push_back(bare);
         }
         c->position = t;
         const int dur = c->DurationTicks();
@@ -240,7 +250,10 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
         prevDivisor = d;
         ++tupletCounter;
         prev = c;
+        prevDuration = dur;
+        out.push_back(c);
     }
+    m_items = std::move(out);
     totalTicks = t;
 }
 
@@ -341,14 +354,17 @@ int nChordArray::PlaceTicks(int ticks, int index)
 
 void nChordArray::SplitRests()
 {
-    for (int i = 0; i < GetSize(); ++i) {
-        nChord* c = GetAt(i);
-        if (!c || !c->IsRest()) continue;
+    std::vector<nChord*> out;
+    for (nChord* c : DetachAll()) {
+        if (!c || !c->IsRest()) {
+            out.push_back(c);
+            continue;
+        }
         const int tuplet = c->rhythm & 0xF0;
         if ((c->rhythm & nChord::kDot) && c->ValueCode() < 7) {
             auto* half = new nChord;
             half->rhythm = static_cast<WORD>(tuplet | (c->ValueCode() + 1));
-            InsertAt(i++, half);
+            out.push_back(half);
             c->rhythm = static_cast<WORD>(c->rhythm & ~nChord::kDot);
         }
         const int v = c->ValueCode();
@@ -359,8 +375,10 @@ void nChordArray::SplitRests()
             for (int k = 1; k < quarters; ++k) {
                 auto* q = new nChord;
                 q->rhythm = static_cast<WORD>(tuplet | 3);
-                InsertAt(i++, q);
+                out.push_back(q);
             }
         }
+        out.push_back(c);
     }
+    m_items = std::move(out);
 }

@@ -24,25 +24,19 @@ int nChordArray::SplitIntoVoices(nChordArray& first, nChordArray& second, int nu
             second.Add(nullptr);
             continue;
         }
-        auto* a = new nChord(*c);
-        auto* b = new nChord(*c);
+        nChord* a;
+        nChord* b;
         if (c->IsOrdinary() && !c->notes.IsEmpty()) {
-            auto keep = [](nChord& chord, bool secondVoice) {
-                auto all = chord.notes.DetachAll();
-                for (nNotes* n : all) {
-                    if (!n) continue;
-                    if (((n->options & nNotes::kSecondVoice) != 0) == secondVoice) {
-                        n->options = static_cast<BYTE>(n->options & ~3);
-                        chord.notes.Add(n);
-                    } else {
-                        delete n;
-                    }
-                }
-            };
-            keep(*a, false);
-            keep(*b, true);
+            // Only the notes each voice keeps are copied; they lose their cue bits.
+            a = nChord::CopyKeepingNotes(*c, [](const nNotes& n) { return !(n.options & nNotes::kSecondVoice); });
+            b = nChord::CopyKeepingNotes(*c, [](const nNotes& n) { return (n.options & nNotes::kSecondVoice) != 0; });
+            for (nChord* copy : {a, b})
+                for (nNotes* n : copy->notes.items()) n->options = static_cast<BYTE>(n->options & ~3);
             if (a->notes.IsEmpty()) a->extraFlags = 5;
             if (b->notes.IsEmpty()) b->extraFlags = 65531;
+        } else {
+            a = new nChord(*c);
+            b = new nChord(*c);
         }
         first.Add(a);
         second.Add(b);
@@ -54,7 +48,6 @@ int nChordArray::SplitIntoVoices(nChordArray& first, nChordArray& second, int nu
         n = metreEvent->value2;
         e = metreEvent->value3;
     }
-    first.metreEvent = second.metreEvent = nullptr;
     int mn = 4, me = 4;
     MetreInForceFor(n, e, numerator, denominator, mn, me);
     const int q = numerator >= 1 ? numerator : mn;
@@ -76,18 +69,24 @@ void nChordArray::MergeRestsInVoice(int barLength, int q)
     const int L = barLength;
     const int u = std::max(1, L / std::max(q, 1));
     int p = 0;
-    int i = 0;
-    while (i < GetSize()) {
-        int ci = i;
-        while (ci < GetSize() && !(GetAt(ci) && GetAt(ci)->IsOrdinary())) ++ci;
-        if (ci >= GetSize()) return;
-        nChord* C = GetAt(ci);
+    // Built into a new list in one pass: insertions stay cheap on long voices.
+    std::vector<nChord*> slots = DetachAll();
+    std::vector<nChord*> out;
+    out.reserve(slots.size());
+    size_t i = 0;
+    while (i < slots.size()) {
+        nChord* C = slots[i];
+        if (!C || !C->IsOrdinary()) {
+            out.push_back(C);
+            ++i;
+            continue;
+        }
         int acc = C->DurationTicks();
         p += acc;
         bool merged = false;
-        int j = ci + 1;
-        while (j < GetSize() && acc < L) {
-            nChord*& slot = ElementAt(j);
+        size_t j = i + 1;
+        while (j < slots.size() && acc < L) {
+            nChord*& slot = slots[j];
             if (!slot) {
                 ++j;
                 continue;
@@ -105,10 +104,34 @@ void nChordArray::MergeRestsInVoice(int barLength, int q)
         }
         p %= u;
         if (!merged) {
+            out.push_back(C);
+            ++i;
+            continue;
+        }
+        const bool split = C->groupIndex != 0 &&
+                           ((acc % u != 0 && p == 0 && acc - acc % u != 0) || (p != 0 && acc - p > 0));
+        if (!split && acc < 1536) {
+            // The common case: the merged length fits in the chord itself.
+            int rest = C->SetTicks(acc);
+            out.push_back(C);
+            if (rest >= 12) {
+                auto* more = new nChord;
+                rest = more->SetTicks(rest);
+                out.push_back(more);
+            }
+            for (size_t k = i + 1; k < j; ++k) out.push_back(slots[k]);
+            if (rest > 0) {
+                auto* filler = new nChord;
+                filler->SetTicks(rest);
+                out.push_back(filler);
+            }
             i = j;
             continue;
         }
-        const int before = GetSize();
+        nChordArray local;
+        local.SetOwning(false);
+        local.Add(C);
+        int ci = 0;
         if (C->groupIndex != 0) {
             const int r = acc % u;
             const int w = acc - r;
@@ -117,30 +140,29 @@ void nChordArray::MergeRestsInVoice(int barLength, int q)
                 copy->SetTicks(w);
                 for (nNotes* nn : copy->notes.items())
                     if (nn) nn->links = 0x800;
-                InsertAt(ci + 1, copy);
+                local.Add(copy);
                 acc = r;
             } else if (p != 0 && acc - p > 0) {
                 auto* copy = new nChord(*C);
                 copy->SetTicks(acc - p);
-                InsertAt(ci, copy);
-                ++ci;
+                local.InsertAt(0, copy);
+                ci = 1;
                 for (nNotes* nn : C->notes.items())
                     if (nn) nn->links = 0x800;
                 acc = p;
             }
         }
-        j += GetSize() - before;
-        const int beforePlace = GetSize();
-        const int rest = PlaceTicks(acc, ci);
-        j += GetSize() - beforePlace;
+        const int rest = local.PlaceTicks(acc, ci);
+        for (nChord* c : local.DetachAll()) out.push_back(c);
+        for (size_t k = i + 1; k < j; ++k) out.push_back(slots[k]); // the emptied slots
         if (rest > 0) {
             auto* filler = new nChord;
             filler->SetTicks(rest);
-            InsertAt(std::min(j, GetSize()), filler);
-            ++j;
+            out.push_back(filler);
         }
         i = j;
     }
+    m_items = std::move(out);
 }
 
 int nChordArray::MergeIntoVoice(nChordArray& destination, int numerator, int denominator)
@@ -155,11 +177,22 @@ int nChordArray::MergeIntoVoice(nChordArray& destination, int numerator, int den
     destination.FitTicks(numerator, denominator);
     RebuildTiming(numerator, denominator);
     FitTicks(numerator, denominator);
+    // Start ticks grow along both voices, so each lookup goes on from the
+    // chord the last one found (an inserted copy starts before it).
+    int from = 0;
     for (int i = 0; i < GetSize(); ++i) {
         nChord* c = GetAt(i);
         if (!c || !c->IsOrdinary() || c->notes.IsEmpty() || c->IsContinuationBar()) continue;
-        nChord* d = destination.FindChordAtTick(c->startTick);
+        nChord* d = nullptr;
+        for (destination.cursor = from; destination.cursor < destination.GetSize(); ++destination.cursor) {
+            nChord* x = destination.GetAt(destination.cursor);
+            if (x && x->IsOrdinary() && x->startTick >= c->startTick) {
+                d = x;
+                break;
+            }
+        }
         if (!d) return 1;
+        from = destination.cursor;
         if (d->startTick == c->startTick) {
             const int diff = d->ValueCode() - c->ValueCode();
             for (nNotes* n : c->notes.DetachAll()) {
@@ -183,6 +216,7 @@ int nChordArray::MergeIntoVoice(nChordArray& destination, int numerator, int den
             } else {
                 destination.InsertAt(destination.cursor, copy);
             }
+            ++from;
         }
     }
     return 1;
