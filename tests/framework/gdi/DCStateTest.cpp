@@ -60,6 +60,32 @@ TEST(DCState, LinesOutsideAPathGoToTheBackEndWithTheSelectedPen)
               "Rectangle 2,2,10,10 pen(0,2,#008000) brush(0,#FFFFFF)\n");
 }
 
+TEST(DCState, ArcsRunCounterClockwiseFromStartToEnd)
+{
+    struct Probe : CRecordingDC {
+        std::vector<CPoint> last;
+        void DoPolyline(const std::vector<CPoint>& p) override { last = p; }
+    } dc;
+    dc.Arc(CRect(0, 0, 100, 100), CPoint(100, 50), CPoint(50, 0));  // right to top: the upper right quarter
+    ASSERT_GE(dc.last.size(), 3u);
+    EXPECT_EQ(dc.last.front(), CPoint(100, 50));
+    EXPECT_EQ(dc.last.back(), CPoint(50, 0));
+    const CPoint mid = dc.last[dc.last.size() / 2];
+    EXPECT_GT(mid.x, 80);
+    EXPECT_LT(mid.y, 20);
+    dc.Arc(CRect(0, 0, 100, 100), CPoint(50, 0), CPoint(100, 50));  // the other three quarters
+    const CPoint far = dc.last[dc.last.size() / 2];
+    EXPECT_LT(far.x, 30);
+    EXPECT_GT(far.y, 70);
+    // An ellipse inside a path becomes four Beziers through its four extremes.
+    CRecordingDC rec;
+    rec.BeginPath();
+    rec.Ellipse(0, 0, 40, 20);
+    rec.EndPath();
+    rec.StrokePath();
+    EXPECT_EQ(rec.Log()[0].rfind("StrokePath M40,10 C40,16 C31,20 C20,20 ", 0), 0u) << rec.Log()[0];
+}
+
 TEST(DCState, UpdateCpTextDrawsAtTheCurrentPositionAndMovesIt)
 {
     CRecordingDC dc;
