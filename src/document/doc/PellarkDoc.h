@@ -46,6 +46,22 @@ public:
     // "name" gets ".pkt" unless it ends in exactly ".pkt".
     static std::string TemplateFileName(const std::string& name);
 
+    // Undo and redo of whole sections. An editing command calls PushUndo
+    // before it changes the current section; a new edit also empties the
+    // redo stack, so that a redo never brings back a state of another edit.
+    int PushUndo();
+    bool CanUndo() const { return !m_undo.IsEmpty(); }
+    bool CanRedo() const { return !m_redo.IsEmpty(); }
+    void OnEditUndo();
+    void OnEditRedo();
+    // The application's section buffer, shared by all documents.
+    int OnCopySection(CUndoSectionArray& buffer);
+    // Asks "Reformat data to match this document?" when there is something to paste.
+    void OnPasteSection(CUndoSectionArray& buffer);
+    // The reformat step of a paste: target takes fonts, systems per page and
+    // instrument settings from source.
+    static void CopyPageSettings(CSystemArray& target, const CSystemArray& source);
+
     // The current chain; indexes outside their lists raise CInvalidArgException.
     CSystemArray* GetCurrentSection() const;
     CStaveArray* GetCurrentSystem() const;

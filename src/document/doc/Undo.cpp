@@ -1,0 +1,123 @@
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Prompt.h"
+
+namespace {
+
+// Drops the elements past the capacity, newest kept.
+void Trim(CUndoSectionArray& list)
+{
+    while (list.GetSize() > std::max(list.m_capacity, 0)) list.DeleteAt(list.GetSize() - 1);
+}
+
+void CopyBlockFont(CTrackText& to, const CTrackText& from)
+{
+    to.m_font = from.m_font;
+    to.m_font.SetLogFont(from.m_font.m_lf);
+}
+
+} // namespace
+
+int CPellarkDoc::PushUndo()
+{
+    m_redo.RemoveAll();
+    return GetCurrentSection()->PushUndo(m_undo);
+}
+
+void CPellarkDoc::OnEditUndo()
+{
+    if (m_undo.IsEmpty()) return;
+    std::unique_ptr<CSystemArray> snapshot(m_undo.Detach(0));
+    if (!snapshot) return;
+    const int index = m_sections.m_current;
+    CSystemArray* current = GetCurrentSection();
+    // Where the user was; restored as deep as the snapshot allows.
+    const int system = current->m_currentSystem;
+    int part = -1, staff = -1;
+    CPoint cursor(-1, -1);
+    if (system >= 0 && system < current->GetSize() && current->GetAt(system)) {
+        CStaveArray* s = current->GetAt(system);
+        part = s->m_currentPart;
+        if (part >= 0 && part < s->GetSize() && s->GetAt(part)) {
+            CInstrument* p = s->GetAt(part);
+            staff = p->m_currentStaff;
+            if (staff >= 0 && staff < p->GetSize() && p->GetAt(staff)) cursor = p->GetAt(staff)->m_cursor;
+        }
+    }
+    current->PushUndo(m_redo);
+    m_sections.SetAt(index, snapshot.release());
+    CSystemArray* restored = GetCurrentSection();
+    restored->m_position = index;
+    if (system >= 0 && system < restored->GetSize()) {
+        restored->m_currentSystem = system;
+        CStaveArray* s = restored->GetAt(system);
+        if (s && part >= 0 && part < s->GetSize()) {
+            s->m_currentPart = part;
+            CInstrument* p = s->GetAt(part);
+            if (p && staff >= 0 && staff < p->GetSize()) p->m_currentStaff = staff;
+        }
+    }
+    try {
+        if (CClef* now = GetCurrentStave()) now->m_cursor = cursor;
+    } catch (const CInvalidArgException&) {
+        // The snapshot's own position does not lead to a staff: leave it.
+    }
+    m_modified = true;
+}
+
+void CPellarkDoc::OnEditRedo()
+{
+    if (m_redo.IsEmpty()) return;
+    CSystemArray* snapshot = m_redo.Detach(0);
+    if (m_undo.m_capacity > 0 && snapshot) {
+        m_undo.InsertAt(0, snapshot);
+        Trim(m_undo);
+    } else {
+        delete snapshot;
+        return;
+    }
+    OnEditUndo();
+    if (!m_redo.IsEmpty()) {
+        CSystemArray* back = m_redo.Detach(0);
+        if (back && m_undo.m_capacity > 0) {
+            m_undo.InsertAt(0, back);
+            Trim(m_undo);
+        } else {
+            delete back;
+        }
+    }
+}
+
+int CPellarkDoc::OnCopySection(CUndoSectionArray& buffer) { return GetCurrentSection()->PushUndo(buffer); }
+
+void CPellarkDoc::OnPasteSection(CUndoSectionArray& buffer)
+{
+    if (buffer.IsEmpty()) return;
+    const bool reformat =
+        ShowMessage(CString("Reformat data to match this document?"), CString(), kPromptYesNo) == kAnswerYes;
+    while (!buffer.IsEmpty()) {
+        CSystemArray* pasted = buffer.Detach(0);
+        if (!pasted) break;
+        if (reformat) CopyPageSettings(*pasted, *GetCurrentSection());
+        m_sections.m_current += 1;
+        m_sections.InsertAt(m_sections.m_current, pasted);
+    }
+    for (int i = 0; i < m_sections.GetSize(); ++i)
+        if (m_sections.GetAt(i)) m_sections.GetAt(i)->m_position = i;
+    // The snapshots belong to the section that was current before.
+    m_undo.RemoveAll();
+    m_redo.RemoveAll();
+    m_modified = true;
+}
+
+void CPellarkDoc::CopyPageSettings(CSystemArray& target, const CSystemArray& source)
+{
+    CopyBlockFont(target.m_titleBlock, source.m_titleBlock);
+    CopyBlockFont(target.m_commentsBlock, source.m_commentsBlock);
+    CopyBlockFont(target.m_authorBlock, source.m_authorBlock);
+    target.m_stavesPerPage = source.m_stavesPerPage;
+    const int n = std::min(target.m_definitions.GetSize(), source.m_definitions.GetSize());
+    for (int i = 0; i < n; ++i)
+        if (target.GetDefinition(i) && source.GetDefinition(i))
+            CInstrumentDlg::CopySettings(*target.GetDefinition(i), *source.GetDefinition(i));
+}
