@@ -99,6 +99,24 @@ TEST(Curve, FilledCrescentRunsOutAndBackToItsStart)
     EXPECT_EQ(p[7], CPoint(30, 100));
 }
 
+TEST(Curve, ConstructionModeStrokesBothArcsAndMarksTheMiddle)
+{
+    CRecordingDC dc(254, 254);
+    GraphicUtil gu(&dc, 100);
+    CCurvicule c(&gu, false);
+    c.m_height = -100;
+    c.m_constructionMode = 1;
+    c.m_showControl = 1;
+    c.Draw(0, 100, 200, 100);
+    std::string log = dc.Joined();
+    EXPECT_NE(log.find("StrokePath M0,100 C0,0"), std::string::npos) << log;
+    EXPECT_NE(log.find("pen(0,2,#00C800)"), std::string::npos);  // outer arc green
+    EXPECT_NE(log.find("pen(0,2,#0000C8)"), std::string::npos);  // inner arc blue
+    EXPECT_NE(log.find("TextOut 100,100 \"X\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("FillPath"), std::string::npos);
+    EXPECT_NE(log.find("pen(0,1,#000000)"), std::string::npos);  // the control polygon
+}
+
 TEST(Curve, FillPenShapeWithNegativeThicknessLiesOnTheOtherSide)
 {
     CRecordingDC dc;
