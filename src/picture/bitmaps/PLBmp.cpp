@@ -24,7 +24,6 @@ void PLBmp::Create(int width, int height, int bpp, bool alpha)
     m_resolution = {};
     m_palette.assign(bpp == 8 ? 256 : 0, PLPixel32(0, 0, 0));
     m_bits.assign(static_cast<size_t>(width) * height * (bpp / 8), 0);
-    OnChanged();
 }
 
 void PLBmp::CreateCopy(const PLBmp& o, int bpp)
@@ -40,7 +39,6 @@ void PLBmp::CreateCopy(const PLBmp& o, int bpp)
             m_palette = o.m_palette;
             m_bits = o.m_bits;
         }
-        OnChanged();
         return;
     }
     if (bpp != 32)
@@ -54,7 +52,6 @@ void PLBmp::CreateCopy(const PLBmp& o, int bpp)
         for (int x = 0; x < o.m_width; ++x) dst[x] = o.GetPixel32(x, y);
     }
     *this = std::move(tmp);
-    OnChanged();
 }
 
 void PLBmp::Clear()
@@ -64,7 +61,6 @@ void PLBmp::Clear()
     m_resolution = {};
     m_palette.clear();
     m_bits.clear();
-    OnChanged();
 }
 
 void PLBmp::SetPaletteEntry(int index, PLPixel32 colour)

@@ -63,11 +63,6 @@ public:
 
     bool operator==(const PLBmp& o) const;
 
-protected:
-    // Lets a derived bitmap drop what it made from the pixels (a palette
-    // handle, a cached device bitmap) whenever they are replaced.
-    virtual void OnChanged() {}
-
 private:
     int m_width = 0, m_height = 0, m_bpp = 0, m_numColors = 0;
     bool m_alpha = false;
