@@ -1,0 +1,293 @@
+#include "model/commands/SectionCommands.h"
+
+#include "framework/core/Exceptions.h"
+
+#include <algorithm>
+
+CStaveArray& CurrentSystem(CSystemArray& s)
+{
+    CStaveArray* system = s.GetAt(s.m_currentSystem);
+    if (!system) throw CInvalidArgException("no current system");
+    return *system;
+}
+
+CInstrument& CurrentPart(CSystemArray& s)
+{
+    CStaveArray& system = CurrentSystem(s);
+    CInstrument* part = system.GetAt(system.m_currentPart);
+    if (!part) throw CInvalidArgException("no current part");
+    return *part;
+}
+
+// ---- Section properties -----------------------------------------------------
+
+SectionProperties GetSectionProperties(const CSystemArray& s)
+{
+    SectionProperties v;
+    v.tempo = s.TempoBpm();
+    v.tempoUnit = s.TempoUnit();
+    v.movementWord = s.m_movementWord;
+    v.numerator = s.m_metreNumerator;
+    v.denominator = s.m_metreDenominator;
+    v.flats = s.m_key.IsFlats();
+    v.accidentals = s.m_key.GetCount();
+    v.modeIndex = (s.m_key.m_modeWord >> 8) & 15;
+    v.minor = (s.m_key.m_modeWord & 1) != 0;
+    v.keyNameIndex = s.m_key.m_keyNameIndex;
+    v.tonicAccidental = s.m_key.m_tonicAccidental;
+    v.leftOffset = s.m_leftOffset;
+    v.barNumberOffset = s.m_barNumberOffset;
+    v.stavesPerPage = s.m_stavesPerPage;
+    v.midiRepeats = s.m_midiRepeats;
+    v.pageBreakAfter = (s.m_flags & 1) != 0;
+    v.excludeFromContents = (s.m_flags & 0x10) != 0;
+    return v;
+}
+
+void HandKeyToDefinitions(CSystemArray& s)
+{
+    for (CInstrumentDlg* d : s.m_definitions) {
+        if (!d) continue;
+        s.m_key.m_transposition = d->m_key.m_transposition;
+        d->m_key.m_tonicAccidental = s.m_key.m_tonicAccidental;
+        d->m_key.m_keyValue2 = s.m_key.m_keyValue2;
+        d->m_key.m_modeWord = s.m_key.m_modeWord;
+        d->m_key.m_keyNameIndex = s.m_key.m_keyNameIndex;
+        d->m_key.m_flats = s.m_key.m_flats;
+        d->m_key.m_count = s.m_key.m_count;
+        d->m_key.m_unarchived[1] = 0;
+    }
+}
+
+void ApplySectionProperties(CSystemArray& s, const SectionProperties& v)
+{
+    // The dialog's own limits; values from elsewhere get the same bounds.
+    s.m_metreNumerator = std::clamp(v.numerator, 1, 32);
+    s.m_metreDenominator = std::clamp(v.denominator, 1, 32);
+    s.m_tempoWord = (static_cast<DWORD>(v.tempoUnit & 0xFF) << 24) | static_cast<DWORD>(v.tempo & 0xFFF);
+    s.m_movementWord = v.movementWord;
+    s.m_key.m_flats = v.flats ? 1 : 0;
+    s.m_key.m_count = std::clamp(v.accidentals, 0, CKey::kMaxAccidentals);
+    s.m_key.m_modeWord = (v.minor ? 1 : 0) + (v.modeIndex & 15) * 256;
+    s.m_key.m_keyNameIndex = v.keyNameIndex;
+    s.m_key.m_tonicAccidental = v.tonicAccidental;
+    s.m_leftOffset = std::clamp(v.leftOffset, -10, 10);
+    s.m_barNumberOffset = std::clamp(v.barNumberOffset, 0, 127);
+    s.m_stavesPerPage = std::clamp(v.stavesPerPage, 1, 24);
+    s.m_midiRepeats = v.midiRepeats;
+    s.m_flags = (v.pageBreakAfter ? 1u : 0u) | (v.excludeFromContents ? 0x10u : 0u);
+    s.m_tocExclusion = (s.m_flags >> 4) & 1;
+    HandKeyToDefinitions(s);
+    s.Update(false);
+}
+
+int EditSectionProperties(CSystemArray& s,
+                          const std::function<bool(SectionProperties&, bool& resetAllOffsets)>& runDialog,
+                          bool& resetAllOffsets)
+{
+    SectionProperties values = GetSectionProperties(s);
+    bool reset = false;
+    if (!runDialog || !runDialog(values, reset)) return 0;
+    ApplySectionProperties(s, values);
+    resetAllOffsets = reset;
+    return 1;
+}
+
+// ---- Definitions and staves ---------------------------------------------------
+
+static CInstrument& PartOf(CStaveArray& system, int part)
+{
+    CInstrument* p = system.GetAt(part);
+    if (!p) throw CInvalidArgException("empty part slot");
+    return *p;
+}
+
+// Removes staff k of a part, shrinking the part by its height.
+static void RemoveStaffFromPart(CInstrument& part, int k)
+{
+    CClef* staff = part.GetAt(k);
+    if (staff) part.m_rect.bottom -= staff->m_staffRect.Height();
+    part.DeleteAt(k);
+    part.m_currentStaff = 0;
+}
+
+static void AppendStaffToPart(CInstrument& part, CInstrumentDlg& d, const CClef& descriptor)
+{
+    auto* copy = new CClef(descriptor);
+    copy->SetOwner(&d, &d.m_tab);
+    part.Add(copy);
+    part.m_rect.bottom += descriptor.m_staffRect.Height();
+}
+
+void CopyStaffToAllSystems(CSystemArray& s, const CClef& staff, int part, int staffIndex)
+{
+    for (CStaveArray* system : s) {
+        if (!system) continue;
+        CClef* target = PartOf(*system, part).GetAt(staffIndex);
+        if (!target || target == &staff) continue;
+        *target = staff;
+        target->SetOwner(staff.GetOwner(), staff.GetTabInstrument());
+    }
+}
+
+void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)
+{
+    const int n = d.GetStaffCount();
+    if (s.IsEmpty()) return;
+    const int m = PartOf(*s.GetAt(0), part).GetSize();
+    for (int have = m; have > n; --have)
+        for (CStaveArray* system : s)
+            if (system) {
+                CInstrument& p = PartOf(*system, part);
+                if (p.GetSize() > n) RemoveStaffFromPart(p, n);
+            }
+    for (int k = m; k < n; ++k) {
+        const CClef* descriptor = d.GetStaff(k);
+        if (!descriptor) continue;
+        for (CStaveArray* system : s)
+            if (system) AppendStaffToPart(PartOf(*system, part), d, *descriptor);
+    }
+    for (int k = 0; k < n; ++k) {
+        CClef* descriptor = d.GetStaff(k);
+        if (!descriptor) continue;
+        descriptor->SetOwner(&d, &d.m_tab);
+        CopyStaffToAllSystems(s, *descriptor, part, k);
+        const CClef* last = s.IsEmpty() ? nullptr : PartOf(*s.GetAt(s.GetSize() - 1), part).GetAt(k);
+        if (last) descriptor->m_spacingBelow = last->m_spacingBelow;
+    }
+    HandKeyToDefinitions(s);
+}
+
+CInstrumentDlg* AddInstrumentToSection(CSystemArray& s, CInstrumentDlg* d)
+{
+    if (!d) throw CInvalidArgException("no instrument definition");
+    const int staves = d->GetStaffCount();
+    if (staves < 1) {
+        delete d;
+        throw CInvalidArgException("instrument definition without staves");
+    }
+    // Staves within the new part are joined; the part's last staff is not.
+    for (int k = 0; k < staves; ++k)
+        if (d->GetStaff(k)) d->GetStaff(k)->m_spacingBelow = k + 1 < staves ? 3 : 0;
+    d->m_closeSystems = 3;
+    if (d->GetStaff(0)) d->GetStaff(0)->SetOwner(d, &d->m_tab);
+    const int at = s.m_definitions.GetSize();
+    for (CStaveArray* system : s) {
+        if (!system) continue;
+        system->InsertAt(std::min(at, system->GetSize()), new CInstrument(d));
+        const int index = std::min(at, system->GetSize() - 1);
+        if (system->GetSize() >= 2 && index > 0) {
+            CInstrument* above = system->GetAt(index - 1);
+            if (above && above->GetSize() > 0 && above->GetAt(above->GetSize() - 1))
+                above->GetAt(above->GetSize() - 1)->m_spacingBelow = 3;
+        }
+    }
+    if (s.m_definitions.GetSize() >= 2) {
+        CInstrumentDlg* last = s.m_definitions.GetAt(s.m_definitions.GetSize() - 1);
+        if (last) {
+            for (CClef* staff : last->GetStaves())
+                if (staff) staff->m_spacingBelow = 3;
+            last->m_closeSystems = 3;
+        }
+    }
+    s.m_definitions.Add(d);
+    return d;
+}
+
+int DeleteInstrument(CSystemArray& s, int index, bool remove)
+{
+    CheckIndex(index, s.m_definitions.GetSize(), "instrument");
+    if (!remove) {
+        for (CStaveArray* system : s) {
+            if (!system) continue;
+            CInstrument& part = PartOf(*system, index);
+            part.m_voice1.RemoveAll();
+            part.m_voice2.RemoveAll();
+        }
+        return 1;
+    }
+    if (s.m_definitions.GetSize() < 2) return 0;
+    for (CStaveArray* system : s)
+        if (system) CheckIndex(index, system->GetSize(), "part");
+    for (CStaveArray* system : s) {
+        if (!system) continue;
+        system->DeleteAt(index);
+        system->m_currentPart = 0;
+    }
+    CInstrumentDlg* d = s.m_definitions.Detach(index);
+    const int staves = d ? d->GetStaffCount() : 0;
+    delete d;
+    return staves;
+}
+
+int DeleteSystem(CSystemArray& s)
+{
+    CheckIndex(s.m_currentSystem, s.GetSize(), "system");
+    if (s.GetSize() >= 2) {
+        s.DeleteAt(s.m_currentSystem);
+    } else if (CStaveArray* lone = s.GetAt(0)) {
+        for (CInstrument* part : *lone)
+            if (part) {
+                part->m_voice1.RemoveAll();
+                part->m_voice2.RemoveAll();
+            }
+    }
+    if (s.m_currentSystem > 0) --s.m_currentSystem;
+    return 1;
+}
+
+int AddStaffToCurrentPart(CSystemArray& s, const std::function<bool(CInstrumentDlg&)>& runSheet)
+{
+    CStaveArray& system = CurrentSystem(s);
+    const int part = system.m_currentPart;
+    CInstrumentDlg* d = s.m_definitions.GetAt(part);
+    if (!d) throw CInvalidArgException("no definition for the current part");
+    d->AddStaff();
+    const int k = d->GetStaffCount() - 1;
+    if (!runSheet || !runSheet(*d)) {
+        if (k < d->GetStaffCount()) d->GetStaves().DeleteAt(k);
+        return 0;
+    }
+    const CClef* descriptor = d->GetStaff(std::min(k, d->GetStaffCount() - 1));
+    if (!descriptor) return 1;
+    for (CStaveArray* sys : s)
+        if (sys) AppendStaffToPart(PartOf(*sys, part), *d, *descriptor);
+    return 1;
+}
+
+int DeleteStaff(CSystemArray& s, int part, int staff)
+{
+    for (CStaveArray* system : s)
+        if (system) CheckIndex(staff, PartOf(*system, part).GetSize(), "staff");
+    for (CStaveArray* system : s)
+        if (system) RemoveStaffFromPart(PartOf(*system, part), staff);
+    CInstrumentDlg* d = part < s.m_definitions.GetSize() ? s.m_definitions.GetAt(part) : nullptr;
+    if (d && staff >= 0 && staff < d->GetStaffCount()) d->GetStaves().DeleteAt(staff);
+    return 1;
+}
+
+int DeleteCurrentStaff(CSystemArray& s)
+{
+    CStaveArray& system = CurrentSystem(s);
+    CInstrument& part = CurrentPart(s);
+    if (part.GetSize() < 2) return 0;
+    CInstrumentDlg* d = s.m_definitions.GetAt(system.m_currentPart);
+    const int before = d ? d->GetStaffCount() : 0;
+    DeleteStaff(s, system.m_currentPart, part.m_currentStaff);
+    return before;
+}
+
+int GetMaxPartDuration(const CStaveArray& system)
+{
+    int longest = 0;
+    for (const CInstrument* part : system) {
+        if (!part) continue;
+        for (const nChordArray* voice : {&part->m_voice1, &part->m_voice2}) {
+            int total = 0;
+            for (const nChord* c : voice->items())
+                if (c && c->IsOrdinary()) total += c->DurationTicks();
+            longest = std::max(longest, total);
+        }
+    }
+    return longest;
+}

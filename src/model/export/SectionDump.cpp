@@ -1,0 +1,58 @@
+#include "model/export/SectionDump.h"
+
+#include "framework/core/Files.h"
+
+namespace {
+
+SectionDumpHooks& Hooks()
+{
+    static SectionDumpHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void CTextDumpWriter::SaveTo(const std::string& utf8Path) const
+{
+    const std::string bytes = GetUtf8();
+    WriteFileAtomically(utf8Path, bytes.data(), bytes.size());
+}
+
+int& TextExportLineCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+void SetSectionDumpHooks(SectionDumpHooks hooks) { Hooks() = std::move(hooks); }
+
+void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& page)
+{
+    int& lines = TextExportLineCounter();
+    if (Hooks().rebuildVoiceLists) Hooks().rebuildVoiceLists(s);
+    const CString& title = s.m_titleBlock.m_text;
+    out.Write(CString("[begin section]\nTitle: ") + title + CString("\n"));
+    lines += 2;
+    if (!s.m_commentsBlock.m_text.IsEmpty()) {
+        out.Write(CString("Comments: ") + s.m_commentsBlock.m_text + CString("\n"));
+        lines += 1;
+    }
+    out.Write(CString::Formatted("Signature: %d/%d - Tempo: %d\n", s.m_metreNumerator, s.m_metreDenominator,
+                                 s.TempoBpm()));
+    lines += 1;
+    if (Hooks().instrumentText)
+        for (CInstrumentDlg* d : s.m_definitions)
+            if (d) Hooks().instrumentText(s, *d, out, page);
+    if (Hooks().clearVoiceLists) Hooks().clearVoiceLists(s);
+    if (!s.m_endTextBlock.m_text.IsEmpty())
+        out.Write(CString("[endtext]:\n") + s.m_endTextBlock.m_text + CString("\n"));
+    out.Write(CString("[end section: ") + title + CString("]\n") + CString(u'\f'));
+    lines = 0;
+}
+
+CString DumpSection(CSystemArray& s, const DumpPage& page)
+{
+    CTextDumpWriter out;
+    ExportSectionText(s, out, page);
+    return out.GetText();
+}

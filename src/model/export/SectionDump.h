@@ -1,0 +1,43 @@
+#pragma once
+// The plain-text dump of a section: heading, each instrument's tablature
+// text, the end text and a closing line with a form feed. The text is kept
+// as UTF-16 and saved as UTF-8, whatever the locale.
+#include "model/score/Score.h"
+
+#include <functional>
+#include <string>
+
+// Text collected for one export file.
+class CTextDumpWriter {
+public:
+    void Write(const CString& text) { m_text += text; }
+    const CString& GetText() const { return m_text; }
+    std::string GetUtf8() const { return m_text.ToUtf8(); }
+    // Raises on failure like WriteFileAtomically.
+    void SaveTo(const std::string& utf8Path) const;
+
+private:
+    CString m_text;
+};
+
+// The Braille page that the text export breaks lines and pages by.
+struct DumpPage {
+    int columns = 40;
+    int lines = 25;
+};
+
+// The lines written so far, shared with the document's text export.
+int& TextExportLineCounter();
+
+// What the dump needs of the linear voices and the tablature text writer.
+struct SectionDumpHooks {
+    std::function<void(CSystemArray&)> rebuildVoiceLists;
+    std::function<void(CSystemArray&)> clearVoiceLists;
+    // One definition's tablature text.
+    std::function<void(CSystemArray&, CInstrumentDlg&, CTextDumpWriter&, const DumpPage&)> instrumentText;
+};
+void SetSectionDumpHooks(SectionDumpHooks hooks);
+
+void ExportSectionText(CSystemArray& section, CTextDumpWriter& out, const DumpPage& page = DumpPage());
+// One section's dump as text.
+CString DumpSection(CSystemArray& section, const DumpPage& page = DumpPage());
