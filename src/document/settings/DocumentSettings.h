@@ -7,6 +7,9 @@
 #include "document/settings/PageSettings.h"
 #include "document/settings/TitlePage.h"
 
+#include <ctime>
+#include <vector>
+
 class CDocumentSettings : public CObject {
     DECLARE_SERIAL(CDocumentSettings)
 public:
@@ -25,6 +28,17 @@ public:
     void ApplyTemplateSettings(const CDocumentSettings& source);
     // "%s : p. %d" without line breaks or double blanks.
     CString PageLabel(int pageIndex) const;
+
+    // The descriptive data as XML: the MusicXML header, the own XML
+    // document part (with the section titles in document order), the file
+    // database's settings element and their parts.
+    void WriteMusicXmlIdentification(XMLWriter& w) const;
+    void WriteXmlEncoding(XMLWriter& w) const;
+    void WriteXmlDocumentInfo(XMLWriter& w, const std::vector<CString>& sectionTitles) const;
+    void WriteXmlSettings(XMLWriter& w) const;
+    void WriteXmlCredits(XMLWriter& w) const;
+    // "%A, %B %d, %Y" in the current locale.
+    static CString FormatXmlDate(std::time_t t);
 
     int m_linearMode = 0;
     CTitlePage m_titlePage;

@@ -22,6 +22,15 @@ public:
         int count = 0;
     };
 
+    PageSequencing() = default;
+    // Pagination rebuilds the list: a copy of page settings starts empty.
+    PageSequencing(const PageSequencing&) : CObjectArray<CObject>() {}
+    PageSequencing& operator=(const PageSequencing&)
+    {
+        Clear();
+        return *this;
+    }
+
     stPageSequence* AddSequence(int count, int kind, int a, int b);
     void AddSequences(int kind, int a, int n, int count);
     void Clear();

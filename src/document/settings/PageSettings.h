@@ -5,6 +5,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
+#include "document/settings/PageSequencing.h"
 #include "model/blocks/TrackText.h"
 #include "model/fonts/FontRecords.h"
 
@@ -35,12 +36,15 @@ public:
     void SetOptionFromSaved(bool on) { m_proportionalShown = on ? m_proportionalSpacing : 0; }
     // The face of the small font, from the user's profile.
     void SetSmallFontFace(const CString& face);
+    // The constant "defaults" element of MusicXML exports.
+    void WriteMusicXMLDefaults(XMLWriter& w) const;
 
     // Display and layout state.
     int m_colorSyntax = 1;
     int m_systemTrackers = 1; // not archived
     CRect m_sheetRect;
     CRTFPreface m_sectionComments;
+    PageSequencing m_pages; // rebuilt by pagination
     int m_footnoteCounter = 0;
     CString m_footnotes;
     int m_zoom = 100;
