@@ -7,8 +7,6 @@ namespace {
 
 using namespace partfixture;
 
-const auto* const kDefault = ::testing::AddGlobalTestEnvironment(new DefaultInstrument);
-
 struct EntryCase {
     const char* name;
     const char* before;

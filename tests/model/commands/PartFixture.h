@@ -33,6 +33,7 @@ class DefaultInstrument : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        CInstrumentDlg::SetDefaultProvider(nullptr);
         m_default = std::make_unique<CInstrumentDlg>();
         m_default->AddStaff();
         TuneLute(*m_default);
@@ -43,6 +44,8 @@ public:
 private:
     std::unique_ptr<CInstrumentDlg> m_default;
 };
+// Installed once for the whole test program.
+inline const auto* const kDefaultInstrument = ::testing::AddGlobalTestEnvironment(new DefaultInstrument);
 
 // Answers every message box and keeps the texts.
 class RecordingPrompt : public IPrompt {
