@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Version.h"
+#include "model/chords/KeyAdapter.h"
 #include "model/instruments/InstrumentPresets.h"
 
 #include <utility>
@@ -356,6 +357,27 @@ void CInstrumentDlg::ReleaseVoiceLists()
     m_voiceListFlags[0] = 0;
     m_voice1.cursor = 0;
     m_voice2.cursor = 0;
+}
+
+void CInstrumentDlg::TransposeVoices(int interval)
+{
+    nKeyAdapter key(m_key);
+    const CTabCourses courses = m_tab.Courses();
+    m_voice2.TransposeRange(0, m_voice2.GetSize(), key, interval, false, &courses);
+    m_voice1.TransposeRange(0, m_voice1.GetSize(), key, interval, false, &courses);
+}
+
+void CInstrumentDlg::ApplyKeyToVoices()
+{
+    CKey key = m_key;
+    nKeyAdapter spelling(key);
+    const CTabCourses courses = m_tab.Courses();
+    for (nChordArray* voice : m_voices.voices) {
+        if (!voice) continue;
+        for (nChord* chord : *voice)
+            if (chord && chord->IsOrdinary()) nChordArray::RespellNotes(*chord, courses);
+        voice->UpdateStaffPitches(spelling);
+    }
 }
 
 void CInstrumentDlg::Serialize(CArchive& ar)

@@ -71,6 +71,11 @@ public:
     void LoadStaffSettings();
     void StoreStaffSettings();
     void ReleaseVoiceLists();
+    // Transposes both linear voices, the lower first, on this instrument and key.
+    void TransposeVoices(int interval);
+    // Respells every linear voice on the tablature instrument and sets its
+    // staff pitches from the definition's key.
+    void ApplyKeyToVoices();
 
     CString GetName() const { return m_nameBlock.GetText(); }
     void SetName(const CString& name) { m_nameBlock.SetText(name); }

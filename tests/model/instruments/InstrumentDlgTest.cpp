@@ -474,3 +474,28 @@ TEST(InstrumentList, RemoveObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstrumentDlg, TransposeVoicesMovesBothVoicesAndKeepsTheChords)
+{
+    CInstrumentDlg d; // the default lute in G
+    nChord upper, lower;
+    upper.notes.SetNote(44 + 23 + 2, 0, 0, true); // first course, fret 2
+    lower.notes.SetNote(18 + 23 + 0, 6, 0, true); // seventh course, open
+    d.m_voice1.Add(&upper);
+    d.m_voice2.Add(&lower);
+    d.TransposeVoices(3);
+    ASSERT_EQ(upper.notes.GetSize(), 1);
+    EXPECT_EQ(upper.notes[0]->pitch, 44 + 23 + 5);
+    EXPECT_EQ(upper.notes[0]->course, 0);
+    ASSERT_EQ(lower.notes.GetSize(), 1);
+    EXPECT_EQ(lower.notes[0]->pitch, 18 + 23 + 3);
+    d.ApplyKeyToVoices();
+    // The linear voices only refer to the chords: releasing them deletes nothing.
+    d.ReleaseVoiceLists();
+    EXPECT_TRUE(d.m_voice1.IsEmpty());
+    EXPECT_EQ(upper.notes.GetSize(), 1);
+}
+
+} // namespace
