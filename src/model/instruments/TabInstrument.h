@@ -15,6 +15,7 @@
 #include <utility>
 
 class nChord;
+class nChordArray;
 class XMLWriter;
 struct stInstrumentPreset;
 
@@ -97,6 +98,9 @@ public:
     std::unique_ptr<nChord> BuildNamedChord(int root, int kind, bool minor, bool voicing) const;
     // The default alfabeto chart from the tuning: majors A..H, minors I..P.
     void GenerateAlfabetoChart();
+    // The voice that previews the tuning: one chord per open course, the last
+    // course first when reversed. The preview player sounds it.
+    void BuildTuningPreview(nChordArray& voice, bool lower, bool reverse) const;
 
     void WriteXML(XMLWriter& writer) const;
     void WriteStaffDetails(XMLWriter& writer, int staff) const;

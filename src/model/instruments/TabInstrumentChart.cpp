@@ -1,4 +1,5 @@
 #include "model/chords/Chord.h"
+#include "model/chords/ChordArray.h"
 #include "model/instruments/TabInstrument.h"
 
 #include <algorithm>
@@ -52,5 +53,20 @@ void CTabInstrument::GenerateAlfabetoChart()
             }
             if (i < 7) root += kSteps[i];
         }
+    }
+}
+
+void CTabInstrument::BuildTuningPreview(nChordArray& voice, bool lower, bool reverse) const
+{
+    voice.RemoveAll();
+    const int count = GetCourseCount();
+    for (int i = 0; i < count; ++i) {
+        const int course = reverse ? count - 1 - i : i;
+        auto* chord = new nChord;
+        chord->rhythm = 2;
+        // The player takes the stored course value as it stands.
+        const int value = GetOpenPitch(course) - (lower ? 1 : 0);
+        if (value > 0) chord->notes.SetNote(value, course, 0, true);
+        voice.Add(chord);
     }
 }

@@ -1,4 +1,5 @@
 #include "model/chords/Chord.h"
+#include "model/chords/ChordArray.h"
 #include "model/instruments/TabInstrument.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,29 @@ TEST(TabInstrumentChart, GeneratedChartLetters)
     // Generating again replaces the chart rather than adding to it.
     guitar.GenerateAlfabetoChart();
     EXPECT_EQ(guitar.m_alfabeto.GetCount(), 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TabInstrumentPreview, OneChordPerCourse)
+{
+    CTabInstrument t; // GDAFCGF
+    nChordArray voice;
+    t.BuildTuningPreview(voice, false, false);
+    ASSERT_EQ(voice.GetSize(), 7);
+    EXPECT_EQ(voice[0]->rhythm, 2);
+    EXPECT_EQ(voice[0]->notes[0]->pitch, 44);
+    EXPECT_EQ(voice[0]->notes[0]->course, 0);
+    t.BuildTuningPreview(voice, true, true);
+    ASSERT_EQ(voice.GetSize(), 7);
+    EXPECT_EQ(voice[0]->notes[0]->course, 6);
+    EXPECT_EQ(voice[0]->notes[0]->pitch, 17);
+    // A course whose value comes to 0 sounds nothing.
+    t.GetTuning().CourseAt(6).pitch = 1;
+    t.BuildTuningPreview(voice, true, true);
+    EXPECT_EQ(voice[0]->notes.GetSize(), 0);
 }
 
 } // namespace
