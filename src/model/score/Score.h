@@ -76,6 +76,8 @@ public:
     void Serialize(CArchive& ar) override;
     // Deletes the chords of every part, voice 2 first.
     void DeleteAllChords();
+    // Shortest and longest chord of the last timing pass; 65535, 0 with no part.
+    std::pair<int, int> GetVoiceRange() const;
     // A label, text, rich text or picture of its own.
     bool HasBlockContent() const;
 
@@ -162,6 +164,35 @@ public:
     // Deep copy through a store and a load; 1 made, 0 the copy did not read back.
     int PushUndo(class CUndoSectionArray& list);
 
+    // A new section shaped like a template: its instruments, systems and
+    // layout, with empty music and fresh headings.
+    explicit CSystemArray(const CSystemArray* templ);
+
+    // Staff settings of the current part, kept alike in every system.
+    CInstrumentDlg* GetCurrentPartDefinition() const;
+    void CopyStaffToAllSystems(int part, int staff, const CClef& settings);
+    void ToggleNotationMode();
+    void SetClefOfCurrentStave(int clef);
+    void SetStaffOptionInAllSystems(int voices);
+    void ChangeSpacingBelowStaff(bool up);
+    void ReapplyStaffClefs();
+
+    // Voice-wide transformations of the current part.
+    int ApplyStaveCommand(int command);
+    // The definition's key as heard after its transposition.
+    static CKey TransposedKey(const CKey& key);
+    int FormatAlterations();
+    void RecalculateFingerings();
+    int TransposeInstrument(int interval);
+    int TransposeNoteRange(bool up, int limit);
+    void ChangeCourseTuning(int course, int amount);
+    void ResetTablatureFonts(const dfLogFont& font);
+    int InsertEventInAllParts(int system, int position, bool kindFlag);
+    // Inserts copies of the definition's linear voices at the cursor.
+    int PasteInstrumentData(const CInstrumentDlg& definition);
+    int GetCursorPlayPosition();
+    int RebuildSecondVoice();
+
     // Analysis.
     void AnalyzeKeySignature();
     WORD GetScaledTempo() const;
@@ -216,6 +247,10 @@ public:
     void MoveSection(int from, int to);
     void Reset();
     void DeleteAll() { RemoveAll(); }
+    void ResetEndTextFont(const dfLogFont& font);
+    // Reads only what the file database lists: every section's instrument
+    // names into m_strings. false with the message in error on a bad archive.
+    bool LoadTitlesOnly(CArchive& ar, CString& error);
     CStringArray m_strings; // kept beside the sections, not archived
     int m_current = 0;
 };

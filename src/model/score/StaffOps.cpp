@@ -1,0 +1,342 @@
+// Operations on the current part across all systems: staff settings, voice-wide
+// transformations, pasting, and sections made from a template.
+#include "model/chords/KeyAdapter.h"
+#include "model/score/Score.h"
+
+#include <unordered_set>
+
+namespace {
+
+CInstrument& PartIn(CStaveArray* system, int p)
+{
+    if (!system) throw CInvalidArgException("system missing");
+    CInstrument* part = system->GetAt(p);
+    if (!part) throw CInvalidArgException("part missing");
+    return *part;
+}
+
+CClef& StaffIn(CInstrument& part, int k)
+{
+    CClef* staff = part.GetAt(k);
+    if (!staff) throw CInvalidArgException("staff missing");
+    return *staff;
+}
+
+} // namespace
+
+CSystemArray::CSystemArray(const CSystemArray* templ) : CSystemArray()
+{
+    const int systems = m_stavesPerPage;
+    ClearAll();
+    if (!templ) return;
+    for (const CInstrumentDlg* d : templ->m_definitions) {
+        auto* copy = new CInstrumentDlg;
+        if (d) copy->CopyFrom(*d);
+        m_definitions.Add(copy);
+    }
+    for (int i = 0; i < systems; ++i) AddSystem(0);
+    m_layoutPair[0] = templ->m_layoutPair[0];
+    m_layoutPair[1] = templ->m_layoutPair[1];
+    m_stavesPerPage = templ->m_stavesPerPage;
+    const CKey& k = templ->m_key;
+    m_key.m_count = k.m_count;
+    m_key.m_flats = k.m_flats;
+    m_key.m_transposition = k.m_transposition;
+    m_key.m_keyValue2 = k.m_keyValue2;
+    m_key.m_keyNameIndex = k.m_keyNameIndex;
+    m_key.m_modeWord = k.m_modeWord;
+    m_key.m_tonicAccidental = k.m_tonicAccidental;
+    m_key.m_unarchived[1] = 0;
+    m_leftOffset = templ->m_leftOffset;
+    m_titleBlock.CopyFrom(templ->m_titleBlock);
+    m_commentsBlock.CopyFrom(templ->m_commentsBlock);
+    m_authorBlock.CopyFrom(templ->m_authorBlock);
+    m_endTextBlock.CopyFrom(templ->m_endTextBlock);
+    m_titleBlock.m_text = u"Section title";
+    m_authorBlock.m_text = u"Section author";
+    m_commentsBlock.m_text = CString();
+    m_endTextBlock.m_text = CString();
+}
+
+std::pair<int, int> CStaveArray::GetVoiceRange() const
+{
+    int lo = 65535, hi = 0;
+    for (const CInstrument* part : *this) {
+        if (!part) continue;
+        const auto [a, b] = part->m_voices.GetDurationRange();
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+    return {lo, hi};
+}
+
+// ---- staff settings -------------------------------------------------------------
+
+CInstrumentDlg* CSystemArray::GetCurrentPartDefinition() const { return m_definitions.GetAt(GetCurrentPartIndex()); }
+
+void CSystemArray::CopyStaffToAllSystems(int p, int k, const CClef& settings)
+{
+    for (CStaveArray* system : *this) {
+        CClef& staff = StaffIn(PartIn(system, p), k);
+        if (&staff == &settings) continue;
+        staff = settings;
+    }
+}
+
+namespace {
+
+struct CurrentStaff {
+    int p, k;
+    CInstrument* part;
+    CClef* staff;
+    CInstrumentDlg* definition;
+};
+
+CurrentStaff Current(const CSystemArray& s)
+{
+    CurrentStaff c{};
+    c.p = s.GetCurrentPartIndex();
+    c.part = &PartIn(s.GetAt(s.m_currentSystem), c.p);
+    c.k = c.part->m_currentStaff;
+    c.staff = &StaffIn(*c.part, c.k);
+    c.definition = s.m_definitions.GetAt(c.p);
+    return c;
+}
+
+} // namespace
+
+void CSystemArray::ToggleNotationMode()
+{
+    CurrentStaff c = Current(*this);
+    c.staff->m_tablature = c.staff->m_tablature == 0 ? 1 : 0;
+    if (c.definition && c.k < c.definition->GetStaffCount())
+        if (CClef* descriptor = c.definition->GetStaff(c.k)) descriptor->m_tablature = c.staff->m_tablature;
+    CopyStaffToAllSystems(c.p, c.k, *c.staff);
+}
+
+void CSystemArray::SetClefOfCurrentStave(int clef)
+{
+    CurrentStaff c = Current(*this);
+    if (CClef* descriptor = c.definition->GetStaff(c.k)) descriptor->m_clef = clef;
+    for (CStaveArray* system : *this) StaffIn(PartIn(system, c.p), c.k).m_clef = clef;
+}
+
+void CSystemArray::SetStaffOptionInAllSystems(int voices)
+{
+    CurrentStaff c = Current(*this);
+    if (CClef* descriptor = c.definition->GetStaff(c.k)) descriptor->m_voicesShown = voices;
+    for (CStaveArray* system : *this) StaffIn(PartIn(system, c.p), c.k).m_voicesShown = voices;
+}
+
+void CSystemArray::ChangeSpacingBelowStaff(bool up)
+{
+    CurrentStaff c = Current(*this);
+    CClef* descriptor = c.definition->GetStaff(c.k);
+    if (!descriptor) throw CInvalidArgException("staff descriptor missing");
+    // The staff archive keeps four bits with 15 read as 1: stay within 0..14.
+    descriptor->m_spacingBelow = std::clamp<LONG>(descriptor->m_spacingBelow + (up ? 1 : -1), 0, 14);
+    c.definition->m_closeSystems = descriptor->m_spacingBelow;
+    CopyStaffToAllSystems(c.p, c.k, *descriptor);
+}
+
+void CSystemArray::ReapplyStaffClefs()
+{
+    for (int i = 0; i < m_definitions.GetSize(); ++i) {
+        CInstrumentDlg* d = m_definitions.GetAt(i);
+        if (!d || d->GetStaffCount() == 0) throw CInvalidArgException("definition without staff");
+        DistributeVoice(d->m_voice1, i, 0);
+        CopyStaffToAllSystems(i, 0, *d->GetStaff(0));
+        if (d->m_voice2.IsEmpty()) continue;
+        DistributeVoice(d->m_voice2, i, 1);
+        if (d->GetStaffCount() >= 2) CopyStaffToAllSystems(i, 1, *d->GetStaff(1));
+    }
+}
+
+// ---- voice-wide transformations ----------------------------------------------------
+
+int CSystemArray::ApplyStaveCommand(int command)
+{
+    const int p = GetCurrentPartIndex();
+    for (CStaveArray* system : *this) {
+        CInstrument& part = PartIn(system, p);
+        if (command == 33105) {
+            for (nChordArray* v : part.m_voices.voices)
+                if (v) v->RetimeAndResetBarLines(m_metreNumerator, m_metreDenominator);
+        } else if (command == 33902) {
+            nChordArray* first = part.m_voices.GetAt(0);
+            if (first) first->ApplyOffbeatFingering(m_metreNumerator, m_metreDenominator);
+        } else {
+            part.m_voices.ClearByCommand(command);
+        }
+    }
+    return 1;
+}
+
+CKey CSystemArray::TransposedKey(const CKey& key)
+{
+    CKey working = key;
+    working.m_unarchived[0] = working.m_unarchived[1] = 0;
+    if (key.m_transposition == 0 || key.m_count < 0 || key.m_count > 6) return working;
+    static constexpr int kFlatTonic[7] = {0, 5, 10, 3, 8, 6, 2};
+    static constexpr int kSharpTonic[7] = {0, 7, 2, 9, 4, 11, 6};
+    static constexpr int kRows[12][2] = {{0, 0}, {1, 6}, {1, 2}, {0, 3}, {1, 4}, {0, 1},
+                                         {1, 7}, {1, 1}, {0, 4}, {1, 3}, {0, 2}, {1, 5}};
+    const int t = key.m_flats ? kFlatTonic[key.m_count] : kSharpTonic[key.m_count];
+    const int r = ((t + key.m_transposition) % 12 + 12) % 12;
+    working.m_flats = kRows[r][0] ? 0 : 1;
+    working.m_count = kRows[r][1];
+    return working;
+}
+
+int CSystemArray::FormatAlterations()
+{
+    const int p = GetCurrentPartIndex();
+    CKey key = TransposedKey(m_definitions.GetAt(p)->m_key);
+    nKeyAdapter spelling(key);
+    int signs = 0;
+    for (CStaveArray* system : *this) {
+        CInstrument& part = PartIn(system, p);
+        signs += part.m_voice1.FormatAccidentals(spelling);
+        signs += part.m_voice2.FormatAccidentals(spelling);
+    }
+    return signs;
+}
+
+void CSystemArray::RecalculateFingerings()
+{
+    const int p = GetCurrentPartIndex();
+    const CTabCourses courses = m_definitions.GetAt(p)->m_tab.Courses();
+    for (CStaveArray* system : *this)
+        for (nChordArray* v : PartIn(system, p).m_voices.voices)
+            if (v)
+                for (nChord* c : *v)
+                    if (c && c->IsOrdinary()) nChordArray::RespellNotes(*c, courses);
+}
+
+int CSystemArray::TransposeInstrument(int interval)
+{
+    CInstrumentDlg* d = GetCurrentInstrumentDef();
+    d->TransposeVoices(interval);
+    d->ReleaseVoiceLists();
+    return 1;
+}
+
+int CSystemArray::TransposeNoteRange(bool up, int limit)
+{
+    CInstrumentDlg* d = GetCurrentInstrumentDef();
+    return d->m_voice2.ShiftOctaveBeyond(limit, up) + d->m_voice1.ShiftOctaveBeyond(limit, up);
+}
+
+void CSystemArray::ChangeCourseTuning(int course, int amount)
+{
+    CInstrumentDlg* d = GetCurrentInstrumentDef();
+    d->m_voice2.ShiftCoursePitch(course, amount);
+    d->m_voice1.ShiftCoursePitch(course, amount);
+}
+
+void CSystemArray::ResetTablatureFonts(const dfLogFont& font)
+{
+    for (CInstrumentDlg* d : m_definitions)
+        if (d) d->m_tab.m_tabFont = font;
+}
+
+void CSectionArray::ResetEndTextFont(const dfLogFont& font)
+{
+    for (CSystemArray* s : *this)
+        if (s) s->m_endTextBlock.m_font = font;
+}
+
+int CSystemArray::InsertEventInAllParts(int system, int position, bool kindFlag)
+{
+    if (m_definitions.GetSize() == 0) return 0;
+    int inserted = 0;
+    for (CInstrument* part : *GetAt(system)) {
+        if (!part) continue;
+        for (nChordArray* v : {&part->m_voice1, &part->m_voice2}) {
+            if (v->GetSize() <= position || position < 0) continue;
+            auto* c = new nChord;
+            c->flags = kindFlag ? 386 : 178;
+            v->InsertAt(position, c);
+            inserted = 1;
+        }
+    }
+    return inserted;
+}
+
+int CSystemArray::PasteInstrumentData(const CInstrumentDlg& definition)
+{
+    CInstrument& part = PartIn(GetAt(m_currentSystem), GetCurrentPartIndex());
+    const int at = part.GetCurrentStave()->m_cursor.x;
+    for (int k = 0; k < part.m_voices.GetSize() && k < 2; ++k) {
+        nChordArray* voice = part.m_voices.GetAt(k);
+        const nChordArray& list = k == 0 ? definition.m_voice1 : definition.m_voice2;
+        if (!voice) continue;
+        int i = std::clamp(at, 0, voice->GetSize());
+        // Copies: the buffer may be pasted again, and a chord has one owner.
+        for (const nChord* c : list) {
+            if (!c) continue;
+            voice->InsertAt(i++, c->IsContinuationBar() ? &m_systemBreak : new nChord(*c));
+        }
+    }
+    Reflow(1, 20);
+    Reflow(0, 20);
+    return 1;
+}
+
+int CSystemArray::GetCursorPlayPosition()
+{
+    const int p = GetCurrentPartIndex();
+    CInstrument& part = PartIn(GetAt(m_currentSystem), p);
+    int at = part.GetCurrentStave()->m_cursor.x;
+    nChord* chord = part.GetActiveVoice().NextPlayableChord(at);
+    if (!chord) return -1;
+    part.GetCurrentStave()->m_cursor.x = at;
+    CInstrumentDlg* d = RebuildVoiceList(m_currentSystem, p, part.m_activeVoice, 0);
+    if (d->GetVoice(part.m_activeVoice ? 1 : 0).Find(chord) < 0) return -1;
+    return chord->startTick;
+}
+
+int CSystemArray::RebuildSecondVoice()
+{
+    const int p = GetCurrentPartIndex();
+    CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (d->m_voice2.IsEmpty()) return 0;
+    d->m_voice2.MergeIntoVoice(d->m_voice1, m_metreNumerator, m_metreDenominator);
+    // The first list now holds both voices; pouring the second back as well
+    // would play its moved or copied notes twice. What is in neither the
+    // first list nor a system any more goes with the emptied voices.
+    std::unordered_set<const nChord*> kept(d->m_voice1.begin(), d->m_voice1.end());
+    d->m_voice2.DetachAll();
+    for (CStaveArray* system : *this) {
+        CInstrument& part = PartIn(system, p);
+        for (nChordArray* v : {&part.m_voice1, &part.m_voice2})
+            for (nChord* c : v->DetachAll())
+                if (c && !kept.count(c) && !c->IsContinuationBar()) delete c;
+    }
+    DistributeVoice(d->m_voice1, p, 0);
+    Update(true);
+    return 1;
+}
+
+// ---- the file database's view of a document ----------------------------------------------
+
+bool CSectionArray::LoadTitlesOnly(CArchive& ar, CString& error)
+{
+    try {
+        RemoveAll();
+        m_strings.RemoveAll();
+        const size_t n = ar.ReadCount(2);
+        for (size_t i = 0; i < n; ++i) {
+            auto* s = static_cast<CSystemArray*>(ar.ReadObject(RUNTIME_CLASS(CSystemArray)));
+            Add(s);
+            if (!s) continue;
+            m_strings.Add(s->GetInstrumentListText());
+            s->ClearAll();
+        }
+        ar >> m_current;
+        return true;
+    } catch (const std::exception& e) {
+        error = CString::FromUtf8(e.what());
+        return false;
+    }
+}

@@ -1,0 +1,224 @@
+#include "support/ScoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scorebuild;
+
+TEST(TemplateSection, EmptyCopyWithFreshHeadings)
+{
+    CSystemArray templ;
+    Build(templ, {"a |", "b |"});
+    templ.GetDefinition(0)->SetName("Lute");
+    templ.m_stavesPerPage = 5;
+    templ.m_leftOffset = 7;
+    templ.m_layoutPair[0] = 6;
+    templ.m_key.Set(2, false);
+    templ.m_key.m_unarchived[1] = 9;
+    templ.m_commentsBlock.m_text = "notes";
+
+    CSystemArray s(&templ);
+    EXPECT_EQ(s.m_titleBlock.m_text, "Section title");
+    EXPECT_EQ(s.m_authorBlock.m_text, "Section author");
+    EXPECT_TRUE(s.m_commentsBlock.m_text.IsEmpty());
+    EXPECT_TRUE(s.m_endTextBlock.m_text.IsEmpty());
+    ASSERT_EQ(s.m_definitions.GetSize(), 1);
+    EXPECT_NE(s.GetDefinition(0), templ.GetDefinition(0));
+    EXPECT_EQ(s.GetDefinition(0)->GetName(), "Lute");
+    EXPECT_EQ(s.GetSize(), 8); // as many systems as a new section's staves per page
+    for (CStaveArray* system : s) {
+        ASSERT_EQ(system->GetSize(), 1);
+        EXPECT_EQ(system->GetAt(0)->m_definition, s.GetDefinition(0));
+        EXPECT_TRUE(system->GetAt(0)->m_voice1.IsEmpty());
+        EXPECT_EQ(system->m_layoutPair[0], 4); // made before the template's pair is taken
+    }
+    EXPECT_EQ(s.m_layoutPair[0], 6);
+    EXPECT_EQ(s.m_stavesPerPage, 5);
+    EXPECT_EQ(s.m_leftOffset, 7);
+    EXPECT_EQ(s.m_key.m_count, 2);
+    EXPECT_EQ(s.m_key.m_flats, 0);
+    EXPECT_EQ(s.m_key.m_unarchived[1], 0);
+}
+
+TEST(StaffSettings, CopiedToEverySystem)
+{
+    CSystemArray s;
+    Build(s, {"a |", "b |", "c |"});
+    CInstrumentDlg* d = s.GetDefinition(0);
+    s.m_currentSystem = 1;
+    auto staffOf = [&](int i) -> CClef& { return *s.GetAt(i)->GetAt(0)->GetAt(0); };
+    const LONG before = staffOf(1).m_tablature;
+
+    s.ToggleNotationMode();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(staffOf(i).m_tablature, before ? 0 : 1) << i;
+    EXPECT_EQ(d->GetStaff(0)->m_tablature, before ? 0 : 1);
+    s.ToggleNotationMode();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(staffOf(i).m_tablature, before) << i;
+
+    s.SetClefOfCurrentStave(2);
+    s.SetStaffOptionInAllSystems(1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(staffOf(i).m_clef, 2);
+        EXPECT_EQ(staffOf(i).m_voicesShown, 1);
+    }
+    EXPECT_EQ(d->GetStaff(0)->m_clef, 2);
+    EXPECT_EQ(d->GetStaff(0)->m_voicesShown, 1);
+}
+
+TEST(StaffSettings, SpacingBelowStaysWhatTheArchiveKeeps)
+{
+    CSystemArray s;
+    Build(s, {"a |", "b |"});
+    CInstrumentDlg* d = s.GetDefinition(0);
+    d->GetStaff(0)->m_spacingBelow = 0;
+    s.ChangeSpacingBelowStaff(false);
+    EXPECT_EQ(d->GetStaff(0)->m_spacingBelow, 0); // not -1, which would be stored as 15 and read as 1
+    s.ChangeSpacingBelowStaff(true);
+    EXPECT_EQ(d->GetStaff(0)->m_spacingBelow, 1);
+    EXPECT_EQ(d->m_closeSystems, 1);
+    EXPECT_EQ(s.GetAt(1)->GetAt(0)->GetAt(0)->m_spacingBelow, 1);
+    d->GetStaff(0)->m_spacingBelow = 14;
+    s.ChangeSpacingBelowStaff(true);
+    EXPECT_EQ(d->GetStaff(0)->m_spacingBelow, 14);
+}
+
+TEST(StaveCommand, OffbeatFingeringDots)
+{
+    struct Case {
+        const char* voice;
+        int marked[3];
+    } cases[] = {
+        {"a b c |", {0, 0, 0}},
+        {"a.e b c |", {0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        CSystemArray s;
+        s.m_metreNumerator = 3;
+        Build(s, {c.voice});
+        s.ApplyStaveCommand(33902);
+        const nChordArray& v = s.GetAt(0)->GetAt(0)->m_voice1;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(v.GetAt(i)->notes.GetAt(0)->fingering & 15, c.marked[i]) << c.voice << i;
+        s.ApplyStaveCommand(33902); // a second time takes the dots off again
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(v.GetAt(i)->notes.GetAt(0)->fingering & 15, 0) << c.voice << i;
+    }
+}
+
+TEST(TransposedKey, RespeltForTheTransposition)
+{
+    struct Case {
+        int count, flats, transposition, outCount, outFlats;
+    } cases[] = {
+        {2, 0, 3, 1, 1},  // D major up a minor third: F major
+        {2, 0, 0, 2, 0},  // no transposition: the key as it is
+        {0, 0, 2, 2, 0},  // C to D
+        {1, 1, -5, 0, 1}, // F down a fourth: C
+        {3, 1, 12, 3, 1}, // an octave changes nothing
+    };
+    for (const Case& c : cases) {
+        CKey key(c.count, c.flats != 0);
+        key.m_transposition = c.transposition;
+        key.m_unarchived[1] = 5;
+        const CKey working = CSystemArray::TransposedKey(key);
+        EXPECT_EQ(working.m_count, c.outCount) << c.count << " " << c.transposition;
+        EXPECT_EQ(working.m_flats, c.outFlats) << c.count << " " << c.transposition;
+        EXPECT_EQ(working.m_unarchived[1], 0);
+        EXPECT_EQ(key.m_count, c.count); // the definition's own key is left alone
+    }
+}
+
+TEST(InsertEvent, IntoEveryVoiceLongEnough)
+{
+    CSystemArray s;
+    Build(s, {"a b c |"}, {"x |"});
+    EXPECT_EQ(s.InsertEventInAllParts(0, 2, true), 1);
+    const CInstrument& part = *s.GetAt(0)->GetAt(0);
+    EXPECT_EQ(part.m_voice1.GetAt(2)->flags, 386);
+    EXPECT_EQ(part.m_voice2.GetSize(), 2); // too short for position 2
+    EXPECT_EQ(s.InsertEventInAllParts(0, 1, false), 1);
+    EXPECT_EQ(part.m_voice2.GetAt(1)->flags, 178);
+    EXPECT_EQ(s.InsertEventInAllParts(0, 10, false), 0);
+}
+
+TEST(PasteInstrumentData, PastesCopiesSoTheBufferCanBePastedAgain)
+{
+    CSystemArray s;
+    Build(s, {"a b |"});
+    CInstrumentDlg buffer;
+    buffer.m_voice1.SetOwning(true); // the buffer owns what it holds
+    Fill(s, buffer.m_voice1, "x y |");
+    s.PasteInstrumentData(buffer);
+    s.GetAt(0)->GetAt(0)->GetCurrentStave()->m_cursor.x = 0;
+    s.PasteInstrumentData(buffer);
+    EXPECT_EQ(Chords(s, 1), " x y x y a b");
+    for (const nChord* c : s.GetAt(0)->GetAt(0)->m_voice1) EXPECT_EQ(buffer.m_voice1.Find(c), -1);
+}
+
+TEST(PlayPosition, FromTheCursorInTheCurrentSystem)
+{
+    CSystemArray s;
+    Build(s, {"a b |", "| c.h d"});
+    s.m_currentSystem = 1;
+    CInstrument& part = *s.GetAt(1)->GetAt(0);
+    part.GetCurrentStave()->m_cursor.x = 2;
+    EXPECT_EQ(s.GetCursorPlayPosition(), 384); // d, after the half note
+    part.GetCurrentStave()->m_cursor.x = 0;
+    EXPECT_EQ(s.GetCursorPlayPosition(), 0);   // c, moved onto past the bar line
+    EXPECT_EQ(part.GetCurrentStave()->m_cursor.x, 1);
+    part.GetCurrentStave()->m_cursor.x = 3;
+    EXPECT_EQ(s.GetCursorPlayPosition(), -1);
+}
+
+TEST(RebuildSecondVoice, MergedIntoTheFirstAndPouredBack)
+{
+    CSystemArray s;
+    Build(s, {"a b |", "c d |"}, {"x y.h |", ""});
+    s.GetAt(0)->GetAt(0)->m_voice2.GetAt(0)->notes.GetAt(0)->pitch = 40;
+    s.GetAt(0)->GetAt(0)->m_voice2.GetAt(1)->notes.GetAt(0)->pitch = 41;
+    EXPECT_EQ(s.RebuildSecondVoice(), 1);
+    const nChord* a = s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0);
+    ASSERT_EQ(a->notes.GetSize(), 2);
+    EXPECT_EQ(a->notes.GetAt(1)->options & nNotes::kSecondVoice, nNotes::kSecondVoice);
+    // y starts with b, so its note joins b.
+    EXPECT_EQ(s.GetAt(0)->GetAt(0)->m_voice1.GetAt(1)->notes.GetSize(), 2);
+    EXPECT_EQ(Chords(s, 1), " a b ; c d");
+    EXPECT_EQ(Chords(s, 2), " ;");
+    EXPECT_EQ(s.RebuildSecondVoice(), 0); // nothing left in voice 2
+}
+
+TEST(LoadTitlesOnly, InstrumentNamesPerSection)
+{
+    CSectionArray doc;
+    for (const char* name : {"Lute", "Cittern"}) {
+        auto* s = new CSystemArray;
+        Build(*s, {"a |"});
+        s->GetDefinition(0)->SetName(name);
+        s->m_titleBlock.m_text = name;
+        doc.Add(s);
+    }
+    doc.m_current = 1;
+    std::vector<BYTE> bytes = SaveObjectToMemory(doc);
+
+    CSectionArray titles;
+    CString error;
+    CArchive ar(bytes.data(), bytes.size());
+    ASSERT_TRUE(titles.LoadTitlesOnly(ar, error));
+    ASSERT_EQ(titles.m_strings.GetSize(), 2);
+    EXPECT_EQ(titles.m_strings.GetAt(1), "\n<InstrumentList>\n<Instrument>\nCittern</Instrument>\n</InstrumentList>\n");
+    EXPECT_EQ(titles.GetAt(1)->m_titleBlock.m_text, "Cittern");
+    EXPECT_EQ(titles.GetAt(1)->GetSize(), 0);
+    EXPECT_EQ(titles.m_current, 1);
+
+    bytes.resize(bytes.size() - 3);
+    CArchive cut(bytes.data(), bytes.size());
+    EXPECT_FALSE(titles.LoadTitlesOnly(cut, error));
+    EXPECT_FALSE(error.IsEmpty());
+}
+
+TEST(VoiceRange, NoPartGivesTheEmptyRange)
+{
+    CStaveArray system;
+    EXPECT_EQ(system.GetVoiceRange(), std::make_pair(65535, 0));
+}
+
+} // namespace
