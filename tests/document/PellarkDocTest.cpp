@@ -3,6 +3,7 @@
 #include "framework/core/Prompt.h"
 
 #include "Fixtures.h"
+#include "support/DefaultInstrument.h"
 #include "support/SectionFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,7 @@ public:
     std::vector<std::string> messages;
 };
 
-class DefaultInstrument : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_default = std::make_unique<CInstrumentDlg>();
-        m_default->AddStaff();
-        CInstrumentDlg::SetDefaultProvider([this] { return m_default.get(); });
-    }
-    void TearDown() override { CInstrumentDlg::SetDefaultProvider(nullptr); }
-
-private:
-    std::unique_ptr<CInstrumentDlg> m_default;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new DefaultInstrument);
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 struct TempDir {
     fs::path path = fs::temp_directory_path() / ("corvin-doc-" + std::to_string(::getpid()) + "-" +
