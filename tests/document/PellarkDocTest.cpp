@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace {
 
@@ -194,13 +196,24 @@ TEST(Document, FailedSaveLeavesTheOldFile)
     RecordingPrompt prompt;
     CPellarkDoc doc;
     doc.m_sections.Add(new CSystemArray);
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    // A disk that takes no more than 100 bytes: the write fails part way.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
     const bool saved = doc.OnSaveDocument(path);
-    fs::permissions(dir.path, fs::perms::owner_all);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(prompt.messages.size(), 1u);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("Cannot save the document"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(path), (std::vector<BYTE>{1, 2, 3}));
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++files;
+    EXPECT_EQ(files, 1); // no temporary file left behind
+    EXPECT_TRUE(doc.GetPathName().empty());
 }
 
 TEST(Document, CurrentChainAndSectionSwitch)
