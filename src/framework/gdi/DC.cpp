@@ -514,38 +514,23 @@ bool CDC::CloseFigure()
     return true;
 }
 
-bool CDC::FillPath()
+// Draws and consumes the closed path, as GDI does.
+bool CDC::UsePath(bool fill, bool stroke)
 {
     if (m_pathOpen)
         return false;
     CPathData p = std::move(m_path);
     m_path.Clear();
     if (!p.IsEmpty())
-        DoPath(p, true, false);
+        DoPath(p, fill, stroke);
     return true;
 }
 
-bool CDC::StrokePath()
-{
-    if (m_pathOpen)
-        return false;
-    CPathData p = std::move(m_path);
-    m_path.Clear();
-    if (!p.IsEmpty())
-        DoPath(p, false, true);
-    return true;
-}
+bool CDC::FillPath() { return UsePath(true, false); }
 
-bool CDC::StrokeAndFillPath()
-{
-    if (m_pathOpen)
-        return false;
-    CPathData p = std::move(m_path);
-    m_path.Clear();
-    if (!p.IsEmpty())
-        DoPath(p, true, true);
-    return true;
-}
+bool CDC::StrokePath() { return UsePath(false, true); }
+
+bool CDC::StrokeAndFillPath() { return UsePath(true, true); }
 
 void CDC::DrawPath(const CPathData& path, bool fill, bool stroke)
 {

@@ -211,6 +211,7 @@ protected:
 
 private:
     void AddToPathOrDraw(const std::vector<CPoint>& pts, bool closed);
+    bool UsePath(bool fill, bool stroke);
     bool MusicTextOut(CPoint ref, const CString& text);
     CSize MusicTextExtent(const CString& text) const;
 
