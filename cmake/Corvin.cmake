@@ -36,6 +36,8 @@ function(corvin_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # GoogleTest's assertion macros inside an unbraced if read as a dangling else.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   target_compile_definitions(${name} PRIVATE
     CORVIN_CORPUS_DIR="${CORVIN_CORPUS_DIR}"
     CORVIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
