@@ -1,6 +1,7 @@
 #include "model/commands/SectionCommands.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/Prompt.h"
 
 #include <algorithm>
 
@@ -119,17 +120,6 @@ static void AppendStaffToPart(CInstrument& part, CInstrumentDlg& d, const CClef&
     part.m_rect.bottom += descriptor.m_staffRect.Height();
 }
 
-void CopyStaffToAllSystems(CSystemArray& s, const CClef& staff, int part, int staffIndex)
-{
-    for (CStaveArray* system : s) {
-        if (!system) continue;
-        CClef* target = PartOf(*system, part).GetAt(staffIndex);
-        if (!target || target == &staff) continue;
-        *target = staff;
-        target->SetOwner(staff.GetOwner(), staff.GetTabInstrument());
-    }
-}
-
 void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)
 {
     const int n = d.GetStaffCount();
@@ -151,7 +141,7 @@ void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)
         CClef* descriptor = d.GetStaff(k);
         if (!descriptor) continue;
         descriptor->SetOwner(&d, &d.m_tab);
-        CopyStaffToAllSystems(s, *descriptor, part, k);
+        s.CopyStaffToAllSystems(part, k, *descriptor);
         const CClef* last = s.IsEmpty() ? nullptr : PartOf(*s.GetAt(s.GetSize() - 1), part).GetAt(k);
         if (last) descriptor->m_spacingBelow = last->m_spacingBelow;
     }
@@ -198,12 +188,7 @@ int DeleteInstrument(CSystemArray& s, int index, bool remove)
 {
     CheckIndex(index, s.m_definitions.GetSize(), "instrument");
     if (!remove) {
-        for (CStaveArray* system : s) {
-            if (!system) continue;
-            CInstrument& part = PartOf(*system, index);
-            part.m_voice1.RemoveAll();
-            part.m_voice2.RemoveAll();
-        }
+        s.ClearVoice(index, 1);
         return 1;
     }
     if (s.m_definitions.GetSize() < 2) return 0;
@@ -290,4 +275,85 @@ int GetMaxPartDuration(const CStaveArray& system)
         }
     }
     return longest;
+}
+
+// ---- Instrument properties, bar ranges, imports ------------------------------
+
+namespace {
+
+constexpr const char* kRetuneQuestion =
+    "You have modified the instrument tuning. This may cause \n some data to become unavailable. Do you want to \n "
+    "tranpose all tab fingerings? \n Notes:  These changes may not be reversible. \n Answer No if you have only "
+    "modified the bourdons";
+
+int LongestLinearVoice(const CInstrumentDlg& d)
+{
+    int longest = 0;
+    for (const nChordArray* voice : {&d.m_voice1, &d.m_voice2}) {
+        int total = 0;
+        for (const nChord* c : voice->items())
+            if (c && c->IsOrdinary()) total += c->DurationTicks();
+        longest = std::max(longest, total);
+    }
+    return longest;
+}
+
+// Index of the first slot of a bar counted from 1: after the previous bar line.
+int BarStart(const nChordArray& voice, int bar)
+{
+    if (bar <= 1) return 0;
+    return std::min(voice.FindNthBarChord(bar - 1) + 1, voice.GetSize());
+}
+
+} // namespace
+
+bool EditInstrumentProperties(CSystemArray& s, const std::function<bool(CInstrumentDlg&)>& runSheet)
+{
+    CStaveArray& system = CurrentSystem(s);
+    const int part = system.m_currentPart;
+    CInstrumentDlg* d = s.m_definitions.GetAt(part);
+    if (!d) throw CInvalidArgException("no definition for the current part");
+    d->m_currentStaff = CurrentPart(s).m_currentStaff;
+    const CString tuning = d->m_tab.m_tuningText;
+    CInstrumentDlg copy;
+    copy.CopyFrom(*d);
+    copy.m_currentStaff = d->m_currentStaff;
+    if (!runSheet || !runSheet(copy)) return false;
+    d->CopyFrom(copy);
+    d->m_currentStaff = copy.m_currentStaff;
+    d->LinkStaves();
+    if (d->m_tab.m_tuningText != tuning) {
+        s.RebuildVoiceList(0, part, 0, 0);
+        s.RebuildVoiceList(0, part, 1, 0);
+        if (LongestLinearVoice(*d) > 1 &&
+            ShowMessage(kRetuneQuestion, "Please confirm", kPromptYesNo) == kAnswerYes)
+            d->ApplyKeyToVoices();
+        d->ReleaseVoiceLists();
+    }
+    ApplyInstrumentDefinition(s, *d, part);
+    return true;
+}
+
+int CopyBarRange(CSystemArray& s, nChordArray& target, int firstBar, int endBar)
+{
+    CInstrumentDlg* d = s.GetCurrentInstrumentDef();
+    if (!d) return 0;
+    const nChordArray& source = d->m_voice1.IsEmpty() ? d->m_voice2 : d->m_voice1;
+    const int start = BarStart(source, firstBar);
+    const int end = BarStart(source, endBar);
+    if (end > start) target.CopyRange(source, start, end - start);
+    s.ClearVoiceLists();
+    return 0;
+}
+
+void RebuildAfterImport(CSystemArray& s)
+{
+    for (int i = 0; i < s.m_definitions.GetSize(); ++i) {
+        CInstrumentDlg* d = s.m_definitions.GetAt(i);
+        if (!d) continue;
+        s.RebuildVoiceList(0, i, 1, 0);
+        s.RebuildVoiceList(0, i, 0, 0);
+        d->ApplyKeyToVoices();
+        d->ReleaseVoiceLists();
+    }
 }

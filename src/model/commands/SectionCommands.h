@@ -43,10 +43,20 @@ int EditSectionProperties(CSystemArray& section,
 // takes the transposition of the last definition.
 void HandKeyToDefinitions(CSystemArray& section);
 
+// Runs the "Instrument properties" sheet (false for Cancel) on a copy of the
+// current part's definition; on OK the copy is taken back, a changed tuning
+// may respell the music (the user is asked), and the definition is applied
+// to every system. True after OK.
+bool EditInstrumentProperties(CSystemArray& section, const std::function<bool(CInstrumentDlg&)>& runSheet);
+
 // Makes part `part` of every system carry the definition's staves.
 void ApplyInstrumentDefinition(CSystemArray& section, CInstrumentDlg& definition, int part);
-// Copies a staff descriptor's settings into that staff of every system.
-void CopyStaffToAllSystems(CSystemArray& section, const CClef& staff, int part, int staffIndex);
+
+// Copies of the current instrument's chords from the start of bar firstBar
+// (counted from 1) up to the start of bar endBar into target. Returns 0.
+int CopyBarRange(CSystemArray& section, nChordArray& target, int firstBar, int endBar);
+// Respells every instrument's music on its tablature and key after an import.
+void RebuildAfterImport(CSystemArray& section);
 
 // Appends a definition (taken over by the section) with a part in every
 // system, joined to the part above it. The definition must have a staff.

@@ -4,10 +4,10 @@
 
 namespace {
 
-SectionDumpHooks& Hooks()
+InstrumentTextWriter& TextWriter()
 {
-    static SectionDumpHooks hooks;
-    return hooks;
+    static InstrumentTextWriter writer;
+    return writer;
 }
 
 } // namespace
@@ -24,12 +24,12 @@ int& TextExportLineCounter()
     return counter;
 }
 
-void SetSectionDumpHooks(SectionDumpHooks hooks) { Hooks() = std::move(hooks); }
+void SetInstrumentTextWriter(InstrumentTextWriter writer) { TextWriter() = std::move(writer); }
 
 void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& page)
 {
     int& lines = TextExportLineCounter();
-    if (Hooks().rebuildVoiceLists) Hooks().rebuildVoiceLists(s);
+    s.RebuildAllVoiceLists(0, 0);
     const CString& title = s.m_titleBlock.m_text;
     out.Write(CString("[begin section]\nTitle: ") + title + CString("\n"));
     lines += 2;
@@ -40,10 +40,10 @@ void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& pa
     out.Write(CString::Formatted("Signature: %d/%d - Tempo: %d\n", s.m_metreNumerator, s.m_metreDenominator,
                                  s.TempoBpm()));
     lines += 1;
-    if (Hooks().instrumentText)
+    if (TextWriter())
         for (CInstrumentDlg* d : s.m_definitions)
-            if (d) Hooks().instrumentText(s, *d, out, page);
-    if (Hooks().clearVoiceLists) Hooks().clearVoiceLists(s);
+            if (d) TextWriter()(s, *d, out, page);
+    s.ClearVoiceLists();
     if (!s.m_endTextBlock.m_text.IsEmpty())
         out.Write(CString("[endtext]:\n") + s.m_endTextBlock.m_text + CString("\n"));
     out.Write(CString("[end section: ") + title + CString("]\n") + CString(u'\f'));

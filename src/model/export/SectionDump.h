@@ -29,14 +29,12 @@ struct DumpPage {
 // The lines written so far, shared with the document's text export.
 int& TextExportLineCounter();
 
-// What the dump needs of the linear voices and the tablature text writer.
-struct SectionDumpHooks {
-    std::function<void(CSystemArray&)> rebuildVoiceLists;
-    std::function<void(CSystemArray&)> clearVoiceLists;
-    // One definition's tablature text.
-    std::function<void(CSystemArray&, CInstrumentDlg&, CTextDumpWriter&, const DumpPage&)> instrumentText;
-};
-void SetSectionDumpHooks(SectionDumpHooks hooks);
+// One definition's tablature text, written from its linear voices; the
+// plain-text tablature writer installs it. Without one the instruments
+// write nothing.
+using InstrumentTextWriter =
+    std::function<void(CSystemArray&, CInstrumentDlg&, CTextDumpWriter&, const DumpPage&)>;
+void SetInstrumentTextWriter(InstrumentTextWriter writer);
 
 void ExportSectionText(CSystemArray& section, CTextDumpWriter& out, const DumpPage& page = DumpPage());
 // One section's dump as text.

@@ -52,12 +52,15 @@ class RecordingPrompt : public IPrompt {
 public:
     RecordingPrompt() { SetPrompt(this); }
     ~RecordingPrompt() override { SetPrompt(nullptr); }
-    int MessageBox(const CString& text, const CString&, int) override
+    int MessageBox(const CString& text, const CString& caption, int) override
     {
         messages.push_back(text.ToUtf8());
-        return kAnswerOk;
+        captions.push_back(caption.ToUtf8());
+        return answer;
     }
+    int answer = kAnswerOk;
     std::vector<std::string> messages;
+    std::vector<std::string> captions;
 };
 
 inline int OpenPitch(const CInstrumentDlg& d, int course) { return d.m_tab.GetOpenPitch(course) + 23; }

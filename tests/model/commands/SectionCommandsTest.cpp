@@ -404,4 +404,143 @@ TEST(SystemDuration, LongestPartOfTheSystem)
     EXPECT_EQ(GetMaxPartDuration(none), 0);
 }
 
+// The sheet retunes course 1 from D4 to E4.
+bool RetuneSecondCourse(CInstrumentDlg& copy)
+{
+    copy.m_tab.GetTuning().SetCourse(1, 64);
+    copy.m_tab.m_tuningText = copy.m_tab.GetTuning().Format();
+    return true;
+}
+
+TEST(InstrumentProperties, CancelKeepsTheDefinition)
+{
+    TaggedSection t(2);
+    CInstrumentDlg& d = *t.s.GetDefinition(0);
+    d.SetName("Lute");
+    EXPECT_FALSE(EditInstrumentProperties(t.s, [](CInstrumentDlg& copy) {
+        copy.SetName("Cittern");
+        copy.AddStaff();
+        return false;
+    }));
+    EXPECT_EQ(d.GetName(), CString("Lute"));
+    EXPECT_EQ(d.GetStaffCount(), 1);
+    EXPECT_FALSE(EditInstrumentProperties(t.s, nullptr));
+}
+
+TEST(InstrumentProperties, OkTakesTheCopyAndAppliesItToEverySystem)
+{
+    TaggedSection t(2);
+    CInstrumentDlg& d = *t.s.GetDefinition(0);
+    CStaveArray& sys = *t.s.GetSystem(0);
+    sys.GetAt(0)->m_currentStaff = 0;
+    RecordingPrompt prompt;
+    EXPECT_TRUE(EditInstrumentProperties(t.s, [&](CInstrumentDlg& copy) {
+        EXPECT_NE(&copy, &d);
+        copy.SetName("Cittern");
+        copy.AddStaff()->m_tablature = 1;
+        return true;
+    }));
+    EXPECT_EQ(d.GetName(), CString("Cittern"));
+    ASSERT_EQ(d.GetStaffCount(), 2);
+    EXPECT_EQ(d.GetStaff(1)->GetOwner(), &d);
+    for (CStaveArray* system : t.s) {
+        ASSERT_EQ(system->GetAt(0)->GetSize(), 2);
+        EXPECT_EQ(system->GetAt(0)->GetAt(1)->m_tablature, 1);
+    }
+    EXPECT_TRUE(prompt.messages.empty()); // the tuning did not change
+    EXPECT_EQ(t.Tags(), "0 1");
+}
+
+TEST(InstrumentProperties, RetuningAnEmptyInstrumentAsksNothing)
+{
+    TaggedSection t(2);
+    DeleteInstrument(t.s, 0, false);
+    RecordingPrompt prompt;
+    EXPECT_TRUE(EditInstrumentProperties(t.s, RetuneSecondCourse));
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(t.s.GetDefinition(0)->m_tab.GetOpenPitch(1) + 23, 64);
+}
+
+TEST(InstrumentProperties, RetuningMusicAsksAndYesRespellsTheFingerings)
+{
+    for (int answer : {kAnswerNo, kAnswerYes}) {
+        SCOPED_TRACE(answer);
+        TaggedSection t(1);
+        CInstrumentDlg& d = *t.s.GetDefinition(0);
+        nChordArray& voice = t.s.GetSystem(0)->GetAt(0)->m_voice1;
+        Fill(d, voice, "1/7:3 |"); // A4 on the D course
+        RecordingPrompt prompt;
+        prompt.answer = answer;
+        EXPECT_TRUE(EditInstrumentProperties(t.s, RetuneSecondCourse));
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.captions[0], "Please confirm");
+        EXPECT_NE(prompt.messages[0].find("tranpose all tab fingerings"), std::string::npos);
+        const nNotes* n = voice.GetAt(0)->notes.GetAt(0);
+        EXPECT_EQ(n->pitch, 69);
+        // No keeps the note on its course; Yes finds it a course of the new tuning.
+        if (answer == kAnswerNo) EXPECT_EQ(Text(d, voice), "1/5:3 |");
+        else EXPECT_EQ(Text(d, voice), "0/2:3 |");
+        EXPECT_TRUE(d.m_voice1.IsEmpty());
+    }
+}
+
+TEST(BarRange, CopiesFromTheStartOfTheFirstBarToTheStartOfTheEndBar)
+{
+    struct Case {
+        int first, end;
+        const char* copied;
+    } cases[] = {
+        {1, 2, "0/0:3 0/1:3 |"},
+        {2, 3, "0/2:3 |"},
+        {2, 4, "0/2:3 | 0/3:3 0/4:3 |"},
+        {3, 9, "0/3:3 0/4:3 |"},      // past the last bar: to the end
+        {2, 2, "1/1:3"},              // nothing between: the target is left alone
+        {3, 2, "1/1:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.end));
+        TaggedSection t(1);
+        CInstrumentDlg& d = *t.s.GetDefinition(0);
+        Fill(d, t.s.GetSystem(0)->GetAt(0)->m_voice1, "0/0:3 0/1:3 | 0/2:3 | 0/3:3 0/4:3 |");
+        nChordArray target;
+        Fill(d, target, "1/1:3");
+        EXPECT_EQ(CopyBarRange(t.s, target, c.first, c.end), 0);
+        EXPECT_EQ(Text(d, target), c.copied);
+        EXPECT_TRUE(d.m_voice1.IsEmpty());
+        // The section keeps its own chords.
+        EXPECT_EQ(t.s.GetSystem(0)->GetAt(0)->m_voice1.GetSize(), 8);
+        if (target.GetSize() > 0) EXPECT_NE(target.GetAt(0), t.s.GetSystem(0)->GetAt(0)->m_voice1.GetAt(0));
+    }
+}
+
+TEST(BarRange, SecondVoiceWhenTheFirstIsEmpty)
+{
+    TaggedSection t(1);
+    CInstrumentDlg& d = *t.s.GetDefinition(0);
+    t.s.GetSystem(0)->GetAt(0)->m_voice1.RemoveAll();
+    Fill(d, t.s.GetSystem(0)->GetAt(0)->m_voice2, "2/2:3 | 3/3:3 |");
+    nChordArray target;
+    CopyBarRange(t.s, target, 2, 3);
+    EXPECT_EQ(Text(d, target), "3/3:3 |");
+}
+
+TEST(AfterImport, NotesRespelledOnTheTablatureAndKey)
+{
+    TaggedSection t(2);
+    CInstrumentDlg& d = *t.s.GetDefinition(0);
+    d.m_key.Set(1, false);
+    nChordArray& voice = t.s.GetSystem(1)->GetAt(0)->m_voice2;
+    auto* c = new nChord;
+    c->rhythm = 3;
+    nNotes* n = c->notes.SetNote(66, 4, 0, true); // F#4 on the C course
+    voice.Add(c);
+    RebuildAfterImport(t.s);
+    EXPECT_EQ(n->pitch, 66);
+    EXPECT_EQ(n->course, 1);
+    EXPECT_EQ(n->staffPitch, d.m_key.PitchToStep(66));
+    EXPECT_TRUE(d.m_voice1.IsEmpty());
+    EXPECT_TRUE(d.m_voice2.IsEmpty());
+    EXPECT_EQ(voice.GetSize(), 1);
+}
+
 } // namespace

@@ -9,40 +9,45 @@
 
 namespace {
 
-// Records what the dump asks of the voice lists and the tablature writer.
-class HookRecorder {
+// Stands for the tablature text writer: records the linear voices it is
+// given and writes one line per instrument.
+class TextWriterStub {
 public:
-    HookRecorder()
+    TextWriterStub()
     {
-        SetSectionDumpHooks({[this](CSystemArray&) { calls.push_back("rebuild"); },
-                             [this](CSystemArray&) { calls.push_back("clear"); },
-                             [this](CSystemArray&, CInstrumentDlg& d, CTextDumpWriter& out, const DumpPage& page) {
-                                 calls.push_back("text " + d.GetName().ToUtf8());
-                                 linesBefore.push_back(TextExportLineCounter());
-                                 columns = page.columns;
-                                 out.Write(CString("<tab ") + d.GetName() + CString(">\n"));
-                                 TextExportLineCounter() += 1;
-                             }});
+        SetInstrumentTextWriter([this](CSystemArray&, CInstrumentDlg& d, CTextDumpWriter& out, const DumpPage& page) {
+            calls.push_back(d.GetName().ToUtf8() + " " + std::to_string(d.m_voice1.GetSize()) + "/" +
+                            std::to_string(d.m_voice2.GetSize()));
+            linesBefore.push_back(TextExportLineCounter());
+            columns = page.columns;
+            out.Write(CString("<tab ") + d.GetName() + CString(">\n"));
+            TextExportLineCounter() += 1;
+        });
     }
-    ~HookRecorder() { SetSectionDumpHooks({}); }
+    ~TextWriterStub() { SetInstrumentTextWriter(nullptr); }
     std::vector<std::string> calls;
     std::vector<int> linesBefore;
     int columns = 0;
 };
 
+// Definitions with these names, each with a part in every system.
 void NameDefinitions(CSystemArray& s, std::initializer_list<const char*> names)
 {
+    s.RemoveAll();
     s.m_definitions.RemoveAll();
     for (const char* n : names) {
         auto* d = new CInstrumentDlg;
+        d->AddStaff();
         d->SetName(CString(n));
         s.m_definitions.Add(d);
     }
+    s.AddSystem(0);
+    s.AddSystem(0);
 }
 
 TEST(SectionDump, FullSectionWithANonLatinTitle)
 {
-    HookRecorder hooks;
+    TextWriterStub hooks;
     CSystemArray s;
     NameDefinitions(s, {"Lute", "Voice"});
     s.m_titleBlock.m_text = CString(u"Λαούτο — 琵琶");
@@ -51,6 +56,12 @@ TEST(SectionDump, FullSectionWithANonLatinTitle)
     s.m_metreNumerator = 6;
     s.m_metreDenominator = 8;
     s.m_tempoWord = (4u << 24) | 90u; // the unit does not show
+    // Two chords of the lute in each system, one of the voice in the second.
+    for (CStaveArray* sys : s) {
+        sys->GetAt(0)->m_voice1.Add(new nChord);
+        sys->GetAt(0)->m_voice1.Add(new nChord);
+    }
+    s.GetSystem(1)->GetAt(1)->m_voice2.Add(new nChord);
     TextExportLineCounter() = 10;
 
     DumpPage page;
@@ -73,12 +84,19 @@ TEST(SectionDump, FullSectionWithANonLatinTitle)
     EXPECT_EQ(hooks.linesBefore, (std::vector<int>{14, 15}));
     EXPECT_EQ(TextExportLineCounter(), 0);
     EXPECT_EQ(hooks.columns, 32);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"rebuild", "text Lute", "text Voice", "clear"}));
+    // The writer sees the linear voices, each system followed by the shared
+    // system break but the last; afterwards they are empty again.
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"Lute 5/0", "Voice 0/2"}));
+    for (CInstrumentDlg* d : s.m_definitions) {
+        EXPECT_TRUE(d->m_voice1.IsEmpty());
+        EXPECT_TRUE(d->m_voice2.IsEmpty());
+    }
+    EXPECT_EQ(s.GetSystem(0)->GetAt(0)->m_voice1.GetSize(), 2);
 }
 
 TEST(SectionDump, WithoutCommentsAndEndText)
 {
-    HookRecorder hooks;
+    TextWriterStub hooks;
     CSystemArray s;
     NameDefinitions(s, {"Lute"});
     s.m_titleBlock.m_text = CString("Pavan");
@@ -97,8 +115,8 @@ TEST(SectionDump, WithoutCommentsAndEndText)
 
 TEST(SectionDump, SavedAsUtf8Bytes)
 {
-    SetSectionDumpHooks({});
     CSystemArray s;
+    NameDefinitions(s, {"Lute"});
     s.m_titleBlock.m_text = CString(u"Λ");
     s.m_metreNumerator = 4;
     s.m_metreDenominator = 4;
