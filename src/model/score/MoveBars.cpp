@@ -102,8 +102,9 @@ int CSystemArray::MoveBarBetweenSystems(int i, int p, int direction, bool active
     if (direction) {
         if (i == GetSize() - 1) AddSystem(2);
         if (part.GetActiveVoice().IsEmpty()) return 0;
-        part.TakeLastBar(t.t1, t.t2, activeOnly);
+        // Find the receiver before taking anything, so a refusal loses nothing.
         CInstrument& next = PartAt(GetAt(i + 1), p);
+        part.TakeLastBar(t.t1, t.t2, activeOnly);
         if (!activeOnly) {
             PrependTo(next.m_voice1, t.t1);
             PrependTo(next.m_voice2, t.t2);
@@ -137,14 +138,14 @@ int CSystemArray::ShiftBarsWholeSystem(int direction)
             if (c == GetSize() - 1) AddSystem(2);
             CInstrument& part = PartAt(GetAt(c), j);
             if (part.GetActiveVoice().IsEmpty()) continue;
-            part.TakeLastBar(t.t1, t.t2, false);
             CInstrument& next = PartAt(GetAt(c + 1), j);
+            part.TakeLastBar(t.t1, t.t2, false);
             PrependTo(next.m_voice1, t.t1);
             PrependTo(next.m_voice2, t.t2);
         } else {
             if (c == 0) continue;
-            PartAt(GetAt(c), j).TakeFirstBar(t.t1, t.t2, false);
             CInstrument& previous = PartAt(GetAt(c - 1), j);
+            PartAt(GetAt(c), j).TakeFirstBar(t.t1, t.t2, false);
             AppendTo(previous.m_voice1, t.t1);
             AppendTo(previous.m_voice2, t.t2);
         }

@@ -54,6 +54,7 @@ TEST(MoveBar, BadIndexesThrow)
     EXPECT_THROW(s.MoveBarBetweenSystems(0, 1, 1, true), CInvalidArgException);
     s.GetAt(1)->RemoveAll();
     EXPECT_THROW(s.MoveBarBetweenSystems(0, 0, 1, false), CInvalidArgException);
+    EXPECT_EQ(Text(s.GetAt(0)->GetAt(0)->m_voice1), "a |"); // nothing taken before the refusal
 }
 
 TEST(ShiftBarsWholeSystem, EveryPartMovesAndOneSystemIsAdded)

@@ -258,13 +258,15 @@ TEST(ClearVoice, ModesAndTheNewSystemValues)
 {
     CSystemArray s;
     Build(s, {"a |", "b |"});
-    nChord* a = s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0);
+    std::vector<nChord*> taken;
+    for (CStaveArray* system : s)
+        for (nChord* c : system->GetAt(0)->m_voice1) taken.push_back(c);
     s.m_layoutPair[0] = s.m_layoutPair[1] = 9;
     s.ClearVoice(0, 0);
     EXPECT_EQ(Layout(s), " ; ");
     EXPECT_EQ(s.m_layoutPair[0], 4);
     EXPECT_EQ(s.m_layoutPair[1], 4);
-    delete a; // mode 0 handed it back
+    for (nChord* c : taken) delete c; // mode 0 handed them back
     EXPECT_THROW(s.ClearVoice(1, 0), CInvalidArgException);
     Build(s, {"a |"});
     s.ClearVoice(0, 1);
