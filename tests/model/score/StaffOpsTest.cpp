@@ -138,7 +138,8 @@ TEST(InsertEvent, IntoEveryVoiceLongEnough)
     EXPECT_EQ(s.InsertEventInAllParts(0, 1, false), 1);
     EXPECT_EQ(part.m_voice2.GetAt(1)->flags, 178);
     EXPECT_EQ(s.InsertEventInAllParts(0, 10, false), 0);
-    delete s.GetAt(0)->GetAt(0)->m_voice1.Detach(2); // voices never delete class-24 events themselves
+    ASSERT_EQ(part.m_voice1.GetAt(3)->flags, 386);
+    delete s.GetAt(0)->GetAt(0)->m_voice1.Detach(3); // voices never delete class-24 events themselves
 }
 
 TEST(PasteInstrumentData, PastesCopiesSoTheBufferCanBePastedAgain)
