@@ -35,7 +35,7 @@ nChord* MoveNoteOneFret(CInstrument& part, int direction)
     nChord* chord = part.GetChordAtCursor(false);
     if (!chord) return nullptr;
     nNotes* note = chord->FindNoteOnCourse(CourseForLine(part, staff.m_cursor.y));
-    if (!note) return chord;
+    if (!note) return nullptr;
     CInstrumentDlg& d = DefinitionOf(part);
     if (note->course >= d.m_tab.GetCourseCount()) return chord;
     const int fret = note->pitch - d.m_tab.GetOpenPitch(note->course) - 23 + direction;

@@ -59,7 +59,8 @@ int CopyBarRange(CSystemArray& section, nChordArray& target, int firstBar, int e
 void RebuildAfterImport(CSystemArray& section);
 
 // Appends a definition (taken over by the section) with a part in every
-// system, joined to the part above it. The definition must have a staff.
+// system, joined to the part above it. A definition without staves is
+// deleted and refused with CInvalidArgException.
 CInstrumentDlg* AddInstrumentToSection(CSystemArray& section, CInstrumentDlg* definition);
 // With remove: drops the part from every system and the definition, giving
 // its staff count; refused with 0 for the last instrument, which would leave

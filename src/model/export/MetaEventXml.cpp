@@ -20,9 +20,12 @@ void WriteMetaEventXml(const CMetaEvent& e, XMLWriter& w)
         w.WriteElement(u"text", e.text);
         w.CloseElement();
         break;
-    case MetaType::AlfabetoLetter:
-        w.WriteElement(u"alfabeto", CString(static_cast<char16_t>(e.value1 & 0xFFFF)));
+    case MetaType::AlfabetoLetter: {
+        // A letter code 0 gives an empty element, never a NUL in the text.
+        const char16_t letter = static_cast<char16_t>(e.value1 & 0xFFFF);
+        w.WriteElement(u"alfabeto", letter ? CString(letter) : CString());
         break;
+    }
     case MetaType::Caption:
         w.WriteWordsDirection(e.text, u"above", 26, 9, CString());
         break;

@@ -35,7 +35,7 @@ TEST(TypedEntry, TablatureScenarios)
         {"plus raises the note under the cursor", "0/2+1/0:3", 0, 0, u'+', 3, false, "0/3+1/0:3", true},
         {"minus lowers it", "0/2:3", 0, 0, u'-', 3, false, "0/1:3", true},
         {"minus stops at the open course", "1/0:3", 0, 1, u'-', 3, false, "1/0:3", true},
-        {"plus without a note changes nothing", "0/2:3", 0, 4, u'+', 3, false, "0/2:3", true},
+        {"plus without a note under the cursor gives none", "0/2:3", 0, 4, u'+', 3, false, "0/2:3", false},
         {"plus outside the voice gives none", "0/2:3", 3, 0, u'+', 3, false, "0/2:3", false},
     };
     for (const EntryCase& c : cases) {
@@ -160,6 +160,15 @@ TEST(StaffEntry, PitchOutsideTheInstrumentGivesNone)
     s.Cursor(0, 14); // far below the lowest course
     EXPECT_EQ(InputKey(s.Part(), u'a', 3, false), nullptr);
     EXPECT_TRUE(s.Part().m_voice1.GetAt(0)->notes.IsEmpty());
+}
+
+TEST(StaffEntry, PlusAndMinusOnlyMoveTablatureFrets)
+{
+    LuteSection s("0/2:3", false);
+    s.Cursor(0, 0);
+    EXPECT_EQ(InputKey(s.Part(), u'+', 3, false), nullptr);
+    EXPECT_EQ(InputKey(s.Part(), u'-', 3, false), nullptr);
+    EXPECT_EQ(s.Voice(), "0/2:3");
 }
 
 TEST(PitchEntry, FirstPlayableCourseAndRhythmReplaced)

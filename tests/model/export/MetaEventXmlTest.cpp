@@ -44,6 +44,7 @@ TEST(MetaEventXml, ElementsByType)
         {2, "", 65, 0, 0, "<alfabeto>A</alfabeto>"},
         {2, "ignored", 0x7FFF0000 | 66, 0, 0, "<alfabeto>B</alfabeto>"},
         {2, "", 91, 0, 0, "<alfabeto>[</alfabeto>"},
+        {2, "", 0x10000, 0, 0, "<alfabeto></alfabeto>"},
         {5, "Allemande", 0, 0, 0,
          R"(<direction placement="above"><direction-type><words default-y="26" font-size="9">Allemande</words></direction-type></direction>)"},
         {8, "6 4", 0, 0, 0,
