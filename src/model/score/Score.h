@@ -192,6 +192,14 @@ public:
     int PasteInstrumentData(const CInstrumentDlg& definition);
     int GetCursorPlayPosition();
     int RebuildSecondVoice();
+    CString GetCurrentInstrumentLabel() const;
+    // Takes the definition and the chords of its linear voices into the
+    // section as a new instrument; callers hand over a copy of a buffer.
+    void AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> definition);
+    void ClearMarkedRange();
+    int DuplicateMarkedRange();
+    // 0 when the current part has no second voice to move.
+    int MoveSecondVoiceToNewPart();
 
     // Analysis.
     void AnalyzeKeySignature();

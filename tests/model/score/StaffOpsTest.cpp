@@ -224,3 +224,89 @@ TEST(VoiceRange, NoPartGivesTheEmptyRange)
 }
 
 } // namespace
+
+namespace {
+
+void Mark(nChord* c) { c->events.Add(new CMetaEvent(MetaType::RangeMarker, CString(), 0, 0, 0)); }
+
+TEST(AddInstrumentWithVoices, PoursTheListsIntoANewPart)
+{
+    CSystemArray s;
+    Build(s, {"a |", "b |"});
+    auto added = std::make_unique<CInstrumentDlg>();
+    added->SetName("Cittern");
+    Fill(s, added->m_voice1, "x y | / z |");
+    CInstrumentDlg* raw = added.get();
+    s.AddInstrumentWithVoices(std::move(added));
+    ASSERT_EQ(s.m_definitions.GetSize(), 2);
+    EXPECT_EQ(s.GetDefinition(1), raw);
+    EXPECT_EQ(Chords(s, 1), " a b"); // part 0, re-laid into one system
+    std::string second;
+    for (const nChord* c : s.GetAt(0)->GetAt(1)->m_voice1)
+        if (c && c->IsOrdinary()) second += c->text.ToUtf8();
+    EXPECT_EQ(second, "xyz");
+    EXPECT_TRUE(raw->m_voice1.IsEmpty());
+
+    // An instrument without music gives way to the new one.
+    CSystemArray empty;
+    Build(empty, {"", ""});
+    auto other = std::make_unique<CInstrumentDlg>();
+    Fill(empty, other->m_voice1, "p |");
+    CInstrumentDlg* kept = other.get();
+    empty.AddInstrumentWithVoices(std::move(other));
+    ASSERT_EQ(empty.m_definitions.GetSize(), 1);
+    EXPECT_EQ(empty.GetDefinition(0), kept);
+    EXPECT_EQ(Chords(empty, 1), " p");
+}
+
+TEST(MarkedRange, ClearAndDuplicate)
+{
+    CSystemArray s;
+    Build(s, {"a b c |"});
+    nChordArray& v = s.GetAt(0)->GetAt(0)->m_voice1;
+    Mark(v.GetAt(1));
+    Mark(v.GetAt(2));
+    s.UpdateMarkedRange();
+    EXPECT_EQ(s.DuplicateMarkedRange(), 1);
+    EXPECT_EQ(Chords(s, 1), " a b c b c");
+    const nChordArray& after = s.GetAt(0)->GetAt(0)->m_voice1;
+    EXPECT_NE(after.GetAt(1), after.GetAt(3)); // copies, not the same chords twice
+    for (const nChord* c : after)
+        if (c) EXPECT_EQ(c->events.FindType(MetaType::RangeMarker), nullptr);
+    EXPECT_EQ(s.GetDefinition(0)->m_markStart, -1);
+    EXPECT_EQ(s.DuplicateMarkedRange(), 0); // nothing marked any more
+
+    Mark(s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0));
+    s.UpdateMarkedRange();
+    EXPECT_EQ(s.GetDefinition(0)->m_markStart, 0);
+    s.ClearMarkedRange();
+    EXPECT_EQ(s.GetDefinition(0)->m_markStart, -1);
+    EXPECT_EQ(s.GetDefinition(0)->m_markEnd, 0);
+    EXPECT_EQ(s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->events.FindType(MetaType::RangeMarker), nullptr);
+    EXPECT_EQ(Chords(s, 1), " a b c b c");
+}
+
+TEST(MoveSecondVoiceToNewPart, SplitsThePart)
+{
+    CSystemArray s;
+    s.GetDefinition(0)->AddStaff();
+    s.GetDefinition(0)->GetStaff(1)->m_clef = 2;
+    Build(s, {"a |", "b |"}, {"x |", "y |"});
+    ASSERT_EQ(s.GetAt(0)->GetAt(0)->GetSize(), 2);
+    EXPECT_EQ(s.MoveSecondVoiceToNewPart(), 1);
+    ASSERT_EQ(s.m_definitions.GetSize(), 2);
+    EXPECT_EQ(s.GetDefinition(1)->GetStaffCount(), 1);
+    EXPECT_EQ(s.GetDefinition(1)->GetStaff(0)->m_clef, 2);
+    EXPECT_EQ(s.GetDefinition(0)->GetStaffCount(), 1);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(s.GetAt(i)->GetSize(), 2);
+        EXPECT_EQ(s.GetAt(i)->GetAt(0)->GetSize(), 1);
+        EXPECT_EQ(s.GetAt(i)->GetAt(1)->m_definition, s.GetDefinition(1));
+    }
+    EXPECT_EQ(Chords(s, 1), " a ; b");
+    EXPECT_EQ(Chords(s, 2), " ;");
+    EXPECT_EQ(Text(s.GetAt(1)->GetAt(1)->m_voice1), "y |");
+    EXPECT_EQ(s.MoveSecondVoiceToNewPart(), 0);
+}
+
+} // namespace

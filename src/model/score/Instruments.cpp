@@ -1,0 +1,137 @@
+// Adding and splitting instruments with their music, and the marked range.
+#include "model/score/Score.h"
+
+namespace {
+
+CInstrument& PartOfSystem(CStaveArray* system, int p)
+{
+    if (!system) throw CInvalidArgException("system missing");
+    CInstrument* part = system->GetAt(p);
+    if (!part) throw CInvalidArgException("part missing");
+    return *part;
+}
+
+bool HasChords(const nChordArray& list)
+{
+    for (const nChord* c : list)
+        if (c && !c->IsContinuationBar()) return true;
+    return false;
+}
+
+} // namespace
+
+CString CSystemArray::GetCurrentInstrumentLabel() const { return GetCurrentPartDefinition()->m_nameBlock.GetText(); }
+
+void CSystemArray::AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> definition)
+{
+    if (!definition) throw CInvalidArgException("no definition");
+    if (m_definitions.GetSize() > 0) {
+        const int p = GetCurrentPartIndex();
+        CInstrumentDlg* current = GetCurrentInstrumentDef();
+        if (!HasChords(current->m_voice1) && !HasChords(current->m_voice2)) {
+            // The current instrument holds no music: the new one takes its place.
+            current->ReleaseVoiceLists();
+            for (CStaveArray* system : *this)
+                if (system && p < system->GetSize()) system->DeleteAt(p);
+            m_definitions.DeleteAt(p);
+            for (CStaveArray* system : *this)
+                if (system) system->m_currentPart = std::clamp(system->m_currentPart, 0, std::max(m_definitions.GetSize(), 1) - 1);
+        } else {
+            current->ReleaseVoiceLists();
+        }
+    }
+    CInstrumentDlg* d = definition.release();
+    // The chords now belong to the systems the lists are poured into.
+    d->m_voice1.SetOwning(false);
+    d->m_voice2.SetOwning(false);
+    AddInstrument(d);
+    if (IsEmpty()) AddSystem(0);
+    const int last = m_definitions.GetSize() - 1;
+    for (nChordArray* list : {&d->m_voice1, &d->m_voice2})
+        for (int i = list->GetSize() - 1; i >= 0; --i)
+            if (list->GetAt(i) && list->GetAt(i)->IsContinuationBar() && list->GetAt(i) != &m_systemBreak)
+                list->ElementAt(i) = &m_systemBreak; // another section's break becomes ours
+    DistributeVoice(d->m_voice1, last, 0);
+    DistributeVoice(d->m_voice2, last, 1);
+    Update(true);
+    Reflow(1, 20);
+    Reflow(0, 20);
+}
+
+void CSystemArray::ClearMarkedRange()
+{
+    const int p = GetCurrentPartIndex();
+    CInstrumentDlg* d = GetCurrentInstrumentDef();
+    d->m_markStart = -1;
+    d->m_markEnd = 0;
+    ClearVoice(p, 0);
+    DistributeVoice(d->m_voice1, p, 0);
+    DistributeVoice(d->m_voice2, p, 1);
+    d->ReleaseVoiceLists();
+    ApplyStaveCommand(48);
+}
+
+int CSystemArray::DuplicateMarkedRange()
+{
+    const int p = GetCurrentPartIndex();
+    CInstrumentDlg* d = GetCurrentInstrumentDef();
+    const int first = d->m_markStart, last = d->m_markEnd;
+    if (first < 0 || last < first) {
+        d->ReleaseVoiceLists();
+        return 0;
+    }
+    ApplyStaveCommand(48);
+    for (int k = 0; k < 2; ++k) {
+        nChordArray& list = d->GetVoice(k);
+        if (k == 1 && !HasChords(list)) continue;
+        if (first >= list.GetSize()) continue;
+        const int end = std::min(last, list.GetSize() - 1);
+        std::vector<nChord*> copies;
+        for (int i = first; i <= end; ++i) {
+            const nChord* c = list.GetAt(i);
+            if (c) copies.push_back(c->IsContinuationBar() ? &m_systemBreak : new nChord(*c));
+        }
+        for (size_t i = 0; i < copies.size(); ++i) list.InsertAt(first + static_cast<int>(i), copies[i]);
+    }
+    ClearVoice(p, 0);
+    DistributeVoice(d->m_voice1, p, 0);
+    DistributeVoice(d->m_voice2, p, 1);
+    UpdateMarkedRange();
+    d->ReleaseVoiceLists();
+    Reflow(1, 20);
+    Reflow(0, 20);
+    return 1;
+}
+
+int CSystemArray::MoveSecondVoiceToNewPart()
+{
+    const int p = GetCurrentPartIndex();
+    CInstrumentDlg* d = m_definitions.GetAt(p);
+    bool any = false;
+    for (CStaveArray* system : *this)
+        if (system && !PartOfSystem(system, p).m_voice2.IsEmpty()) any = true;
+    if (!any) return 0;
+
+    auto* added = new CInstrumentDlg;
+    added->CopyFrom(*d);
+    added->DeleteStaves();
+    // The new part takes the staff that showed the second voice, when there was one.
+    const CClef* source = d->GetStaffCount() > 1 ? d->GetStaff(1) : d->GetStaff(0);
+    added->GetStaves().Add(source ? new CClef(*source) : new CClef);
+    added->LinkStaves();
+    m_definitions.InsertAt(p + 1, added);
+    if (d->GetStaffCount() > 1) d->GetStaves().DeleteAt(1);
+
+    for (CStaveArray* system : *this) {
+        if (!system) continue;
+        CInstrument& part = PartOfSystem(system, p);
+        auto* moved = new CInstrument(added);
+        for (nChord* c : part.m_voice2.DetachAll()) moved->m_voice1.Add(c);
+        if (part.GetSize() > 1) part.DeleteAt(1);
+        part.m_currentStaff = std::min(part.m_currentStaff, std::max(part.GetSize() - 1, 0));
+        part.m_activeVoice = 0;
+        system->InsertAt(p + 1, moved);
+    }
+    Update(true);
+    return 1;
+}
