@@ -277,3 +277,31 @@ TEST(Templates, NamesRoundTripAndDamage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocumentCommands, RecalculationAndSectionTemplate)
+{
+    CPellarkDoc doc;
+    doc.m_sections.Add(new CSystemArray);
+    doc.GetCurrentSection()->GetDefinition(0)->SetName(CString("Lute"));
+    doc.FormatAlterations(); // nothing to change in an empty section
+    EXPECT_FALSE(doc.IsModified());
+    doc.RecalculateNotation();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetCurrentSection()->GetDefinition(0)->m_voice1.IsEmpty());
+    doc.RecalculateNotationForAllInstruments();
+
+    TempDir dir;
+    doc.GetCurrentSection()->m_titleBlock.m_text = "Galliard";
+    ASSERT_TRUE(doc.SaveSectionAsTemplate(dir.File("frame")));
+    CPellarkDoc other;
+    ASSERT_TRUE(other.LoadTemplate(dir.File("frame.pkt")));
+    CSystemArray& t = *other.m_sections.GetAt(0);
+    EXPECT_EQ(t.m_titleBlock.m_text, "Section title");
+    EXPECT_EQ(t.m_authorBlock.m_text, "Section author");
+    EXPECT_EQ(t.GetDefinition(0)->GetName(), "Lute");
+    EXPECT_EQ(t.GetSize(), doc.GetCurrentSection()->m_stavesPerPage);
+}
+
+} // namespace

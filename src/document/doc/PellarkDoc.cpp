@@ -4,6 +4,8 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
+#include "model/chords/KeyAdapter.h"
+#include "model/commands/SectionCommands.h"
 
 #include <sys/stat.h>
 
@@ -259,10 +261,51 @@ nChord* CPellarkDoc::GetCurrentChord() const
 int CPellarkDoc::SetCurrentSection(int index)
 {
     if (index == m_sections.m_current || index > m_sections.GetSize() - 1 || index < 0) return 0;
+    if (m_sections.m_current < 0 || m_sections.m_current >= m_sections.GetSize()) m_settings.m_linearMode = 0;
+    if (m_settings.m_linearMode) {
+        // The section being left goes back to its page layout.
+        if (CSystemArray* leaving = m_sections.GetAt(m_sections.m_current)) leaving->Reflow(0, 20);
+        m_settings.m_linearMode = 0;
+    }
     // Snapshots belong to the section they were taken of.
     m_undo.RemoveAll();
     m_redo.RemoveAll();
     m_sections.m_current = index;
     m_sections.GetAt(index)->m_currentSystem = 0;
     return 1;
+}
+
+void CPellarkDoc::RecalculateNotation()
+{
+    CSystemArray* section = GetCurrentSection();
+    CInstrumentDlg* d = section->GetCurrentInstrumentDef();
+    if (d) {
+        CKey key = d->m_key;
+        nKeyAdapter spelling(key);
+        d->m_voice1.UpdateStaffPitches(spelling);
+        d->m_voice2.UpdateStaffPitches(spelling);
+        d->ReleaseVoiceLists();
+    }
+    m_modified = true;
+}
+
+void CPellarkDoc::RecalculateNotationForAllInstruments()
+{
+    RebuildAfterImport(*GetCurrentSection());
+    m_modified = true;
+}
+
+void CPellarkDoc::FormatAlterations()
+{
+    if (GetCurrentSection()->FormatAlterations()) m_modified = true;
+}
+
+bool CPellarkDoc::SaveSectionAsTemplate(const std::string& path)
+{
+    CSystemArray templ(GetCurrentSection());
+    templ.m_titleBlock.m_text = "Section title";
+    templ.m_authorBlock.m_text = "Section author";
+    templ.m_commentsBlock.m_text.Empty();
+    templ.m_endTextBlock.m_text.Empty();
+    return SaveTemplate(TemplateFileName(path), templ);
 }

@@ -62,6 +62,15 @@ public:
     // instrument settings from source.
     static void CopyPageSettings(CSystemArray& target, const CSystemArray& source);
 
+    // The recalculation commands on the current section; each sets the
+    // modified flag ("Format alterations" only when it changed something).
+    void RecalculateNotation();
+    void RecalculateNotationForAllInstruments();
+    void FormatAlterations();
+    // "Save as template": the current section's instruments and layout with
+    // empty music, written with the document's settings.
+    bool SaveSectionAsTemplate(const std::string& path);
+
     // The current chain; indexes outside their lists raise CInvalidArgException.
     CSystemArray* GetCurrentSection() const;
     CStaveArray* GetCurrentSystem() const;
