@@ -12,6 +12,13 @@ nChordArray::~nChordArray()
     if (!m_owning) DetachAll();
 }
 
+void nChordArray::DeleteChord(nChord* c)
+{
+    if (!c) return;
+    if (metreEvent && c->events.Find(metreEvent) >= 0) metreEvent = nullptr;
+    if (m_owning) delete c;
+}
+
 nChord* nChordArray::GetChordAt(int index)
 {
     if (index < 0) CheckIndex(index, GetSize(), "voice");
@@ -222,7 +229,7 @@ void nChordArray::RemoveAll()
         if (!c) continue;
         // The section's break chord and static spaces live on elsewhere.
         if (c->IsContinuationBar() || (c->IsSpecial() && (c->flags & 0xFF0) == 0x180)) continue;
-        delete c;
+        DeleteChord(c);
     }
 }
 
@@ -251,7 +258,7 @@ int nChordArray::DeleteChords(int start, int count, bool deleteObjects)
     count = std::clamp(count, 0, GetSize() - start);
     for (int i = 0; i < count; ++i) {
         nChord* c = Detach(start);
-        if (deleteObjects && m_owning) delete c;
+        if (deleteObjects) DeleteChord(c);
     }
     return 1;
 }
@@ -269,7 +276,7 @@ void nChordArray::StripBarLines()
     auto all = DetachAll();
     for (nChord* c : all) {
         if (c && (c->IsOrdinary() || c->IsContinuationBar())) Add(c);
-        else if (c && m_owning) delete c;
+        else DeleteChord(c);
     }
 }
 
@@ -336,7 +343,7 @@ int nChordArray::DeleteTickRange(int fromTick, int toTick)
     if (a < 0 || b < 0 || b < a) return 0;
     for (int i = a; i <= b; ++i) {
         nChord* c = Detach(a);
-        if (c && !c->IsContinuationBar() && m_owning) delete c;
+        if (c && !c->IsContinuationBar()) DeleteChord(c);
     }
     return 1;
 }
@@ -348,7 +355,7 @@ void nChordArray::RemoveStaticSpaces()
         if (!slot || !slot->IsSpecial()) continue;
         const int cls = (slot->flags >> 4) & 255;
         if (cls == 11) {
-            if (m_owning) delete slot;
+            DeleteChord(slot);
             slot = nullptr;
         } else if (cls == 24) {
             slot = nullptr; // owned elsewhere

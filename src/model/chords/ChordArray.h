@@ -105,7 +105,8 @@ public:
 
     // Bar lines.
     void NumberBars(int firstNumber, std::vector<nBarRecord>& out);
-    void RemovePlainBarLines();
+    // Continuation bars are taken out, not deleted; they go to *detached when given.
+    void RemovePlainBarLines(std::vector<nChord*>* detached = nullptr);
     int CountRepeatBarLines() const;
     void ExpandBarCountChord(int index);
     int NextChordAtTick(int& index, int tick) const;
@@ -146,6 +147,8 @@ public:
     static int BarLength(int numerator, int denominator);
 
 private:
+    // Deletes a chord this voice owns, forgetting the metre event it carried.
+    void DeleteChord(nChord* c);
     void ClearGrouping();
     void FlagGroupStep(nChord& chord, int prevDuration, int g, int denominator);
     void AdvanceGrouping(int duration, int g);

@@ -128,17 +128,17 @@ void CMetaEvent::UpgradeAfterRead()
     if (VersionBelow(u"8.6")) {
         if (type == MetaType::Legato) {
             // Old legatos kept their line heights in values 2 and 3.
-            const int a = std::min(std::max(value2, 0) * 16 / 7, 15);
-            const int b = std::min(std::max(value3, 0) * 16 / 7, 15);
+            const int a = static_cast<int>(std::min<long long>(std::max(value2, 0) * 16LL / 7, 15));
+            const int b = static_cast<int>(std::min<long long>(std::max(value3, 0) * 16LL / 7, 15));
             const unsigned c = static_cast<unsigned>(b * 16 + a);
             value1 = static_cast<int>(static_cast<unsigned>(value1) | (c << 8) | (c << 16));
             value2 = value3 = text.IsEmpty() ? 0 : 3;
             text.Empty();
         } else if (type == MetaType::ExtendedAction) {
-            value1 = static_cast<int>(static_cast<unsigned>(value3 + 2) << 16);
+            value1 = static_cast<int>((static_cast<unsigned>(value3) + 2u) << 16);
             value2 = value3 = 0;
         } else if (type == MetaType::Caption) {
-            value1 = static_cast<int>(static_cast<unsigned>(value3 + 7) << 16);
+            value1 = static_cast<int>((static_cast<unsigned>(value3) + 7u) << 16);
             value2 = value3 = 0;
         }
     }
@@ -146,7 +146,7 @@ void CMetaEvent::UpgradeAfterRead()
         // Dynamics were once extended actions 11 and up.
         const int v = value3;
         type = MetaType::Dynamic;
-        value3 = (10 * v + 50) | static_cast<int>(static_cast<unsigned>(v - 11) << 16);
+        value3 = static_cast<int>((10u * static_cast<unsigned>(v) + 50u) | ((static_cast<unsigned>(v) - 11u) << 16));
     }
     if (type == MetaType::TimeSignature && value1 == 0 && value2 == 0 && value3 == 0) {
         text.Empty();

@@ -205,12 +205,12 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
         if (c->IsBarLine()) {
             if (c->IsRepeatBar()) {
                 if (CMetaEvent* e = c->events.FindType(MetaType::RepeatCount)) {
-                    e->value1 = e->value2 * bar;
+                    e->value1 = static_cast<int>(static_cast<long long>(e->value2) * bar);
                     e->value3 = den * 16 + num;
                 }
             }
             if (c->IsBareBar()) {
-                if (m_owning) delete c;
+                DeleteChord(c);
                 continue;
             }
             c->tickOffset = barTicks % bar;
@@ -321,7 +321,7 @@ void nChordArray::MergeFollowingRests(int start, int word)
         const int len = nChord::PlainLength(slot->rhythm);
         if (sum + len > limit) break;
         sum += len;
-        if (m_owning) delete slot;
+        DeleteChord(slot);
         slot = nullptr;
     }
 }

@@ -54,7 +54,7 @@ int nChordArray::ApplyPattern(nChordArray& seq, const std::vector<nTransformStep
                 const int keepTo = r >= 0 ? count - r : count;
                 for (int i = 0; i < count; ++i) {
                     if (i >= keepFrom && i < keepTo) seq.Add(all[static_cast<size_t>(i)]);
-                    else delete all[static_cast<size_t>(i)];
+                    else seq.DeleteChord(all[static_cast<size_t>(i)]);
                 }
             }
             break;
@@ -64,7 +64,7 @@ int nChordArray::ApplyPattern(nChordArray& seq, const std::vector<nTransformStep
             auto all = seq.DetachAll();
             for (nChord* c : all)
                 for (int r = 0; r < k; ++r) seq.Add(c ? new nChord(*c) : nullptr);
-            for (nChord* c : all) delete c;
+            for (nChord* c : all) seq.DeleteChord(c);
             break;
         }
         case 11:
@@ -101,7 +101,7 @@ int nChordArray::ApplyPattern(nChordArray& seq, const std::vector<nTransformStep
                     single->notes.Add(new nNotes(*n));
                     seq.Add(single);
                 }
-                delete c;
+                seq.DeleteChord(c);
             }
             break;
         }

@@ -97,7 +97,7 @@ void nChordArray::MergeRestsInVoice(int barLength, int q)
             if (acc + d > L) break;
             acc += d;
             p += d;
-            if (m_owning) delete slot;
+            DeleteChord(slot);
             slot = nullptr;
             merged = true;
             ++j;
@@ -270,7 +270,7 @@ void nChordArray::NumberBars(int firstNumber, std::vector<nBarRecord>& out)
     }
 }
 
-void nChordArray::RemovePlainBarLines()
+void nChordArray::RemovePlainBarLines(std::vector<nChord*>* detached)
 {
     auto all = DetachAll();
     for (nChord* c : all) {
@@ -278,8 +278,10 @@ void nChordArray::RemovePlainBarLines()
             if (c->SubKind() == 2) {
                 c->flags = 146;
                 Add(c);
-            } else if (m_owning && !c->IsContinuationBar()) {
-                delete c; // a continuation bar is the section's and is only taken out
+            } else if (!c->IsContinuationBar()) {
+                DeleteChord(c);
+            } else if (detached) {
+                detached->push_back(c); // a continuation bar is only taken out
             }
             continue;
         }
@@ -306,7 +308,7 @@ void nChordArray::ExpandBarCountChord(int index)
     int k = 1;
     while ((m >> k) > 0) ++k;
     Detach(index);
-    if (m_owning) delete c;
+    DeleteChord(c);
     for (int i = 0; i < count; ++i) {
         auto* rest = new nChord;
         rest->rhythm = static_cast<WORD>(k);
@@ -359,7 +361,7 @@ void nChordArray::MergeEventIntoBarLine()
             if (e) bar->SetBarType(e->type);
         }
         Detach(i + 1);
-        if (m_owning) delete next;
+        DeleteChord(next);
     }
 }
 
@@ -371,10 +373,12 @@ void CVoicesArray::AlignVoices()
     if (voices.empty() || !voices[0]) return;
     std::vector<nBarRecord> barList;
     voices[0]->NumberBars(0, barList);
-    for (nChordArray* v : voices)
-        if (v) {
-            v->RemovePlainBarLines();
-            v->cursor = 0;
+    // Each voice gets its own continuation bars back.
+    std::vector<std::vector<nChord*>> continuations(voices.size());
+    for (size_t k = 0; k < voices.size(); ++k)
+        if (voices[k]) {
+            voices[k]->RemovePlainBarLines(&continuations[k]);
+            voices[k]->cursor = 0;
         }
     std::vector<int> ticks{0};
     for (;;) {
@@ -393,8 +397,10 @@ void CVoicesArray::AlignVoices()
         ++winner->cursor;
     }
     int largest = 0;
-    for (nChordArray* v : voices) {
+    for (size_t vk = 0; vk < voices.size(); ++vk) {
+        nChordArray* v = voices[vk];
         if (!v) continue;
+        size_t nextContinuation = 0;
         // The grid tick every slot stands for, kept beside the voice.
         std::vector<int> slotTick;
         for (const nChord* c : v->items()) slotTick.push_back(c ? c->position : -1);
@@ -429,7 +435,8 @@ void CVoicesArray::AlignVoices()
         int index = 0;
         for (const nBarRecord& rec : barList) {
             nChord* bar = nullptr;
-            if (rec.shared && v == voices[0]) bar = rec.shared;
+            if (rec.shared && nextContinuation < continuations[vk].size())
+                bar = continuations[vk][nextContinuation++];
             else if (rec.barLine) bar = new nChord(*rec.barLine);
             else {
                 bar = new nChord;
@@ -442,6 +449,9 @@ void CVoicesArray::AlignVoices()
             slotTick.insert(slotTick.begin() + index, rec.position);
             ++index;
         }
+        // Continuation bars the first voice did not have stay at the end.
+        for (; nextContinuation < continuations[vk].size(); ++nextContinuation)
+            v->Add(continuations[vk][nextContinuation]);
         largest = std::max(largest, v->GetSize());
     }
     for (nChordArray* v : voices) {

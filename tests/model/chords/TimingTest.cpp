@@ -289,3 +289,39 @@ TEST(RhythmEdits, AppendRestsUsesTheDivisor)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimingPass, DeletingTheMetreChangeForgetsItsEvent)
+{
+    nChordArray v;
+    v.Add(MakeChord(3, {60}));
+    auto* change = new nChord;
+    change->flags = 18;
+    change->events.Add(new CMetaEvent(1, CString("true"), 1, 2, 4));
+    v.Add(change);
+    v.Add(MakeChord(3, {60}));
+    v.RebuildTiming(4, 4);
+    ASSERT_EQ(v.metreEvent, change->events[0]);
+    v.DeleteChords(1, 1, true);
+    EXPECT_EQ(v.metreEvent, nullptr);
+    v.RebuildTiming(3, 4);
+    EXPECT_EQ(v.totalTicks, 384);
+
+    struct NoKey : nKeySpelling {
+        int PitchToStep(int p) const override { return p; }
+        int AlterationForDegree(int) const override { return 0; }
+    } key;
+    nChordArray seq;
+    seq.Add(MakeChord(3, {60}));
+    auto* change2 = new nChord;
+    change2->flags = 18;
+    change2->events.Add(new CMetaEvent(1, CString("true"), 1, 2, 4));
+    seq.Add(change2);
+    seq.RebuildTiming(4, 4);
+    ASSERT_NE(seq.metreEvent, nullptr);
+    nChordArray::ApplyPattern(seq, {{7, 1}}, key); // cuts the metre change
+    EXPECT_EQ(seq.metreEvent, nullptr);
+}
+
+} // namespace
