@@ -134,3 +134,18 @@ TEST(DialogRecords, FixedSequencesWithoutVersions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocumentSettings, FrontMatterOnlyWhenAllSectionsPrint)
+{
+    CDocumentSettings s;
+    s.m_titlePage.m_titlePageFlags = 1;
+    s.m_titlePage.m_contentsFlags = 1;
+    EXPECT_EQ(s.AddFrontMatterPages(nullptr), 0);
+    s.m_pageSettings.m_printAllSections = 1;
+    EXPECT_EQ(s.AddFrontMatterPages(nullptr), 2);
+    EXPECT_EQ(s.m_pageSettings.m_pages.m_frontPageCount, 2);
+}
+
+} // namespace

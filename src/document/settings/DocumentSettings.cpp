@@ -86,3 +86,12 @@ CString CDocumentSettings::PageLabel(int pageIndex) const
     }
     return label;
 }
+
+int CDocumentSettings::AddFrontMatterPages(const std::function<int(const CRTFPreface&)>& measurePages)
+{
+    if (!m_pageSettings.m_printAllSections) return 0;
+    PageSequencing& pages = m_pageSettings.m_pages;
+    const int before = pages.GetSize();
+    m_titlePage.BuildPageSequences(pages, measurePages);
+    return pages.GetSize() - before;
+}

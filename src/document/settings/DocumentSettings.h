@@ -8,6 +8,7 @@
 #include "document/settings/TitlePage.h"
 
 #include <ctime>
+#include <functional>
 #include <vector>
 
 class CDocumentSettings : public CObject {
@@ -26,6 +27,9 @@ public:
     // Fonts of the ten blocks, five title page values and the page settings
     // of another document.
     void ApplyTemplateSettings(const CDocumentSettings& source);
+    // The front pages of a printed document appended to the page list, when
+    // all sections are printed; returns how many.
+    int AddFrontMatterPages(const std::function<int(const CRTFPreface&)>& measurePages);
     // "%s : p. %d" without line breaks or double blanks.
     CString PageLabel(int pageIndex) const;
 
