@@ -1,0 +1,210 @@
+#include "midi/section/SectionMidi.h"
+
+#include "framework/midiout/FluidSynthSink.h"
+#include "framework/midiout/MidiSink.h"
+#include "midi/voice/MIDIVoiceStream.h"
+#include "model/score/Score.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+int Byte7(long v) { return static_cast<int>(std::clamp<long>(v, 0, 127)); }
+
+// One timeline over every track, for playing: notes, note-offs and tempo.
+struct TimedMessage {
+    DWORD tick;
+    int order;   // note-offs first at a tick
+    std::uint32_t message;
+    int tempo;   // >0: a tempo change in the section's unit instead of a message
+};
+
+std::vector<TimedMessage> Timeline(const std::vector<std::unique_ptr<SectionTrack>>& tracks)
+{
+    std::vector<TimedMessage> out;
+    for (const auto& t : tracks) {
+        for (const strMidiNote* e : t->events) {
+            if (!e) continue;
+            const int c = (e->channel == t->channel || t->settings.percussion) ? t->channel : e->channel;
+            if (e->kind == kMidiNoteOn)
+                out.push_back({e->time, 1, midiout::PackShortMessage(0x90 | c, e->key, e->velocity), 0});
+            else if (e->kind == kMidiNoteOff)
+                out.push_back({e->time, 0, midiout::PackShortMessage(0x80 | c, e->key, 0), 0});
+            else if (e->kind == kMidiScoreEvent && e->key == 14 && e->velocity > 0)
+                out.push_back({e->time, 0, 0, e->velocity});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TimedMessage& a, const TimedMessage& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
+    return out;
+}
+
+} // namespace
+
+MidiTrackSettings TrackSettingsFor(const CInstrumentDlg& d)
+{
+    const MIDIControllers& m = d.m_midi;
+    MidiTrackSettings s;
+    s.name = d.GetName();
+    s.percussion = d.m_family == 4;
+    s.program = Byte7(m.m_program);
+    s.volume = Byte7(m.m_volume);
+    s.pan = Byte7(m.m_pan);
+    s.expression = Byte7(m.m_expression);
+    s.portamento = m.m_portamento != 0;
+    s.portamentoTime = Byte7(m.m_portamentoValue);
+    s.softPedal = m.m_softPedal != 0;
+    s.hold = m.m_holdPedal != 0;
+    s.reverb = Byte7(m.m_reverb);
+    s.celeste = Byte7(m.m_celeste);
+    s.chorus = Byte7(m.m_chorus);
+    s.attack = Byte7(m.m_attack);
+    s.brightness = Byte7(64 + m.m_bassTreble);
+    s.voicesOnTwoChannels = m.m_mergeVoices == 0;
+    s.secondChannel = m.m_echoEnabled != 0;
+    s.secondChannelNumber = m.m_echoChannel & 0x0F;
+    s.secondProgram = Byte7(m.m_echoProgram);
+    s.secondVolume = Byte7(m.m_echoVolume);
+    return s;
+}
+
+MidiChannelSetup ChannelSetupFor(const CInstrumentDlg& d)
+{
+    const MIDIControllers& m = d.m_midi;
+    MidiChannelSetup c;
+    c.program = Byte7(m.m_program);
+    c.volume = Byte7(m.m_volume);
+    c.modulation = Byte7(m.m_vibrato);
+    c.pan = Byte7(m.m_pan);
+    c.expression = Byte7(m.m_expression);
+    c.footController = Byte7(m.m_sustain);
+    c.hold = m.m_holdPedal != 0;
+    c.portamento = m.m_portamento != 0;
+    return c;
+}
+
+MidiSectionInfo SectionInfoFor(const CSystemArray& section)
+{
+    MidiSectionInfo i;
+    i.numerator = section.m_metreNumerator;
+    i.denominator = section.m_metreDenominator;
+    i.tempoWord = section.m_tempoWord;
+    i.writeRepeats = section.m_midiRepeats != 0;
+    const int count = std::clamp(section.m_key.GetCount(), 0, 7);
+    i.keyAccidentals = section.m_key.IsFlats() ? -count : count;
+    i.minor = section.m_key.IsMinor();
+    return i;
+}
+
+std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues)
+{
+    std::vector<std::unique_ptr<SectionTrack>> tracks;
+    int melodic = 0;
+    for (int i = 0; i < section.m_definitions.GetSize(); ++i) {
+        CInstrumentDlg* d = section.GetDefinition(i);
+        if (!d || d->m_midi.m_mute) continue;
+        section.RebuildVoiceList(0, i, 0, 0);
+        section.RebuildVoiceList(0, i, 1, 0);
+        auto t = std::make_unique<SectionTrack>();
+        t->settings = TrackSettingsFor(*d);
+        t->channel = TrackChannel(melodic, t->settings.percussion);
+        MIDIVoiceStream stream;
+        t->channels = stream.BuildPart(0, t->channel, t->events, *d, 0, section.m_metreNumerator,
+                                       section.m_metreDenominator, 0, barCues);
+        t->settings.voicesOnTwoChannels = t->channels == 2;
+        t->events.AddNoteOffs();
+        PlaceRepeatCues(t->events);
+        if (!t->settings.percussion) melodic += t->channels;
+        tracks.push_back(std::move(t));
+    }
+    section.ClearVoiceLists();
+    return tracks;
+}
+
+std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, const CString& author)
+{
+    auto tracks = BuildSectionTracks(section);
+    MidiFileWriter writer(static_cast<int>(tracks.size()), title, author);
+    const MidiSectionInfo info = SectionInfoFor(section);
+    for (const auto& t : tracks) writer.WriteTrack(info, t->settings, t->channel, t->events);
+    return writer.Bytes();
+}
+
+bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
+                          const std::string& path, CString& error)
+{
+    const std::vector<BYTE> bytes = SectionMidiBytes(section, title, author);
+    std::FILE* f = std::fopen(path.c_str(), "w+b");
+    if (!f) {
+        error = u"Cannot open file for writing";
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) {
+        error = u"Cannot open file for writing";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+double TimelineSeconds(const std::vector<TimedMessage>& timeline, DWORD tempoWord,
+                       const std::function<void(const TimedMessage&, std::uint64_t)>& each)
+{
+    const DWORD unit = tempoWord & 0xFF000000u;
+    double usPerTick = MicrosecondsPerQuarter(tempoWord) / double(MidiFileWriter::kDivision);
+    double now = 0;
+    DWORD tick = 0;
+    for (const TimedMessage& m : timeline) {
+        now += (m.tick - tick) * usPerTick;
+        tick = m.tick;
+        if (m.tempo > 0) {
+            usPerTick = MicrosecondsPerQuarter(unit | static_cast<DWORD>(m.tempo)) / double(MidiFileWriter::kDivision);
+            continue;
+        }
+        if (each) each(m, static_cast<std::uint64_t>(now));
+    }
+    return now / 1e6;
+}
+
+} // namespace
+
+double SectionSeconds(CSystemArray& section)
+{
+    return TimelineSeconds(Timeline(BuildSectionTracks(section)), section.m_tempoWord, nullptr);
+}
+
+double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error)
+{
+    const auto tracks = BuildSectionTracks(section);
+    try {
+        auto synth = midiout::FluidSynthSink::CreateRenderer(wavPath);
+        for (const auto& t : tracks) {
+            for (int c : {t->channel, t->channels == 2 ? t->channel + 1 : -1}) {
+                if (c < 0 || c > 15) continue;
+                synth->ShortMessage(midiout::PackShortMessage(0xC0 | c, t->settings.program, 0));
+                synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 7, t->settings.volume));
+                synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 10, t->settings.pan));
+                synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 11, t->settings.expression));
+            }
+        }
+        std::uint64_t rendered = 0;
+        const double seconds =
+            TimelineSeconds(Timeline(tracks), section.m_tempoWord, [&](const TimedMessage& m, std::uint64_t at) {
+                if (at > rendered) {
+                    synth->Advance(at - rendered);
+                    rendered = at;
+                }
+                synth->ShortMessage(m.message);
+            });
+        synth->FinishRendering();
+        return seconds;
+    } catch (const std::exception& e) {
+        error = CString::FromUtf8(e.what());
+        return -1;
+    }
+}

@@ -1,0 +1,487 @@
+#include "midi/section/SectionMidi.h"
+#include "midi/voice/MIDIVoiceStream.h"
+#include "midi/import/MidiImport.h"
+#include "model/score/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr WORD kQuarter = 3, kEighth = 4, kHalf = 2;
+
+nChord* Chord(WORD rhythm, std::initializer_list<std::pair<int, int>> pitchCourse)
+{
+    auto* c = new nChord;
+    c->rhythm = rhythm;
+    for (auto [p, course] : pitchCourse) {
+        auto* n = new nNotes;
+        n->pitch = static_cast<BYTE>(p);
+        n->course = static_cast<BYTE>(course);
+        n->staffPitch = static_cast<BYTE>(CKey().PitchToStep(p));
+        c->notes.Add(n);
+    }
+    return c;
+}
+
+nChord* Bar(WORD flags = nChord::kPlainBar)
+{
+    auto* c = new nChord;
+    c->flags = flags;
+    return c;
+}
+
+// A voice of owned chords timed as a linear voice.
+struct Voice {
+    nChordArray v;
+    Voice& operator<<(nChord* c)
+    {
+        v.Add(c);
+        return *this;
+    }
+    const nChordArray& Timed()
+    {
+        v.FitTicks(4, 4);
+        return v;
+    }
+};
+
+std::vector<const strMidiNote*> NotesOf(const strMidiBuffer& b)
+{
+    std::vector<const strMidiNote*> out;
+    for (const strMidiNote* e : b)
+        if (e->kind == kMidiNoteOn) out.push_back(e);
+    return out;
+}
+
+// ---- ornaments ----
+
+TEST(Ornaments, PatternsDelayTheMainNote)
+{
+    // C major; the main note E4 (64) on step 30 (octave 4, E).
+    const CKey c;
+    const int step = c.PitchToStep(64);
+    struct Case {
+        int code, s, d, expectReturn;
+        std::vector<std::pair<DWORD, int>> notes; // time, key; each one slice long
+        int slice;
+    } cases[] = {
+        {1, 192, 192, 64, {{192, 62}}, 64},                          // lower step at s
+        {65, 0, 192, 64, {{0, 65}}, 64},                             // upper step
+        {5, 192, 192, 0, {{160, 62}}, 32},                           // before the beat
+        {2, 0, 192, 96, {{0, 64}, {48, 65}}, 48},                    // main, upper
+        {66, 0, 192, 96, {{0, 64}, {48, 62}}, 48},                   // main, lower
+        {38, 0, 192, 96, {{0, 59}, {32, 60}, {64, 62}}, 32},         // three steps up into the note
+        {8, 0, 192, 96, {{0, 64}, {24, 65}, {48, 64}, {72, 65}}, 24},// step 0 is the note's own step
+        {20, 0, 192, 0, {}, 0},                                      // no pattern
+    };
+    for (const Case& k : cases) {
+        strMidiBuffer b;
+        b.channel = 3;
+        EXPECT_EQ(AddOrnamentNotes(k.code, 64, 2, step, c, k.s, k.d, b), k.expectReturn) << k.code;
+        ASSERT_EQ(b.GetSize(), static_cast<int>(k.notes.size())) << k.code;
+        for (size_t i = 0; i < k.notes.size(); ++i) {
+            const strMidiNote& e = *b.GetAt(static_cast<int>(i));
+            EXPECT_EQ(e.time, k.notes[i].first) << k.code;
+            EXPECT_EQ(e.key, k.notes[i].second) << k.code;
+            EXPECT_EQ(e.duration, k.slice);
+            EXPECT_EQ(e.velocity, 50);
+            EXPECT_EQ(e.data, 2);
+            EXPECT_EQ(e.channel, 3);
+        }
+    }
+}
+
+TEST(Ornaments, BeforeTheBeatAtTheStartDoesNotWrap)
+{
+    strMidiBuffer b;
+    const CKey c;
+    AddOrnamentNotes(5, 64, 0, c.PitchToStep(64), c, 0, 192, b);
+    AddOrnamentNotes(9, 64, 0, c.PitchToStep(64), c, 0, 192, b);
+    ASSERT_GT(b.GetSize(), 0);
+    for (const strMidiNote* e : b) EXPECT_LT(e->time, 200u);
+}
+
+TEST(Ornaments, ChromaticSlideRunsIntoTheNote)
+{
+    const CKey c;
+    strMidiBuffer b;
+    // From the step above E (F, 65) down to E: one semitone, half the length.
+    EXPECT_EQ(AddOrnamentNotes(73, 64, 0, c.PitchToStep(64), c, 384, 192, b), 0);
+    ASSERT_EQ(b.GetSize(), 1);
+    EXPECT_EQ(b.GetAt(0)->key, 65);
+    EXPECT_EQ(b.GetAt(0)->time, 288u);
+    EXPECT_EQ(b.GetAt(0)->duration, 96);
+    // From D below C... C4 = 60, step below is B (59): one note; from G to A two.
+    strMidiBuffer two;
+    AddOrnamentNotes(9, 69, 0, c.PitchToStep(69), c, 192, 192, two);
+    ASSERT_EQ(two.GetSize(), 2);
+    EXPECT_EQ(two.GetAt(0)->key, 67);
+    EXPECT_EQ(two.GetAt(1)->key, 68);
+    EXPECT_EQ(two.GetAt(1)->time, 96u + 48u);
+    // A slide between steps of one pitch (F# in G and F#... ) adds nothing.
+    strMidiBuffer none;
+    EXPECT_EQ(AddOrnamentNotes(9, 59, 0, c.PitchToStep(60), c, 0, 192, none), 0);
+    EXPECT_EQ(none.GetSize(), 0);
+}
+
+// ---- velocity ----
+
+TEST(VoiceVelocity, CurveAndAccent)
+{
+    VoicePlaySettings s;
+    s.velocity = 100;
+    s.curve = 0;
+    s.accent = 0;
+    EXPECT_EQ(MIDIVoiceStream::Velocity(40, 96, 768, 192, s), 100);
+    s.curve = 30;
+    // f = ln(30)/ln(30) = 1 at key 60: v = 30 + 70.
+    EXPECT_EQ(MIDIVoiceStream::Velocity(60, 96, 768, 192, s), 100);
+    // Lower keys are softer.
+    EXPECT_LT(MIDIVoiceStream::Velocity(40, 96, 768, 192, s), 100);
+    s.curve = 0;
+    s.accent = 40;
+    EXPECT_EQ(MIDIVoiceStream::Velocity(60, 768, 768, 192, s), 100 + 27 * 40 / 80);  // bar: 113
+    EXPECT_EQ(MIDIVoiceStream::Velocity(60, 192, 768, 192, s), 100 + 27 * 40 / 100); // beat: 110
+    EXPECT_EQ(MIDIVoiceStream::Velocity(60, 96, 768, 192, s), 100 + 27 * 40 / 120);  // other: 109
+    // Never outside 1..127, even for key 0 or a huge accent.
+    s.accent = 1000;
+    EXPECT_EQ(MIDIVoiceStream::Velocity(60, 0, 768, 192, s), 127);
+    s.velocity = 0;
+    s.accent = 0;
+    s.curve = 0;
+    EXPECT_EQ(MIDIVoiceStream::Velocity(0, 0, 768, 192, s), 1);
+}
+
+TEST(VoiceStream, MetreSetsBarAndBeatAccents)
+{
+    // Eighths from the bar start: which ones get the bar, beat or no accent.
+    for (auto [num, den, expected] : {std::tuple{3, 4, std::vector<int>{80, 120, 100, 120, 100, 120, 80}},
+                                      std::tuple{6, 8, std::vector<int>{80, 100, 100, 100, 100, 100, 80}}}) {
+        Voice v;
+        for (int i = 0; i < 7; ++i) v << Chord(kEighth, {{60, 0}});
+        VoicePlaySettings s;
+        s.velocity = 100;
+        s.accent = 60;
+        MIDIVoiceStream m;
+        m.m_numerator = num;
+        m.m_denominator = den;
+        m.AddChordEvents(v.Timed(), true, s);
+        auto notes = NotesOf(m.m_voice1);
+        ASSERT_EQ(notes.size(), 7u);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(notes[i]->velocity, 100 + 27 * 60 / expected[i]) << num << "/" << den << " note " << i;
+    }
+}
+
+TEST(VoiceStream, TimeSignatureEventOnFirstChordWins)
+{
+    Voice v;
+    nChord* first = Chord(kEighth, {{60, 0}});
+    first->events.SetEvent(MetaType::TimeSignature, CString(), 6, 8, 0);
+    v << first << Chord(kEighth, {{60, 0}}) << Chord(kEighth, {{60, 0}}) << Chord(kEighth, {{60, 0}});
+    VoicePlaySettings s;
+    s.velocity = 100;
+    s.accent = 60;
+    MIDIVoiceStream m;
+    m.m_numerator = 0; // no metre given: the event and then 4/4 fall-back
+    m.m_denominator = 0;
+    m.AddChordEvents(v.Timed(), true, s);
+    auto notes = NotesOf(m.m_voice1);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[3]->velocity, 100 + 27 * 60 / 100); // tick 288 is a beat of 6/8
+}
+
+// ---- notes ----
+
+TEST(VoiceStream, TiedChordExtendsBothNotes)
+{
+    Voice v;
+    nChord* tied = Chord(kQuarter, {{60, 1}, {64, 0}});
+    for (nNotes* n : tied->notes) n->links = 8;
+    v << Chord(kQuarter, {{60, 1}, {64, 0}}) << tied << Chord(kQuarter, {{67, 0}});
+    VoicePlaySettings s;
+    MIDIVoiceStream m;
+    m.AddChordEvents(v.Timed(), true, s);
+    auto notes = NotesOf(m.m_voice1);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0]->duration, 384);
+    EXPECT_EQ(notes[1]->duration, 384);
+    EXPECT_EQ(notes[2]->time, 384u);
+    // A tie with nothing to tie to still sounds.
+    Voice lone;
+    nChord* c = Chord(kQuarter, {{62, 0}});
+    c->notes.GetAt(0)->links = 8;
+    lone << c;
+    MIDIVoiceStream m2;
+    m2.AddChordEvents(lone.Timed(), true, s);
+    EXPECT_EQ(NotesOf(m2.m_voice1).size(), 1u);
+}
+
+TEST(VoiceStream, OrnamentDelaysAndShortensAndRespectsTheSwitch)
+{
+    for (bool play : {true, false}) {
+        Voice v;
+        nChord* c = Chord(kQuarter, {{64, 0}});
+        c->notes.GetAt(0)->ornament = 1;
+        v << Chord(kQuarter, {{60, 0}}) << c;
+        VoicePlaySettings s;
+        s.playOrnaments = play;
+        MIDIVoiceStream m;
+        m.AddChordEvents(v.Timed(), true, s);
+        auto notes = NotesOf(m.m_voice1);
+        if (!play) {
+            ASSERT_EQ(notes.size(), 2u);
+            EXPECT_EQ(notes[1]->time, 192u);
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[1]->time, 192u);
+        EXPECT_EQ(notes[1]->key, 62);
+        EXPECT_EQ(notes[2]->time, 256u);
+        EXPECT_EQ(notes[2]->duration, 128);
+    }
+}
+
+TEST(VoiceStream, NegativeSustainNeverHangs)
+{
+    Voice v;
+    nChord* c = Chord(kQuarter, {{60, 0}});
+    c->notes.GetAt(0)->extra = 4 | 1; // minus one length
+    v << c;
+    MIDIVoiceStream m;
+    m.AddChordEvents(v.Timed(), true, VoicePlaySettings{});
+    auto notes = NotesOf(m.m_voice1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_GE(notes[0]->duration, 1);
+    m.m_voice1.AddNoteOffs();
+    ASSERT_EQ(m.m_voice1.GetSize(), 2);
+    EXPECT_EQ(m.m_voice1.GetAt(0)->kind, kMidiNoteOn);
+}
+
+TEST(VoiceStream, BourdonEchoSpreadAndKeyRange)
+{
+    Voice v;
+    nChord* spread = Chord(kQuarter, {{48, 7}, {55, 2}, {60, 1}});
+    spread->extraFlags = 6; // strum over half the chord: 192 / 2 / 3 per note
+    v << spread << Chord(kQuarter, {{120, 0}});
+    VoicePlaySettings s;
+    s.bourdonOctave = true;
+    s.bourdonStart = 6;
+    s.bourdonDelay = 10;
+    s.bourdonVelocity = 40;
+    s.echo = true;
+    s.echoDelay = 192; // as long as the chords: no echo
+    s.echoChannel = 5;
+    s.pitchOffset = 12;
+    MIDIVoiceStream m;
+    m.AddChordEvents(v.Timed(), true, s);
+    std::multimap<DWORD, std::pair<int, int>> got; // time -> key, duration
+    for (const strMidiNote* e : NotesOf(m.m_voice1)) got.emplace(e->time, std::pair{e->key, e->duration});
+    // 132 + 12 is beyond MIDI and dropped; the octave of course 7 sounds later.
+    const std::multimap<DWORD, std::pair<int, int>> want = {
+        {0, {60, 192}}, {10, {72, 96}}, {32, {67, 192}}, {64, {72, 192}}};
+    EXPECT_EQ(got, want);
+
+    s.echoDelay = 20;
+    MIDIVoiceStream e;
+    Voice one;
+    one << Chord(kQuarter, {{60, 0}});
+    e.AddChordEvents(one.Timed(), true, s);
+    auto notes = NotesOf(e.m_voice1);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1]->time, 20u);
+    EXPECT_EQ(notes[1]->duration, 172);
+    EXPECT_EQ(notes[1]->channel, 5);
+}
+
+TEST(VoiceStream, CuesAndMetaEvents)
+{
+    Voice v;
+    nChord* a = Chord(kHalf, {{60, 0}});
+    auto* ctl = a->events.SetEvent(MetaType::MidiController, CString(), 10, 200, 0);
+    (void)ctl;
+    a->events.SetEvent(MetaType::Lyric, CString(u"la"), 0, 0, 0);
+    nChord* repeatStart = Bar(nChord::kPlainBar | 0x80 | 0x10);
+    v << a << Bar() << Chord(kHalf, {{62, 0}}) << Bar(0x41) << Chord(kHalf, {{64, 0}}) << repeatStart
+      << Chord(kHalf, {{65, 0}});
+    MIDIVoiceStream m;
+    m.m_cueSwitch = true;
+    m.m_systemCounter = 3;
+    m.AddChordEvents(v.Timed(), true, VoicePlaySettings{});
+    std::vector<std::tuple<BYTE, DWORD, int, int>> cues;
+    for (const strMidiNote* e : m.m_cues) cues.emplace_back(e->kind, e->time, e->key, e->velocity);
+    const std::vector<std::tuple<BYTE, DWORD, int, int>> want = {
+        {kMidiScoreEvent, 0, 10, 127}, {kMidiScoreEvent, 0, 11, 127}, {kMidiText, 0, 0, 0},
+        {kMidiSecondCue, 384, 3, 0}, {kMidiSecondCue, 768, 4, 0}, {kMidiSecondCue, 1152, 4, 1}};
+    EXPECT_EQ(cues, want);
+    ASSERT_EQ(m.m_inserts.GetSize(), 1);
+    EXPECT_EQ(m.m_inserts.GetAt(0)->kind, kMidiPositionCue);
+    EXPECT_EQ(m.m_inserts.GetAt(0)->key, 17);
+    EXPECT_EQ(m.m_inserts.GetAt(0)->velocity, 1);
+    EXPECT_EQ(m.m_inserts.GetAt(0)->time, 1152u);
+}
+
+// ---- sections ----
+
+// A section of two parts, 3/4 at 90 quarters a minute: four bars.
+struct BuiltSection {
+    CSystemArray s;
+    BuiltSection()
+    {
+        s.m_metreNumerator = 3;
+        s.m_metreDenominator = 4;
+        s.m_tempoWord = 90;
+        s.m_key = CKey(1, false);
+        if (s.m_definitions.GetSize() < 2) s.AddInstrument(new CInstrumentDlg);
+        s.GetDefinition(0)->SetName(CString(u"Lute"));
+        s.GetDefinition(0)->m_midi.m_program = 24;
+        s.GetDefinition(1)->SetName(CString(u"Bass"));
+        s.GetDefinition(1)->m_midi.m_program = 32;
+        CStaveArray* sys = s.GetSystem(0);
+        nChordArray& upper = sys->GetAt(0)->m_voice1;
+        nChordArray& lower = sys->GetAt(1)->m_voice1;
+        for (int bar = 0; bar < 4; ++bar) {
+            for (int k = 0; k < 3; ++k) upper.Add(Chord(kQuarter, {{67 + k, 0}}));
+            upper.Add(Bar());
+            lower.Add(Chord(kHalf | nChord::kDot, {{43, 5}}));
+            lower.Add(Bar());
+        }
+    }
+};
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::path(CORVIN_BUILD_DIR) / ("voice_stream_" + name)).string();
+}
+
+TEST(SectionMidi, FileReadByMidoAndMidicsv)
+{
+    BuiltSection b;
+    ASSERT_GE(b.s.GetSystem(0)->GetSize(), 2);
+    const std::string path = TempPath("section.mid");
+    CString error;
+    ASSERT_TRUE(WriteSectionMidiFile(b.s, CString(u"Title"), CString(u"Author"), path, error));
+
+    if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0) GTEST_SKIP() << "python3-mido missing";
+    const std::string py = "/usr/bin/python3 -c \""
+                           "import mido\n"
+                           "m = mido.MidiFile('" + path + "')\n"
+                           "print(m.type, m.ticks_per_beat, len(m.tracks), round(m.length, 3))\n"
+                           "for t in m.tracks[1:]:\n"
+                           "  ons = [x for x in t if x.type == 'note_on' and x.velocity > 0]\n"
+                           "  ts = [x for x in t if x.type == 'time_signature'][0]\n"
+                           "  ks = [x for x in t if x.type == 'key_signature'][0]\n"
+                           "  pg = [x for x in t if x.type == 'program_change'][0]\n"
+                           "  tp = [x for x in t if x.type == 'set_tempo'][0]\n"
+                           "  name = ''.join(x.text for x in t if x.type == 'text').replace(chr(0), '')\n"
+                           "  print(name, ts.numerator, ts.denominator, ks.key, pg.program, tp.tempo, len(ons), ons[0].note)\n"
+                           "\"";
+    const std::string out = RunCommand(py);
+    // Twelve quarters at 90 a minute: 8 seconds.
+    EXPECT_NE(out.find("1 192 3 8.0"), std::string::npos) << out;
+    EXPECT_NE(out.find("Lute 3 4 G 24 666667 12 67"), std::string::npos) << out;
+    EXPECT_NE(out.find("Bass 3 4 G 32 666667 4 43"), std::string::npos) << out;
+
+    if (std::system("command -v midicsv >/dev/null") != 0) GTEST_SKIP() << "midicsv missing";
+    const std::string csv = RunCommand("midicsv " + path);
+    // The bass's last note: bar 4 at tick 3 * 576, a dotted half long.
+    EXPECT_NE(csv.find(", 1728, Note_on_c, "), std::string::npos) << csv;
+    EXPECT_NE(csv.find(", 2304, Note_off_c, "), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Time_signature, 3, 2, 24, 8"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Program_c, 0, 24"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Control_c, 0, 7, 100"), std::string::npos) << csv;
+    EXPECT_NEAR(SectionSeconds(b.s), 8.0, 1e-4);
+}
+
+TEST(SectionMidi, ImportBackGivesTheNotes)
+{
+    BuiltSection b;
+    const std::vector<BYTE> bytes = SectionMidiBytes(b.s, CString(u"T"), CString(u"A"));
+    MidiImport im;
+    ASSERT_TRUE(im.Read(bytes)) << im.Error().ToUtf8();
+    ASSERT_EQ(im.TrackCount(), 3);
+    std::vector<int> rows;
+    for (int i = 0; i < im.TrackCount(); ++i) rows.push_back(im.InitialRowState(i));
+    MidiImport::Result r;
+    ASSERT_TRUE(im.ImportTracks(rows, r));
+    EXPECT_EQ(r.numerator, 3);
+    EXPECT_EQ(r.denominator, 4);
+    r.events.ComputeNoteDurations(0, im.Division());
+    std::vector<std::pair<int, int>> notes; // key, duration
+    for (const strMidiNote* e : r.events)
+        if (e->kind == kMidiImportOn) notes.emplace_back(e->key, e->duration);
+    ASSERT_EQ(notes.size(), 16u);
+    int quarters = 0, dottedHalves = 0;
+    for (auto [k, d] : notes) {
+        if (k == 43) dottedHalves += d == 576;
+        else quarters += d == 192;
+    }
+    EXPECT_EQ(quarters, 12);
+    EXPECT_EQ(dottedHalves, 4);
+}
+
+TEST(SectionMidi, MutedPartsAndChannels)
+{
+    BuiltSection b;
+    b.s.GetDefinition(0)->m_midi.m_mergeVoices = 0;
+    b.s.GetSystem(0)->GetAt(0)->m_voice2.Add(Chord(kQuarter, {{50, 3}}));
+    auto tracks = BuildSectionTracks(b.s);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0]->channel, 0);
+    EXPECT_EQ(tracks[0]->channels, 2);
+    EXPECT_EQ(tracks[1]->channel, 2); // after the two channels of the first part
+    EXPECT_TRUE(b.s.GetDefinition(0)->m_voice1.IsEmpty()); // lists emptied again
+
+    for (int i = 0; i < 2; ++i) b.s.GetDefinition(i)->m_midi.m_mute = 1;
+    const std::vector<BYTE> bytes = SectionMidiBytes(b.s, CString(), CString());
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(bytes[10], 0);
+    EXPECT_EQ(bytes[11], 1); // the header track only
+    CString error;
+    EXPECT_FALSE(WriteSectionMidiFile(b.s, CString(), CString(), "/nonexistent/dir/x.mid", error));
+    EXPECT_EQ(error.ToUtf8(), "Cannot open file for writing");
+}
+
+TEST(SectionMidi, RenderedWavIsAudibleAndAsLong)
+{
+    if (std::system("command -v sox >/dev/null") != 0) GTEST_SKIP() << "sox missing";
+    BuiltSection b;
+    const std::string wav = TempPath("section.wav");
+    CString error;
+    const double seconds = RenderSectionToWav(b.s, wav, error);
+    if (seconds < 0 && error.ToUtf8().find("soundfont") != std::string::npos) GTEST_SKIP() << error.ToUtf8();
+    ASSERT_GT(seconds, 0) << error.ToUtf8();
+    EXPECT_NEAR(seconds, 8.0, 1e-4);
+    const std::string stat = RunCommand("sox " + wav + " -n stat 2>&1");
+    double length = 0, rms = 0;
+    std::istringstream in(stat);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Length (seconds):", 0) == 0) length = std::stod(line.substr(17));
+        if (line.rfind("RMS     amplitude:", 0) == 0) rms = std::stod(line.substr(18));
+    }
+    EXPECT_GE(length, 8.0) << stat;
+    EXPECT_LT(length, 9.0) << stat;
+    EXPECT_GT(rms, 0.001) << stat;
+}
+
+} // namespace

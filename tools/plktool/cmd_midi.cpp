@@ -1,0 +1,54 @@
+#include "Command.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "midi/section/SectionMidi.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// The document's current section, or null with the failure reported.
+CSystemArray* OpenSection(CPellarkDoc& doc, const std::string& path)
+{
+    // Opening a missing document succeeds with an empty one; here it is an error.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    if (!doc.OnOpenDocument(path)) return nullptr;
+    try {
+        return doc.GetCurrentSection();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+int Midi(const plktool::Args& args)
+{
+    if (args.size() != 2) return plktool::Fail("midi needs FILE.plk OUT.mid");
+    CPellarkDoc doc;
+    CSystemArray* section = OpenSection(doc, args[0]);
+    if (!section) return plktool::Fail("cannot read " + args[0]);
+    CString error;
+    if (!WriteSectionMidiFile(*section, doc.m_settings.m_title, doc.m_settings.m_author, args[1], error))
+        return plktool::Fail(error.ToUtf8() + ": " + args[1]);
+    std::printf("%s\n", args[1].c_str());
+    return 0;
+}
+
+int Render(const plktool::Args& args)
+{
+    if (args.size() != 2) return plktool::Fail("render needs FILE.plk OUT.wav");
+    CPellarkDoc doc;
+    CSystemArray* section = OpenSection(doc, args[0]);
+    if (!section) return plktool::Fail("cannot read " + args[0]);
+    CString error;
+    const double seconds = RenderSectionToWav(*section, args[1], error);
+    if (seconds < 0) return plktool::Fail(error.ToUtf8());
+    std::printf("%s %.3f s\n", args[1].c_str(), seconds);
+    return 0;
+}
+
+} // namespace
+
+PLKTOOL_COMMAND(midi, "midi", "FILE.plk OUT.mid", Midi);
+PLKTOOL_COMMAND(render, "render", "FILE.plk OUT.wav", Render);
