@@ -58,6 +58,8 @@ public:
     // elements taken. With activeOnly just the active voice moves.
     int TakeFirstBar(nChordArray& t1, nChordArray& t2, bool activeOnly);
     int TakeLastBar(nChordArray& t1, nChordArray& t2, bool activeOnly);
+    // A time-signature chord at the front of the active voice.
+    void MakeTimeSignatureChord(int numerator, int denominator);
 
     int m_activeVoice = 0;
     CVoicesArray m_voices; // refers to the two voices below
@@ -188,6 +190,8 @@ public:
     void ChangeCourseTuning(int course, int amount);
     void ResetTablatureFonts(const dfLogFont& font);
     int InsertEventInAllParts(int system, int position, bool kindFlag);
+    int InsertStaticSpaceAcrossSystem();
+    int InsertInitialTimeSignature();
     // Inserts copies of the definition's linear voices at the cursor.
     int PasteInstrumentData(const CInstrumentDlg& definition);
     int GetCursorPlayPosition();

@@ -263,6 +263,37 @@ int CSystemArray::InsertEventInAllParts(int system, int position, bool kindFlag)
     return inserted;
 }
 
+int CSystemArray::InsertStaticSpaceAcrossSystem()
+{
+    CInstrument& part = PartIn(GetAt(m_currentSystem), GetCurrentPartIndex());
+    const int at = part.GetCurrentStave()->m_cursor.x;
+    const nChordArray& voice = part.GetActiveVoice();
+    const bool afterBar = at > 0 && at < voice.GetSize() && voice.GetAt(at - 1) && voice.GetAt(at - 1)->IsBarLine();
+    return InsertEventInAllParts(m_currentSystem, at, afterBar);
+}
+
+void CInstrument::MakeTimeSignatureChord(int numerator, int denominator)
+{
+    LONG value1 = 1;
+    if (m_definition) {
+        if (m_definition->m_shortTimeSignatures) value1 |= 4;
+        value1 += (m_definition->m_tab.m_timeSignatureSize - 50) * 65536;
+    }
+    auto* chord = new nChord;
+    chord->flags = 18;
+    chord->events.Add(new CMetaEvent(MetaType::TimeSignature, CString(u"true"), value1, numerator, denominator));
+    GetActiveVoice().InsertAt(0, chord);
+}
+
+int CSystemArray::InsertInitialTimeSignature()
+{
+    if (IsEmpty()) return 0;
+    InsertEventInAllParts(0, 0, false);
+    for (CInstrument* part : *GetAt(0))
+        if (part) part->MakeTimeSignatureChord(m_metreNumerator, m_metreDenominator);
+    return 1;
+}
+
 int CSystemArray::PasteInstrumentData(const CInstrumentDlg& definition)
 {
     CInstrument& part = PartIn(GetAt(m_currentSystem), GetCurrentPartIndex());

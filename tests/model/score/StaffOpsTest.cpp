@@ -310,3 +310,48 @@ TEST(MoveSecondVoiceToNewPart, SplitsThePart)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InitialTimeSignature, AChordAtTheFrontOfEveryPart)
+{
+    CSystemArray s;
+    s.m_metreNumerator = 3;
+    s.m_metreDenominator = 2;
+    Build(s, {"a b |", "c |"});
+    CInstrumentDlg* d = s.GetDefinition(0);
+    d->m_shortTimeSignatures = 1;
+    d->m_tab.m_timeSignatureSize = 80;
+    EXPECT_EQ(s.InsertInitialTimeSignature(), 1);
+    const nChordArray& v = s.GetAt(0)->GetAt(0)->m_voice1;
+    ASSERT_GE(v.GetSize(), 2);
+    EXPECT_EQ(v.GetAt(0)->flags, 18);
+    const CMetaEvent* e = v.GetAt(0)->events.FindType(MetaType::TimeSignature);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->value1, 1 | 4 | (30 << 16));
+    EXPECT_EQ(e->value2, 3);
+    EXPECT_EQ(e->value3, 2);
+    EXPECT_EQ(e->text, "true");
+    EXPECT_EQ(v.GetAt(1)->flags, 178); // the static space put in first
+    EXPECT_EQ(Text(s.GetAt(1)->GetAt(0)->m_voice1), "c |");
+
+    CSystemArray none;
+    none.RemoveAll();
+    EXPECT_EQ(none.InsertInitialTimeSignature(), 0);
+}
+
+TEST(InsertStaticSpace, ClassFollowsTheSlotBeforeTheCursor)
+{
+    CSystemArray s;
+    Build(s, {"a | b c |"});
+    CInstrument& part = *s.GetAt(0)->GetAt(0);
+    part.GetCurrentStave()->m_cursor.x = 2; // after the bar line
+    EXPECT_EQ(s.InsertStaticSpaceAcrossSystem(), 1);
+    EXPECT_EQ(part.m_voice1.GetAt(2)->flags, 386);
+    delete part.m_voice1.Detach(2); // voices never delete class-24 events themselves
+    part.GetCurrentStave()->m_cursor.x = 3;
+    EXPECT_EQ(s.InsertStaticSpaceAcrossSystem(), 1);
+    EXPECT_EQ(part.m_voice1.GetAt(3)->flags, 178);
+}
+
+} // namespace
