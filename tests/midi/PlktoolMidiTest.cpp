@@ -1,0 +1,110 @@
+// The developer tool's midi and render commands over a saved document.
+#include "document/doc/PellarkDoc.h"
+#include "midi/import/MidiImport.h"
+#include "framework/core/Files.h"
+
+#include "support/DefaultInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
+
+const std::string kTool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result Tool(const std::string& args)
+{
+    Result r{-1, {}};
+    if (FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int s = pclose(p);
+        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    }
+    return r;
+}
+
+nChord* Quarter(int pitch)
+{
+    auto* c = new nChord;
+    c->rhythm = 3;
+    auto* n = new nNotes;
+    n->pitch = static_cast<BYTE>(pitch);
+    c->notes.Add(n);
+    return c;
+}
+
+class PlktoolMidi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kTool)) GTEST_SKIP() << "plktool not built at " << kTool;
+        dir = fs::path(CORVIN_BUILD_DIR) / ("plktool-midi-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        // Eight quarters at 120 a minute: four seconds.
+        CPellarkDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument((dir / "new.plk").string()));
+        CSystemArray* s = doc.GetCurrentSection();
+        s->m_tempoWord = 120;
+        nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
+        for (int i = 0; i < 8; ++i) v.Add(Quarter(60 + i));
+        plk = (dir / "piece.plk").string();
+        ASSERT_TRUE(doc.OnSaveDocument(plk));
+    }
+    void TearDown() override
+    {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::string plk;
+};
+
+TEST_F(PlktoolMidi, WritesTheCurrentSection)
+{
+    const std::string mid = (dir / "out.mid").string();
+    const Result r = Tool("midi " + plk + " " + mid);
+    ASSERT_EQ(r.status, 0) << r.out;
+    MidiImport im;
+    ASSERT_TRUE(im.Open(mid)) << im.Error().ToUtf8();
+    ASSERT_EQ(im.TrackCount(), 2);
+    int ons = 0;
+    for (const strMidiNote* e : im.Track(1).notes) ons += e->kind == kMidiImportOn;
+    EXPECT_EQ(ons, 8);
+    EXPECT_EQ(im.Track(1).tempo, 120);
+}
+
+TEST_F(PlktoolMidi, RendersTheCurrentSection)
+{
+    const std::string wav = (dir / "out.wav").string();
+    const Result r = Tool("render " + plk + " " + wav);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("4.000 s"), std::string::npos) << r.out;
+    EXPECT_GT(fs::file_size(wav), 44100u * 4 * 4); // 16-bit stereo, four seconds at least
+}
+
+TEST_F(PlktoolMidi, BadInputFailsWithOneLine)
+{
+    for (const std::string& args : {std::string("midi"), "midi " + (dir / "missing.plk").string() + " x.mid",
+                                    "midi " + plk + " " + (dir / "no/such/dir/x.mid").string(),
+                                    "render " + (dir / "missing.plk").string() + " x.wav"}) {
+        const Result r = Tool(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
+    }
+}
+
+} // namespace
