@@ -355,3 +355,68 @@ TEST(InsertStaticSpace, ClassFollowsTheSlotBeforeTheCursor)
 }
 
 } // namespace
+
+namespace {
+
+// Two instruments over two systems; the second is current.
+void TwoParts(CSystemArray& s)
+{
+    Build(s, {"a b |", "c |"}, {"x |", ""});
+    s.AddInstrument(new CInstrumentDlg);
+    Fill(s, s.GetAt(0)->GetAt(1)->m_voice1, "p |");
+    Fill(s, s.GetAt(1)->GetAt(1)->m_voice1, "q s |");
+    for (CStaveArray* system : s) system->m_currentPart = 1;
+}
+
+TEST(CurrentPartCommands, ActOnThatPartInEverySystem)
+{
+    CSystemArray s;
+    TwoParts(s);
+    // Upwards every note below the limit gains an octave: p, q and s.
+    EXPECT_EQ(s.TransposeNoteRange(true, 70), 3);
+    EXPECT_EQ(s.GetAt(1)->GetAt(1)->m_voice1.GetAt(1)->notes.GetAt(0)->pitch, 72);
+    EXPECT_EQ(s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->notes.GetAt(0)->pitch, 60);
+
+    for (CStaveArray* system : s)
+        for (CInstrument* part : *system)
+            part->m_voice1.GetAt(0)->events.Add(new CMetaEvent(MetaType::Caption, CString(u"t"), 0, 0, 0));
+    s.ApplyStaveCommand(33258); // "Remove all metaevents"
+    EXPECT_EQ(s.GetAt(1)->GetAt(1)->m_voice1.GetAt(0)->events.GetSize(), 0);
+    EXPECT_EQ(s.GetAt(1)->GetAt(0)->m_voice1.GetAt(0)->events.GetSize(), 1);
+
+    s.ChangeCourseTuning(0, -2);
+    EXPECT_EQ(s.GetAt(0)->GetAt(1)->m_voice1.GetAt(0)->notes.GetAt(0)->pitch, 70);
+    EXPECT_EQ(s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->notes.GetAt(0)->pitch, 60);
+}
+
+TEST(ReapplyStaffClefs, PoursImportedListsAndStaves)
+{
+    CSystemArray s;
+    Build(s, {"", ""});
+    CInstrumentDlg* d = s.GetDefinition(0);
+    d->GetStaff(0)->m_clef = 3;
+    Fill(s, d->m_voice1, "a | / b |");
+    Fill(s, d->m_voice2, "x |");
+    s.ReapplyStaffClefs();
+    EXPECT_EQ(Layout(s, 1), "a | ; b |");
+    EXPECT_EQ(Layout(s, 2), "x | ; ");
+    for (CStaveArray* system : s) EXPECT_EQ(system->GetAt(0)->GetAt(0)->m_clef, 3);
+}
+
+TEST(FontResets, EveryDefinitionAndEverySection)
+{
+    CSystemArray s;
+    s.AddInstrument(new CInstrumentDlg);
+    dfLogFont font;
+    font.SetFaceAndSize(CString(u"CV_Orlevant"), 140);
+    s.ResetTablatureFonts(font);
+    for (CInstrumentDlg* d : s.m_definitions) EXPECT_EQ(d->m_tab.m_tabFont.GetFaceName(), "CV_Orlevant");
+
+    CSectionArray list;
+    list.Add(new CSystemArray);
+    list.Add(new CSystemArray);
+    list.ResetEndTextFont(font);
+    for (CSystemArray* section : list) EXPECT_EQ(section->m_endTextBlock.m_font.GetFaceName(), "CV_Orlevant");
+}
+
+} // namespace
