@@ -152,6 +152,10 @@ public:
     int ApplyMarkingToNote(int course, int command);
     int GetAdjacentCourse(int course) const { return notes.GetAdjacentCourse(course); }
 
+    // Opens the chord's ending/repeat event, making one when needed; a
+    // cancelled edit removes every such event. 1 when confirmed.
+    int EditActionEvent(int number, int which);
+
     // Builds a chord on a bass note; 0 with *message set when it cannot.
     int BuildFromBass(const nCourseTuning& instrument, int root, bool minor, int variant,
                       CString* message = nullptr);

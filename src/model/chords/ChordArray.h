@@ -103,6 +103,9 @@ public:
     void ClearByCommand(int command);
     void AddTimeSignatureChord(int beats, int beatValue);
 
+    // The next note on a course after position; position ends on its chord.
+    nNotes* FindNextNoteOnCourse(int& position, int course) const;
+
     // Bar lines.
     void NumberBars(int firstNumber, std::vector<nBarRecord>& out);
     // Continuation bars are taken out, not deleted; they go to *detached when given.
@@ -156,6 +159,9 @@ private:
     static void MetreInForceFor(int n, int e, int defNum, int defDen, int& num, int& den);
     bool m_owning = true;
 };
+
+// Deletes every element of an owning array and empties it.
+template <class T> void DeleteObArrayContents(CObjectArray<T>& array) { array.RemoveAll(); }
 
 // Moves a note between courses; 0 when refused (the caller beeps).
 int MoveNoteOneCourse(nNotes& note, int direction, const nCourseTuning& instrument);

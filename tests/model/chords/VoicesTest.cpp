@@ -571,3 +571,57 @@ TEST(Voices, ClearByCommandReachesChordsNotesAndEvents)
 }
 
 } // namespace
+
+#include "model/chords/PedalEvents.h"
+
+namespace {
+
+TEST(Helpers, EditActionEventCancelledLeavesNoActionEvent)
+{
+    nChord c;
+    SetMetaEventEditor([](CMetaEvent&, int) { return 0; });
+    EXPECT_EQ(c.EditActionEvent(2, 0), 0);
+    EXPECT_EQ(c.events.FindType(MetaType::ExtendedAction), nullptr);
+    SetMetaEventEditor(nullptr);
+    EXPECT_EQ(c.EditActionEvent(2, 0), 1);
+    const CMetaEvent* e = c.events.FindType(MetaType::ExtendedAction);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text, CString("2"));
+    EXPECT_EQ(e->value1, 0x40200);
+    EXPECT_EQ(e->value3, 4);
+    EXPECT_EQ(c.FindActionEvent(4), e);
+    EXPECT_EQ(c.FindActionEvent(5), nullptr);
+}
+
+TEST(Helpers, FindNextNoteOnCourseSkipsOtherSlots)
+{
+    nChordArray v;
+    v.Add(MakeChord(3, {60}));
+    v.Add(MakeBar());
+    v.Add(nullptr);
+    v.Add(MakeChord(3, {70, 65}));
+    int pos = 0;
+    const nNotes* n = v.FindNextNoteOnCourse(pos, 1);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->pitch, 65);
+    EXPECT_EQ(pos, 3);
+    EXPECT_EQ(v.FindNextNoteOnCourse(pos, 1), nullptr);
+}
+
+TEST(Helpers, PedalEventsOutsideThePedalListAreRemovedOnce)
+{
+    CPedalArray pedals;
+    ASSERT_EQ(pedals.GetSize(), 10);
+    pedals.GetAt(2)->m_persistent = 0;
+    CMetaEventArray events;
+    events.AddPedalEvent(2);
+    events.AddPedalEvent(12);
+    events.AddPedalEvent(-1);
+    std::vector<CPedal*> active;
+    EXPECT_EQ(CollectActivePedals(events, active, pedals), 2);
+    EXPECT_EQ(events.GetSize(), 1);
+    EXPECT_NE(std::find(active.begin(), active.end(), pedals.GetAt(2)), active.end());
+    EXPECT_EQ(CollectActivePedals(events, active, pedals), 0);
+}
+
+} // namespace
