@@ -1,5 +1,6 @@
 // Key detection, scaled tempo, page metrics and marked ranges of a section.
 #include "framework/core/MulDiv.h"
+#include "model/commands/SectionCommands.h"
 #include "model/score/Score.h"
 
 #include <array>
@@ -68,6 +69,7 @@ void CSystemArray::AnalyzeKeySignature()
 
     CopyKeyToDefinitions();
     Update(false);
+    RebuildAfterImport(*this);
 }
 
 WORD CSystemArray::GetScaledTempo() const

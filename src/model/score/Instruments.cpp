@@ -1,4 +1,6 @@
 // Adding and splitting instruments with their music, and the marked range.
+#include "model/commands/NoteEntry.h"
+#include "model/commands/SectionCommands.h"
 #include "model/score/Score.h"
 
 namespace {
@@ -133,5 +135,61 @@ int CSystemArray::MoveSecondVoiceToNewPart()
         system->InsertAt(p + 1, moved);
     }
     Update(true);
+    return 1;
+}
+
+// ---- voices to and from instruments ----------------------------------------------
+
+int CSystemArray::DeleteVoice()
+{
+    const int p = GetCurrentPartIndex();
+    const int v = PartOfSystem(GetAt(m_currentSystem), p).m_activeVoice;
+    DeleteCurrentStaff(*this);
+    for (CStaveArray* system : *this) {
+        CInstrument& part = PartOfSystem(system, p);
+        (v ? part.m_voice2 : part.m_voice1).RemoveAll();
+    }
+    return 1;
+}
+
+int CSystemArray::TransferVoiceToNewInstrument()
+{
+    const int p = GetCurrentPartIndex();
+    const int v = PartOfSystem(GetAt(m_currentSystem), p).m_activeVoice;
+    DeleteCurrentStaff(*this);
+    CInstrumentDlg* d = m_definitions.GetAt(p);
+    d->ReleaseVoiceLists();
+    auto* added = new CInstrumentDlg;
+    added->CopyFrom(*d);
+    // One staff-notation staff showing both voices; set before the parts are
+    // made so that every new part carries just that staff.
+    added->DeleteStaves();
+    CClef* staff = added->AddStaff();
+    added->m_pageVoices = 2;
+    staff->m_tablature = 0;
+    staff->m_voicesShown = 2;
+    staff->m_spacingBelow = 1;
+    AddInstrument(added);
+    const int last = m_definitions.GetSize() - 1;
+    for (CStaveArray* system : *this) {
+        CInstrument& part = PartOfSystem(system, p);
+        CInstrument& target = PartOfSystem(system, last);
+        target.AttachDefinition(added);
+        nChordArray& voice = v ? part.m_voice2 : part.m_voice1;
+        if (!voice.IsEmpty()) target.m_voice1.CopyRange(voice, 0, voice.GetSize());
+        voice.RemoveAll();
+    }
+    return 1;
+}
+
+int CSystemArray::DeleteChordAtCursor()
+{
+    CInstrument& part = PartOfSystem(GetAt(m_currentSystem), GetCurrentPartIndex());
+    const nChord* chord = part.GetChordAtCursor(false);
+    const bool metre = chord && chord->events.FindType(MetaType::TimeSignature);
+    if (!::DeleteChordAtCursor(part)) return 0;
+    if (metre) Update(false);
+    LinkSystem(m_currentSystem, true);
+    NumberBars(m_currentSystem);
     return 1;
 }

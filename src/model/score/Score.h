@@ -204,6 +204,13 @@ public:
     int DuplicateMarkedRange();
     // 0 when the current part has no second voice to move.
     int MoveSecondVoiceToNewPart();
+    // The current part's active voice is deleted in every system (its staff
+    // too when the part has another).
+    int DeleteVoice();
+    // The same voice goes to a new instrument of one staff-notation staff.
+    int TransferVoiceToNewInstrument();
+    // 0 when nothing was at the cursor.
+    int DeleteChordAtCursor();
 
     // Analysis.
     void AnalyzeKeySignature();

@@ -420,3 +420,62 @@ TEST(FontResets, EveryDefinitionAndEverySection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeleteVoice, InEverySystemWithOrWithoutItsStaff)
+{
+    for (int staves : {1, 2}) {
+        CSystemArray s;
+        if (staves == 2) s.GetDefinition(0)->AddStaff();
+        Build(s, {"a |", "b |"}, {"x |", "y |"});
+        for (CStaveArray* system : s) system->GetAt(0)->m_activeVoice = 1;
+        EXPECT_EQ(s.DeleteVoice(), 1);
+        EXPECT_EQ(Layout(s, 2), " ; ") << staves;
+        EXPECT_EQ(Layout(s, 1), "a | ; b |") << staves;
+        EXPECT_EQ(s.GetAt(1)->GetAt(0)->GetSize(), 1) << staves;
+    }
+}
+
+TEST(TransferVoice, ToANewStaffNotationInstrument)
+{
+    CSystemArray s;
+    s.GetDefinition(0)->AddStaff();
+    s.GetDefinition(0)->GetStaff(0)->m_tablature = 1;
+    Build(s, {"a |", "b |"}, {"x |", "y |"});
+    for (CStaveArray* system : s) system->GetAt(0)->m_activeVoice = 1;
+    nChord* x = s.GetAt(0)->GetAt(0)->m_voice2.GetAt(0);
+    EXPECT_EQ(s.TransferVoiceToNewInstrument(), 1);
+    ASSERT_EQ(s.m_definitions.GetSize(), 2);
+    CInstrumentDlg* added = s.GetDefinition(1);
+    ASSERT_EQ(added->GetStaffCount(), 1);
+    EXPECT_EQ(added->GetStaff(0)->m_tablature, 0);
+    EXPECT_EQ(added->GetStaff(0)->m_voicesShown, 2);
+    EXPECT_EQ(added->m_pageVoices, 2);
+    for (int i = 0; i < 2; ++i) {
+        CInstrument& part = *s.GetAt(i)->GetAt(1);
+        EXPECT_EQ(part.m_definition, added);
+        EXPECT_EQ(part.GetSize(), 1);
+        EXPECT_TRUE(s.GetAt(i)->GetAt(0)->m_voice2.IsEmpty());
+    }
+    EXPECT_EQ(Text(s.GetAt(0)->GetAt(1)->m_voice1), "x |");
+    EXPECT_NE(s.GetAt(0)->GetAt(1)->m_voice1.GetAt(0), x); // copies; the old chords are gone
+}
+
+TEST(DeleteChordAtCursor, RenumbersAndRetimesAfterAMetreChord)
+{
+    CSystemArray s;
+    Build(s, {"a b |", "c d |"});
+    s.InsertInitialTimeSignature();
+    s.m_currentSystem = 0;
+    CInstrument& part = *s.GetAt(0)->GetAt(0);
+    part.GetCurrentStave()->m_cursor.x = 0;
+    ASSERT_NE(part.m_voice1.GetAt(0)->events.FindType(MetaType::TimeSignature), nullptr);
+    EXPECT_EQ(s.DeleteChordAtCursor(), 1);
+    EXPECT_EQ(part.m_voice1.GetAt(0)->events.FindType(MetaType::TimeSignature), nullptr);
+    EXPECT_EQ(s.GetAt(1)->m_bars.m_firstNumber, 2);
+    part.GetCurrentStave()->m_cursor.x = 40;
+    EXPECT_EQ(s.DeleteChordAtCursor(), 0);
+}
+
+} // namespace
