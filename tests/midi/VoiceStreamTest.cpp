@@ -485,3 +485,27 @@ TEST(SectionMidi, RenderedWavIsAudibleAndAsLong)
 }
 
 } // namespace
+
+#include "framework/midiout/MidiDevices.h"
+#include "midi/player/DeviceStreams.h"
+
+namespace {
+
+TEST(MidiDevices, SynthesizerFirstAndAloneWithoutSequencer)
+{
+    const auto devices = midiout::ListOutputDevices(std::string(CORVIN_BUILD_DIR) + "/no-such-sequencer");
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].id, 0);
+    EXPECT_EQ(devices[0].name, "CorvinTab Synthesizer");
+    // The machine's own list starts with the synthesizer too.
+    const auto here = midiout::ListOutputDevices();
+    ASSERT_FALSE(here.empty());
+    EXPECT_EQ(here[0].client, -1);
+    for (size_t i = 0; i < here.size(); ++i) EXPECT_EQ(here[i].id, static_cast<int>(i));
+
+    CString error;
+    EXPECT_EQ(OutputDeviceStreams()(static_cast<int>(here.size()), error), nullptr);
+    EXPECT_FALSE(error.IsEmpty());
+}
+
+} // namespace
