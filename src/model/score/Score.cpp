@@ -1,5 +1,6 @@
 #include "model/score/Score.h"
 
+#include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
 
 IMPLEMENT_SERIAL(CInstrument, CObject, 0)
@@ -190,6 +191,7 @@ bool CSystemArray::FixUpAfterLoad()
         Update(false);
     } catch (const std::exception&) {
         m_lastError = "Error setting instruments";
+        ShowMessage(m_lastError);
         m_metreNumerator = m_metreDenominator = 2;
         return false;
     }
