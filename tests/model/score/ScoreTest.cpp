@@ -1,5 +1,7 @@
 #include "model/score/Score.h"
 #include "support/ArchiveFixtures.h"
+#include "support/DefaultInstrument.h"
+#include "support/SectionFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +9,7 @@ namespace {
 
 using namespace fixtures;
 
-// New definitions copy the application's default instrument, which has one staff.
-class DefaultInstrument : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_default = std::make_unique<CInstrumentDlg>();
-        m_default->AddStaff();
-        CInstrumentDlg::SetDefaultProvider([this] { return m_default.get(); });
-    }
-    void TearDown() override { CInstrumentDlg::SetDefaultProvider(nullptr); }
-
-private:
-    std::unique_ptr<CInstrumentDlg> m_default;
-};
-const auto* const kDefaultInstrument = ::testing::AddGlobalTestEnvironment(new DefaultInstrument);
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 TEST(Section, NewSectionInvariants)
 {
@@ -91,53 +79,14 @@ TEST(Part, CursorOperations)
     EXPECT_EQ(part.GetChordBeforeCursor(), nullptr);
 }
 
-// A system with no parts as a file of version v holds it.
-Bytes SystemAt(const std::string& v)
-{
-    Bytes b{0, 0}; // no parts
-    if (!Passes(v, ">=", "6.59")) return b;
-    DIBornament picture;
-    picture.m_fileName = "p.png";
-    Put(b, PictureAt(picture, v));
-    CTrackText text;
-    text.m_text = "sys";
-    if (Passes(v, ">", "9.51")) Put(b, BlockAt(text, v));
-    if (Passes(v, ">", "9.6.5.7")) Put(b, RichBlockAt(CRTFTrackText(), v));
-    for (int x : {0x00070002, 11, 12, 1, 3}) Put(b, Int(x)); // position word, C2, C3, skip, C1
-    for (int x : {1, 2, 3, 4}) Put(b, Int(x));                  // rectangle
-    if (Passes(v, ">=", "7.9")) Put(b, Int(0));
-    if (Passes(v, ">=", "9.175")) Put(b, Str("label"));
-    if (Passes(v, ">=", "9.6.5.9")) { Put(b, Int(1)); Put(b, Int(5)); }
-    return b;
-}
-
-// A section with one such system and no instrument definitions.
+// A section with one system without parts and no instrument definitions.
 Bytes SectionAt(const std::string& v, int denominator = 4)
 {
-    Bytes b{1, 0, 0xFF, 0xFF, 0, 0, 11, 0};
+    Bytes b{0x01, 0x00, 0xFF, 0xFF, 0, 0, 11, 0};
     const char* name = "CStaveArray";
     b.insert(b.end(), name, name + 11);
-    Put(b, SystemAt(v));
-    CTrackText title;
-    title.m_text = "Pavan";
-    Put(b, BlockAt(title, v));
-    Put(b, KeyAt(CKey(), v));
-    Put(b, {0, 0}); // no definitions
-    Put(b, PrefaceAt(CRTFPreface(), v));
-    Put(b, PictureAt(DIBornament(), v));
-    if (Passes(v, ">", "6.2")) Put(b, BlockAt(CTrackText(), v));
-    if (Passes(v, ">", "6.51")) Put(b, BlockAt(CTrackText(), v));
-    if (Passes(v, ">", "6.55")) Put(b, FacsimilesAt({"f.jpg"}, v));
-    if (Passes(v, ">=", "7.4")) Put(b, BlockAt(CTrackText(), v));
-    if (Passes(v, ">", "9.6.5.7")) Put(b, PrefaceAt(CRTFPreface(), v));
-    for (int x : {denominator, 3, 80, 2, 60, 30}) Put(b, Int(x)); // metre, tempo word, movement, A, B
-    if (Passes(v, ">=", "7.3")) Put(b, Int(6));
-    if (Passes(v, ">=", "7.35")) Put(b, Int(-5));
-    if (Passes(v, ">=", "7.36")) Put(b, Int(9));
-    if (Passes(v, ">=", "7.9")) Put(b, Int(0));
-    if (Passes(v, ">=", "8.3")) Put(b, Int(0));
-    if (Passes(v, ">", "9.22")) Put(b, Str("x.mid"));
-    if (Passes(v, ">", "9.6.5.7")) Put(b, Int(0x11));
+    Put(b, EmptySystemAt(v));
+    Put(b, SectionBodyAt(v, denominator));
     return b;
 }
 
