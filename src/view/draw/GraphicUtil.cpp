@@ -270,23 +270,16 @@ void GraphicUtil::DrawScreenTriangle(COLORREF color, int x, int y)
 
 // --- Text --------------------------------------------------------------------------
 
-CRect GraphicUtil::DrawAlignedText(const LOGFONT& lf, COLORREF color, UINT align, int x, int y, const CString& text)
+CRect DrawTextAtPoint(CDC& dc, const LOGFONT& lf, COLORREF color, UINT align, bool background, int x, int y,
+                      const CString& text)
 {
-    if (!m_pDC)
-        return {};
-    CFont oldFont = m_pDC->SelectObject(CFont(lf));
-    COLORREF oldColor = m_pDC->SetTextColor(color);
-    int oldBk = m_pDC->SetBkMode(TRANSPARENT);
-    UINT oldAlign = m_pDC->SetTextAlign(align);
-    CSize ext = m_pDC->GetTextExtent(text);
+    CFont oldFont = dc.SelectObject(CFont(lf));
+    COLORREF oldColor = dc.SetTextColor(color);
+    int oldBk = dc.SetBkMode(TRANSPARENT);
+    UINT oldAlign = dc.SetTextAlign(align);
+    CSize ext = dc.GetTextExtent(text);
     TEXTMETRIC tm;
-    m_pDC->GetTextMetrics(&tm);
-    m_pDC->TextOut(x, y, text);
-    m_pDC->SetTextAlign(oldAlign);
-    m_pDC->SetBkMode(oldBk);
-    m_pDC->SetTextColor(oldColor);
-    m_pDC->SelectObject(oldFont);
-
+    dc.GetTextMetrics(&tm);
     int left = x;
     switch (align & TA_HMASK) {
     case TA_CENTER: left = x - ext.cx / 2; break;
@@ -299,7 +292,22 @@ CRect GraphicUtil::DrawAlignedText(const LOGFONT& lf, COLORREF color, UINT align
     case TA_BOTTOM: top = y - tm.tmHeight; break;
     default: break;
     }
-    return CRect(left, top, left + ext.cx, top + tm.tmHeight);
+    CRect r(left, top, left + ext.cx, top + tm.tmHeight);
+    if (background)
+        dc.FillSolidRect(r, RGB(255, 255, 255));
+    dc.TextOut(x, y, text);
+    dc.SetTextAlign(oldAlign);
+    dc.SetBkMode(oldBk);
+    dc.SetTextColor(oldColor);
+    dc.SelectObject(oldFont);
+    return r;
+}
+
+CRect GraphicUtil::DrawAlignedText(const LOGFONT& lf, COLORREF color, UINT align, int x, int y, const CString& text)
+{
+    if (!m_pDC)
+        return {};
+    return DrawTextAtPoint(*m_pDC, lf, color, align, false, x, y, text);
 }
 
 CRect GraphicUtil::DrawFontText(int x, int y, const CString& text, int size, int angle, COLORREF color, UINT align)
@@ -323,13 +331,23 @@ CRect GraphicUtil::DrawNumber(int x, int y, int n, int size)
     return DrawFontText(x, y, CString::Formatted("%d", n), size, 0, 0, TA_BASELINE | TA_CENTER);
 }
 
+int ScaledFontHeight(int sizeTenths, int dpiY, float zoom, bool printing)
+{
+    // Single precision as in the records, so that both give the same heights.
+    const float z = printing ? 100.0f : zoom;
+    if (!(z > 0))
+        return 0;
+    const float divisor = printing ? 720.0f : 720.0f * 100.0f / z;
+    if (!(divisor >= 1.0f && divisor < 2147483648.0f))
+        return 0;
+    return -MulDiv(sizeTenths, dpiY, static_cast<int>(divisor));
+}
+
 namespace {
 LOGFONT LogFontAt(const TextFontSpec& f, int dpiY, int zoom, bool printing)
 {
     LOGFONT lf;
-    // Tenths of a point to an em height, the zoom folded into the divisor on screen.
-    int divisor = printing ? 720 : MulDiv(720, 100, zoom > 0 ? zoom : 100);
-    lf.lfHeight = -MulDiv(f.sizeTenths, dpiY, divisor > 0 ? divisor : 720);
+    lf.lfHeight = ScaledFontHeight(f.sizeTenths, dpiY, static_cast<float>(zoom), printing);
     lf.lfWeight = f.weight;
     lf.lfItalic = f.italic;
     lf.lfUnderline = f.underline;
@@ -580,7 +598,11 @@ void GraphicUtil::DrawLigature(bool openEnds, int h, COLORREF color, int x1, int
     lig.m_spread = openEnds ? 0 : -10;
     SegmentFrame chord(x1, y1, x2, y2);
     ComputeSegment(chord);
-    int m = chord.dx != 0 ? RoundHalfAway(std::sin(-std::atan(static_cast<double>(chord.dy) / chord.dx)) * h2) : 0;
+    // A vertical chord is the limit of a steep one; a chord of no length has no slope.
+    double slope = chord.dx != 0   ? static_cast<double>(chord.dy) / chord.dx
+                   : chord.dy != 0 ? std::copysign(HUGE_VAL, chord.dy)
+                                   : 0.0;
+    int m = RoundHalfAway(std::sin(-std::atan(slope)) * h2);
     lig.m_height = h2 > 0 ? h2 + std::abs(m) : h2 - std::abs(m);
     lig.Draw(x1, y1, x2, y2);
 }

@@ -121,5 +121,15 @@ using OpenFilePrompt = std::function<CString(const CString& filter)>;
 void SetOpenFilePrompt(OpenFilePrompt prompt);
 extern const char* const kImageFileFilter;
 
+// The em height (negative) of a text font record's font: tenths of a point
+// at the zoom, or at 100 on printers, the zoom folded into the divisor as the
+// records do it; 0 for a zoom that is not positive.
+int ScaledFontHeight(int sizeTenths, int dpiY, float zoom, bool printing);
+
+// Draws text with a LOGFONT at a point under the alignment, over a white box
+// when asked; returns the rectangle the text covers. Restores the device.
+CRect DrawTextAtPoint(CDC& dc, const LOGFONT& lf, COLORREF color, UINT align, bool background, int x, int y,
+                      const CString& text);
+
 // Bitmaps of the program's resources, by id.
 void RegisterResourceBitmap(int id, const CBitmap& bitmap);

@@ -22,14 +22,20 @@ LOGFONT ToLogFont(const LOGFONTW& w)
     return lf;
 }
 
-CFont CreateScaledFont(dfLogFont& record, CDC& dc, float zoom)
+namespace {
+// The record's logical font at the device's resolution and the zoom; the
+// record remembers the zoom it was made at.
+LOGFONT ScaledLogFont(dfLogFont& record, const CDC& dc, float zoom)
 {
     bool printing = dc.IsPrinting();
     LOGFONT lf = ToLogFont(record.m_lf);
     lf.lfHeight = record.GetScaledHeight(dc.GetDeviceCaps(LOGPIXELSY), zoom, printing);
     record.m_zoom = printing ? 100.0f : zoom;
-    return dc.SelectObject(CFont(lf));
+    return lf;
 }
+}  // namespace
+
+CFont CreateScaledFont(dfLogFont& record, CDC& dc, float zoom) { return dc.SelectObject(CFont(ScaledLogFont(record, dc, zoom))); }
 
 CFont CreateNotationFont(const CNotationFont& record)
 {
@@ -51,34 +57,7 @@ CFont CreateScaledNotationFont(const CNotationFont& record, CDC& dc, double zoom
 CRect DrawAlignedText(dfLogFont& record, CDC& dc, const CString& text, UINT align, bool background, int x, int y,
                       float zoom)
 {
-    CFont oldFont = CreateScaledFont(record, dc, zoom);
-    COLORREF oldColor = dc.SetTextColor(record.m_color);
-    int oldBk = dc.SetBkMode(TRANSPARENT);
-    UINT oldAlign = dc.SetTextAlign(align);
-    CSize ext = dc.GetTextExtent(text);
-    TEXTMETRIC tm;
-    dc.GetTextMetrics(&tm);
-    int left = x;
-    switch (align & TA_HMASK) {
-    case TA_CENTER: left = x - ext.cx / 2; break;
-    case TA_RIGHT: left = x - ext.cx; break;
-    default: break;
-    }
-    int top = y;
-    switch (align & TA_VMASK) {
-    case TA_BASELINE: top = y - tm.tmAscent; break;
-    case TA_BOTTOM: top = y - tm.tmHeight; break;
-    default: break;
-    }
-    CRect r(left, top, left + ext.cx, top + tm.tmHeight);
-    if (background)
-        dc.FillSolidRect(r, RGB(255, 255, 255));
-    dc.TextOut(x, y, text);
-    dc.SetTextAlign(oldAlign);
-    dc.SetBkMode(oldBk);
-    dc.SetTextColor(oldColor);
-    dc.SelectObject(oldFont);
-    return r;
+    return DrawTextAtPoint(dc, ScaledLogFont(record, dc, zoom), record.m_color, align, background, x, y, text);
 }
 
 void DrawTextInFrame(dfLogFont& record, CDC& dc, const CString& text, const CRect& r, COLORREF fill, float zoom)

@@ -234,6 +234,25 @@ TEST(Ligatures, FlatLigatureStillGetsAHeight)
     EXPECT_NE(dc2.Log()[0].find("#FF0000"), std::string::npos);
 }
 
+TEST(Ligatures, SteeperChordsGetHigherCurvesUpToAVerticalOne)
+{
+    // 254 dpi: t = ScaleY(25) = 3, so h' = 3; spread -10 pulls the controls in.
+    struct Case {
+        int x2, y2;
+        CPoint control;  // first control point: P1 + height vector - spread
+    } cases[] = {
+        {110, 150, {16, 64}},  // 45 degrees: height 3 + 2, vector (-4, 4)
+        {10, 150, {4, 60}},    // vertical: height 3 + 3, vector (-6, 0)
+    };
+    for (const auto& c : cases) {
+        CRecordingDC dc(254, 254);
+        GraphicUtil gu(&dc, static_cast<const DrawSettings*>(nullptr));
+        gu.DrawLigature(false, 0, 0, 10, 50, c.x2, c.y2);
+        ASSERT_EQ(dc.Log().size(), 1u);
+        EXPECT_EQ(PathPoints(dc.Log()[0])[1], c.control) << c.x2 << "," << c.y2;
+    }
+}
+
 TEST(WavyLines, WavesCoverTheSegment)
 {
     CRecordingDC dc(254, 254);

@@ -67,6 +67,25 @@ TEST(FontRecordDraw, FramedLabelRestoresEverything)
     EXPECT_EQ(dc.GetBkMode(), OPAQUE);
 }
 
+// The drawing context makes a circled text's font itself; it must be the font
+// the record makes at the same zoom, including where the divisor has a fraction.
+TEST(FontRecordDraw, CircledTextFontHasTheRecordsHeightAtEveryZoom)
+{
+    for (int dpi : {96, 254, 600})
+        for (int zoom = 40; zoom <= 500; zoom += 10)
+            for (int size : {80, 100, 120})
+                for (bool printing : {false, true}) {
+                    dfLogFont rec;
+                    rec.SetFaceAndSize(CString("Calibri"), size);
+                    CRecordingDC dc(dpi, dpi, printing);
+                    GraphicUtil(&dc, zoom).DrawCircledText(CString("3"), 50, 50, TextFontSpecOf(rec));
+                    int expected = rec.GetScaledHeight(dpi, static_cast<float>(zoom), printing);
+                    std::string want = "font(Calibri," + std::to_string(expected) + ",";
+                    EXPECT_NE(dc.Joined().find(want), std::string::npos)
+                        << dpi << " dpi, zoom " << zoom << ", size " << size << ", printing " << printing;
+                }
+}
+
 TEST(FontRecordDraw, CircledTextsTakeTheRecordsFaceSizeAndColour)
 {
     dfLogFont rec;
