@@ -1,5 +1,7 @@
-// Any bytes as a MIDI file: read, list, import and pair the notes.
+// Any bytes as a MIDI file: read, list, import, pair the notes and build a section.
 #include "midi/import/MidiImport.h"
+#include "midi/section/ImportSection.h"
+#include "model/score/Score.h"
 
 #include <cstdint>
 
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         states.push_back(2);
     }
     MidiImport::Result r;
-    if (imp.ImportTracks(states, r)) r.events.ComputeNoteDurations(1, imp.Division());
+    CString error;
+    if (imp.ImportTracks(states, r)) BuildImportedSection(r, imp.Division(), 1, error);
     return 0;
 }

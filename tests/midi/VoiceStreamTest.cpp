@@ -509,3 +509,104 @@ TEST(MidiDevices, SynthesizerFirstAndAloneWithoutSequencer)
 }
 
 } // namespace
+
+#include "midi/section/ImportSection.h"
+
+namespace {
+
+std::vector<std::tuple<DWORD, int, int>> NoteList(CSystemArray& s)
+{
+    std::vector<std::tuple<DWORD, int, int>> out; // time, key, duration
+    for (const auto& t : BuildSectionTracks(s))
+        for (const strMidiNote* e : t->events)
+            if (e->kind == kMidiNoteOn) out.emplace_back(e->time, e->key, e->duration);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ImportAll(MidiImport& im, const std::vector<BYTE>& bytes, MidiImport::Result& r)
+{
+    EXPECT_TRUE(im.Read(bytes)) << im.Error().ToUtf8();
+    std::vector<int> rows;
+    for (int i = 0; i < im.TrackCount(); ++i) rows.push_back(im.InitialRowState(i));
+    EXPECT_TRUE(im.ImportTracks(rows, r));
+}
+
+TEST(ImportSection, WrittenSectionReadsBackWithTheSameNotesAndRhythms)
+{
+    // One part, chords and rests of several lengths across bars, a long silence.
+    CSystemArray original;
+    original.m_metreNumerator = 3;
+    original.m_metreDenominator = 4;
+    original.m_tempoWord = 72;
+    original.m_key = CKey(2, true);
+    nChordArray& v = original.GetSystem(0)->GetAt(0)->m_voice1;
+    v.Add(Chord(kQuarter, {{60, 0}, {64, 1}}));
+    v.Add(Chord(kEighth, {{62, 0}}));
+    v.Add(Chord(kEighth, {{65, 0}}));
+    v.Add(Chord(kQuarter, {{67, 0}}));
+    v.Add(Bar());
+    v.Add(Chord(kHalf | nChord::kDot, {{55, 0}}));
+    v.Add(Bar());
+    for (int i = 0; i < 6; ++i) v.Add(Chord(kHalf | nChord::kDot, {}));
+    v.Add(Chord(kQuarter, {{72, 0}}));
+
+    MidiImport im;
+    MidiImport::Result r;
+    ImportAll(im, SectionMidiBytes(original, CString(), CString()), r);
+    CString error;
+    auto back = BuildImportedSection(r, im.Division(), 0, error);
+    ASSERT_TRUE(back) << error.ToUtf8();
+    EXPECT_EQ(back->m_metreNumerator, 3);
+    EXPECT_EQ(back->m_metreDenominator, 4);
+    EXPECT_EQ(back->TempoBpm(), 72);
+    EXPECT_EQ(back->m_key.GetCount(), 2);
+    EXPECT_TRUE(back->m_key.IsFlats());
+    EXPECT_EQ(NoteList(*back), NoteList(original));
+    int bars = 0;
+    for (const nChord* c : back->GetSystem(0)->GetAt(0)->m_voice1) bars += c->IsBarLine();
+    EXPECT_GE(bars, 8);
+}
+
+TEST(ImportSection, NothingToImport)
+{
+    // A file whose only track has no notes.
+    CSystemArray empty;
+    MidiImport im;
+    const std::vector<BYTE> bytes = SectionMidiBytes(empty, CString(), CString());
+    ASSERT_TRUE(im.Read(bytes));
+    MidiImport::Result r;
+    CString error;
+    EXPECT_EQ(BuildImportedSection(r, im.Division(), 0, error), nullptr);
+    EXPECT_EQ(error.ToUtf8(), kNothingImported);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportSection, HugeGapsKeepTheSectionSmall)
+{
+    // Hand-made: division 96, two notes separated by a delta of 0x0FFFFFFF.
+    const std::vector<BYTE> file = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 23,
+        0x00, 0x90, 60, 100,             // note on
+        0x60, 0x80, 60, 0,               // off a quarter later
+        0xFF, 0xFF, 0xFF, 0x7F, 0x90, 62, 100, // the longest delta
+        0x60, 0x80, 62, 0,
+        0x00, 0xFF, 0x2F, 0x00};
+    MidiImport im;
+    MidiImport::Result r;
+    ImportAll(im, file, r);
+    CString error;
+    auto s = BuildImportedSection(r, im.Division(), 0, error);
+    ASSERT_TRUE(s) << error.ToUtf8();
+    const nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
+    EXPECT_LT(v.GetSize(), 100);
+    int pitched = 0;
+    for (const nChord* c : v) pitched += c->IsOrdinary() && !c->notes.IsEmpty();
+    EXPECT_EQ(pitched, 2);
+}
+
+} // namespace
