@@ -185,7 +185,8 @@ void COrnamentProps::Serialize(CArchive& ar)
         // The playback kind also goes into the packed word, so that readers
         // that take it from there keep it.
         const int packed = (m_glyphKind & 0xFF) | ((m_playbackKind & 0xF) << 8) | 0x1000;
-        ar << static_cast<std::int32_t>(m_glyph) << static_cast<std::int32_t>(m_row) << static_cast<BYTE>(0)
+        const int row = m_row == -1 ? m_archivedRow : m_row;
+        ar << static_cast<std::int32_t>(m_glyph) << static_cast<std::int32_t>(row) << static_cast<BYTE>(0)
            << static_cast<std::int32_t>(m_glyphKind) << static_cast<std::int32_t>(m_playbackKind)
            << static_cast<std::int32_t>(packed);
         return;
@@ -198,6 +199,7 @@ void COrnamentProps::Serialize(CArchive& ar)
     } else {
         m_glyph = m_legacyGlyph;
     }
+    m_archivedRow = m_row;
     m_row = -1;
     m_nameIndex = -1;
     m_label = CString::Formatted("%d", GetGlyph());

@@ -62,6 +62,9 @@ public:
     BYTE m_code = 0;        // matched against a note's ornament code
     BYTE m_legacyGlyph = 0; // archive only
     COLORREF m_color = 0;   // copied with the table, not archived
+    // The row value as read; written back while the row is still unset (-1),
+    // so that a loaded definition stores the bytes it came from.
+    int m_archivedRow = -1;
 };
 
 class COrnamentTable : public CObjectArray<COrnamentProps> {

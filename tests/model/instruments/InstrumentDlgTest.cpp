@@ -306,8 +306,10 @@ Bytes OptionalBlocks(const char16_t* version, const CInstrumentDlg& source, bool
     std::vector<BYTE> rest;
     CArchive ar(CArchive::store, rest);
     int pedalClass = 1;
+    // Kept alive until the pedals are stored: the archive knows objects by
+    // address, and a freed definition's address may come back as a pedal.
+    CInstrumentGlyphPage page;
     if (glyphs) {
-        CInstrumentGlyphPage page;
         page.CopyFrom(source.m_glyphPage);
         page.Serialize(ar);
         pedalClass = 2 + page.m_table.GetSize(); // after the definitions' class and objects
@@ -407,6 +409,32 @@ TEST(InstrumentDlgArchive, RoundTripAtTheProgramsRelease)
         CInstrumentDlg broken;
         EXPECT_THROW(LoadObject(broken, part), CArchiveException) << cut;
     }
+}
+
+// Loading forgets the ornament rows; storing the loaded definition again
+// must still give the bytes it was read from.
+TEST(InstrumentDlgArchive, LoadedDefinitionStoresBackItsBytes)
+{
+    ArchiveVersionScope scope(kProgramVersion);
+    CInstrumentDlg d;
+    d.ApplyInstrumentPreset(GetInstrumentPreset(4));
+    d.ApplyStaffPreset(6);
+    d.m_glyphPage.m_table.GetAt(3)->m_playbackKind = 5;
+    d.m_glyphPage.m_table.GetDefinitionInRow(36, 1, true);
+    const auto stored = StoreObject(d);
+
+    CInstrumentDlg back;
+    EXPECT_EQ(LoadObject(back, stored), 0u);
+    EXPECT_EQ(StoreObject(back), stored);
+
+    // An empty name block takes the tablature instrument's name after it is
+    // written, so only the second store carries the name.
+    d.SetName(u"");
+    const auto first = StoreObject(d);
+    CInstrumentDlg named;
+    LoadObject(named, first);
+    EXPECT_EQ(named.GetName(), d.m_tab.m_name);
+    EXPECT_EQ(StoreObject(named), StoreObject(d));
 }
 
 TEST(InstrumentList, ArchiveKeyAndRelease)

@@ -240,6 +240,33 @@ TEST(OrnamentArchive, RoundTripKeepsDefinitionsAndDisplayValues)
     EXPECT_EQ(back.m_displayValues[2], -4);
 }
 
+// The loader forgets the row of each record; the rows as read are written
+// back, so an untouched table stores the bytes it came from.
+TEST(OrnamentArchive, LoadedTableStoresBackTheSameBytes)
+{
+    std::vector<Record> records;
+    for (int k = 0; k < 64; ++k) {
+        const int kind = k % 5, playback = k % 16;
+        records.push_back({100 + k, (k * 7) % 40 - 3, 0, kind, playback, 0x1000 | kind | (playback << 8)});
+    }
+    Bytes bytes = TableBytes(records);
+    for (std::int32_t v : {0x507D00, 0x50007D, 0x1E0A00, 200, 50, 7, -2}) Put32(bytes, v);
+
+    COrnamentTable t;
+    Load(t, bytes, "9.7.5.4");
+    EXPECT_EQ(t.GetAt(5)->m_row, -1);
+    EXPECT_EQ(Store(t), bytes);
+
+    // A row set by a lookup is what the next store writes.
+    t.GetDefinitionInRow(5, 1, false);
+    const Bytes changed = Store(t);
+    Bytes expected = bytes;
+    // count, class and first record, 36 referenced records, a reference, the glyph
+    const size_t rowOfEntry37 = 2 + (20 + 21) + 36 * (2 + 21) + 2 + 4;
+    for (int i = 0; i < 4; ++i) expected[rowOfEntry37 + i] = i == 0 ? 1 : 0;
+    EXPECT_EQ(changed, expected);
+}
+
 TEST(OrnamentArchive, DisplayValuesByVersion)
 {
     struct Case {
