@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -51,9 +52,13 @@ TEST(DocumentXml, MusicXmlHeader)
                        "justify=\"center\" valign=\"top\""))
         << x;
     EXPECT_TRUE(Has(x, "type=\"composer\""));
+    // MusicXML takes the date as yyyy-mm-dd, the own formats the long text.
+    EXPECT_TRUE(std::regex_search(x, std::regex("<encoding-date>[0-9]{4}-[0-9]{2}-[0-9]{2}</encoding-date>"))) << x;
     // Other formats carry no support lines.
     x = Write(s, "CorvinTabXML", "x", [&](XMLWriter& w) { s.WriteXmlEncoding(w); });
     EXPECT_FALSE(Has(x, "supports"));
+    EXPECT_TRUE(std::regex_search(x, std::regex("<encoding-date>[A-Za-z]+, [A-Za-z]+ [0-9]{2}, [0-9]{4}</encoding-date>")))
+        << x;
 }
 
 TEST(DocumentXml, DocumentPartAndSettingsElementPassXmllint)
@@ -109,6 +114,7 @@ TEST(DocumentXml, DateFormat)
     t.tm_hour = 12;
     t.tm_isdst = -1;
     EXPECT_EQ(CDocumentSettings::FormatXmlDate(std::mktime(&t)), "Sunday, December 06, 2026");
+    EXPECT_EQ(CDocumentSettings::FormatIsoDate(std::mktime(&t)), "2026-12-06");
 }
 
 } // namespace

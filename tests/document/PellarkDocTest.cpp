@@ -276,6 +276,59 @@ TEST(Templates, NamesRoundTripAndDamage)
     EXPECT_FALSE(other.LoadTemplate(dir.File("none.pkt")));
 }
 
+TEST(Templates, FailedOrNewerTemplateLeavesTheSettingsAsTheyWere)
+{
+    TempDir dir;
+    const std::string path = dir.File("t.pkt");
+    CPellarkDoc doc;
+    doc.m_settings.m_pageSettings.m_systemsPerPage = 5;
+    doc.m_settings.m_titleBlock.m_text = "From the template";
+    CSystemArray section;
+    ASSERT_TRUE(doc.SaveTemplate(path, section));
+    const Bytes bytes = ReadWholeFile(path);
+    // Signature and version as written: 4 + 2 x 15 and 4 + 2 x 7 bytes.
+    ASSERT_EQ(Bytes(bytes.begin(), bytes.begin() + 52), [] {
+        Bytes b = Str("PellarkTemplate");
+        Put(b, Str("9.7.5.4"));
+        return b;
+    }());
+
+    Bytes newer = Str("PellarkTemplate");
+    Put(newer, Str("9.8"));
+    Put(newer, Bytes(bytes.begin() + 52, bytes.end()));
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* message;
+    } cases[] = {
+        // The settings block is whole; the section ends early.
+        {"truncated section", Bytes(bytes.begin(), bytes.end() - 2), "|Unable to load template"},
+        {"newer", newer,
+         "Please update to the latest version of Corvin|This document was created with a more recent version of the "
+         "program\nand cannot be read by this outdated copy.\nPlease update! "},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomically(path, c.file);
+        CPellarkDoc other;
+        other.m_sections.Add(new CSystemArray);
+        RecordingPrompt prompt;
+        EXPECT_FALSE(other.LoadTemplate(path));
+        EXPECT_EQ(prompt.messages, (std::vector<std::string>{c.message}));
+        EXPECT_EQ(other.m_sections.GetSize(), 1);
+        EXPECT_EQ(other.m_settings.m_pageSettings.m_systemsPerPage, 8);
+        EXPECT_EQ(other.m_settings.m_titleBlock.m_text, "");
+        EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+    }
+}
+
+TEST(Document, NegativeUndoDepthKeepsNoSnapshot)
+{
+    CPellarkDoc doc(-4);
+    EXPECT_EQ(doc.m_undo.m_capacity, 0);
+    EXPECT_EQ(doc.m_redo.m_capacity, 0);
+}
+
 } // namespace
 
 namespace {

@@ -122,4 +122,27 @@ TEST(SessionOptions, FileSaveAndLoad)
     fs::remove_all(dir);
 }
 
+TEST(SessionOptions, StoredUndoDepthIsKeptInTheDialogRange)
+{
+    // A negative depth would make every edit fail; a huge one keeps
+    // thousands of section copies.
+    for (auto [stored, read] : {std::pair{-3, 0}, std::pair{0, 0}, std::pair{100, 100}, std::pair{5000, 100}}) {
+        SCOPED_TRACE(stored);
+        CSessionOptionsDlg o;
+        o.m_undoDepth = stored;
+        std::vector<BYTE> bytes;
+        {
+            CArchive ar(CArchive::store, bytes);
+            o.Serialize(ar);
+        }
+        ASSERT_EQ(std::vector<BYTE>(bytes.end() - 4, bytes.end()),
+                  (std::vector<BYTE>{BYTE(stored), BYTE(stored >> 8), BYTE(stored >> 16), BYTE(stored >> 24)}));
+        CSessionOptionsDlg back;
+        CArchive ar(bytes.data(), bytes.size());
+        back.Serialize(ar);
+        EXPECT_EQ(back.m_lastMessage, "");
+        EXPECT_EQ(back.m_undoDepth, read);
+    }
+}
+
 } // namespace

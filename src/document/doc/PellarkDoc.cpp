@@ -7,6 +7,7 @@
 #include "model/chords/KeyAdapter.h"
 #include "model/commands/SectionCommands.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -24,6 +25,16 @@ public:
     ~VersionForArchive() { SetArchiveVersion(CString(kProgramVersion)); }
 };
 
+// A template written by a newer program: its blocks may hold items this
+// program would misread.
+class NewerTemplate : public CArchiveException {
+public:
+    explicit NewerTemplate(const CString& version)
+        : CArchiveException(badSchema, "template of the newer version " + version.ToUtf8())
+    {
+    }
+};
+
 void CopyFont(dfLogFont& to, const dfLogFont& from)
 {
     to = from;
@@ -35,6 +46,7 @@ void CopyFont(dfLogFont& to, const dfLogFont& from)
 CPellarkDoc::CPellarkDoc(int undoDepth)
     : m_version(kProgramVersion), m_defaultInstrument(std::make_unique<CInstrumentDlg>())
 {
+    undoDepth = std::max(undoDepth, 0);
     m_undo.m_capacity = undoDepth;
     m_redo.m_capacity = undoDepth / 2;
     SetArchiveVersion(m_version);
@@ -72,6 +84,9 @@ void CPellarkDoc::Serialize(CArchive& ar)
     m_sections.Serialize(ar);
     if (VersionBelow(CString("7.3"))) UpgradeOldDocument();
     SetArchiveVersion(m_version);
+    // A stored current index outside the sections would leave the settings
+    // without the current section's fonts.
+    if (!m_sections.IsEmpty()) m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
     SyncSectionFormat(0);
 }
 
@@ -185,13 +200,20 @@ void CPellarkDoc::WriteTemplate(CArchive& ar, CSystemArray& section)
     VersionForArchive scope(m_version);
     if (ar.IsStoring()) {
         ar << CString(kTemplateSignature) << m_version;
-    } else {
-        CString signature, version;
-        ar >> signature >> version;
-        SetArchiveVersion(version);
+        m_settings.Serialize(ar);
+        section.Serialize(ar);
+        return;
     }
-    m_settings.Serialize(ar);
+    // Read into copies and keep them only when the whole template was read,
+    // so that a damaged or newer template leaves the document as it was.
+    CString signature, version;
+    ar >> signature >> version;
+    if (CompareVersion(version, m_version) > 0) throw NewerTemplate(version);
+    SetArchiveVersion(version);
+    CDocumentSettings settings(m_settings);
+    settings.Serialize(ar);
     section.Serialize(ar);
+    m_settings = settings;
 }
 
 bool CPellarkDoc::LoadTemplate(const std::string& path)
@@ -206,6 +228,9 @@ bool CPellarkDoc::LoadTemplate(const std::string& path)
     try {
         CArchive ar(bytes.data(), bytes.size());
         WriteTemplate(ar, *section);
+    } catch (const NewerTemplate&) {
+        ShowMessage(CString(kNewerText), CString(kNewerCaption));
+        return false;
     } catch (const std::exception&) {
         ShowMessage(CString("Unable to load template"));
         return false;

@@ -39,7 +39,9 @@ public:
     // values: every section takes the settings' ones.
     void SyncSectionFormat(int direction);
 
-    // ".pkt" templates: settings and one section.
+    // ".pkt" templates: settings and one section. Loading keeps the settings
+    // read only when the whole template was read, and refuses a template of a
+    // newer program with an archive exception.
     void WriteTemplate(CArchive& ar, CSystemArray& section);
     bool LoadTemplate(const std::string& path);
     bool SaveTemplate(const std::string& path, CSystemArray& section);

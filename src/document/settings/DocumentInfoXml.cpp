@@ -71,6 +71,15 @@ CString CDocumentSettings::FormatXmlDate(std::time_t t)
     return CString(std::string(text, n));
 }
 
+CString CDocumentSettings::FormatIsoDate(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return CString(std::string(text, n));
+}
+
 void CDocumentSettings::WriteXmlEncoding(XMLWriter& w) const
 {
     w.OpenElement(CString("encoding"));
@@ -80,7 +89,10 @@ void CDocumentSettings::WriteXmlEncoding(XMLWriter& w) const
         w.WriteRaw(std::string("<supports attribute=\"new-system\" element=\"print\" type=\"yes\" value=\"yes\"/>"));
         w.WriteRaw(std::string("<supports attribute=\"new-page\" element=\"print\" type=\"yes\" value=\"yes\"/>"));
     }
-    w.WriteElement(CString("encoding-date"), FormatXmlDate(std::time(nullptr)));
+    // MusicXML defines the encoding date as yyyy-mm-dd; the own formats keep
+    // the long text.
+    const std::time_t now = std::time(nullptr);
+    w.WriteElement(CString("encoding-date"), w.IsFormat(CString("MusicXML")) ? FormatIsoDate(now) : FormatXmlDate(now));
     w.CloseElement(CString("encoding"));
 }
 

@@ -43,6 +43,8 @@ public:
     void WriteXmlCredits(XMLWriter& w) const;
     // "%A, %B %d, %Y" in the current locale.
     static CString FormatXmlDate(std::time_t t);
+    // "%Y-%m-%d", the date form of MusicXML.
+    static CString FormatIsoDate(std::time_t t);
 
     int m_linearMode = 0;
     CTitlePage m_titlePage;

@@ -4,6 +4,8 @@
 #include "framework/core/Files.h"
 #include "framework/core/Version.h"
 
+#include <algorithm>
+
 CSessionOptionsDlg::CSessionOptionsDlg() { ResetDefaultInstrument(); }
 
 void CSessionOptionsDlg::ResetDefaultInstrument()
@@ -43,7 +45,11 @@ void CSessionOptionsDlg::Serialize(CArchive& ar)
             m_defaultInstrument.reset(read);
             if (!m_defaultInstrument) ResetDefaultInstrument();
             if (format > 6) m_titleFont.Serialize(ar);
-            if (format > 7) ar >> m_undoDepth;
+            if (format > 7) {
+                ar >> m_undoDepth;
+                // The dialog's range: a negative depth would make every edit fail.
+                m_undoDepth = std::clamp(m_undoDepth, 0, kMaxUndoDepth);
+            }
         }
     } catch (const std::exception&) {
         m_lastMessage = "Illegible default file";

@@ -11,6 +11,7 @@
 class CSessionOptionsDlg : public CObject {
 public:
     static constexpr int kFormat = 8;
+    static constexpr int kMaxUndoDepth = 100;
     static constexpr const char* kFileName = "PellarkProfile.ini";
 
     CSessionOptionsDlg();
