@@ -147,4 +147,19 @@ TEST(QtDC, WritesAPdfPageAtTheChosenResolution)
     EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2) << "two pages";
 }
 
+TEST(QtDC, PdfLeftWithoutCloseIsCompleteWhenDestroyed)
+{
+    std::string path = std::string(CORVIN_BUILD_DIR) + "/gdi-test-unclosed.pdf";
+    {
+        CPdfDC pdf(path, 2100, 2970, 150);
+        ASSERT_TRUE(pdf.IsOpen());
+        pdf.Rectangle(10, 10, 100, 100);
+    }
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray data = f.readAll();
+    EXPECT_TRUE(data.startsWith("%PDF"));
+    EXPECT_TRUE(data.trimmed().endsWith("%%EOF")) << "the writer finished the file";
+}
+
 }  // namespace

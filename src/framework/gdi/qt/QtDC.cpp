@@ -617,52 +617,48 @@ QSize PdfPixels(int wTenths, int hTenths, int dpi)
 }
 }  // namespace
 
-CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTenthsMm, int dpi)
-    : CPainterDC(nullptr, dpi, dpi, true, PdfPixels(pageWidthTenthsMm, pageHeightTenthsMm, dpi))
+CPagedDC::CPagedDC(int dpi, QSize devicePixels) : CPainterDC(nullptr, dpi, dpi, true, devicePixels) {}
+
+CPagedDC::~CPagedDC() { Close(); }
+
+void CPagedDC::Begin(QPagedPaintDevice* device, std::unique_ptr<QPagedPaintDevice> owned)
 {
-    m_writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
-    m_writer->setResolution(dpi);
-    m_writer->setPageSize(
-        QPageSize(QSizeF(pageWidthTenthsMm / 10.0, pageHeightTenthsMm / 10.0), QPageSize::Millimeter));
-    m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    m_writer->setCreator("CorvinTab");
+    m_ownedDevice = std::move(owned);
+    m_device = device;
     m_own = std::make_unique<QPainter>();
-    m_ok = m_own->begin(m_writer.get());
+    m_ok = m_own->begin(device);
     if (m_ok)
         SetPainter(m_own.get());
 }
 
-CPdfDC::~CPdfDC() { Close(); }
+bool CPagedDC::NewPage() { return m_ok && m_device->newPage(); }
 
-bool CPdfDC::NewPage() { return m_ok && m_writer->newPage(); }
-
-bool CPdfDC::Close()
+bool CPagedDC::Close()
 {
     if (!m_ok)
         return false;
     m_ok = false;
     return m_own->end();
 }
+
+CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTenthsMm, int dpi)
+    : CPagedDC(dpi, PdfPixels(pageWidthTenthsMm, pageHeightTenthsMm, dpi))
+{
+    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
+    writer->setResolution(dpi);
+    writer->setPageSize(QPageSize(QSizeF(pageWidthTenthsMm / 10.0, pageHeightTenthsMm / 10.0), QPageSize::Millimeter));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer->setCreator("CorvinTab");
+    QPdfWriter* device = writer.get();
+    Begin(device, std::move(writer));
+}
+
+CPdfDC::~CPdfDC() = default;
 
 CPrinterDC::CPrinterDC(QPrinter* printer)
-    : CPainterDC(nullptr, printer->resolution(), printer->resolution(), true,
-                 printer->pageLayout().fullRectPixels(printer->resolution()).size()),
-      m_printer(printer)
+    : CPagedDC(printer->resolution(), printer->pageLayout().fullRectPixels(printer->resolution()).size())
 {
-    m_own = std::make_unique<QPainter>();
-    m_ok = m_own->begin(printer);
-    if (m_ok)
-        SetPainter(m_own.get());
+    Begin(printer);
 }
 
-CPrinterDC::~CPrinterDC() { Close(); }
-
-bool CPrinterDC::NewPage() { return m_ok && m_printer->newPage(); }
-
-bool CPrinterDC::Close()
-{
-    if (!m_ok)
-        return false;
-    m_ok = false;
-    return m_own->end();
-}
+CPrinterDC::~CPrinterDC() = default;

@@ -9,6 +9,7 @@
 
 #include "framework/gdi/DC.h"
 
+class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
 class QWidget;
@@ -87,35 +88,41 @@ private:
     std::unique_ptr<QPainter> m_own;
 };
 
-// A PDF file of pages of the given size in tenths of a millimetre, drawn at a
-// resolution. Printing is on. The file is complete after Close or destruction.
-class CPdfDC : public CPainterDC {
+// A sequence of pages on a paged device (PDF writer, printer). Printing is
+// on. The pages are complete after Close or destruction.
+class CPagedDC : public CPainterDC {
 public:
-    CPdfDC(const std::string& path, int pageWidthTenthsMm = 2100, int pageHeightTenthsMm = 2970, int dpi = 600);
-    ~CPdfDC() override;
+    ~CPagedDC() override;
     bool IsOpen() const { return m_ok; }
     bool NewPage();
     bool Close();
 
+protected:
+    CPagedDC(int dpi, QSize devicePixels);
+    // Begins painting on the device; an owned device lives as long as this context.
+    void Begin(QPagedPaintDevice* device, std::unique_ptr<QPagedPaintDevice> owned = nullptr);
+
 private:
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPagedPaintDevice> m_ownedDevice;
+    QPagedPaintDevice* m_device = nullptr;
+    // Declared after the device, so that it ends before the device goes.
     std::unique_ptr<QPainter> m_own;
     bool m_ok = false;
 };
 
+// A PDF file of pages of the given size in tenths of a millimetre, drawn at a
+// resolution.
+class CPdfDC : public CPagedDC {
+public:
+    CPdfDC(const std::string& path, int pageWidthTenthsMm = 2100, int pageHeightTenthsMm = 2970, int dpi = 600);
+    ~CPdfDC() override;
+};
+
 // Pages on a printer that the caller has set up.
-class CPrinterDC : public CPainterDC {
+class CPrinterDC : public CPagedDC {
 public:
     explicit CPrinterDC(QPrinter* printer);
     ~CPrinterDC() override;
-    bool IsOpen() const { return m_ok; }
-    bool NewPage();
-    bool Close();
-
-private:
-    QPrinter* m_printer;
-    std::unique_ptr<QPainter> m_own;
-    bool m_ok = false;
 };
 
 // Makes sure a QGuiApplication exists (offscreen tools and tests) and that
