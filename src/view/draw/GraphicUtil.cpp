@@ -1,6 +1,8 @@
 #include "view/draw/GraphicUtil.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "framework/core/MulDiv.h"
@@ -27,8 +29,12 @@ namespace {
 int ScaleBy(int v, int dpi, int zoom)
 {
     int p = MulDiv(v, dpi, 254);
-    int q = zoom * p;
-    float f = static_cast<float>(q / 1000.0);
+    // Formed wide, so that a long length from a file cannot overflow; the
+    // same value as the 32-bit product wherever that one fits.
+    std::int64_t q = static_cast<std::int64_t>(zoom) * p;
+    float f = static_cast<float>(static_cast<double>(q) / 1000.0);
+    if (!(std::fabs(f) < 2147483520.0f))
+        return f > 0 ? INT_MAX : INT_MIN;
     // Halves away from zero; exact integers stay.
     if (f == std::trunc(f))
         return static_cast<int>(f);

@@ -1,5 +1,6 @@
 #include "view/fonts/FontRecordDraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 LOGFONT ToLogFont(const LOGFONTW& w)
@@ -49,6 +50,12 @@ CFont CreateScaledNotationFont(const CNotationFont& record, CDC& dc, double zoom
 {
     LOGFONT lf = CreateNotationFont(record).LogFont();
     double px = record.m_glyphSize * dc.GetDeviceCaps(LOGPIXELSY) / 254.0 * zoom / 100.0;
+    // The glyph size comes from files: a size no device can make becomes the
+    // largest one, and one that is not a number the default.
+    constexpr double kLargest = 16384;
+    if (std::isnan(px))
+        px = 0;
+    px = std::clamp(px, -kLargest, kLargest);
     lf.lfHeight = -static_cast<LONG>(std::lround(px));
     lf.lfWidth = 0;
     return CFont(lf);

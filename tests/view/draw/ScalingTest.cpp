@@ -1,8 +1,10 @@
 // Model lengths (hundredths of a millimetre at zoom 100) to device pixels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
+#include "framework/core/MulDiv.h"
 #include "framework/gdi/RecordingDC.h"
 #include "view/draw/GraphicUtil.h"
 
@@ -54,6 +56,20 @@ TEST(Scaling, AxesUseTheirOwnResolutionAndNegativesMirror)
     EXPECT_EQ(g254.ScaleX(1235), 124);
     GraphicUtil g254z(&dc254, 200);
     EXPECT_EQ(g254z.ScaleX(1234), 247);
+}
+
+TEST(Scaling, LongLengthsDoNotOverflow)
+{
+    // zoom * p passes 32 bits here; the result is still the length at the zoom.
+    CRecordingDC dc(96, 96);
+    GraphicUtil gu(&dc, 800);
+    const int v = 2000000000;
+    const double exact = 800.0 * MulDiv(v, 96, 254) / 1000.0;
+    EXPECT_NEAR(gu.ScaleX(v), exact, 64);  // single precision at this size
+    EXPECT_EQ(gu.ScaleX(-v), -gu.ScaleX(v));
+    // Beyond the integers MulDiv gives -1, as on the platform: a pixel or less.
+    CRecordingDC dc600(600, 600);
+    EXPECT_LE(std::abs(GraphicUtil(&dc600, 800).ScaleX(INT_MAX)), 1);
 }
 
 TEST(Scaling, ZoomComesFromTheSettingsOr100)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/gdi/RecordingDC.h"
 #include "view/fonts/FontRecordDraw.h"
 
@@ -38,6 +40,27 @@ TEST(FontRecordDraw, NotationFontIsTheGlyphSizeInTenthsOfAMillimetre)
     EXPECT_EQ(CreateScaledNotationFont(rec, dc, 100).LogFont().lfHeight, -60);
     EXPECT_EQ(CreateScaledNotationFont(rec, dc, 150).LogFont().lfHeight, -90);
     EXPECT_EQ(CreateScaledNotationFont(rec, dc, 150).LogFont().lfFaceName.ToUtf8(), "CorvinNotation");
+}
+
+TEST(FontRecordDraw, NotationFontOfAnImpossibleGlyphSizeStaysMakeable)
+{
+    // Glyph sizes are read from files as they stand.
+    struct Case {
+        double glyphSize;
+        LONG height;
+    } cases[] = {
+        {std::nan(""), 0},
+        {1e300, -16384},
+        {-1e300, 16384},
+        {HUGE_VAL, -16384},
+        {60.0, -60},
+    };
+    CRecordingDC dc(254, 254);
+    for (const auto& c : cases) {
+        CNotationFont rec;
+        rec.m_glyphSize = c.glyphSize;
+        EXPECT_EQ(CreateScaledNotationFont(rec, dc, 100).LogFont().lfHeight, c.height) << c.glyphSize;
+    }
 }
 
 TEST(FontRecordDraw, AlignedTextUsesTheRecordColourAndRestoresTheDevice)
