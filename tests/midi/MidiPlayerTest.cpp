@@ -253,3 +253,53 @@ TEST(MidiPlayer, DestroyedWithNoticesPendingIsSafe)
 }
 
 } // namespace
+
+#include "midi/section/SectionMidi.h"
+#include "model/score/Score.h"
+
+namespace {
+
+// A section of two bars of two quarters at 120 plays in a second, and the
+// view hears of each bar as it sounds.
+TEST(MidiPlayer, PlaysABuiltSectionWithBarNotices)
+{
+    CSystemArray s;
+    s.m_metreNumerator = 2;
+    s.m_metreDenominator = 4;
+    s.m_tempoWord = 120;
+    s.GetDefinition(0)->m_midi.m_program = 24;
+    nChordArray& v = s.GetSystem(0)->GetAt(0)->m_voice1;
+    for (int bar = 0; bar < 2; ++bar) {
+        for (int k = 0; k < 2; ++k) {
+            auto* c = new nChord;
+            c->rhythm = 3;
+            auto* n = new nNotes;
+            n->pitch = static_cast<BYTE>(60 + bar * 2 + k);
+            c->notes.Add(n);
+            v.Add(c);
+        }
+        auto* b = new nChord;
+        b->flags = nChord::kPlainBar;
+        v.Add(b);
+    }
+    const SectionPlayback p = BuildSectionPlayback(s);
+    EXPECT_EQ(p.bpm, 120);
+    EXPECT_EQ(p.channels[0].program, 24);
+    Rig rig;
+    rig.player.SetTempo(p.bpm);
+    ASSERT_EQ(rig.player.Play(p.channels, p.streamBytes), 1);
+    rig.Advance(0);
+    rig.Advance(2'000'000);
+    EXPECT_FALSE(rig.player.IsOpen());
+    const auto notes = rig.Notes();
+    ASSERT_EQ(notes.size(), 8u);
+    EXPECT_EQ(notes[0] & 0xFFFF, 0x3C90u);
+    EXPECT_EQ(notes[7] & 0xFFFF, 0x3F80u);
+    std::vector<DWORD> bars;
+    for (DWORD m : rig.owner.messages)
+        if ((m & 0xFF000000u) == (midiout::kEventNop | midiout::kEventCallback)) bars.push_back(m & 0xFFFFFF);
+    EXPECT_EQ(bars, (std::vector<DWORD>{0x000000, 0x000001})); // at the ends of bars 1 and 2: system 0, bar indexes 0 and 1
+    EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
+}
+
+} // namespace

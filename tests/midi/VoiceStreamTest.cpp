@@ -354,6 +354,9 @@ struct BuiltSection {
             lower.Add(Chord(kHalf | nChord::kDot, {{43, 5}}));
             lower.Add(Bar());
         }
+        // Volume 90 from the first chord on; a lyric on the bass.
+        upper.GetAt(0)->events.SetEvent(MetaType::MidiController, CString(), 1, 90, 0);
+        lower.GetAt(0)->events.SetEvent(MetaType::Lyric, CString(u"Ky"), 0, 0, 0);
     }
 };
 
@@ -389,6 +392,8 @@ TEST(SectionMidi, FileReadByMidoAndMidicsv)
                            "print(m.type, m.ticks_per_beat, len(m.tracks), round(m.length, 3))\n"
                            "for t in m.tracks[1:]:\n"
                            "  ons = [x for x in t if x.type == 'note_on' and x.velocity > 0]\n"
+                           "  offs = [x for x in t if x.type == 'note_off' or (x.type == 'note_on' and x.velocity == 0)]\n"
+                           "  assert sorted(x.note for x in offs) == sorted(x.note for x in ons), 'unpaired note-offs'\n"
                            "  ts = [x for x in t if x.type == 'time_signature'][0]\n"
                            "  ks = [x for x in t if x.type == 'key_signature'][0]\n"
                            "  pg = [x for x in t if x.type == 'program_change'][0]\n"
@@ -410,6 +415,8 @@ TEST(SectionMidi, FileReadByMidoAndMidicsv)
     EXPECT_NE(csv.find("Time_signature, 3, 2, 24, 8"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Program_c, 0, 24"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Control_c, 0, 7, 100"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("0, Control_c, 0, 7, 90"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Lyric_t"), std::string::npos) << csv;
     EXPECT_NEAR(SectionSeconds(b.s), 8.0, 1e-4);
 }
 

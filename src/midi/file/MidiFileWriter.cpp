@@ -157,6 +157,20 @@ void MidiFileWriter::Controller(const MidiTrackSettings& s, int c, DWORD delta, 
     if (s.secondChannel) Channel(0, 0xB0 | (s.secondChannelNumber & 0x0F), controller, value);
 }
 
+namespace {
+
+// A note sounds on the part's channel unless it belongs to the part's second
+// voice channel or its echo channel, both set up above.
+int NoteChannel(const MidiTrackSettings& s, int c, int noteChannel)
+{
+    noteChannel &= 0x0F;
+    if (s.voicesOnTwoChannels && c < 15 && noteChannel == c + 1) return noteChannel;
+    if (s.secondChannel && noteChannel == (s.secondChannelNumber & 0x0F)) return noteChannel;
+    return c;
+}
+
+} // namespace
+
 void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackSettings& s, int channel,
                                 const strMidiBuffer& events)
 {
@@ -234,8 +248,8 @@ void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackS
         const DWORD delta = e.time >= previous ? e.time - previous : 0;
         bool written = true;
         switch (e.kind) {
-        case kMidiNoteOn: Channel(delta, 0x90 | c, e.key, e.velocity); break;
-        case kMidiNoteOff: Channel(delta, 0x80 | c, e.key, 32); break;
+        case kMidiNoteOn: Channel(delta, 0x90 | NoteChannel(s, c, e.channel), e.key, e.velocity); break;
+        case kMidiNoteOff: Channel(delta, 0x80 | NoteChannel(s, c, e.channel), e.key, 32); break;
         case kMidiText: Text(delta, 0x05, e.text); break;
         case kMidiScoreEvent:
             switch (e.key) {

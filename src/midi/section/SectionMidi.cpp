@@ -42,6 +42,19 @@ std::vector<TimedMessage> Timeline(const std::vector<std::unique_ptr<SectionTrac
     return out;
 }
 
+// Note-offs for the notes only: cues, texts and controllers have no end.
+void AddNoteOffsToNotes(strMidiBuffer& events)
+{
+    std::vector<strMidiNote*> notes, others;
+    for (strMidiNote* e : events.DetachAll()) (e->kind == kMidiNoteOn ? notes : others).push_back(e);
+    strMidiBuffer n, o;
+    n.Adopt(std::move(notes));
+    o.Adopt(std::move(others));
+    n.AddNoteOffs();
+    n.Merge(o);
+    for (strMidiNote* e : n.DetachAll()) events.Add(e);
+}
+
 } // namespace
 
 MidiTrackSettings TrackSettingsFor(const CInstrumentDlg& d)
@@ -115,13 +128,48 @@ std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& sect
         t->channels = stream.BuildPart(0, t->channel, t->events, *d, 0, section.m_metreNumerator,
                                        section.m_metreDenominator, 0, barCues);
         t->settings.voicesOnTwoChannels = t->channels == 2;
-        t->events.AddNoteOffs();
+        AddNoteOffsToNotes(t->events);
         PlaceRepeatCues(t->events);
         if (!t->settings.percussion) melodic += t->channels;
         tracks.push_back(std::move(t));
     }
     section.ClearVoiceLists();
     return tracks;
+}
+
+SectionPlayback BuildSectionPlayback(CSystemArray& section)
+{
+    SectionPlayback p;
+    auto tracks = BuildSectionTracks(section, true);
+    std::vector<const strMidiNote*> all;
+    p.channels.resize(16);
+    for (int i = 0; i < section.m_definitions.GetSize(); ++i) {
+        const CInstrumentDlg* d = section.GetDefinition(i);
+        if (!d || d->m_midi.m_mute) continue;
+        for (const auto& t : tracks)
+            if (t->settings.name == d->GetName()) {
+                for (int c = t->channel; c < t->channel + t->channels && c < 16; ++c)
+                    p.channels[static_cast<size_t>(c)] = ChannelSetupFor(*d);
+            }
+    }
+    for (const auto& t : tracks)
+        for (const strMidiNote* e : t->events)
+            if (e) all.push_back(e);
+    // Parts in turn at one tick: note-offs first, position cues last.
+    auto rank = [](const strMidiNote* e) { return e->kind == kMidiNoteOff ? 0 : e->kind == kMidiPositionCue ? 2 : 1; };
+    std::stable_sort(all.begin(), all.end(), [&](const strMidiNote* a, const strMidiNote* b) {
+        return a->time != b->time ? a->time < b->time : rank(a) < rank(b);
+    });
+    DWORD previous = 0;
+    for (const strMidiNote* e : all) {
+        midiout::StreamEvent ev;
+        if (!MidiOutStream::StreamEventFor(*e, e->time - previous, ev)) continue;
+        MidiOutStream::AppendStreamEvent(p.streamBytes, ev);
+        previous = e->time;
+    }
+    const std::uint32_t us = MicrosecondsPerQuarter(section.m_tempoWord);
+    p.bpm = static_cast<int>(std::max<std::uint32_t>(1, (60000000u + us / 2) / std::max<std::uint32_t>(us, 1)));
+    return p;
 }
 
 std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, const CString& author)
@@ -190,6 +238,11 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
                 synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 7, t->settings.volume));
                 synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 10, t->settings.pan));
                 synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 11, t->settings.expression));
+            }
+            if (t->settings.secondChannel) {
+                const int e = t->settings.secondChannelNumber & 0x0F;
+                synth->ShortMessage(midiout::PackShortMessage(0xC0 | e, t->settings.secondProgram, 0));
+                synth->ShortMessage(midiout::PackShortMessage(0xB0 | e, 7, t->settings.secondVolume));
             }
         }
         std::uint64_t rendered = 0;

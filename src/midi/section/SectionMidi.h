@@ -28,6 +28,15 @@ struct SectionTrack {
 // first system; the section's linear voice lists are emptied afterwards.
 std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues = false);
 
+// What the player streams for the section: every unmuted part's notes with
+// bar cues, as stream events, and the set-up of each channel by number.
+struct SectionPlayback {
+    std::vector<BYTE> streamBytes;
+    std::vector<MidiChannelSetup> channels; // index = channel
+    int bpm = 120;                           // quarters a minute at 192 ticks a quarter
+};
+SectionPlayback BuildSectionPlayback(CSystemArray& section);
+
 // The whole file in memory: header track, then a track per unmuted part.
 std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, const CString& author);
 
