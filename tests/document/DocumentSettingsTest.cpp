@@ -78,11 +78,13 @@ TEST(DocumentSettings, ResetTextsAndLabels)
 
     CDocumentSettings look;
     look.m_titleBlock.m_font.m_size = 240;
+    look.m_titlePage.m_contentsHeader.m_font.m_lf.lfHeight = -17;
     look.m_titleBlock.m_text = "other";
     look.m_titlePage.m_frameKind = 2;
     look.m_pageSettings.m_systemsPerPage = 5;
     s.ApplyTemplateSettings(look);
     EXPECT_EQ(s.m_titleBlock.m_font.m_size, 240);
+    EXPECT_EQ(s.m_titlePage.m_contentsHeader.m_font.m_lf.lfHeight, 17);
     EXPECT_EQ(s.m_titleBlock.m_text, "New");
     EXPECT_EQ(s.m_titlePage.m_frameKind, 2);
     EXPECT_EQ(s.m_pageSettings.m_systemsPerPage, 5);

@@ -119,6 +119,11 @@ TEST(SessionOptions, FileSaveAndLoad)
     EXPECT_FALSE(back.LoadOptionsFile((dir / "missing").string()));
     EXPECT_FALSE(o.SaveOptionsFile((dir / "no" / "such" / "dir" / "x.ini").string(), &message));
     EXPECT_EQ(message.Left(37), "Unable to create options settings fil");
+    // Without a path the file goes into the templates folder.
+    fs::remove(dir / CSessionOptionsDlg::kFileName);
+    o.m_templatesPath = CString(dir.string());
+    ASSERT_TRUE(o.SaveOptionsFile(""));
+    EXPECT_TRUE(fs::exists(dir / CSessionOptionsDlg::kFileName));
     fs::remove_all(dir);
 }
 

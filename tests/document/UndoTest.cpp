@@ -125,6 +125,35 @@ TEST(Undo, CursorComesBackWhereItFits)
     EXPECT_EQ(doc.GetCurrentStave()->m_cursor, CPoint(0, 4));
 }
 
+TEST(Undo, PositionThatDoesNotFitKeepsTheSnapshotsOwn)
+{
+    // More systems now than in the snapshot: its own system stays, and only
+    // the cursor pair comes back.
+    Doc d;
+    CPellarkDoc& doc = d.doc;
+    Edit(doc, 1);
+    CSystemArray& s = *doc.GetCurrentSection();
+    const int systems = s.GetSize();
+    s.AddSystem(0);
+    s.AddSystem(0);
+    s.m_currentSystem = systems + 1;
+    doc.GetCurrentStave()->m_cursor = CPoint(0, 4);
+    doc.OnEditUndo();
+    EXPECT_EQ(doc.GetCurrentSection()->GetSize(), systems);
+    EXPECT_EQ(doc.GetCurrentSection()->m_currentSystem, 0);
+    EXPECT_EQ(doc.GetCurrentStave()->m_cursor, CPoint(0, 4));
+
+    // A section without systems has no position to note: the snapshot's own
+    // cursor stays, and nothing throws.
+    Edit(doc, 2);
+    CSystemArray& snapshot = *doc.m_undo.GetAt(0);
+    const CPoint before = snapshot.GetAt(snapshot.m_currentSystem)->GetAt(0)->GetCurrentStave()->m_cursor;
+    doc.GetCurrentSection()->RemoveAll();
+    EXPECT_NO_THROW(doc.OnEditUndo());
+    ASSERT_GT(doc.GetCurrentSection()->GetSize(), 0);
+    EXPECT_EQ(doc.GetCurrentStave()->m_cursor, before);
+}
+
 TEST(SectionBuffer, PasteNewestFirstAndReformat)
 {
     Doc d;

@@ -35,13 +35,17 @@ void CPellarkDoc::OnEditUndo()
     const int system = current->m_currentSystem;
     int part = -1, staff = -1;
     CPoint cursor(-1, -1);
+    bool haveCursor = false;
     if (system >= 0 && system < current->GetSize() && current->GetAt(system)) {
         CStaveArray* s = current->GetAt(system);
         part = s->m_currentPart;
         if (part >= 0 && part < s->GetSize() && s->GetAt(part)) {
             CInstrument* p = s->GetAt(part);
             staff = p->m_currentStaff;
-            if (staff >= 0 && staff < p->GetSize() && p->GetAt(staff)) cursor = p->GetAt(staff)->m_cursor;
+            if (staff >= 0 && staff < p->GetSize() && p->GetAt(staff)) {
+                cursor = p->GetAt(staff)->m_cursor;
+                haveCursor = true;
+            }
         }
     }
     current->PushUndo(m_redo);
@@ -58,7 +62,8 @@ void CPellarkDoc::OnEditUndo()
         }
     }
     try {
-        if (CClef* now = GetCurrentStave()) now->m_cursor = cursor;
+        // Without a staff to note (an empty section) the snapshot keeps its own cursor.
+        if (CClef* now = haveCursor ? GetCurrentStave() : nullptr) now->m_cursor = cursor;
     } catch (const CInvalidArgException&) {
         // The snapshot's own position does not lead to a staff: leave it.
     }

@@ -68,7 +68,10 @@ void CDocumentSettings::ApplyTemplateSettings(const CDocumentSettings& s)
     const CTrackText* theirs[] = {&s.m_titleBlock, &s.m_authorBlock, &s.m_sourcesBlock, &s.m_copyrightBlock,
                                   &s.m_entabulatorBlock, &s.m_headerBlock, &s.m_titlePage.m_mainTitle,
                                   &s.m_titlePage.m_author, &s.m_titlePage.m_publisher, &s.m_titlePage.m_contentsHeader};
-    for (size_t i = 0; i < std::size(mine); ++i) mine[i]->m_font = theirs[i]->m_font;
+    for (size_t i = 0; i < std::size(mine); ++i) {
+        mine[i]->m_font = theirs[i]->m_font;
+        mine[i]->m_font.SetLogFont(theirs[i]->m_font.m_lf); // height made positive
+    }
     m_titlePage.m_titlePageFlags = s.m_titlePage.m_titlePageFlags;
     m_titlePage.m_contentsFlags = s.m_titlePage.m_contentsFlags;
     m_titlePage.m_frameKind = s.m_titlePage.m_frameKind;

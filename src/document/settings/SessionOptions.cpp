@@ -58,8 +58,10 @@ void CSessionOptionsDlg::Serialize(CArchive& ar)
     SetArchiveVersion(saved);
 }
 
-bool CSessionOptionsDlg::SaveOptionsFile(const std::string& path, CString* message)
+bool CSessionOptionsDlg::SaveOptionsFile(const std::string& givenPath, CString* message)
 {
+    // No path yet: the file goes into the templates folder.
+    const std::string path = givenPath.empty() ? m_templatesPath.ToUtf8() + "/" + kFileName : givenPath;
     std::vector<BYTE> bytes;
     CArchive ar(CArchive::store, bytes);
     Serialize(ar);

@@ -19,7 +19,8 @@ public:
     // file gives a default instrument with one staff and the message
     // "Illegible default file"; the values read before the damage stay.
     void Serialize(CArchive& ar) override;
-    // Writes the file atomically; false with the message "Unable to create
+    // Writes the file atomically, into the templates folder when path is
+    // empty; false with the message "Unable to create
     // options settings file " + path when it cannot be written.
     bool SaveOptionsFile(const std::string& path, CString* message = nullptr);
     // False when the file cannot be read; *message tells a damaged file.
