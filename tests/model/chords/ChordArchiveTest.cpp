@@ -52,6 +52,13 @@ TEST(NoteArchive, ReadsEveryGate)
         // Before it the old option byte becomes the link word and the options
         // are rebuilt from the old extra byte (0 here).
         {u"9.6.1", {60, 2, 0, 0, 30, 0, 0x05}, {60, 2, 0, 0, 30, 0, 0, 0x05}},
+        // From 7.9 on the option byte is read (and, before 9.6.2, becomes the link word).
+        {u"7.9", {60, 2, 0, 0, 30, 0x24, 0x05}, {60, 2, 0, 0, 30, 0x24, 0, 0x05}},
+        // Before 8.2 an ornament low nibble 8 is a fingering (high nibble 1).
+        {u"8.1", {60, 2, 0x28, 0x03, 30, 0, 0}, {60, 2, 65, 0x10, 30, 0, 0, 0x300}},
+        {u"8.2", {60, 2, 0x28, 0x03, 30, 0, 0}, {60, 2, 65, 8, 30, 0, 0, 0x300}},
+        // 7.21 keeps the extra byte.
+        {u"7.21", {60, 2, 0, 0, 30, 0x24}, {60, 2, 0, 0, 30, 0x24, 0, 0}},
         // Before 7.9 there is no option byte.
         {u"7.8", {60, 2, 0, 0, 30, 0x24}, {60, 2, 0, 0, 30, 0x24, 0, 0}},
         // Before 7.21 the extra byte is cleared.
