@@ -151,3 +151,40 @@ print(round(m.length, 3))
 }
 
 } // namespace
+
+namespace {
+
+// The second voice's channel and the echo channel keep their notes; any
+// other channel byte sounds on the part's channel.
+TEST(MidiFileWriter, NotesOnTheSecondVoiceAndEchoChannels)
+{
+    struct Case {
+        bool twoChannels, echo;
+        Bytes expected; // the note events after the tempo
+    } cases[] = {
+        {false, false, {0, 0x92, 60, 80, 0, 0x92, 64, 80, 0, 0x92, 67, 80}},
+        {true, false, {0, 0x92, 60, 80, 0, 0x93, 64, 80, 0, 0x92, 67, 80}},
+        {true, true, {0, 0x92, 60, 80, 0, 0x93, 64, 80, 0, 0x97, 67, 80}},
+    };
+    for (const Case& c : cases) {
+        MidiFileWriter w(1, CString(), CString());
+        MidiTrackSettings s;
+        s.voicesOnTwoChannels = c.twoChannels;
+        s.secondChannel = c.echo;
+        s.secondChannelNumber = 7;
+        strMidiBuffer events;
+        for (auto [key, channel] : {std::pair{60, 2}, std::pair{64, 3}, std::pair{67, 7}}) {
+            events.Add(Ev(kMidiNoteOn, 0, static_cast<BYTE>(key)));
+            events.GetAt(events.GetSize() - 1)->channel = static_cast<BYTE>(channel);
+        }
+        w.WriteTrack(MidiSectionInfo{}, s, 2, events);
+        const Bytes& b = w.Bytes();
+        const Bytes tempo = {0, 0xFF, 0x51, 3};
+        auto it = std::search(b.begin(), b.end(), tempo.begin(), tempo.end());
+        ASSERT_NE(it, b.end());
+        const size_t from = static_cast<size_t>(it - b.begin()) + 7;
+        EXPECT_EQ(Slice(b, from, c.expected.size()), c.expected) << c.twoChannels << c.echo;
+    }
+}
+
+} // namespace
