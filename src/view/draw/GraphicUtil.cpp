@@ -1,5 +1,6 @@
 #include "view/draw/GraphicUtil.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -349,6 +350,15 @@ int ScaledFontHeight(int sizeTenths, int dpiY, float zoom, bool printing)
     return -MulDiv(sizeTenths, dpiY, static_cast<int>(divisor));
 }
 
+int NotationFontHeight(double glyphSize, int dpiY, double zoom)
+{
+    double px = glyphSize * dpiY / 254.0 * zoom / 100.0;
+    if (std::isnan(px))
+        return 0;
+    constexpr double kLargest = 16384;
+    return -static_cast<int>(std::lround(std::clamp(px, -kLargest, kLargest)));
+}
+
 namespace {
 LOGFONT LogFontAt(const TextFontSpec& f, int dpiY, int zoom, bool printing)
 {
@@ -409,7 +419,8 @@ CRect GraphicUtil::DrawNotationText(const CString& face, const CString& text, in
     if (glyphSize <= 0 || face.IsEmpty())
         return r;
     LOGFONT lf;
-    lf.lfHeight = -MulDiv(glyphSize, LogPixelsY(), 254);
+    // Drawn at zoom 100: the rectangle already has the zoom in it.
+    lf.lfHeight = NotationFontHeight(glyphSize, LogPixelsY(), 100);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = SYMBOL_CHARSET;
     lf.lfFaceName = face;

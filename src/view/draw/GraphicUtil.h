@@ -126,6 +126,11 @@ extern const char* const kImageFileFilter;
 // records do it; 0 for a zoom that is not positive.
 int ScaledFontHeight(int sizeTenths, int dpiY, float zoom, bool printing);
 
+// The em height (negative) of a notation font: its glyph size in tenths of a
+// millimetre at the zoom. A size no device can make becomes the largest one,
+// and one that is not a number the default (0).
+int NotationFontHeight(double glyphSize, int dpiY, double zoom);
+
 // Draws text with a LOGFONT at a point under the alignment, over a white box
 // when asked; returns the rectangle the text covers. Restores the device.
 CRect DrawTextAtPoint(CDC& dc, const LOGFONT& lf, COLORREF color, UINT align, bool background, int x, int y,

@@ -1,7 +1,5 @@
 #include "view/fonts/FontRecordDraw.h"
 
-#include <algorithm>
-#include <cmath>
 
 LOGFONT ToLogFont(const LOGFONTW& w)
 {
@@ -49,14 +47,7 @@ CFont CreateNotationFont(const CNotationFont& record)
 CFont CreateScaledNotationFont(const CNotationFont& record, CDC& dc, double zoom)
 {
     LOGFONT lf = CreateNotationFont(record).LogFont();
-    double px = record.m_glyphSize * dc.GetDeviceCaps(LOGPIXELSY) / 254.0 * zoom / 100.0;
-    // The glyph size comes from files: a size no device can make becomes the
-    // largest one, and one that is not a number the default.
-    constexpr double kLargest = 16384;
-    if (std::isnan(px))
-        px = 0;
-    px = std::clamp(px, -kLargest, kLargest);
-    lf.lfHeight = -static_cast<LONG>(std::lround(px));
+    lf.lfHeight = NotationFontHeight(record.m_glyphSize, dc.GetDeviceCaps(LOGPIXELSY), zoom);
     lf.lfWidth = 0;
     return CFont(lf);
 }
