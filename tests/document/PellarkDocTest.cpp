@@ -322,6 +322,22 @@ TEST(Templates, FailedOrNewerTemplateLeavesTheSettingsAsTheyWere)
     }
 }
 
+TEST(Document, ClosedDocumentLeavesNoActivePageSettings)
+{
+    CPellarkDoc kept;
+    {
+        CPellarkDoc closed;
+        SetActivePageSettings(&closed.m_settings.m_pageSettings);
+    }
+    EXPECT_EQ(GetActivePageSettings(), nullptr);
+    EXPECT_EQ(ActiveZoom(), 100);
+    // Another document's settings stay active.
+    SetActivePageSettings(&kept.m_settings.m_pageSettings);
+    { CPellarkDoc other; }
+    EXPECT_EQ(GetActivePageSettings(), &kept.m_settings.m_pageSettings);
+    SetActivePageSettings(nullptr);
+}
+
 TEST(Document, NegativeUndoDepthKeepsNoSnapshot)
 {
     CPellarkDoc doc(-4);

@@ -54,6 +54,8 @@ CPellarkDoc::CPellarkDoc(int undoDepth)
 
 CPellarkDoc::~CPellarkDoc()
 {
+    // Drawing must not reach the page settings of a closed document.
+    if (GetActivePageSettings() == &m_settings.m_pageSettings) SetActivePageSettings(nullptr);
     m_undo.RemoveAll();
     m_redo.RemoveAll();
     m_sections.RemoveAll();
