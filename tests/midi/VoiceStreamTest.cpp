@@ -617,3 +617,42 @@ TEST(ImportSection, HugeGapsKeepTheSectionSmall)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SectionMidi, RepeatsSoundTwiceWhenWritten)
+{
+    // Two bars, the first repeated: three bars of sound unless repeats are off.
+    for (int repeats : {1, 0}) {
+        CSystemArray s;
+        s.m_tempoWord = 60;
+        s.m_midiRepeats = repeats;
+        nChordArray& v = s.GetSystem(0)->GetAt(0)->m_voice1;
+        v.Add(Bar(static_cast<WORD>(BarStyleFlags(1) | 0x10))); // repeat start
+        v.Add(Chord(kHalf, {{60, 0}}));
+        v.Add(Chord(kHalf, {{62, 0}}));
+        v.Add(Bar(static_cast<WORD>((BarStyleFlags(1) & ~0x70) | 0x80 | 0x20))); // repeat end
+        v.Add(Chord(kHalf, {{64, 0}}));
+        v.Add(Chord(kHalf, {{65, 0}}));
+        EXPECT_NEAR(SectionSeconds(s), repeats ? 12.0 : 8.0, 1e-3) << repeats;
+        MidiImport im;
+        MidiImport::Result r;
+        ImportAll(im, SectionMidiBytes(s, CString(), CString()), r);
+        int ons = 0;
+        for (const strMidiNote* e : r.events) ons += e->kind == kMidiImportOn;
+        EXPECT_EQ(ons, repeats ? 6 : 4);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SectionMidi, ProposedFileName)
+{
+    for (auto [doc, mid] : {std::pair{"", ""}, {"x.plk", "x.mid"}, {"/a/b.c/song.plk", "/a/b.c/song.mid"},
+                            {"notes.txt", "notes.txt.mid"}, {"a.plk.bak", "a.plk.bak.mid"}})
+        EXPECT_EQ(ProposedMidiFileName(doc), mid) << doc;
+}
+
+} // namespace

@@ -171,6 +171,48 @@ int NoteChannel(const MidiTrackSettings& s, int c, int noteChannel)
 
 } // namespace
 
+std::vector<std::unique_ptr<strMidiNote>> WriteOutRepeats(const strMidiBuffer& events, bool writeRepeats)
+{
+    // Write repeats out on a working copy, then walk it in absolute time,
+    // so that nothing skipped loses the time it stood at.
+    std::vector<const strMidiNote*> work(events.begin(), events.end());
+    std::vector<std::unique_ptr<strMidiNote>> out;
+    size_t repeatStart = 0;          // first event of the passage to repeat
+    std::int64_t repeatStartTime = 0; // where that passage begins
+    std::int64_t shift = 0;           // time added by the copies so far
+    for (const strMidiNote* w : work) {
+        const strMidiNote& e = *w;
+        const std::int64_t t = std::int64_t(e.time) + shift;
+        if (e.kind == kMidiPositionCue && e.key == kRepeatSignKey) {
+            if (!writeRepeats) continue;
+            if (e.velocity == 1) {
+                repeatStart = out.size();
+                repeatStartTime = t;
+            } else if (e.velocity == 0 || e.velocity == 2) {
+                // The passage again, from the sign on; a repeat end without a
+                // start repeats from the beginning of the track.
+                const std::int64_t length = t - repeatStartTime;
+                const size_t end = out.size();
+                for (size_t k = repeatStart; k < end; ++k) {
+                    if (out[k]->kind == kMidiPositionCue) continue;
+                    auto copy = std::make_unique<strMidiNote>(*out[k]);
+                    copy->time = static_cast<DWORD>(std::clamp<std::int64_t>(std::int64_t(copy->time) + length, 0, 0xFFFFFFFFLL));
+                    out.push_back(std::move(copy));
+                }
+                shift += length;
+                repeatStart = out.size();
+                repeatStartTime = t + length;
+            }
+            continue;
+        }
+        auto moved = std::make_unique<strMidiNote>(e);
+        moved->time = static_cast<DWORD>(std::clamp<std::int64_t>(t, 0, 0xFFFFFFFFLL));
+        out.push_back(std::move(moved));
+    }
+
+    return out;
+}
+
 void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackSettings& s, int channel,
                                 const strMidiBuffer& events)
 {
@@ -205,42 +247,7 @@ void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackS
     const std::uint32_t tempo = MicrosecondsPerQuarter(section.tempoWord);
     Meta(0, 0x51, {static_cast<BYTE>(tempo >> 16), static_cast<BYTE>(tempo >> 8), static_cast<BYTE>(tempo)});
 
-    // Write repeats out on a working copy, then walk it in absolute time,
-    // so that nothing skipped loses the time it stood at.
-    std::vector<const strMidiNote*> work(events.begin(), events.end());
-    std::vector<std::unique_ptr<strMidiNote>> out;
-    size_t repeatStart = 0;          // first event of the passage to repeat
-    std::int64_t repeatStartTime = 0; // where that passage begins
-    std::int64_t shift = 0;           // time added by the copies so far
-    for (const strMidiNote* w : work) {
-        const strMidiNote& e = *w;
-        const std::int64_t t = std::int64_t(e.time) + shift;
-        if (e.kind == kMidiPositionCue && e.key == kRepeatSignKey) {
-            if (!section.writeRepeats) continue;
-            if (e.velocity == 1) {
-                repeatStart = out.size();
-                repeatStartTime = t;
-            } else if (e.velocity == 0 || e.velocity == 2) {
-                // The passage again, from the sign on; a repeat end without a
-                // start repeats from the beginning of the track.
-                const std::int64_t length = t - repeatStartTime;
-                const size_t end = out.size();
-                for (size_t k = repeatStart; k < end; ++k) {
-                    if (out[k]->kind == kMidiPositionCue) continue;
-                    auto copy = std::make_unique<strMidiNote>(*out[k]);
-                    copy->time = static_cast<DWORD>(std::clamp<std::int64_t>(std::int64_t(copy->time) + length, 0, 0xFFFFFFFFLL));
-                    out.push_back(std::move(copy));
-                }
-                shift += length;
-                repeatStart = out.size();
-                repeatStartTime = t + length;
-            }
-            continue;
-        }
-        auto moved = std::make_unique<strMidiNote>(e);
-        moved->time = static_cast<DWORD>(std::clamp<std::int64_t>(t, 0, 0xFFFFFFFFLL));
-        out.push_back(std::move(moved));
-    }
+    const auto out = WriteOutRepeats(events, section.writeRepeats);
 
     DWORD previous = 0;
     for (const auto& p : out) {

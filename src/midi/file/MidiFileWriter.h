@@ -7,6 +7,7 @@
 #include "midi/events/MidiEvent.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What a part's track needs of its instrument definition and MIDI settings.
@@ -42,6 +43,11 @@ std::uint32_t MicrosecondsPerQuarter(DWORD tempoWord);
 // Channels of part tracks: percussion on 9, the others in turn over the
 // remaining fifteen, so that no melodic part sounds as drums.
 int TrackChannel(int melodicIndex, bool percussion);
+
+// The events with every repeated passage written out again after its end
+// sign and the later events moved by its length; the repeat cues are left
+// out. Without writeRepeats the cues are only dropped.
+std::vector<std::unique_ptr<strMidiNote>> WriteOutRepeats(const strMidiBuffer& events, bool writeRepeats);
 
 class MidiFileWriter {
 public:

@@ -21,12 +21,13 @@ struct TimedMessage {
     int tempo;   // >0: a tempo change in the section's unit instead of a message
 };
 
-std::vector<TimedMessage> Timeline(const std::vector<std::unique_ptr<SectionTrack>>& tracks)
+// Repeats are played as the file writes them.
+std::vector<TimedMessage> Timeline(const std::vector<std::unique_ptr<SectionTrack>>& tracks, bool repeats)
 {
     std::vector<TimedMessage> out;
     for (const auto& t : tracks) {
-        for (const strMidiNote* e : t->events) {
-            if (!e) continue;
+        for (const auto& owned : WriteOutRepeats(t->events, repeats)) {
+            const strMidiNote* e = owned.get();
             const int c = (e->channel == t->channel || t->settings.percussion) ? t->channel : e->channel;
             if (e->kind == kMidiNoteOn)
                 out.push_back({e->time, 1, midiout::PackShortMessage(0x90 | c, e->key, e->velocity), 0});
@@ -181,6 +182,14 @@ std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, 
     return writer.Bytes();
 }
 
+std::string ProposedMidiFileName(const std::string& documentPath)
+{
+    if (documentPath.empty()) return {};
+    const size_t dot = documentPath.rfind(".plk");
+    if (dot != std::string::npos && dot + 4 == documentPath.size()) return documentPath.substr(0, dot) + ".mid";
+    return documentPath + ".mid";
+}
+
 bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
                           const std::string& path, CString& error)
 {
@@ -223,7 +232,7 @@ double TimelineSeconds(const std::vector<TimedMessage>& timeline, DWORD tempoWor
 
 double SectionSeconds(CSystemArray& section)
 {
-    return TimelineSeconds(Timeline(BuildSectionTracks(section)), section.m_tempoWord, nullptr);
+    return TimelineSeconds(Timeline(BuildSectionTracks(section), section.m_midiRepeats != 0), section.m_tempoWord, nullptr);
 }
 
 double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error)
@@ -247,7 +256,7 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
         }
         std::uint64_t rendered = 0;
         const double seconds =
-            TimelineSeconds(Timeline(tracks), section.m_tempoWord, [&](const TimedMessage& m, std::uint64_t at) {
+            TimelineSeconds(Timeline(tracks, section.m_midiRepeats != 0), section.m_tempoWord, [&](const TimedMessage& m, std::uint64_t at) {
                 if (at > rendered) {
                     synth->Advance(at - rendered);
                     rendered = at;

@@ -40,6 +40,10 @@ SectionPlayback BuildSectionPlayback(CSystemArray& section);
 // The whole file in memory: header track, then a track per unmuted part.
 std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, const CString& author);
 
+// The file name "Create MIDI file" proposes: the document's path with ".plk"
+// replaced by ".mid"; empty for a document never saved.
+std::string ProposedMidiFileName(const std::string& documentPath);
+
 // Writes the file; false with "Cannot open file for writing" when it cannot.
 bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
                           const std::string& path, CString& error);
