@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <climits>
 #include <filesystem>
 
 #include "framework/gdi/qt/QtDC.h"
@@ -160,6 +161,26 @@ TEST(QtDC, PdfLeftWithoutCloseIsCompleteWhenDestroyed)
     QByteArray data = f.readAll();
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_TRUE(data.trimmed().endsWith("%%EOF")) << "the writer finished the file";
+}
+
+TEST(QtDC, FontHeightsNoDeviceCanMakeAreBounded)
+{
+    // Heights come from stored font records; text in them must still draw and measure.
+    for (LONG height : {LONG(INT_MIN), LONG(-2000000000), LONG(2000000000), LONG(INT_MAX)}) {
+        CImageDC dc(40, 40, 96);
+        LOGFONT lf;
+        lf.lfFaceName = CString("Arial");
+        lf.lfHeight = height;
+        dc.SelectObject(CFont(lf));
+        QFont f = CPainterDC::MakeQFont(lf);
+        EXPECT_GT(f.pixelSize(), 0) << height;
+        EXPECT_LE(f.pixelSize(), 16384) << height;
+        dc.TextOut(0, 0, CString("A"));
+        EXPECT_GE(dc.GetTextExtent(CString("A")).cx, 0);
+        lf.lfFaceName = CString("CorvinNotation");
+        dc.SelectObject(CFont(lf));
+        dc.TextOut(20, 20, CString(u"\u0022"));  // the G clef
+    }
 }
 
 }  // namespace

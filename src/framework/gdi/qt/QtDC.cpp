@@ -10,7 +10,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -391,7 +393,9 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
     QFont f(SubstituteFace(lf.lfFaceName).ToUtf8().c_str());
     f.setStyleStrategy(QFont::PreferOutline);
     f.setHintingPreference(QFont::PreferNoHinting);
-    int h = std::abs(static_cast<int>(lf.lfHeight));
+    // Heights come from stored records: beyond what a device makes they draw at the largest size.
+    constexpr std::int64_t kLargest = 16384;
+    int h = static_cast<int>(std::min(kLargest, std::abs(static_cast<std::int64_t>(lf.lfHeight))));
     if (h == 0)
         h = 13;
     f.setPixelSize(h);
@@ -400,7 +404,7 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
         QFontMetricsF m(f);
         double cell = m.ascent() + m.descent();
         if (cell > 0)
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(h * h / cell))));
+            f.setPixelSize(std::clamp(static_cast<int>(std::lround(h * h / cell)), 1, static_cast<int>(kLargest)));
     }
     f.setWeight(static_cast<QFont::Weight>(std::clamp(DrawnWeight(lf.lfWeight), 100, 900)));
     f.setItalic(lf.lfItalic != 0);
@@ -453,7 +457,8 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
 {
     if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
         return false;
-    const QRawFont* raw = BravuraAt(static_cast<int>(-font.lfHeight));
+    // As for text faces, no larger than a device makes.
+    const QRawFont* raw = BravuraAt(static_cast<int>(std::min<std::int64_t>(16384, -static_cast<std::int64_t>(font.lfHeight))));
     if (!raw)
         return false;
     QList<quint32> idx = raw->glyphIndexesForString(s);
