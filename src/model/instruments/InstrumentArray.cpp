@@ -33,6 +33,8 @@ void CInstrumentArray::Serialize(CArchive& ar)
     ArchiveVersionScope keep(GetArchiveVersion());
     if (ar.IsStoring()) {
         ar << CString(kVersionKey) << CString(kProgramVersion);
+        // The definitions follow in the layout of the release just written.
+        SetArchiveVersion(kProgramVersion);
     } else if (VersionAtLeast(u"6.596")) {
         CString key, version;
         ar >> key >> version;

@@ -471,6 +471,27 @@ TEST(InstrumentList, ArchiveKeyAndRelease)
     }
 }
 
+// The list names the program's release, so its definitions must be laid out
+// for that release even when the caller's archive version is an older one.
+TEST(InstrumentList, StoredUnderAnOldCallerVersionReadsBack)
+{
+    ArchiveVersionScope scope(u"9.0");
+    CInstrumentArray list;
+    list.InitDefaults();
+    list[2]->m_glyphPage.m_table.m_displayValues[0] = 321;
+    list[2]->m_notationFont.m_first = 5;
+    const auto stored = StoreObject(list);
+    EXPECT_EQ(GetArchiveVersion(), CString(u"9.0"));
+
+    CInstrumentArray back;
+    EXPECT_EQ(LoadObject(back, stored), 0u);
+    ASSERT_EQ(back.GetSize(), 12);
+    EXPECT_EQ(back[2]->m_glyphPage.m_table.m_displayValues[0], 321);
+    EXPECT_EQ(back[2]->m_notationFont.m_first, 5);
+    back.RemoveAll();
+    list.RemoveAll();
+}
+
 TEST(InstrumentList, DefinitionWithoutStaffGetsOne)
 {
     SetArchiveVersion(kProgramVersion);
