@@ -124,6 +124,7 @@ std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& sect
         section.RebuildVoiceList(0, i, 1, 0);
         auto t = std::make_unique<SectionTrack>();
         t->settings = TrackSettingsFor(*d);
+        t->definition = i;
         t->channel = TrackChannel(melodic, t->settings.percussion);
         MIDIVoiceStream stream;
         t->channels = stream.BuildPart(0, t->channel, t->events, *d, 0, section.m_metreNumerator,
@@ -144,14 +145,10 @@ SectionPlayback BuildSectionPlayback(CSystemArray& section)
     auto tracks = BuildSectionTracks(section, true);
     std::vector<const strMidiNote*> all;
     p.channels.resize(16);
-    for (int i = 0; i < section.m_definitions.GetSize(); ++i) {
-        const CInstrumentDlg* d = section.GetDefinition(i);
-        if (!d || d->m_midi.m_mute) continue;
-        for (const auto& t : tracks)
-            if (t->settings.name == d->GetName()) {
-                for (int c = t->channel; c < t->channel + t->channels && c < 16; ++c)
-                    p.channels[static_cast<size_t>(c)] = ChannelSetupFor(*d);
-            }
+    for (const auto& t : tracks) {
+        const CInstrumentDlg* d = section.GetDefinition(t->definition);
+        for (int c = t->channel; d && c < t->channel + t->channels && c < 16; ++c)
+            p.channels[static_cast<size_t>(c)] = ChannelSetupFor(*d);
     }
     for (const auto& t : tracks)
         for (const strMidiNote* e : t->events)

@@ -21,6 +21,7 @@ struct SectionTrack {
     MidiTrackSettings settings;
     int channel = 0;
     int channels = 1;     // channels the part uses
+    int definition = -1;  // index of the part's definition in the section
     strMidiBuffer events; // absolute ticks, note-offs included
 };
 
