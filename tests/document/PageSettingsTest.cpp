@@ -85,6 +85,35 @@ TEST(PageSettings, EveryVersionGateFromBytesWrittenByHand)
     }
 }
 
+TEST(PageSettings, OlderFilesTakeThePackedValuesAsZero)
+{
+    // Without the bar-number and comments words, each word is its flag alone:
+    // what was packed beside the flags reads as 0, the flags stay.
+    struct Case {
+        const char* version;
+        int height, outline, atEnd;
+    } cases[] = {{"9.6.5", 0, 0, 0}, {"9.7.1.0", 3, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        CPageDlg p;
+        p.m_everyFifthBarNumber = 1;
+        p.m_barNumberHeight = 5;
+        p.m_outlineBarNumbers = 1;
+        p.m_printSectionComments = 1;
+        p.m_commentsAtEnd = 1;
+        const Bytes b = PageBlockAt(c.version, CPageDlg());
+        ArchiveVersionScope scope{CString(c.version)};
+        CArchive ar(b.data(), b.size());
+        p.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(p.m_everyFifthBarNumber, 1); // the fixture's word 0x131, or the flag kept
+        EXPECT_EQ(p.m_barNumberHeight, c.height);
+        EXPECT_EQ(p.m_outlineBarNumbers, c.outline);
+        EXPECT_EQ(p.m_printSectionComments, 1);
+        EXPECT_EQ(p.m_commentsAtEnd, c.atEnd);
+    }
+}
+
 TEST(PageSettings, StoredBlockIsTheFullTableAndReadsBackUnchanged)
 {
     const CPageDlg fonts;

@@ -105,6 +105,36 @@ TEST(Document, OlderFilesOpenWithTheirUpgrades)
     }
 }
 
+TEST(Document, VersionsCompareAsStringsAndTheSignatureIsNotChecked)
+{
+    struct Case {
+        const char* signature;
+        const char* version;
+        bool refused;
+        int stavesPerPage; // 9 from the page settings when upgraded
+    } cases[] = {
+        {"Pellark", "10.0", false, 9}, // below "6.x" as a string: an old file
+        {"Pellark", "7.25", false, 9}, {"Pellark", "7.30", false, 6}, {"Something else", "9.7.5.4", false, 6},
+        {"Pellark", "9.8", true, 0},   {"Pellark", "9.7.5.5", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signature) + " " + c.version);
+        Bytes file = Str(c.signature);
+        const Bytes rest = DocumentAt(c.version);
+        Put(file, Bytes(rest.begin() + static_cast<long>(Str("Pellark").size()), rest.end()));
+        RecordingPrompt prompt;
+        CPellarkDoc doc;
+        CArchive ar(file.data(), file.size());
+        doc.Serialize(ar);
+        EXPECT_EQ(doc.WasRefused(), c.refused);
+        EXPECT_EQ(prompt.messages.size(), c.refused ? 1u : 0u);
+        ASSERT_EQ(doc.m_sections.GetSize(), 1);
+        if (c.refused) continue;
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(doc.GetCurrentSection()->m_stavesPerPage, c.stavesPerPage);
+    }
+}
+
 TEST(Document, NewerFileIsRefusedAndLeftAlone)
 {
     TempDir dir;

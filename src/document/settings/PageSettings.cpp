@@ -105,8 +105,11 @@ void CPageDlg::Serialize(CArchive& ar)
     auto since = [](const char* v) { return VersionAtLeast(CString(v)); };
 
     if (storing) m_proportionalShown = m_proportionalSpacing;
-    int barWord = m_everyFifthBarNumber | (m_barNumberHeight << 4) | (m_outlineBarNumbers << 8);
-    int commentsWord = m_printSectionComments | (m_commentsAtEnd << 4);
+    // A word an older file lacks comes from its flag alone: the values packed
+    // beside the flag then read as 0.
+    int barWord = storing ? m_everyFifthBarNumber | (m_barNumberHeight << 4) | (m_outlineBarNumbers << 8)
+                          : m_everyFifthBarNumber;
+    int commentsWord = storing ? m_printSectionComments | (m_commentsAtEnd << 4) : m_printSectionComments;
 
     ar.Value(m_columnWidth).Value(m_topMargin).Value(m_proportionalShown).Value(m_tabLineThickness);
     ar.Value(m_systemsPerPage).Value(m_verticalJustification).Value(m_leftOffset).Value(m_brailleColumns);
