@@ -1,6 +1,5 @@
 #include "view/fonts/FontRecordDraw.h"
 
-
 LOGFONT ToLogFont(const LOGFONTW& w)
 {
     LOGFONT lf;
