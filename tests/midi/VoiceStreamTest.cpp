@@ -327,6 +327,14 @@ TEST(VoiceStream, CuesAndMetaEvents)
     EXPECT_EQ(m.m_inserts.GetAt(0)->key, 17);
     EXPECT_EQ(m.m_inserts.GetAt(0)->velocity, 1);
     EXPECT_EQ(m.m_inserts.GetAt(0)->time, 1152u);
+
+    // The second voice's bar lines add no cues and count no systems.
+    Voice second;
+    second << Chord(kHalf, {{48, 5}}) << Bar() << Chord(kHalf, {{50, 5}}) << Bar(0x41) << Chord(kHalf, {{52, 5}});
+    m.AddChordEvents(second.Timed(), false, VoicePlaySettings{});
+    EXPECT_EQ(m.m_systemCounter, 4);
+    EXPECT_EQ(m.m_cues.GetSize(), static_cast<int>(want.size()));
+    EXPECT_EQ(NotesOf(m.m_voice2).size(), 3u);
 }
 
 // ---- sections ----

@@ -184,12 +184,14 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
     for (const nChord* c : voice) {
         if (!c) continue;
         const WORD flags = c->flags;
-        if (c->IsBarLine()) {
+        // Bar positions come from the first voice only, so the two voices
+        // never count a system twice.
+        if (c->IsBarLine() && firstVoice) {
             if ((flags & 0xFFF3) == 0x41) {
                 ++m_systemCounter;
                 m_barIndex = 0;
             }
-            if (m_cueSwitch && firstVoice)
+            if (m_cueSwitch)
                 AddScoreEvent(static_cast<DWORD>(std::max<std::int64_t>(previousEnd, 0)), kMidiSecondCue,
                               m_systemCounter & 0xFF, m_barIndex++, m_cues);
         }
