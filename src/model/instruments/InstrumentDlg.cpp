@@ -74,7 +74,12 @@ CInstrumentDlg::CInstrumentDlg()
     if (def && def != this) {
         CopyFrom(*def);
         LinkStaves();
-        if (m_staves.IsEmpty()) m_staves.Add(new CClef(this));
+        if (m_staves.IsEmpty()) {
+            // A plain staff, not one made from this definition's page fields.
+            auto* staff = new CClef;
+            staff->SetOwner(this, &m_tab);
+            m_staves.Add(staff);
+        }
     }
 }
 

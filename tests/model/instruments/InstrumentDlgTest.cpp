@@ -44,7 +44,13 @@ TEST(InstrumentDlg, NewDefinitionCopiesTheApplicationDefault)
         def.DeleteStaves();
         CInstrumentDlg bare; // a default without staves still gives one
         ASSERT_EQ(bare.GetStaffCount(), 1);
-        EXPECT_EQ(bare.GetStaff(0)->m_spacingBelow, 2);
+        // A default descriptor: notation, spacing 1, whatever close systems says.
+        EXPECT_EQ(bare.GetStaff(0)->m_spacingBelow, 1);
+        EXPECT_EQ(bare.GetStaff(0)->m_tablature, 0);
+        EXPECT_EQ(bare.GetStaff(0)->GetOwner(), &bare);
+        EXPECT_EQ(bare.GetStaff(0)->GetTabInstrument(), &bare.m_tab);
+        // Staves added later are made for the definition and take its spacing.
+        EXPECT_EQ(bare.AddStaff()->m_spacingBelow, 2);
     }
 }
 
