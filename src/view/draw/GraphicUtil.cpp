@@ -77,6 +77,9 @@ CPen GraphicUtil::SelectStylePen(int& width, COLORREF color, int style, CPen& pe
         pen.ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, lb);
     else
         pen.CreatePen(style, width, color);
+    // Without a device there is nothing to select into: the caller still gets its width.
+    if (!m_pDC)
+        return CPen();
     return m_pDC->SelectObject(pen);
 }
 

@@ -232,6 +232,10 @@ TEST(Text, NoDeviceDrawsNothingAndDoesNotCrash)
     EXPECT_EQ(gu.DrawFontText(0, 0, CString("a"), 8, 0, 0, 0), CRect());
     EXPECT_EQ(gu.FillBar(10, 0, 2, 0, 1, 1), CRect(1, 1, 3, 11));
     gu.DrawLigature(false, 10, 0, 0, 0, 100, 0);
+    CPen pen;
+    int width = 200;
+    gu.SelectStylePen(width, 0, 0, pen);
+    EXPECT_EQ(width, 8);  // 96 dpi without a device
 }
 
 }  // namespace
