@@ -85,6 +85,30 @@ TEST(PageSettings, EveryVersionGateFromBytesWrittenByHand)
     }
 }
 
+TEST(PageSettings, DefaultBlockFromTheTables)
+{
+    // Items 1-32 of a new record with the defaults of the record's table,
+    // then the sub-blocks in their order.
+    Bytes expected;
+    for (int x : {100, 250, 0, 2, 8, 1, 0, 32, 25, 0, 0, 0, // 1-12
+                  1, 0, 1, 0,                               // 13-16
+                  150, 100,                                 // 17, 18
+                  150, 0, 1,                                // 19-21
+                  2})                                       // 22
+        Put(expected, Int(x));
+    Put(expected, Str(""));                           // 23
+    for (int x : {0, 0, 0, 1, 0, 1, 0}) Put(expected, Int(x)); // 24-30
+    Put(expected, {0, 0});                            // 31, 32
+    ASSERT_EQ(expected.size(), 118u + 4u);
+    const CPageDlg p;
+    const std::string v = CString(kProgramVersion).ToUtf8();
+    for (int font : {3, 1, 2, 0, 4}) Put(expected, FontAt(p.m_fonts[static_cast<size_t>(font)], v));
+    Put(expected, BlockAt(p.m_pageNumberBlock, v));
+    Put(expected, BlockAt(p.m_extraBlock, v));
+    for (int font : {5, 13, 10, 11, 8, 9}) Put(expected, FontAt(p.m_fonts[static_cast<size_t>(font)], v));
+    EXPECT_EQ(FirstDifference(Store(p), expected), "");
+}
+
 TEST(PageSettings, OlderFilesTakeThePackedValuesAsZero)
 {
     // Without the bar-number and comments words, each word is its flag alone:
