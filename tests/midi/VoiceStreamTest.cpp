@@ -664,3 +664,39 @@ TEST(SectionMidi, ProposedFileName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VoiceStream, BuildPartChannelsAndModes)
+{
+    struct Case {
+        int mode, caret, family;
+        bool merge;
+        int channels;
+        std::vector<std::pair<int, int>> notes; // key, channel
+    } cases[] = {
+        {0, 0, 0, false, 2, {{60, 4}, {48, 5}}},
+        {0, 0, 0, true, 1, {{60, 4}, {48, 4}}},
+        {0, 0, 4, false, 1, {{60, 9}, {48, 9}}},  // percussion
+        {1, 1, 0, false, 1, {{48, 4}}},           // only the caret's voice, as the first
+        {1, 0, 0, false, 1, {{60, 4}}},
+    };
+    for (const Case& c : cases) {
+        CInstrumentDlg d;
+        d.m_family = static_cast<BYTE>(c.family);
+        d.m_midi.m_mergeVoices = c.merge;
+        d.m_voice1.Add(Chord(kQuarter, {{60, 0}}));
+        d.m_voice2.Add(Chord(kQuarter, {{48, 5}}));
+        d.m_voice1.FitTicks(4, 4);
+        d.m_voice2.FitTicks(4, 4);
+        MIDIVoiceStream m;
+        strMidiBuffer out;
+        EXPECT_EQ(m.BuildPart(c.mode, 4, out, d, c.caret), c.channels) << c.mode << c.caret << c.family << c.merge;
+        std::vector<std::pair<int, int>> got;
+        for (const strMidiNote* e : NotesOf(out)) got.emplace_back(e->key, e->channel);
+        std::sort(got.begin(), got.end(), std::greater<>());
+        EXPECT_EQ(got, c.notes) << c.mode << c.caret << c.family << c.merge;
+    }
+}
+
+} // namespace
