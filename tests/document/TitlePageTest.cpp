@@ -18,6 +18,31 @@ CTitlePage Load(const Bytes& b, const char* v)
     return t;
 }
 
+TEST(TitlePage, DefaultBlockFromTheTable)
+{
+    // Seven flags 0, origin (0, 0), the two later flags, four blocks (the
+    // header reads "Table of Contents"), the picture with caption mode 2, an
+    // empty facsimile list (links and captions), no preface, the body font
+    // and the formatted title.
+    const CTitlePage t;
+    const std::string v = CString(kProgramVersion).ToUtf8();
+    Bytes expected;
+    for (int i = 0; i < 7 + 2 + 2; ++i) Put(expected, Int(0));
+    for (const char* text : {"", "", "", "Table of Contents"}) {
+        CTrackText block;
+        block.m_text = text;
+        Put(expected, BlockAt(block, v));
+    }
+    DIBornament picture;
+    picture.m_captionPosition = 2;
+    Put(expected, PictureAt(picture, v));
+    Put(expected, {0, 0, 0, 0});
+    Put(expected, Str(""));
+    Put(expected, FontAt(dfLogFont(), v));
+    Put(expected, RichBlockAt(CRTFTrackText(), v));
+    EXPECT_EQ(FirstDifference(Store(t), expected), "");
+}
+
 TEST(TitlePage, ArchiveGates)
 {
     struct Case {
