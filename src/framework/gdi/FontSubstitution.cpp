@@ -4,12 +4,14 @@ namespace {
 struct Substitute {
     const char* stored;
     const char* drawn;
+    int stretch = 100;
 };
 // Metric-compatible stand-ins where one exists, otherwise a face of the same kind.
 constexpr Substitute kSubstitutes[] = {
     {"Arial", "Liberation Sans"},
     {"Helvetica", "Liberation Sans"},
-    {"Arial Narrow", "Liberation Sans Narrow"},
+    // No narrow stand-in is installed; the narrow face is the regular one at 82 %.
+    {"Arial Narrow", "Liberation Sans", 82},
     {"Times New Roman", "Liberation Serif"},
     {"Times", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
@@ -33,16 +35,28 @@ constexpr Substitute kSubstitutes[] = {
     {"TabDefault", "Linux Libertine O"},
     {"CV_Orlevant", "Linux Libertine O"},
 };
-}  // namespace
 
-CString SubstituteFace(const CString& storedFace)
+const Substitute* Find(const CString& storedFace)
 {
     CString face = storedFace;
     face.Trim();
     for (const auto& s : kSubstitutes)
         if (face.CompareNoCase(CString(s.stored)) == 0)
-            return CString(s.drawn);
-    return storedFace;
+            return &s;
+    return nullptr;
+}
+}  // namespace
+
+CString SubstituteFace(const CString& storedFace)
+{
+    const Substitute* s = Find(storedFace);
+    return s ? CString(s->drawn) : storedFace;
+}
+
+int SubstituteStretch(const CString& storedFace)
+{
+    const Substitute* s = Find(storedFace);
+    return s ? s->stretch : 100;
 }
 
 int DrawnWeight(int lfWeight)

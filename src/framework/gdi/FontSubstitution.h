@@ -6,5 +6,9 @@
 // The face to draw with for a stored face name; unknown faces are returned unchanged.
 CString SubstituteFace(const CString& storedFace);
 
+// The width, in percent of the stand-in's own, at which a stored face draws:
+// 100 but for narrow faces whose stand-in is the regular face.
+int SubstituteStretch(const CString& storedFace);
+
 // Windows weights 0..1000 to the drawn weight: 0 (don't care), 300 and 400 draw regular.
 int DrawnWeight(int lfWeight);

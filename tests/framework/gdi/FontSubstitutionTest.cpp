@@ -20,6 +20,14 @@ TEST(FontSubstitution, WindowsFacesDrawWithTheirStandIns)
         EXPECT_EQ(SubstituteFace(CString(c.stored)).ToUtf8(), c.drawn) << c.stored;
 }
 
+TEST(FontSubstitution, NarrowFacesDrawTheRegularStandInNarrower)
+{
+    EXPECT_EQ(SubstituteFace(CString("Arial Narrow")).ToUtf8(), "Liberation Sans");
+    EXPECT_EQ(SubstituteStretch(CString("Arial Narrow")), 82);
+    EXPECT_EQ(SubstituteStretch(CString("Arial")), 100);
+    EXPECT_EQ(SubstituteStretch(CString("Unknown Face")), 100);
+}
+
 TEST(FontSubstitution, LightAndUnsetWeightsDrawRegular)
 {
     EXPECT_EQ(DrawnWeight(0), 400);

@@ -183,4 +183,19 @@ TEST(QtDC, FontHeightsNoDeviceCanMakeAreBounded)
     }
 }
 
+TEST(QtDC, NarrowFaceMeasuresNarrowerThanItsRegularFace)
+{
+    CImageDC dc(400, 100, 96);
+    LOGFONT lf;
+    lf.lfHeight = -40;
+    lf.lfFaceName = CString("Arial");
+    dc.SelectObject(CFont(lf));
+    const CString text("Footnote (12*)");
+    double regular = dc.GetTextExtent(text).cx;
+    lf.lfFaceName = CString("Arial Narrow");
+    dc.SelectObject(CFont(lf));
+    double narrow = dc.GetTextExtent(text).cx;
+    EXPECT_NEAR(narrow / regular, 0.82, 0.03) << narrow << " / " << regular;
+}
+
 }  // namespace

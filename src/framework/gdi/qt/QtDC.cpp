@@ -410,6 +410,8 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
+    if (int stretch = SubstituteStretch(lf.lfFaceName); stretch != 100 && lf.lfWidth <= 0)
+        f.setStretch(stretch);
     if (lf.lfWidth > 0) {
         QFontMetricsF m(f);
         double avg = m.averageCharWidth();
