@@ -188,6 +188,31 @@ TEST(Document, DamagedFilesGiveAMessageAndStayUntouched)
     }
 }
 
+TEST(Document, EveryTruncationAndByteChangeIsReadOrRefusedWithoutHarm)
+{
+    // Whatever a damaged file holds, reading it ends in a document or an
+    // archive error, and the version string is the program's again.
+    const Bytes good = DocumentAt("9.7.5.4");
+    auto read = [](const Bytes& file) {
+        CPellarkDoc doc;
+        try {
+            CArchive ar(file.data(), file.size());
+            doc.Serialize(ar);
+        } catch (const CArchiveException&) {
+        } catch (const CInvalidArgException&) {
+        }
+        EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+    };
+    RecordingPrompt prompt;
+    for (size_t n = 0; n < good.size(); ++n) read(Bytes(good.begin(), good.begin() + static_cast<long>(n)));
+    for (size_t i = 0; i < good.size(); ++i)
+        for (BYTE value : {BYTE(0x00), BYTE(0x7F), BYTE(0xFF)}) {
+            Bytes changed = good;
+            changed[i] = value;
+            read(changed);
+        }
+}
+
 TEST(Document, OpenSaveReopenGivesIdenticalBytes)
 {
     TempDir dir;
