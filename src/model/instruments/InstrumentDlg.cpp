@@ -411,8 +411,8 @@ void CInstrumentDlg::SerializeOptionalBlocks(CArchive& ar)
     if (storing || VersionAtLeast(u"6.595")) {
         m_glyphPage.Serialize(ar);
     } else {
-        m_glyphPage.m_table.SetGlyphSet(0);
-        m_glyphPage.m_table.SetGlyphSet(1);
+        SetGlyphSet(0);
+        SetGlyphSet(1);
         m_glyphPage.FillGlyphCodes();
     }
     if (storing || VersionAtLeast(u"8.00")) m_pedals.Serialize(ar);

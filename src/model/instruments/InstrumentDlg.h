@@ -77,6 +77,9 @@ public:
     // staff pitches from the definition's key.
     void ApplyKeyToVoices();
 
+    // Restores the built-in glyphs and kinds of one ornament row (0 tablature, else notation).
+    void SetGlyphSet(int row) { m_glyphPage.m_table.SetGlyphSet(row); }
+
     CString GetName() const { return m_nameBlock.GetText(); }
     void SetName(const CString& name) { m_nameBlock.SetText(name); }
     nChordArray& GetVoice(int i) { return i == 0 ? m_voice1 : m_voice2; }

@@ -361,6 +361,9 @@ TEST(InstrumentDlgArchive, OptionalBlockGates)
         ArchiveVersionScope scope(c.version);
         CInstrumentDlg d;
         d.m_glyphPage.m_glyphCodes.Add(12345); // replaced either way
+        d.m_glyphPage.m_table.GetAt(3)->m_glyph = 999;
+        d.m_glyphPage.m_table.GetAt(35)->m_glyph = 998;
+        d.m_glyphPage.m_table.GetAt(35)->m_glyphKind = 77;
         CArchive ar(bytes.b.data(), bytes.b.size());
         d.SerializeOptionalBlocks(ar);
         EXPECT_EQ(ar.BytesRemaining(), 0u);
@@ -370,6 +373,11 @@ TEST(InstrumentDlgArchive, OptionalBlockGates)
         EXPECT_EQ(d.m_pedals[3]->m_caption, CString(c.pedals == 2 ? u"LKR" : u""));
         EXPECT_EQ(d.m_glyphPage.m_glyphCodes.GetSize(), 32);
         EXPECT_NE(d.m_glyphPage.m_glyphCodes[0], 12345u);
+        // Files without a glyph page get both built-in glyph sets.
+        EXPECT_EQ(d.m_glyphPage.m_table.GetAt(3)->GetGlyph(), GetOrnamentType(3).tabGlyph);
+        EXPECT_EQ(d.m_glyphPage.m_table.GetAt(35)->GetGlyph(), GetOrnamentType(3).notationGlyph);
+        EXPECT_EQ(d.m_glyphPage.m_table.GetAt(35)->m_glyphKind, GetOrnamentType(3).notationKind);
+        EXPECT_EQ(d.m_glyphPage.m_glyphCodes[3], static_cast<DWORD>(GetOrnamentType(3).tabGlyph));
     }
 }
 
