@@ -313,21 +313,20 @@ nChord::nChord(const nChord& o, bool withNotes)
 
 void nChord::RelinkCopiedEvents(const nChord& o)
 {
-    // Events that referred to the source chord or its notes refer to the copy.
-    for (CMetaEvent* e : events.items()) {
-        if (!e) continue;
-        if (e->linkedChord == &o) e->linkedChord = this;
-        if (e->linkedNote) {
-            nNotes* mapped = nullptr;
-            const int i = o.notes.Find(e->linkedNote);
-            if (i >= 0)
-                for (nNotes* n : notes.items())
-                    if (n && n->course == e->linkedNote->course && n->staffPitch == e->linkedNote->staffPitch) {
-                        mapped = n;
-                        break;
-                    }
-            e->linkedNote = mapped;
-        }
+    // Events that referred to the source chord or its notes refer to the copy;
+    // the copies stand in the same order as the source's non-empty events.
+    int k = 0;
+    for (const CMetaEvent* src : o.events.items()) {
+        if (!src) continue;
+        if (k >= events.GetSize()) break;
+        CMetaEvent* e = events.GetAt(k++);
+        if (src->linkedChord == &o) e->linkedChord = this;
+        if (src->linkedNote)
+            for (nNotes* n : notes.items())
+                if (n && n->course == src->linkedNote->course && n->staffPitch == src->linkedNote->staffPitch) {
+                    e->linkedNote = n;
+                    break;
+                }
     }
 }
 

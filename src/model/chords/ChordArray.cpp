@@ -12,6 +12,13 @@ nChordArray::~nChordArray()
     if (!m_owning) DetachAll();
 }
 
+void nChordArray::Serialize(CArchive& ar)
+{
+    // Loading replaces every chord: the metre event in force went with them.
+    if (ar.IsLoading()) metreEvent = nullptr;
+    CObjectArray<nChord>::Serialize(ar);
+}
+
 void nChordArray::DeleteChord(nChord* c)
 {
     if (!c) return;

@@ -34,6 +34,8 @@ public:
     nChordArray() = default;
     ~nChordArray() override;
 
+    void Serialize(CArchive& ar) override;
+
     // A voice that only refers to chords owned elsewhere (a linear voice)
     // never deletes them.
     void SetOwning(bool owning) { m_owning = owning; }

@@ -55,8 +55,9 @@ void CMetaEvent::Copy(const CMetaEvent& other)
     value3 = other.value3;
     location.offset1 = other.location.offset1;
     location.offset2 = other.location.offset2;
-    linkedChord = other.linkedChord;
-    linkedNote = other.linkedNote;
+    // The live links belong to the source's chord; the copy's chord sets its own.
+    linkedChord = nullptr;
+    linkedNote = nullptr;
 }
 
 void CMetaEvent::ClearPosition()
