@@ -451,6 +451,41 @@ TEST(InstrumentDlgArchive, LoadedDefinitionStoresBackItsBytes)
     EXPECT_EQ(StoreObject(named), StoreObject(d));
 }
 
+// The glyph page as a file holds it: the ornament table (64 records, then the
+// seven display values), then a plain array of the glyph codes of entries 0-31.
+TEST(InstrumentDlgArchive, GlyphPageFromHandWrittenBytesStoresBackTheSame)
+{
+    ArchiveVersionScope scope(kProgramVersion);
+    Bytes b;
+    b.u16(64);
+    for (int k = 0; k < 64; ++k) {
+        if (k == 0) {
+            b.u16(0xFFFF).u16(1).u16(14);
+            for (char ch : std::string("COrnamentProps")) b.u8(ch);
+        } else {
+            b.u16(0x8001);
+        }
+        const int kind = k % 7, playback = (k * 3) % 16;
+        b.i32(150 + k).i32(k % 32).u8(0).i32(kind).i32(playback).i32(0x1000 | (playback << 8) | kind);
+    }
+    for (int v : {0x507D00, 0x50007D, 0x1E0A00, 200, 50, 0, 0}) b.i32(v);
+    b.u16(32);
+    for (int k = 0; k < 32; ++k) b.i32(150 + k);
+
+    CInstrumentGlyphPage page;
+    EXPECT_EQ(LoadObject(page, b.b), 0u);
+    EXPECT_EQ(page.m_table.GetAt(40)->m_playbackKind, 8);
+    EXPECT_EQ(page.m_table.GetAt(40)->m_code, GetOrnamentType(8).code);
+    ASSERT_EQ(page.m_glyphCodes.GetSize(), 32);
+    EXPECT_EQ(StoreObject(page), b.b);
+
+    // The codes follow the table when it changed.
+    page.m_table.GetAt(5)->SetGlyph(222);
+    const auto changed = StoreObject(page);
+    const size_t codeOfEntry5 = b.b.size() - 4 * (32 - 5);
+    EXPECT_EQ(changed[codeOfEntry5], 222);
+}
+
 TEST(InstrumentList, ArchiveKeyAndRelease)
 {
     CInstrumentArray list;
