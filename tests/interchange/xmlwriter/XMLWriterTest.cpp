@@ -205,6 +205,24 @@ TEST(XMLWriterFile, AFullDeviceIsReportedOnClose)
     EXPECT_FALSE(w.Close());
 }
 
+// Declared Latin-1, yet no character is lost: a reader gets back every one.
+TEST(XMLWriterFile, EveryCharacterReadsBack)
+{
+    if (!XmlLintAvailable()) GTEST_SKIP() << "xmllint is not installed";
+    const auto path = std::filesystem::path(CORVIN_BUILD_DIR) / "xmlwriter-test" / "latin1.xml";
+    std::filesystem::create_directories(path.parent_path());
+    XMLWriter w;
+    ASSERT_TRUE(w.Open(path.string()));
+    w.AddAttribute(u"name", u"Pi\u00e8ces \u039b\u03cd\u03c1\u03b1");
+    w.OpenElement(u"root");
+    w.WriteElement(u"text", u"Caf\u00e9 \u00ff \u7434 \U0001D11E");
+    w.CloseElement(u"root");
+    ASSERT_TRUE(w.Close());
+    const std::string back = XmlLintAsUtf8(path.string());
+    EXPECT_NE(back.find("name=\"Pi\xc3\xa8" "ces \xce\x9b\xcf\x8d\xcf\x81\xce\xb1\""), std::string::npos) << back;
+    EXPECT_NE(back.find("<text>Caf\xc3\xa9 \xc3\xbf \xe7\x90\xb4 \xf0\x9d\x84\x9e</text>"), std::string::npos) << back;
+}
+
 TEST(XMLWriterFile, DataThatLooksLikeMarkupStaysWellFormed)
 {
     if (!XmlLintAvailable()) GTEST_SKIP() << "xmllint is not installed";

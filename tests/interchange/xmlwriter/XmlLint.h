@@ -31,3 +31,18 @@ inline bool XmlLintAccepts(const std::string& path)
     XmlLintMessage() = out;
     return status == 0 && out.empty();
 }
+
+// The file as xmllint reads it, re-encoded as UTF-8; empty when it cannot run.
+inline std::string XmlLintAsUtf8(const std::string& path)
+{
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    std::FILE* pipe = popen(("xmllint --encode UTF-8 " + quoted + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
