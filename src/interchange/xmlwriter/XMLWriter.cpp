@@ -11,17 +11,23 @@ bool IsXmlChar(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// The files are declared ISO-8859-1: Latin-1 characters go as their byte,
-// anything above as a character reference, so no text is lost.
-void AppendLatin1(std::string& out, char32_t c)
+void AppendUtf8(std::string& out, char32_t c)
 {
-    if (c <= 0xFF) {
+    if (c < 0x80) {
         out += static_cast<char>(c);
-        return;
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    char ref[16];
-    std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(c));
-    out += ref;
 }
 
 // Calls f for each code point; unpaired surrogates become U+FFFD.
@@ -52,7 +58,7 @@ bool XMLWriter::Open(const std::string& utf8Path)
     if (!m_file) return false;
     m_failed = false;
     m_buffer.clear();
-    Put("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n");
+    Put("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
     return true;
 }
 
@@ -62,7 +68,7 @@ void XMLWriter::OpenInMemory()
     m_inMemory = true;
     m_failed = false;
     m_buffer.clear();
-    Put("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n");
+    Put("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
 }
 
 bool XMLWriter::Close()
@@ -107,7 +113,7 @@ std::string XMLWriter::EscapeText(const CString& text)
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         default:
-            if (IsXmlChar(c)) AppendLatin1(out, c);
+            if (IsXmlChar(c)) AppendUtf8(out, c);
         }
     });
     return out;
@@ -127,7 +133,7 @@ std::string XMLWriter::EscapeAttribute(const CString& value)
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
         default:
-            if (IsXmlChar(c)) AppendLatin1(out, c);
+            if (IsXmlChar(c)) AppendUtf8(out, c);
         }
     });
     return out;
@@ -236,9 +242,4 @@ void XMLWriter::WriteWordsDirection(const CString& text, const CString& placemen
     CloseElement(u"direction");
 }
 
-void XMLWriter::WriteRaw(const std::string& utf8)
-{
-    std::string out;
-    ForEachCodePoint(CString::FromUtf8(utf8).str(), [&](char32_t c) { AppendLatin1(out, c); });
-    Put(out);
-}
+void XMLWriter::WriteRaw(const std::string& utf8) { Put(utf8); }

@@ -1,9 +1,8 @@
 #pragma once
 // The one XML writer of the program: an indented element stream with pending
-// attributes that the next start tag or empty element takes. Output is
-// declared ISO-8859-1: Latin-1 characters are written as bytes, all others as
-// character references; text and attribute values are escaped, so data from
-// documents can never break the markup.
+// attributes that the next start tag or empty element takes. Output is UTF-8;
+// text and attribute values are escaped, so data from documents can never
+// break the markup.
 #include "framework/core/Arrays.h"
 #include "framework/core/CString.h"
 #include "framework/core/Object.h"
@@ -81,8 +80,7 @@ public:
     // direction / direction-type / words; empty fontStyle is left out.
     void WriteWordsDirection(const CString& text, const CString& placement, int defaultY, int fontSize,
                              const CString& fontStyle);
-    // Markup (UTF-8) written as it stands, non-Latin-1 characters as
-    // references (callers pass well-formed fragments only).
+    // Markup written as it stands (callers pass well-formed fragments only).
     void WriteRaw(const std::string& utf8);
     void WriteRaw(const CString& text) { WriteRaw(text.ToUtf8()); }
     void WriteRaw(const char* utf8) { WriteRaw(std::string(utf8)); }
@@ -90,7 +88,7 @@ public:
     int GetDepth() const { return m_stack.GetSize(); }
     const CString& GetLastClosed() const { return m_lastClosed; }
 
-    // Escaped Latin-1 forms. Text: CR/LF become blanks, leading blanks go.
+    // Escaped UTF-8 forms. Text: CR/LF become blanks, leading blanks go.
     static std::string EscapeText(const CString& text);
     static std::string EscapeAttribute(const CString& value);
 

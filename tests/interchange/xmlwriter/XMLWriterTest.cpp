@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n";
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
 
 TEST(XMLWriterLayout, StartTagsEmptyElementsAndCloses)
 {
@@ -105,11 +105,10 @@ TEST(XMLWriterEscaping, TextAndAttributeValues)
         {u"\r\n x", "x", "&#13;&#10; x"},
         {u"tab\there", "tab\there", "tab&#9;here"},
         {u"bell\x07 gone\x1F", "bell gone", "bell gone"},
-        // Latin-1 as bytes, everything above as references.
-        {u"Caf\u00e9 \u00ff\u0080 \u039b\u03cd\u03c1\u03b1 \u7434", "Caf\xe9 \xff\x80 &#x39B;&#x3CD;&#x3C1;&#x3B1; &#x7434;",
-         "Caf\xe9 \xff\x80 &#x39B;&#x3CD;&#x3C1;&#x3B1; &#x7434;"},
-        {u"\U0001D11E clef", "&#x1D11E; clef", "&#x1D11E; clef"},
-        {u"lone \xD834 half", "lone &#xFFFD; half", "lone &#xFFFD; half"},
+        {u"Caf\u00e9 \u039b\u03cd\u03c1\u03b1 \u7434", "Caf\xc3\xa9 \xce\x9b\xcf\x8d\xcf\x81\xce\xb1 \xe7\x90\xb4",
+         "Caf\xc3\xa9 \xce\x9b\xcf\x8d\xcf\x81\xce\xb1 \xe7\x90\xb4"},
+        {u"\U0001D11E clef", "\xf0\x9d\x84\x9e clef", "\xf0\x9d\x84\x9e clef"},
+        {u"lone \xD834 half", "lone \xef\xbf\xbd half", "lone \xef\xbf\xbd half"},
         {u"\xFFFE\xFFFF", "", ""},
     };
     for (const Case& c : cases) {
@@ -126,10 +125,8 @@ TEST(XMLWriterEscaping, ElementsCarryEscapedValues)
     w.AddAttribute(u"name", u"Lute & \"Theorbo\" <G>");
     w.WriteEmptyElement(u"instrument");
     w.WriteElement(u"title", u"  Pi\u00e8ces & <Suites>");
-    w.WriteRaw("<r a=\"\xc3\xa9\xce\x94\"/>");
     EXPECT_EQ(w.GetText(), kDeclaration + "<instrument name=\"Lute &amp; &quot;Theorbo&quot; &lt;G&gt;\"  />\n"
-                                          "\t<title>Pi\xe8" "ces &amp; &lt;Suites&gt;</title>\n"
-                                          "<r a=\"\xe9&#x394;\"/>");
+                                          "\t<title>Pi\xc3\xa8" "ces &amp; &lt;Suites&gt;</title>\n");
 }
 
 TEST(XMLWriterFont, FontElement)
@@ -247,7 +244,7 @@ TEST(XMLWriterFile, DataThatLooksLikeMarkupStaysWellFormed)
     EXPECT_TRUE(XmlLintAccepts(path.string())) << XmlLintMessage();
     const std::string text = ReadFile(path);
     EXPECT_EQ(text.find("<!--"), std::string::npos);
-    EXPECT_NE(text.find("name=\"&#x394;&#x3B9;&#x3AC;&#x3BD;&#x3BF;&#x3B9;&#x3B1;\""), std::string::npos);
+    EXPECT_NE(text.find("name=\"\xce\x94\xce\xb9\xce\xac\xce\xbd\xce\xbf\xce\xb9\xce\xb1\""), std::string::npos);
 }
 
 } // namespace

@@ -302,12 +302,12 @@ TEST(AlfabetoXml, ChordsInLetterOrderWithEscapedNames)
     }
     const std::string text = ReadFile(path);
     const std::string expected =
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
         "\t<instrument>\n"
         "\t\t<alfabeto size=\"3\" class=\"Italian Baroque\" >"
         "\t\t<alfabeto-font face=\"Times &amp; &lt;Roman&gt;\" size=\"12\" weight=\"light\" style=\"normal\" "
         "charset=\"ANSI\" family=\"Roman\" color=\"#006400\"  />\n"
-        "\n\t\t\t<alfabeto-chord identifier=\"A\" description=\"&#x391; &#x3BC;&#x3B5;&#x3AF;&#x3B6;&#x3C9;&#x3BD;\" >"
+        "\n\t\t\t<alfabeto-chord identifier=\"A\" description=\"\xce\x91 \xce\xbc\xce\xb5\xce\xaf\xce\xb6\xcf\x89\xce\xbd\" >"
         "\t\t\t<string index=\"0\" pitch=\"80\" fret=\"0\"  />\n"
         "\t\t\t<string index=\"2\" pitch=\"83\" fret=\"1\"  />\n"
         "</alfabeto-chord>\n"
