@@ -202,11 +202,11 @@ TEST(XMLWriterFile, AFullDeviceIsReportedOnClose)
     EXPECT_FALSE(w.Close());
 }
 
-// Declared Latin-1, yet no character is lost: a reader gets back every one.
+// No character is lost: a reader gets back every one.
 TEST(XMLWriterFile, EveryCharacterReadsBack)
 {
     if (!XmlLintAvailable()) GTEST_SKIP() << "xmllint is not installed";
-    const auto path = std::filesystem::path(CORVIN_BUILD_DIR) / "xmlwriter-test" / "latin1.xml";
+    const auto path = std::filesystem::path(CORVIN_BUILD_DIR) / "xmlwriter-test" / "characters.xml";
     std::filesystem::create_directories(path.parent_path());
     XMLWriter w;
     ASSERT_TRUE(w.Open(path.string()));
