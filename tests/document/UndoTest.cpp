@@ -154,6 +154,37 @@ TEST(Undo, PositionThatDoesNotFitKeepsTheSnapshotsOwn)
     EXPECT_EQ(doc.GetCurrentStave()->m_cursor, before);
 }
 
+TEST(SectionBuffer, LeavingALinearSectionLaysItOutAgain)
+{
+    // A switch and a paste both leave the current section: in linear mode it
+    // goes back to its page layout, and the mode ends.
+    for (const char* way : {"switch", "paste"}) {
+        SCOPED_TRACE(way);
+        Doc d;
+        CPellarkDoc& doc = d.doc;
+        CInstrument& part = *doc.GetCurrentInstrument();
+        for (int i = 0; i < 45; ++i) {
+            part.GetCurrentStave()->m_cursor.x = part.m_voice1.GetSize();
+            part.GetChordAtCursor(true)->rhythm = 3;
+        }
+        CSystemArray* linear = doc.GetCurrentSection();
+        auto firstSystemChords = [&] { return linear->GetAt(0)->GetAt(0)->m_voice1.GetSize(); };
+        ASSERT_GE(firstSystemChords(), 45);
+        doc.m_settings.m_linearMode = 1;
+        if (std::string(way) == "switch") {
+            ASSERT_EQ(doc.SetCurrentSection(1), 1);
+        } else {
+            CUndoSectionArray buffer(12);
+            doc.m_sections.GetAt(1)->PushUndo(buffer);
+            AnswerPrompt no(kAnswerNo);
+            doc.OnPasteSection(buffer);
+            EXPECT_EQ(doc.m_sections.m_current, 1);
+        }
+        EXPECT_EQ(doc.m_settings.m_linearMode, 0);
+        EXPECT_LT(firstSystemChords(), 45);
+    }
+}
+
 TEST(SectionBuffer, PasteNewestFirstAndReformat)
 {
     Doc d;

@@ -100,6 +100,12 @@ void CPellarkDoc::OnPasteSection(CUndoSectionArray& buffer)
     if (buffer.IsEmpty()) return;
     const bool reformat =
         ShowMessage(CString("Reformat data to match this document?"), CString(), kPromptYesNo) == kAnswerYes;
+    // The paste leaves the current section, as a section switch does: a
+    // section in linear mode goes back to its page layout first.
+    if (m_settings.m_linearMode) {
+        if (CSystemArray* leaving = GetCurrentSection()) leaving->Reflow(0, 20);
+        m_settings.m_linearMode = 0;
+    }
     while (!buffer.IsEmpty()) {
         CSystemArray* pasted = buffer.Detach(0);
         if (!pasted) break;
