@@ -625,3 +625,31 @@ TEST(Helpers, PedalEventsOutsideThePedalListAreRemovedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Align, EachVoiceKeepsItsOwnContinuationBar)
+{
+    nChordArray a, b;
+    a.Add(MakeChord(3, {60}));
+    a.Add(MakeChord(3, {62}));
+    nChord* endA = MakeBar(nChord::kContinuationBar);
+    a.Add(endA);
+    b.Add(MakeChord(2, {48}));
+    nChord* endB = MakeBar(nChord::kContinuationBar);
+    b.Add(endB);
+    a.RebuildTiming(4, 4);
+    b.RebuildTiming(4, 4);
+    CVoicesArray voices;
+    voices.Add(&a);
+    voices.Add(&b);
+    voices.AlignVoices();
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    EXPECT_EQ(a[a.GetSize() - 1], endA);
+    EXPECT_EQ(b[b.GetSize() - 1], endB);
+    int continuations = 0;
+    for (const nChord* c : b.items()) continuations += c && c->IsContinuationBar();
+    EXPECT_EQ(continuations, 1);
+}
+
+} // namespace
