@@ -21,6 +21,8 @@ void CTrackText::Serialize(CArchive& ar)
         if (VersionAtLeast(CString("7.4"))) {
             ar >> m_flags;
             m_flags &= ~kOffsetPending;
+        } else {
+            m_flags = kVisible; // older files knew no other flags
         }
         m_tracker = CRect();
     }

@@ -71,6 +71,7 @@ TEST(TrackText, ArchiveLayoutAndTheFlagsGate)
 
     // Before "7.4" there are no flags: the block is visible and plain.
     CTrackText old;
+    old.m_flags = CTrackText::kBorder;
     Load(old, Cat({FontBlock(t.m_font, false), tail}), "7.35");
     EXPECT_EQ(old.m_flags, 1u);
 }
