@@ -4,6 +4,8 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
+#include "midi/section/ImportSection.h"
+#include "midi/section/SectionMidi.h"
 #include "model/chords/KeyAdapter.h"
 #include "model/commands/SectionCommands.h"
 
@@ -335,4 +337,39 @@ bool CPellarkDoc::SaveSectionAsTemplate(const std::string& path)
     templ.m_commentsBlock.m_text.Empty();
     templ.m_endTextBlock.m_text.Empty();
     return SaveTemplate(TemplateFileName(path), templ);
+}
+
+bool CPellarkDoc::WriteMidiFile(const std::string& path)
+{
+    CString error;
+    if (!WriteSectionMidiFile(*GetCurrentSection(), m_settings.m_titleBlock.m_text, m_settings.m_authorBlock.m_text,
+                              path, error)) {
+        ShowMessage(error.IsEmpty() ? CString("Cannot open file for writing") : error);
+        return false;
+    }
+    return true;
+}
+
+std::string CPellarkDoc::ProposedMidiFileName() const { return ::ProposedMidiFileName(m_path); }
+
+bool CPellarkDoc::ImportMidiSection(MidiImport& import, const std::vector<int>& rowStates, int gridExponent)
+{
+    MidiImport::Result result;
+    if (!import.ImportTracks(rowStates, result)) {
+        ShowMessage(import.Error(), CString("Operation unsuccessful"));
+        return false;
+    }
+    CString error;
+    std::unique_ptr<CSystemArray> section = BuildImportedSection(result, import.Division(), gridExponent, error);
+    if (!section) {
+        ShowMessage(error);
+        return false;
+    }
+    const int at = std::clamp(m_sections.m_current + 1, 0, m_sections.GetSize());
+    m_sections.InsertAt(at, section.release());
+    for (int i = 0; i < m_sections.GetSize(); ++i)
+        if (m_sections.GetAt(i)) m_sections.GetAt(i)->m_position = i;
+    SetCurrentSection(at);
+    m_modified = true;
+    return true;
 }

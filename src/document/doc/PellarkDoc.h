@@ -3,6 +3,7 @@
 // ".plk" and ".pkt" files. Headless: messages go through the prompt
 // interface, and nothing here opens a window.
 #include "document/settings/DocumentSettings.h"
+#include "midi/import/MidiImport.h"
 #include "model/score/Score.h"
 
 #include <string>
@@ -69,6 +70,16 @@ public:
     void RecalculateNotation();
     void RecalculateNotationForAllInstruments();
     void FormatAlterations();
+    // The current section as a standard MIDI file, with the document's title
+    // and author; "Cannot open file for writing" when it cannot be written.
+    bool WriteMidiFile(const std::string& path);
+    // The file name "Create MIDI file" proposes: this document's path with
+    // ".mid" for ".plk"; empty for a document never saved.
+    std::string ProposedMidiFileName() const;
+    // A new section from an imported MIDI file's chosen tracks, added after
+    // the current one; false with the import's message.
+    bool ImportMidiSection(MidiImport& import, const std::vector<int>& rowStates, int gridExponent);
+
     // "Save as template": the current section's instruments and layout with
     // empty music, written with the document's settings.
     bool SaveSectionAsTemplate(const std::string& path);
