@@ -114,6 +114,12 @@ TEST(TransposedKey, RespeltForTheTransposition)
         {0, 0, 2, 2, 0},  // C to D
         {1, 1, -5, 0, 1}, // F down a fourth: C
         {3, 1, 12, 3, 1}, // an octave changes nothing
+        {5, 1, 2, 3, 1},  // D flat up a tone: E flat
+        {6, 1, 1, 1, 0},  // G flat up a semitone: G
+        {0, 0, 1, 5, 1},  // C up a semitone: D flat, five flats
+        {4, 0, 2, 6, 0},  // E up a tone: F sharp, six sharps
+        {7, 0, -1, 0, 1}, // C sharp down a semitone: C
+        {7, 1, 1, 0, 1},  // C flat up a semitone: C
     };
     for (const Case& c : cases) {
         CKey key(c.count, c.flats != 0);
