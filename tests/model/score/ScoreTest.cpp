@@ -199,6 +199,39 @@ TEST(SectionArchive, SectionWithMusicRoundTrips)
     EXPECT_EQ(Store(third), again);
 }
 
+TEST(PartArchive, SecondVoiceFromRelease62)
+{
+    // No staves, current staff 0, voice 1 empty; a second empty list for voice 2.
+    const Bytes oneVoice{0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes twoVoices = oneVoice;
+    Put(twoVoices, {0, 0});
+    struct Case {
+        const char* version;
+        const Bytes* bytes;
+        bool reads;
+    } cases[] = {
+        {"6.1", &oneVoice, true},
+        {"6.2", &twoVoices, true},
+        {"6.2", &oneVoice, false}, // a newer file must carry the second voice
+        {"9.7.5.4", &twoVoices, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        CInstrument part;
+        if (!c.reads) {
+            EXPECT_THROW(LoadInto(part, *c.bytes, c.version), CArchiveException);
+            continue;
+        }
+        LoadInto(part, *c.bytes, c.version);
+        EXPECT_TRUE(part.m_voice2.IsEmpty());
+        EXPECT_EQ(part.m_voices.GetSize(), 2);
+    }
+    // Storing writes both voices whatever version was read last.
+    ArchiveVersionScope old{CString("6.1")};
+    CInstrument part;
+    EXPECT_EQ(Store(part), twoVoices);
+}
+
 TEST(SectionArchive, TruncatedSectionsThrow)
 {
     const Bytes b = SectionAt("9.7.5.4");
