@@ -298,11 +298,17 @@ int LongestLinearVoice(const CInstrumentDlg& d)
     return longest;
 }
 
-// Index of the first slot of a bar counted from 1: after the previous bar line.
+// Index of the first slot of a bar counted from 1: after the previous bar
+// line. The breaks between systems in a linear voice are not bar lines.
 int BarStart(const nChordArray& voice, int bar)
 {
     if (bar <= 1) return 0;
-    return std::min(voice.FindNthBarChord(bar - 1) + 1, voice.GetSize());
+    int seen = 0;
+    for (int i = 0; i < voice.GetSize(); ++i) {
+        const nChord* c = voice.GetAt(i);
+        if (c && c->IsBarLine() && !c->IsContinuationBar() && ++seen == bar - 1) return i + 1;
+    }
+    return voice.GetSize();
 }
 
 } // namespace
@@ -341,7 +347,12 @@ int CopyBarRange(CSystemArray& s, nChordArray& target, int firstBar, int endBar)
     const nChordArray& source = d->m_voice1.IsEmpty() ? d->m_voice2 : d->m_voice1;
     const int start = BarStart(source, firstBar);
     const int end = BarStart(source, endBar);
-    if (end > start) target.CopyRange(source, start, end - start);
+    if (end > start) {
+        target.CopyRange(source, start, end - start);
+        // Copies of the system breaks would paste as stray breaks.
+        for (int i = target.GetSize() - 1; i >= 0; --i)
+            if (const nChord* c = target.GetAt(i); c && c->IsContinuationBar()) target.DeleteAt(i);
+    }
     s.ClearVoiceLists();
     return 0;
 }

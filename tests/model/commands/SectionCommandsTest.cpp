@@ -544,3 +544,26 @@ TEST(AfterImport, NotesRespelledOnTheTablatureAndKey)
 }
 
 } // namespace
+
+TEST(BarRange, BarsAreCountedAcrossSystemBreaks)
+{
+    // Each system ends on a bar line; the break between systems is no bar.
+    TaggedSection t(2);
+    CInstrumentDlg& d = *t.s.GetDefinition(0);
+    Fill(d, t.s.GetSystem(0)->GetAt(0)->m_voice1, "0/0:3 | 0/1:3 |");
+    Fill(d, t.s.GetSystem(1)->GetAt(0)->m_voice1, "0/2:3 | 0/3:3 |");
+    struct Case {
+        int first, end;
+        const char* copied;
+    } cases[] = {
+        {2, 3, "0/1:3 |"},
+        {3, 4, "0/2:3 |"},
+        {3, 5, "0/2:3 | 0/3:3 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.end));
+        nChordArray target;
+        CopyBarRange(t.s, target, c.first, c.end);
+        EXPECT_EQ(Text(d, target), c.copied);
+    }
+}
