@@ -1,5 +1,6 @@
 #include "model/commands/CursorOperations.h"
 
+#include "framework/core/Exceptions.h"
 #include "model/chords/KeyAdapter.h"
 #include "model/commands/StaffCursor.h"
 
@@ -70,9 +71,9 @@ void MoveCursorByBar(CInstrument& part, bool backwards)
         return;
     }
     if (backwards) {
-        int reached = c;
+        // A cursor before the first slot stays there: -1, never below.
+        int reached = 0;
         if (c >= 1) {
-            reached = 0;
             for (int i = c - 1; i >= 0; --i)
                 if (isBar(i)) {
                     reached = i;
@@ -179,9 +180,12 @@ nChord* InsertAlfabetoChord(CInstrument& part, char letter, BYTE rhythm)
     auto copy = std::make_unique<nChord>(*model);
     copy->notes.UpdateStaffPitches(nKeyAdapter(d.m_key));
     copy->rhythm = rhythm;
-    nChord* inserted = copy.get();
-    part.GetActiveVoice().InsertAt(CurrentStaff(part).m_cursor.x, copy.release());
-    return inserted;
+    nChordArray& voice = part.GetActiveVoice();
+    const int at = CurrentStaff(part).m_cursor.x;
+    // Refused before the copy is handed over, so a bad cursor leaks nothing.
+    if (at < 0 || at > voice.GetSize()) CheckIndex(at, voice.GetSize() + 1, "alfabeto insert");
+    voice.InsertAt(at, copy.get());
+    return copy.release();
 }
 
 int SetAlfabetoLetter(CInstrument& part, BYTE index)

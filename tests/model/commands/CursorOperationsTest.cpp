@@ -1,5 +1,6 @@
 #include "model/commands/CursorOperations.h"
 #include "PartFixture.h"
+#include "framework/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ TEST(CursorByBar, Scenarios)
         {"0/0:3 0/0:3 | 0/0:3", 4, false, 3},
         {"", 0, false, -1},
         {"0/0:3 | 0/0:3", -1, false, 1},
+        {"0/0:3 | 0/0:3", -1, true, -1},                     // already before the first slot
+        {"", -1, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.voice) + " from " + std::to_string(c.from) + (c.backwards ? " back" : " on"));
@@ -300,6 +303,13 @@ TEST(Alfabeto, InsertCopiesTheChartChordAtTheCursor)
 
     EXPECT_EQ(InsertAlfabetoChord(s.Part(), 'Q', 4), nullptr);
     EXPECT_EQ(s.Voice(), "0/0:3 0/0+1/0:4 1/1:3");
+
+    // A cursor outside the voice is refused and the voice keeps its chords.
+    for (int at : {-1, 4}) {
+        s.Cursor(at, 0);
+        EXPECT_THROW(InsertAlfabetoChord(s.Part(), 'A', 4), CInvalidArgException);
+        EXPECT_EQ(s.Voice(), "0/0:3 0/0+1/0:4 1/1:3");
+    }
 }
 
 TEST(Alfabeto, LetterEventReplacesTheOldOne)
