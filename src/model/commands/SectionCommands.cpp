@@ -124,6 +124,9 @@ void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)
 {
     const int n = d.GetStaffCount();
     if (s.IsEmpty()) return;
+    // Every system is checked first, so a bad part index changes nothing.
+    for (CStaveArray* system : s)
+        if (system) PartOf(*system, part);
     const int m = PartOf(*s.GetAt(0), part).GetSize();
     for (int have = m; have > n; --have)
         for (CStaveArray* system : s)

@@ -235,6 +235,18 @@ TEST(ApplyDefinition, FewerStavesRemoveTheSurplusAndResetTheCurrentStaff)
     }
 }
 
+TEST(ApplyDefinition, SystemWithoutThePartRaisesBeforeChangingAnything)
+{
+    TaggedSection t(3);
+    CInstrumentDlg& d = *t.s.GetDefinition(0);
+    d.AddStaff();
+    // A damaged section: its last system lacks the part.
+    t.s.GetSystem(2)->DeleteAt(0);
+    EXPECT_THROW(ApplyInstrumentDefinition(t.s, d, 0), CInvalidArgException);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(t.s.GetSystem(i)->GetAt(0)->GetSize(), 1);
+    EXPECT_THROW(ApplyInstrumentDefinition(t.s, d, 5), CInvalidArgException);
+}
+
 TEST(ApplyDefinition, HandsTheSectionKeyToEveryDefinition)
 {
     TaggedSection t(1);
