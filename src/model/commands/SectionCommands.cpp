@@ -230,6 +230,8 @@ int AddStaffToCurrentPart(CSystemArray& s, const std::function<bool(CInstrumentD
     const int part = system.m_currentPart;
     CInstrumentDlg* d = s.m_definitions.GetAt(part);
     if (!d) throw CInvalidArgException("no definition for the current part");
+    for (CStaveArray* sys : s)
+        if (sys) PartOf(*sys, part);
     d->AddStaff();
     const int k = d->GetStaffCount() - 1;
     if (!runSheet || !runSheet(*d)) {

@@ -306,6 +306,17 @@ TEST(Staves, DeleteStaffOutsideThePartRaisesBeforeChangingAnything)
     EXPECT_EQ(t.s.GetSystem(0)->GetAt(0)->GetSize(), 1);
 }
 
+TEST(Staves, AddStaffWhenASystemLacksThePartRaisesBeforeChangingAnything)
+{
+    TaggedSection t(2);
+    t.s.GetSystem(1)->DeleteAt(0);
+    int sheets = 0;
+    EXPECT_THROW(AddStaffToCurrentPart(t.s, [&](CInstrumentDlg&) { return ++sheets, true; }), CInvalidArgException);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(t.s.GetDefinition(0)->GetStaffCount(), 1);
+    EXPECT_EQ(t.s.GetSystem(0)->GetAt(0)->GetSize(), 1);
+}
+
 TEST(Staves, AddStaffToCurrentPart)
 {
     TaggedSection t(2);
