@@ -303,3 +303,121 @@ TEST(MidiPlayer, PlaysABuiltSectionWithBarNotices)
 }
 
 } // namespace
+
+namespace {
+
+// Many notes on channel 1 (no position notices), one tick apart.
+std::vector<BYTE> LongRun(int notes)
+{
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < notes; ++i) {
+        StreamEvent e;
+        MidiOutStream::StreamEventFor(strMidiNote(kMidiNoteOn, 0, 60, 90, 1), i ? 1 : 0, e);
+        MidiOutStream::AppendStreamEvent(bytes, e);
+    }
+    return bytes;
+}
+
+// The stream's thread may hold an event it has taken but not yet sent when a
+// stop comes: that note must not sound after the stop's silencing.
+TEST(MidiStreamStress, NothingSoundsAfterAStopSilenced)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    auto clock = std::make_shared<midiout::FreeRunningClock>();
+    MidiStream stream(sink, clock);
+    const auto buffers = MidiOutStream::CutIntoBuffers(LongRun(5000));
+    int late = 0;
+    for (int round = 0; round < 300; ++round) {
+        stream.Open(nullptr);
+        for (const auto& b : buffers) stream.Out(b);
+        stream.Restart();
+        std::this_thread::sleep_for(std::chrono::microseconds(50 + round % 7 * 20));
+        stream.Stop();
+        const auto entries = sink->Entries();
+        if (entries.empty() || entries.back().message != 0xFFFFFFFFu) ++late;
+        stream.Close();
+    }
+    EXPECT_EQ(late, 0);
+}
+
+// Start and stop playback again and again while another thread moves the
+// clock: every close is told once, and nothing reaches the owner after it.
+TEST(MidiPlayerStress, StartStopWhileTheClockRuns)
+{
+    Rig rig;
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            rig.clock->AdvanceBy(997);
+            std::this_thread::yield();
+        }
+    });
+    int closes = 0;
+    for (int round = 0; round < 300; ++round) {
+        ASSERT_EQ(rig.player.Play({}, round % 3 ? FourQuarters() : LongRun(3000)), 1) << round;
+        for (int k = 0; k < round % 5; ++k) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            rig.owner.Pump();
+        }
+        if (rig.player.IsOpen()) {
+            EXPECT_EQ(rig.player.Stop(), 1);
+        }
+        ASSERT_FALSE(rig.player.IsOpen());
+        ++closes;
+        ASSERT_EQ(std::count(rig.owner.messages.begin(), rig.owner.messages.end(), kPlayerClosed), closes) << round;
+        ASSERT_EQ(rig.owner.messages.back(), kPlayerClosed) << round;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        rig.owner.Pump();
+        ASSERT_EQ(rig.owner.messages.back(), kPlayerClosed) << round; // no late position
+        const auto entries = rig.sink->Entries();
+        ASSERT_EQ(entries.back().message, 0xFFFFFFFFu) << round; // silenced last
+    }
+    done = true;
+    ticker.join();
+}
+
+// A player destroyed at any moment of its playback, its notices still
+// queued at the owner, leaves nothing behind that runs.
+TEST(MidiPlayerStress, DestroyedAtAnyMoment)
+{
+    TestOwner owner;
+    auto sink = std::make_shared<RecordingSink>();
+    for (int round = 0; round < 200; ++round) {
+        auto clock = std::make_shared<midiout::FreeRunningClock>();
+        {
+            MidiOutStream player(&owner, [&](int, CString&) { return std::make_unique<MidiStream>(sink, clock); });
+            ASSERT_EQ(player.Play({}, round % 2 ? FourQuarters() : LongRun(4000)), 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(round % 9 * 30));
+            if (round % 3 == 0) owner.Pump();
+        }
+        EXPECT_EQ(sink->Entries().back().message, 0xFFFFFFFFu) << round;
+        const size_t before = owner.messages.size();
+        owner.Pump();
+        EXPECT_EQ(owner.messages.size(), before) << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A player makes its next stream before the last one goes: the old stream's
+// end must not leave the new one deaf to the clock.
+TEST(MidiStreamClock, AStreamGoneLeavesTheOthersOnTheClock)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    auto clock = std::make_shared<ManualClock>();
+    auto first = std::make_unique<MidiStream>(sink, clock);
+    MidiStream second(sink, clock);
+    first.reset();
+    second.Open(nullptr);
+    second.Out(MidiOutStream::CutIntoBuffers(FourQuarters())[0]);
+    second.Restart();
+    ASSERT_TRUE(second.WaitUntilCaughtUp()); // waiting for the clock
+    clock->AdvanceBy(2'000'000);
+    ASSERT_TRUE(second.WaitUntilCaughtUp(2000));
+    EXPECT_EQ(second.PositionTicks(), 768u);
+    second.Close();
+}
+
+} // namespace

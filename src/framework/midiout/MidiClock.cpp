@@ -33,22 +33,29 @@ bool ManualClock::WaitUntil(std::uint64_t t, std::unique_lock<std::mutex>& lock,
 
 void ManualClock::Attach(std::condition_variable* cv, std::mutex* lock)
 {
-    std::lock_guard g(m_own);
-    m_cv = cv;
-    m_streamLock = lock;
+    std::lock_guard g(m_waitersLock);
+    if (!cv || !lock) {
+        m_waiters.clear();
+        return;
+    }
+    m_waiters.emplace_back(cv, lock);
+}
+
+void ManualClock::Detach(std::condition_variable* cv)
+{
+    std::lock_guard g(m_waitersLock);
+    std::erase_if(m_waiters, [cv](const auto& w) { return w.first == cv; });
 }
 
 void ManualClock::AdvanceBy(std::uint64_t microseconds)
 {
-    std::condition_variable* cv;
-    std::mutex* lock;
     {
         std::lock_guard g(m_own);
         m_now += microseconds;
-        cv = m_cv;
-        lock = m_streamLock;
     }
-    if (cv && lock) {
+    // Not under m_own: a stream's thread asks Now() with its own lock held.
+    std::lock_guard waiters(m_waitersLock);
+    for (auto& [cv, lock] : m_waiters) {
         std::lock_guard g(*lock); // no lost wake-up between the check and the wait
         cv->notify_all();
     }

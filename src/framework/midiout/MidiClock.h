@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace midiout {
 
@@ -17,6 +19,8 @@ public:
     virtual bool WaitUntil(std::uint64_t t, std::unique_lock<std::mutex>& lock, std::condition_variable& cv) = 0;
     // Wakes whatever waits on this clock (the manual clock needs it).
     virtual void Attach(std::condition_variable* cv, std::mutex* lock) { (void)cv; (void)lock; }
+    // Forgets one waiter attached before; others sharing the clock stay.
+    virtual void Detach(std::condition_variable* cv) { (void)cv; }
 };
 
 class RealClock : public MidiClock {
@@ -29,14 +33,17 @@ class ManualClock : public MidiClock {
 public:
     std::uint64_t Now() override;
     bool WaitUntil(std::uint64_t t, std::unique_lock<std::mutex>& lock, std::condition_variable& cv) override;
+    // Adds a waiter; null forgets all of them.
     void Attach(std::condition_variable* cv, std::mutex* lock) override;
+    void Detach(std::condition_variable* cv) override;
     void AdvanceBy(std::uint64_t microseconds);
 
 private:
     std::mutex m_own;
     std::uint64_t m_now = 0;
-    std::condition_variable* m_cv = nullptr;
-    std::mutex* m_streamLock = nullptr;
+    // Held while waking, so a stream cannot go away under AdvanceBy.
+    std::mutex m_waitersLock;
+    std::vector<std::pair<std::condition_variable*, std::mutex*>> m_waiters;
 };
 
 class FreeRunningClock : public MidiClock {

@@ -13,7 +13,7 @@ MidiStream::MidiStream(std::shared_ptr<MidiSink> sink, std::shared_ptr<MidiClock
 MidiStream::~MidiStream()
 {
     StopThread();
-    m_clock->Attach(nullptr, nullptr);
+    m_clock->Detach(&m_wake);
 }
 
 void MidiStream::Open(NoticeFn notices)
@@ -204,9 +204,11 @@ void MidiStream::Run()
         const std::uint64_t advance = playedUs > m_lastSinkTime && m_lastSinkTime ? playedUs - m_lastSinkTime : 0;
         m_lastSinkTime = playedUs ? playedUs : 1;
         NoticeFn notices = m_notices;
-        lock.unlock();
         {
-            std::lock_guard g(m_sinkLock);
+            // Taken before the stream lock is let go, so a stop's silencing
+            // can never come between taking this event and sending it.
+            std::unique_lock sinkGuard(m_sinkLock);
+            lock.unlock();
             if (advance) m_sink->Advance(advance);
             if ((ev.word & kEventTypeMask) == 0) m_sink->ShortMessage(ev.word & 0x00FFFFFFu);
         }
