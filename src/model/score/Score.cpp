@@ -150,6 +150,7 @@ void CSystemArray::AddInstrument(CInstrumentDlg* definition)
 void CSystemArray::LinkSystem(int i, bool wholeSystem)
 {
     CStaveArray* system = GetAt(i);
+    if (!system) return; // a damaged file can hold an empty slot
     CMetaEvent* reference = nullptr;
     if (i > 0) {
         CStaveArray* previous = GetAt(i - 1);

@@ -1,6 +1,7 @@
 #include "model/score/Score.h"
 #include "support/ArchiveFixtures.h"
 #include "support/DefaultInstrument.h"
+#include "support/ScoreBuilder.h"
 #include "support/SectionFixtures.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,34 @@ TEST(SectionArchive, TruncatedSectionsThrow)
         Bytes part(b.begin(), b.begin() + static_cast<long>(cut));
         EXPECT_THROW(LoadInto(s, part, "9.7.5.4"), CArchiveException) << cut;
     }
+}
+
+TEST(SectionArchive, DamagedBytesNeverCrash)
+{
+    // A section with music, a key change and a label, stored; then every byte
+    // in turn is replaced by values that make counts, lengths and class tags
+    // absurd. Loading either fails with the archive's exception or reads
+    // something; it never crashes, hangs or allocates without bound.
+    CSystemArray s;
+    scorebuild::Build(s, {"a b | #2 c |", "d.h e |"}, {"x |"});
+    s.GetSystem(1)->m_label = "A";
+    const Bytes good = Store(s);
+    int refused = 0;
+    for (size_t i = 0; i < good.size(); ++i)
+        for (BYTE value : {BYTE(0xFF), BYTE(0x7F), BYTE(0x00), BYTE(0x80)}) {
+            if (good[i] == value) continue;
+            Bytes bad = good;
+            bad[i] = value;
+            ArchiveVersionScope version{CString(kProgramVersion)};
+            CSystemArray back;
+            try {
+                CArchive ar(bad.data(), bad.size());
+                back.Serialize(ar);
+            } catch (const std::exception&) {
+                ++refused;
+            }
+        }
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace
