@@ -266,6 +266,14 @@ TEST(SectionArchive, DamagedBytesNeverCrash)
                 back.Serialize(ar);
             } catch (const std::exception&) {
                 ++refused;
+                continue;
+            }
+            // What did load stays usable: a re-layout either works or
+            // refuses with an exception.
+            try {
+                back.Reflow(1, 20);
+                back.Reflow(0, 20);
+            } catch (const std::exception&) {
             }
         }
     EXPECT_GT(refused, 0);
