@@ -421,3 +421,44 @@ TEST(MidiStreamClock, AStreamGoneLeavesTheOthersOnTheClock)
 }
 
 } // namespace
+
+namespace {
+
+// A window that closes, and so deletes its player, when the player tells it
+// the stream has closed.
+class ClosingOwner : public TestOwner {
+public:
+    void OnPlayerMessage(MidiOutStream* p, DWORD lParam) override
+    {
+        TestOwner::OnPlayerMessage(p, lParam);
+        if (lParam == kPlayerClosed) player.reset();
+    }
+    std::unique_ptr<MidiOutStream> player;
+};
+
+TEST(MidiPlayer, AnOwnerMayDeleteThePlayerWhenTheStreamCloses)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    auto clock = std::make_shared<ManualClock>();
+    for (bool stopped : {true, false}) {
+        ClosingOwner owner;
+        MidiStream* stream = nullptr;
+        owner.player = std::make_unique<MidiOutStream>(&owner, [&](int, CString&) {
+            auto s = std::make_unique<MidiStream>(sink, clock);
+            stream = s.get();
+            return s;
+        });
+        ASSERT_EQ(owner.player->Play({}, FourQuarters()), 1);
+        if (stopped) {
+            EXPECT_EQ(owner.player->Stop(), 1);
+        } else {
+            clock->AdvanceBy(3'000'000);
+            ASSERT_TRUE(stream->WaitUntilCaughtUp());
+            owner.Pump();
+        }
+        EXPECT_FALSE(owner.player);
+        EXPECT_EQ(owner.messages.back(), kPlayerClosed);
+    }
+}
+
+} // namespace

@@ -229,10 +229,13 @@ int MidiOutStream::Stop()
     m_stopping = true;
     m_state = kStopping;
     ++m_generation; // notices of this playback still on their way are dropped
+    // The owner may delete this player while it hears of the close.
+    const std::weak_ptr<int> alive = m_alive;
     if (m_stream) {
         m_stream->Stop();
         m_stream->Close();
     }
+    if (alive.expired()) return 1;
     m_stopping = false;
     return 1;
 }
