@@ -17,7 +17,9 @@ int NextBarNumber(const nChordArray& voice, int first)
     }
     if (!voice.IsEmpty()) {
         const nChord* last = voice.GetAt(voice.GetSize() - 1);
-        if (last && last->IsBarLine() && last->rhythm != 0x80) --counter;
+        // Numbering clears the mark of an opening bar line before it looks at the last one.
+        const bool unnumbered = voice.GetSize() > 1 && last && last->rhythm == 0x80;
+        if (last && last->IsBarLine() && !unnumbered) --counter;
     }
     return counter;
 }

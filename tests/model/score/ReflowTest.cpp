@@ -194,6 +194,18 @@ TEST(NumberBars, RestartsAndSkippedSystems)
     EXPECT_THROW(s.NumberBars(0), CInvalidArgException);
 }
 
+TEST(NumberBars, AVoiceOfOneUnnumberedBarLineNumbersTheSameTwice)
+{
+    CSystemArray s;
+    Build(s, {"|", "a |"});
+    s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->rhythm = 0x80;
+    for (int pass = 0; pass < 2; ++pass) {
+        s.NumberBars(0);
+        EXPECT_EQ(s.GetAt(0)->m_bars.m_nextNumber, 1) << pass;
+        EXPECT_EQ(s.GetAt(1)->m_bars.m_firstNumber, 1) << pass;
+    }
+}
+
 TEST(NumberBars, CountsTheActiveVoiceOfTheFirstPart)
 {
     CSystemArray s;
