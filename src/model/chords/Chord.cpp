@@ -321,7 +321,11 @@ void nChord::RelinkCopiedEvents(const nChord& o)
         if (k >= events.GetSize()) break;
         CMetaEvent* e = events.GetAt(k++);
         if (src->linkedChord == &o) e->linkedChord = this;
-        if (src->linkedNote)
+        // A link to a note the source no longer holds (removed since) is stale:
+        // it is dropped, never followed.
+        const bool live = src->linkedNote &&
+                          std::find(o.notes.begin(), o.notes.end(), src->linkedNote) != o.notes.end();
+        if (live)
             for (nNotes* n : notes.items())
                 if (n && n->course == src->linkedNote->course && n->staffPitch == src->linkedNote->staffPitch) {
                     e->linkedNote = n;

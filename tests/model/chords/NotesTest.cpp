@@ -106,6 +106,28 @@ TEST(ChordRecord, CopyIsDeepAndRestartsItsGroupIndex)
     EXPECT_EQ(c.HighestPitch(), 60);
 }
 
+TEST(ChordRecord, CopyFollowsOnlyLinksToNotesTheChordStillHolds)
+{
+    // Tablature note deletion removes a note without its glyph-link event;
+    // a later copy (an undo snapshot) must not read the deleted note.
+    nChord c;
+    nNotes* gone = c.notes.SetNote(60, 0, 30, true);
+    nNotes* kept = c.notes.SetNote(55, 1, 28, true);
+    auto* toGone = new CMetaEvent(MetaType::NoteGlyphLink, CString(), 30, 0, 0);
+    auto* toKept = new CMetaEvent(MetaType::NoteGlyphLink, CString(), 28, 0, 0);
+    toGone->linkedNote = gone;
+    toKept->linkedNote = kept;
+    c.events.Add(toGone);
+    c.events.Add(toKept);
+    ASSERT_TRUE(c.notes.RemoveNote(0, true));
+
+    nChord copy(c);
+    ASSERT_EQ(copy.events.GetSize(), 2);
+    EXPECT_EQ(copy.events[0]->linkedNote, nullptr);
+    ASSERT_EQ(copy.notes.GetSize(), 1);
+    EXPECT_EQ(copy.events[1]->linkedNote, copy.notes[0]);
+}
+
 TEST(ChordRecord, OnlyTheFirstActionEventIsExamined)
 {
     nChord c;
