@@ -116,6 +116,8 @@ void CSystemArray::DistributeBars(int definition, int barsPerSystem)
     CInstrumentDlg* d = m_definitions.GetAt(definition);
     if (!d) throw CInvalidArgException("definition missing");
     d->m_voices.RetimeAll(nullptr, m_metreNumerator, m_metreDenominator);
+    // Taking no bar would append systems for ever.
+    barsPerSystem = std::max(barsPerSystem, 1);
     for (int k = 0; k < d->m_voices.GetSize(); ++k) {
         nChordArray& list = d->GetVoice(k == 0 ? 0 : 1);
         for (int i = 0; !list.IsEmpty(); ++i) {

@@ -264,6 +264,14 @@ TEST(ResetBarsPerSystem, BarCountsAndTheBreakCountsAsABar)
     Build(grow, {Bars(7)});
     grow.ResetBarsPerSystem(2);
     EXPECT_EQ(grow.GetSize(), 4);
+
+    // No bars per system is taken as one, not as systems without end.
+    for (int n : {0, -3}) {
+        CSystemArray none;
+        Build(none, {Bars(3)});
+        none.ResetBarsPerSystem(n);
+        EXPECT_EQ(Layout(none), "a b c d | ; e f g h | ; i j k l |") << n;
+    }
 }
 
 TEST(ClearVoice, ModesAndTheNewSystemValues)
