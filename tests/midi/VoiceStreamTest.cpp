@@ -250,6 +250,23 @@ TEST(VoiceStream, OrnamentDelaysAndShortensAndRespectsTheSwitch)
     }
 }
 
+// A transposed part plays its ornaments in the same transposition as their
+// notes: a mordent (main, upper step) on E played two semitones up.
+TEST(VoiceStream, OrnamentsFollowThePitchOffset)
+{
+    Voice v;
+    nChord* c = Chord(kQuarter, {{64, 0}});
+    c->notes.GetAt(0)->ornament = 2;
+    v << c;
+    VoicePlaySettings s;
+    s.pitchOffset = 2;
+    MIDIVoiceStream m;
+    m.AddChordEvents(v.Timed(), true, s);
+    std::vector<int> keys;
+    for (const strMidiNote* n : NotesOf(m.m_voice1)) keys.push_back(n->key);
+    EXPECT_EQ(keys, (std::vector<int>{66, 67, 66})); // E, F, E in C, all up a tone
+}
+
 TEST(VoiceStream, NegativeSustainNeverHangs)
 {
     Voice v;

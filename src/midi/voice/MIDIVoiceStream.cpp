@@ -229,8 +229,9 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
             std::int64_t start = current;
             const int code = note->ornament & 0x7F;
             if (code != 0 && s.playOrnaments && !IsTied(*note)) {
+                // Ornament notes sound in the same transposition as their note.
                 const int taken = AddOrnamentNotes(code, note->pitch, note->course, note->staffPitch, s.key,
-                                                   static_cast<int>(current), d, buffer);
+                                                   static_cast<int>(current), d, buffer, s.pitchOffset);
                 start += taken;
                 length -= taken;
             }

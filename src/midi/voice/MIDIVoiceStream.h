@@ -37,6 +37,10 @@ struct VoicePlaySettings {
 // step is the note's diatonic step, s the start tick, d the available length.
 int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signature, int s, int d,
                      strMidiBuffer& buffer);
+// Same, every added key moved by transpose semitones (the part's pitch offset
+// that its main note gets too).
+int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signature, int s, int d,
+                     strMidiBuffer& buffer, int transpose);
 
 // Key of the diatonic step under the signature, within MIDI's range.
 int StepKey(const CKey& signature, int step);

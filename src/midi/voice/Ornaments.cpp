@@ -59,12 +59,19 @@ int StepKey(const CKey& signature, int step) { return std::clamp(signature.StepT
 int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signature, int s, int d,
                      strMidiBuffer& buffer)
 {
+    return AddOrnamentNotes(code, key, course, step, signature, s, d, buffer, 0);
+}
+
+int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signature, int s, int d,
+                     strMidiBuffer& buffer, int transpose)
+{
     code &= 0x7F;
     if (d <= 0) return 0;
     if (code == 9 || code == 73) {
         // A chromatic run from the neighbouring step into the main pitch,
         // ending at s; the main note keeps its start.
-        const int from = StepKey(signature, step + (code == 9 ? -1 : 1));
+        const int from = StepKey(signature, step + (code == 9 ? -1 : 1)) + transpose;
+        key += transpose;
         const int n = std::abs(key - from);
         if (n == 0) return 0;
         const int h = d / 2;
@@ -80,7 +87,7 @@ int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signat
         if (t <= 0) return 0;
         int time = p.beforeBeat ? s - t : s;
         for (int k : p.steps) {
-            Add(buffer, time, k == kMain ? key : StepKey(signature, step + k), course, t);
+            Add(buffer, time, (k == kMain ? key : StepKey(signature, step + k)) + transpose, course, t);
             time += t;
         }
         return p.beforeBeat ? 0 : t * static_cast<int>(p.steps.size());
