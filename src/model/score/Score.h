@@ -192,6 +192,10 @@ public:
     int InsertEventInAllParts(int system, int position, bool kindFlag);
     int InsertStaticSpaceAcrossSystem();
     int InsertInitialTimeSignature();
+    // Runs the steps over chords and puts the result in place of as many slots
+    // of the current part's active voice at index; the chords go to the voice.
+    // 0 when a step fails, the voice unchanged.
+    int InsertChordsAtCaret(nChordArray& chords, const std::vector<nTransformStep>& steps, int index);
     // Inserts copies of the definition's linear voices at the cursor.
     int PasteInstrumentData(const CInstrumentDlg& definition);
     int GetCursorPlayPosition();

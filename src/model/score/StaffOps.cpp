@@ -296,6 +296,30 @@ int CSystemArray::InsertInitialTimeSignature()
     return 1;
 }
 
+int CSystemArray::InsertChordsAtCaret(nChordArray& chords, const std::vector<nTransformStep>& steps, int index)
+{
+    CInstrument& part = PartIn(GetAt(m_currentSystem), GetCurrentPartIndex());
+    const int count = chords.GetSize();
+    chords.StripBarLines();
+    nKeyAdapter key(m_key);
+    if (!nChordArray::ApplyPattern(chords, steps, key)) return 0;
+    if (count == 0) return 1;
+    nChordArray& voice = part.GetActiveVoice();
+    voice.DeleteChords(index, count, true);
+    int at = std::clamp(index, 0, voice.GetSize());
+    for (nChord* c : chords.DetachAll()) {
+        if (c && c->IsContinuationBar() && c != &m_systemBreak) {
+            // Breaks are the section's own shared chord.
+            if (chords.IsOwning()) delete c;
+            c = &m_systemBreak;
+        }
+        voice.InsertAt(at++, c);
+    }
+    Reflow(1, 20);
+    Reflow(0, 20);
+    return 1;
+}
+
 int CSystemArray::PasteInstrumentData(const CInstrumentDlg& definition)
 {
     CInstrument& part = PartIn(GetAt(m_currentSystem), GetCurrentPartIndex());

@@ -148,6 +148,37 @@ TEST(InsertEvent, IntoEveryVoiceLongEnough)
     delete s.GetAt(0)->GetAt(0)->m_voice1.Detach(3); // voices never delete class-24 events themselves
 }
 
+TEST(InsertChordsAtCaret, ReplacesAsManySlotsAsTheListHeld)
+{
+    CSystemArray s;
+    Build(s, {"a b c d |"});
+    nChordArray chords; // owns what it holds, as a copied selection does
+    Fill(s, chords, "x | y");
+    chords.InsertAt(1, new nChord(s.m_systemBreak)); // a break of its own, not the section's
+    EXPECT_EQ(s.InsertChordsAtCaret(chords, {}, 1), 1);
+    EXPECT_TRUE(chords.IsEmpty());
+    // Four slots on entry (the bar line and the break among them) give way to
+    // what the steps left: the two chords.
+    EXPECT_EQ(Chords(s, 1), " a x y");
+    for (const CStaveArray* system : s)
+        for (const nChord* c : system->GetAt(0)->m_voice1)
+            if (c && c->IsContinuationBar()) EXPECT_EQ(c, &s.m_systemBreak);
+
+    // A step that cannot be done leaves the voice as it was.
+    CSystemArray t;
+    Build(t, {"a b c d |"});
+    nChordArray longer;
+    Fill(t, longer, "x y");
+    EXPECT_EQ(t.InsertChordsAtCaret(longer, {{11, 7}}, 1), 0);
+    EXPECT_EQ(Layout(t), "a b c d |");
+    longer.RemoveAll();
+
+    CSystemArray none;
+    none.RemoveAll();
+    nChordArray empty;
+    EXPECT_THROW(none.InsertChordsAtCaret(empty, {}, 0), CInvalidArgException);
+}
+
 TEST(PasteInstrumentData, PastesCopiesSoTheBufferCanBePastedAgain)
 {
     CSystemArray s;
