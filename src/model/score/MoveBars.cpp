@@ -100,7 +100,9 @@ int CSystemArray::MoveBarBetweenSystems(int i, int p, int direction, bool active
     CInstrument& part = PartAt(GetAt(i), p);
     Carriers t;
     if (direction) {
-        if (i == GetSize() - 1) AddSystem(2);
+        // The new system goes right after system i: put after another current
+        // system, the bar would land back in the voice it left.
+        if (i == GetSize() - 1) AddSystem(0);
         if (part.GetActiveVoice().IsEmpty()) return 0;
         // Find the receiver before taking anything, so a refusal loses nothing.
         CInstrument& next = PartAt(GetAt(i + 1), p);

@@ -46,6 +46,16 @@ TEST(MoveBar, BetweenNeighbouringSystems)
     }
 }
 
+TEST(MoveBar, DownFromTheLastSystemWhileAnotherIsCurrent)
+{
+    CSystemArray s;
+    Build(s, {"a |", "b | c |"});
+    s.m_currentSystem = 0;
+    EXPECT_EQ(s.MoveBarBetweenSystems(1, 0, 1, true), 1);
+    EXPECT_EQ(Layout(s), "a | ; b | ; c |");
+    EXPECT_EQ(s.m_currentSystem, 0);
+}
+
 TEST(MoveBar, BadIndexesThrow)
 {
     CSystemArray s;
