@@ -175,18 +175,9 @@ int CSystemArray::ApplyStaveCommand(int command)
 CKey CSystemArray::TransposedKey(const CKey& key)
 {
     CKey working = key;
+    if (key.m_transposition != 0 && key.m_count >= 0 && key.m_count <= 7)
+        working = key.GetTransposedKey(key.m_transposition);
     working.m_unarchived[0] = working.m_unarchived[1] = 0;
-    if (key.m_transposition == 0 || key.m_count < 0 || key.m_count > 7) return working;
-    // Tonics and keys follow the circle of fifths, so that Db, Gb, F# and the
-    // seven-accidental keys are respelt like the others.
-    static constexpr int kFlatTonic[8] = {0, 5, 10, 3, 8, 1, 6, 11};
-    static constexpr int kSharpTonic[8] = {0, 7, 2, 9, 4, 11, 6, 1};
-    static constexpr int kRows[12][2] = {{0, 0}, {0, 5}, {1, 2}, {0, 3}, {1, 4}, {0, 1},
-                                         {1, 6}, {1, 1}, {0, 4}, {1, 3}, {0, 2}, {1, 5}};
-    const int t = key.m_flats ? kFlatTonic[key.m_count] : kSharpTonic[key.m_count];
-    const int r = ((t + key.m_transposition) % 12 + 12) % 12;
-    working.m_flats = kRows[r][0] ? 0 : 1;
-    working.m_count = kRows[r][1];
     return working;
 }
 
