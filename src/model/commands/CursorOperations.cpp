@@ -161,6 +161,9 @@ nChord* SetBourdonAtCursor(CInstrument& part, char f, int k, WORD w, bool clear)
     if (k != 8 && (fret < 0 || course >= tab.GetCourseCount())) return nullptr;
 
     nChord* chord = part.GetActiveVoice().GetChordAt(CurrentStaff(part).m_cursor.x);
+    // The removed notes' own events go with them.
+    for (const nNotes* n : chord->notes)
+        if (n && (clear || n->course >= tab.GetLineCourses())) chord->events.RemoveLinked(n);
     if (clear) chord->notes.RemoveAll();
     else chord->notes.RemoveCoursesFrom(tab.GetLineCourses());
     if (k == 8) return chord;

@@ -144,11 +144,13 @@ int DeleteNoteAtCursor(CInstrument& part)
     nChord* chord = part.GetChordAtCursor(false);
     if (!chord) return 0;
     const CClef& staff = CurrentStaff(part);
-    if (staff.IsTablature()) return chord->notes.RemoveNote(CourseForLine(part, staff.m_cursor.y), true) ? 1 : 0;
-    nNotes* note = FindByPitch(*chord, CursorStepPitch(part, CursorStep(part)));
+    // The note's own events go with it, on either notation, so that no event
+    // keeps a link to a deleted note.
+    nNotes* note = staff.IsTablature() ? chord->FindNoteOnCourse(CourseForLine(part, staff.m_cursor.y))
+                                       : FindByPitch(*chord, CursorStepPitch(part, CursorStep(part)));
     if (!note) return 0;
     chord->events.RemoveLinked(note);
-    const int i = chord->notes.Find(note);
-    chord->notes.DeleteAt(i);
+    if (staff.IsTablature()) return chord->notes.RemoveNote(note->course, true) ? 1 : 0;
+    chord->notes.DeleteAt(chord->notes.Find(note));
     return 1;
 }

@@ -198,6 +198,28 @@ TEST(NoteAtCursor, FindAndDeleteOnTablature)
     EXPECT_EQ(DeleteNoteAtCursor(s.Part()), 0);
 }
 
+TEST(NoteAtCursor, DeleteOnTablatureRemovesTheLinkedEvents)
+{
+    LuteSection s("0/2+1/0:3");
+    nChord* chord = s.Part().m_voice1.GetAt(0);
+    nNotes* doomed = chord->FindNoteOnCourse(1);
+    ASSERT_NE(doomed, nullptr);
+    // A glyph linked to the note on course 1, another to the one on course 0.
+    auto* linked = new CMetaEvent(MetaType::NoteGlyphLink, CString(), doomed->staffPitch, 0, 0);
+    linked->linkedNote = doomed;
+    chord->events.Add(linked);
+    auto* kept = new CMetaEvent(MetaType::NoteGlyphLink, CString(), chord->FindNoteOnCourse(0)->staffPitch, 0, 0);
+    kept->linkedNote = chord->FindNoteOnCourse(0);
+    chord->events.Add(kept);
+    s.Cursor(0, 1);
+    EXPECT_EQ(DeleteNoteAtCursor(s.Part()), 1);
+    ASSERT_EQ(chord->events.GetSize(), 1);
+    EXPECT_EQ(chord->events.GetAt(0), kept);
+    // A copy of the chord, as an undo snapshot makes, follows only live links.
+    nChord copy(*chord);
+    EXPECT_EQ(copy.events.GetSize(), 1);
+}
+
 TEST(NoteAtCursor, DeleteOnStaffRemovesTheLinkedEvents)
 {
     LuteSection s("", false);
