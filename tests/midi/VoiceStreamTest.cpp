@@ -713,6 +713,11 @@ TEST(VoiceStream, BuildPartChannelsAndModes)
         for (const strMidiNote* e : NotesOf(out)) got.emplace_back(e->key, e->channel);
         std::sort(got.begin(), got.end(), std::greater<>());
         EXPECT_EQ(got, c.notes) << c.mode << c.caret << c.family << c.merge;
+        // A definition's voice lists only point at chords.
+        for (nChordArray* voice : {&d.m_voice1, &d.m_voice2}) {
+            for (nChord* chord : *voice) delete chord;
+            voice->RemoveAll();
+        }
     }
 }
 
