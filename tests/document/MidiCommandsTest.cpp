@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace {
 
@@ -57,6 +59,20 @@ TEST(DocumentMidi, TracksOfUnmutedInstrumentsAndTheProposedName)
     CountingPrompt prompt;
     EXPECT_FALSE(doc.WriteMidiFile((Dir() / "no" / "such" / "dir.mid").string()));
     EXPECT_EQ(prompt.messages, (std::vector<std::string>{"Cannot open file for writing"}));
+
+    // A write that fails part way leaves the file that was there.
+    const std::vector<BYTE> before = ReadWholeFile(path);
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 20;
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = doc.WriteMidiFile(path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadWholeFile(path), before);
 }
 
 TEST(DocumentMidi, AnImportedFileBecomesTheNextSection)

@@ -1,5 +1,8 @@
 #include "midi/section/SectionMidi.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include "framework/midiout/FluidSynthSink.h"
 #include "framework/midiout/MidiSink.h"
 #include "midi/voice/MIDIVoiceStream.h"
@@ -190,14 +193,11 @@ std::string ProposedMidiFileName(const std::string& documentPath)
 bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
                           const std::string& path, CString& error)
 {
-    const std::vector<BYTE> bytes = SectionMidiBytes(section, title, author);
-    std::FILE* f = std::fopen(path.c_str(), "w+b");
-    if (!f) {
-        error = u"Cannot open file for writing";
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
+    // Written whole to a temporary file first: a failed write leaves
+    // whatever was at the path before.
+    try {
+        WriteFileAtomically(path, SectionMidiBytes(section, title, author));
+    } catch (const CFileException&) {
         error = u"Cannot open file for writing";
         return false;
     }
