@@ -6,11 +6,16 @@
 #include <cstdlib>
 
 namespace {
-int FloorLog2(int v)
+
+// A bar line rebuilt from a bar record: a copy of the one it was taken from,
+// or one made from the packed word.
+nChord* NewBarLine(const nBarRecord& rec)
 {
-    int k = 0;
-    while ((v >> (k + 1)) > 0) ++k;
-    return k;
+    if (rec.barLine) return new nChord(*rec.barLine);
+    auto* bar = new nChord;
+    bar->flags = static_cast<WORD>(rec.word & 0xFF);
+    bar->rhythm = static_cast<WORD>(rec.word >> 8);
+    return bar;
 }
 } // namespace
 
@@ -332,12 +337,7 @@ int nChordArray::InsertBarLinesFromBars(const std::vector<nBarRecord>& barList)
     for (const nBarRecord& rec : barList) {
         nChord* bar = nullptr;
         if (rec.shared) bar = rec.shared;
-        else if (rec.barLine) bar = new nChord(*rec.barLine);
-        else {
-            bar = new nChord;
-            bar->flags = static_cast<WORD>(rec.word & 0xFF);
-            bar->rhythm = static_cast<WORD>(rec.word >> 8);
-        }
+        else bar = NewBarLine(rec);
         bar->position = rec.position;
         // A bar line goes after the chords that end at its position.
         if (!NextChordAtTick(index, rec.position)) ++missing;
@@ -437,12 +437,8 @@ void CVoicesArray::AlignVoices()
             nChord* bar = nullptr;
             if (rec.shared && nextContinuation < continuations[vk].size())
                 bar = continuations[vk][nextContinuation++];
-            else if (rec.barLine) bar = new nChord(*rec.barLine);
-            else {
-                bar = new nChord;
-                bar->flags = static_cast<WORD>(rec.word & 0xFF);
-                bar->rhythm = static_cast<WORD>(rec.word >> 8);
-            }
+            else
+                bar = NewBarLine(rec);
             bar->position = rec.position;
             while (index < v->GetSize() && slotTick[static_cast<size_t>(index)] < rec.position) ++index;
             v->InsertAt(index, bar);

@@ -455,6 +455,26 @@ const QRawFont* BravuraAt(int pixelSize)
 }
 }  // namespace
 
+namespace {
+// Where a text of the given width starts and stands, from its reference
+// point, for the alignment flags: left, centre or right; top, baseline or bottom.
+QPointF AlignmentOffset(UINT align, double width, double ascent, double descent)
+{
+    double x = 0, y = 0;
+    switch (align & TA_HMASK) {
+    case TA_CENTER: x = -width / 2; break;
+    case TA_RIGHT: x = -width; break;
+    default: break;
+    }
+    switch (align & TA_VMASK) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: y = -descent; break;
+    default: y = ascent; break;
+    }
+    return {x, y};
+}
+} // namespace
+
 bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
 {
     if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
@@ -472,17 +492,8 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
         w += a.x();
     }
     const State& st = CurrentState();
-    double x = 0, y = 0;
-    switch (st.textAlign & TA_HMASK) {
-    case TA_CENTER: x = -w / 2; break;
-    case TA_RIGHT: x = -w; break;
-    default: break;
-    }
-    switch (st.textAlign & TA_VMASK) {
-    case TA_BASELINE: break;
-    case TA_BOTTOM: y = -raw->descent(); break;
-    default: y = raw->ascent(); break;
-    }
+    const QPointF offset = AlignmentOffset(st.textAlign, w, raw->ascent(), raw->descent());
+    const double x = offset.x(), y = offset.y();
     QGlyphRun run;
     run.setRawFont(*raw);
     run.setGlyphIndexes(idx);
@@ -509,17 +520,8 @@ void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
     QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
     double w = m.horizontalAdvance(s);
     const State& st = CurrentState();
-    double x = 0, y = 0;
-    switch (st.textAlign & TA_HMASK) {
-    case TA_CENTER: x = -w / 2; break;
-    case TA_RIGHT: x = -w; break;
-    default: break;
-    }
-    switch (st.textAlign & TA_VMASK) {
-    case TA_BASELINE: break;
-    case TA_BOTTOM: y = -m.descent(); break;
-    default: y = m.ascent(); break;
-    }
+    const QPointF offset = AlignmentOffset(st.textAlign, w, m.ascent(), m.descent());
+    const double x = offset.x(), y = offset.y();
     m_painter->save();
     m_painter->translate(ref.x, ref.y);
     if (font.lfEscapement != 0)
