@@ -302,9 +302,8 @@ void nNoteArray::ClearByCommand(int command)
 nChord::nChord(const nChord& o) : nChord(o, true) {}
 
 nChord::nChord(const nChord& o, bool withNotes)
-    : CObject(), tickOffset(o.tickOffset), groupIndex(0), flags(o.flags), rhythm(o.rhythm),
-      startTick(o.startTick), extraFlags(o.extraFlags), markByte(o.markByte), barIndex(o.barIndex),
-      position(o.position), text(o.text)
+    : CObject(), tickOffset(o.tickOffset), startTick(o.startTick), barIndex(o.barIndex), position(o.position),
+      flags(o.flags), rhythm(o.rhythm), extraFlags(o.extraFlags), groupIndex(0), markByte(o.markByte), text(o.text)
 {
     if (withNotes) notes.CopyFrom(o.notes);
     events.AppendCopies(o.events);

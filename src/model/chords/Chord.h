@@ -92,15 +92,16 @@ public:
     nChord& operator=(const nChord&) = delete;
     ~nChord() override = default;
 
+    // Ordered by size, so that the slots of long voices take less memory.
     int tickOffset = 0;  // runtime
-    BYTE groupIndex = 0; // runtime
-    WORD flags = 0;
-    WORD rhythm = 0;
     int startTick = 0;   // runtime
-    WORD extraFlags = 0;
-    BYTE markByte = 0;
     int barIndex = 0;    // runtime
     int position = 0;    // runtime
+    WORD flags = 0;
+    WORD rhythm = 0;
+    WORD extraFlags = 0;
+    BYTE groupIndex = 0; // runtime
+    BYTE markByte = 0;
     CString text;
     CMetaEventArray events;
     nNoteArray notes;

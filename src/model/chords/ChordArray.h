@@ -99,6 +99,9 @@ public:
     void ToggleNoteOption(int start, int count);
     int ApplyOffbeatFingering(int numerator, int denominator);
     int SplitIntoVoices(nChordArray& first, nChordArray& second, int numerator, int denominator);
+    // The split's last step on one voice: runs of rests merged into the chord
+    // before them, bar by bar.
+    void MergeRestsInVoice(int barLength, int numerator);
     int InsertBreaks(int n, nChord* breakObject);
     void ScanKeyChanges(nKeyChangeTarget& key) const;
     int EnterLyricWords(int start, const CString& text);
@@ -152,12 +155,13 @@ public:
     static int BarLength(int numerator, int denominator);
 
 private:
+    class TimingWalk;
+    class RestMerge;
     // Deletes a chord this voice owns, forgetting the metre event it carried.
     void DeleteChord(nChord* c);
     void ClearGrouping();
     void FlagGroupStep(nChord& chord, int prevDuration, int g, int denominator);
     void AdvanceGrouping(int duration, int g);
-    void MergeRestsInVoice(int barLength, int numerator);
     static void MetreInForceFor(int n, int e, int defNum, int defDen, int& num, int& den);
     bool m_owning = true;
 };

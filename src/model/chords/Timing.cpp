@@ -1,5 +1,6 @@
 // Durations, ticks and the timing pass of a voice.
 #include "model/chords/ChordArray.h"
+#include "model/chords/VoiceWalks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,108 +154,116 @@ void nChordArray::AdvanceGrouping(int duration, int g)
     groupPos = mod != 0 ? barTicks % mod : 0;
 }
 
+namespace {
+int GroupTicksFor(int denominator) { return denominator == 8 ? 288 : (denominator == 2 ? 384 : 192); }
+} // namespace
+
+nChordArray::TimingWalk::TimingWalk(nChordArray& voice, int defNum, int defDen)
+    : m_voice(voice), m_defNum(defNum), m_defDen(defDen)
+{
+    voice.bars.clear();
+    TakeMetre();
+    voice.minTicks = 65535;
+    voice.maxTicks = 0;
+    voice.ClearGrouping();
+}
+
+void nChordArray::TimingWalk::TakeMetre()
+{
+    m_voice.MetreInForce(m_defNum, m_defDen, m_num, m_den);
+    m_bar = BarLength(m_num, m_den);
+    m_g = GroupTicksFor(m_den);
+    m_longLimit = m_den == 2 ? 3 : 4;
+}
+
+void nChordArray::TimingWalk::Step(nChord* c, std::vector<nChord*>& out)
+{
+    if (!c) {
+        out.push_back(nullptr);
+        return;
+    }
+    nChordArray& v = m_voice;
+    c->tickOffset = 0;
+    // Slots that take no time stand where the last chord ended.
+    if (!c->IsOrdinary()) c->position = m_t;
+
+    if ((c->IsSpecial() && c->TypeField() == 1) || (c->IsBarLine() && c->SubKind() == 1)) {
+        v.ClearGrouping();
+        // A metre change that lost its event falls back to the default metre.
+        v.metreEvent = c->events.FindType(MetaType::TimeSignature);
+        TakeMetre();
+    }
+    if ((c->flags & 0x0F00) == 0x0F00) {
+        c->position = m_t;
+        out.push_back(c);
+        return;
+    }
+    if (c->IsSpecial()) {
+        out.push_back(c);
+        return;
+    }
+
+    if (c->IsBarLine()) {
+        if (c->IsRepeatBar()) {
+            if (CMetaEvent* e = c->events.FindType(MetaType::RepeatCount)) {
+                e->value1 = static_cast<int>(static_cast<long long>(e->value2) * m_bar);
+                e->value3 = m_den * 16 + m_num;
+            }
+        }
+        if (c->IsBareBar()) {
+            v.DeleteChord(c);
+            return;
+        }
+        c->tickOffset = v.barTicks % m_bar;
+        v.ClearGrouping();
+        out.push_back(c);
+        return;
+    }
+
+    const int d = c->TupletInfo();
+    if (d != m_prevDivisor || m_tupletCounter >= m_prevDivisor) {
+        c->rhythm = static_cast<WORD>(c->rhythm | nChord::kGroupStart);
+        m_tupletCounter = 0;
+    }
+    c->flags = static_cast<WORD>(c->flags & ~0x0B);
+    c->groupIndex = 0;
+    v.FlagGroupStep(*c, m_prevDuration, m_g, m_den);
+
+    if (v.barTicks >= m_bar) {
+        v.barTicks %= m_bar;
+        auto* bare = new nChord;
+        bare->flags = nChord::kBareBar;
+        bare->rhythm = static_cast<WORD>(v.barTicks);
+        bare->position = m_t;
+        out.push_back(bare);
+    }
+    c->position = m_t;
+    const int dur = c->DurationTicks();
+    m_t += dur;
+    v.minTicks = std::min(v.minTicks, dur);
+    v.maxTicks = std::max(v.maxTicks, dur);
+    if (c->ValueCode() < m_longLimit) {
+        c->groupIndex = 0;
+        v.groupLength -= dur;
+    }
+    v.AdvanceGrouping(dur, m_g);
+    if (v.groupPos == 0) c->flags = static_cast<WORD>(c->flags | 0x08);
+    m_prevDivisor = d;
+    ++m_tupletCounter;
+    m_prevDuration = dur;
+    out.push_back(c);
+}
+
 void nChordArray::RebuildTiming(int defNum, int defDen)
 {
-    bars.clear();
-    int num = 4, den = 4;
-    MetreInForce(defNum, defDen, num, den);
-    auto groupFor = [](int d) { return d == 8 ? 288 : (d == 2 ? 384 : 192); };
-    int bar = BarLength(num, den);
-    int g = groupFor(den);
-    int longLimit = den == 2 ? 3 : 4;
-    minTicks = 65535;
-    maxTicks = 0;
-    ClearGrouping();
-    int t = 0;
-    nChord* prev = nullptr;
-    int prevDuration = 0;
-    int prevDivisor = 0;
-    int tupletCounter = 0;
-
     // The slots are rebuilt in one pass so that long voices stay linear.
     std::vector<nChord*> slots = DetachAll();
     std::vector<nChord*> out;
     out.reserve(slots.size() + slots.size() / 4 + 1);
-    for (nChord* c : slots) {
-        if (!c) {
-            out.push_back(nullptr);
-            continue;
-        }
-        c->tickOffset = 0;
-        if (!c->IsOrdinary()) c->position = prev ? prev->position + prevDuration : 0;
-
-        if ((c->IsSpecial() && c->TypeField() == 1) || (c->IsBarLine() && c->SubKind() == 1)) {
-            ClearGrouping();
-            // A metre change that lost its event falls back to the default metre.
-            metreEvent = c->events.FindType(MetaType::TimeSignature);
-            MetreInForce(defNum, defDen, num, den);
-            bar = BarLength(num, den);
-            g = groupFor(den);
-            longLimit = den == 2 ? 3 : 4;
-        }
-        if ((c->flags & 0x0F00) == 0x0F00) {
-            c->position = t;
-            out.push_back(c);
-            continue;
-        }
-        if (c->IsSpecial()) {
-            out.push_back(c);
-            continue;
-        }
-
-        if (c->IsBarLine()) {
-            if (c->IsRepeatBar()) {
-                if (CMetaEvent* e = c->events.FindType(MetaType::RepeatCount)) {
-                    e->value1 = static_cast<int>(static_cast<long long>(e->value2) * bar);
-                    e->value3 = den * 16 + num;
-                }
-            }
-            if (c->IsBareBar()) {
-                DeleteChord(c);
-                continue;
-            }
-            c->tickOffset = barTicks % bar;
-            ClearGrouping();
-            out.push_back(c);
-            continue;
-        }
-
-        const int d = c->TupletInfo();
-        if (d != prevDivisor || tupletCounter >= prevDivisor) {
-            c->rhythm = static_cast<WORD>(c->rhythm | nChord::kGroupStart);
-            tupletCounter = 0;
-        }
-        c->flags = static_cast<WORD>(c->flags & ~0x0B);
-        c->groupIndex = 0;
-        FlagGroupStep(*c, prevDuration, g, den);
-
-        if (barTicks >= bar) {
-            barTicks %= bar;
-            auto* bare = new nChord;
-            bare->flags = nChord::kBareBar;
-            bare->rhythm = static_cast<WORD>(barTicks);
-            bare->position = t;
-            out.push_back(bare);
-        }
-        c->position = t;
-        const int dur = c->DurationTicks();
-        t += dur;
-        minTicks = std::min(minTicks, dur);
-        maxTicks = std::max(maxTicks, dur);
-        if (c->ValueCode() < longLimit) {
-            c->groupIndex = 0;
-            groupLength -= dur;
-        }
-        AdvanceGrouping(dur, g);
-        if (groupPos == 0) c->flags = static_cast<WORD>(c->flags | 0x08);
-        prevDivisor = d;
-        ++tupletCounter;
-        prev = c;
-        prevDuration = dur;
-        out.push_back(c);
-    }
+    TimingWalk walk(*this, defNum, defDen);
+    for (nChord* c : slots) walk.Step(c, out);
     m_items = std::move(out);
-    totalTicks = t;
+    walk.Finish();
 }
 
 // --- rhythm edits ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Splitting, merging and lining up voices; bar numbering and bar-line
 // housekeeping of a voice.
 #include "model/chords/ChordArray.h"
+#include "model/chords/VoiceWalks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,33 +22,26 @@ nChord* NewBarLine(const nBarRecord& rec)
 
 // --- splitting and merging -------------------------------------------------------
 
+namespace {
+
+// The two copies a split makes of one slot: each keeps its voice's notes,
+// without their cue bits.
+std::pair<nChord*, nChord*> SplitCopies(const nChord& c)
+{
+    if (!c.IsOrdinary() || c.notes.IsEmpty()) return {new nChord(c), new nChord(c)};
+    nChord* a = nChord::CopyKeepingNotes(c, [](const nNotes& n) { return !(n.options & nNotes::kSecondVoice); });
+    nChord* b = nChord::CopyKeepingNotes(c, [](const nNotes& n) { return (n.options & nNotes::kSecondVoice) != 0; });
+    for (nChord* copy : {a, b})
+        for (nNotes* n : copy->notes.items()) n->options = static_cast<BYTE>(n->options & ~3);
+    if (a->notes.IsEmpty()) a->extraFlags = 5;
+    if (b->notes.IsEmpty()) b->extraFlags = 65531;
+    return {a, b};
+}
+
+} // namespace
+
 int nChordArray::SplitIntoVoices(nChordArray& first, nChordArray& second, int numerator, int denominator)
 {
-    for (const nChord* c : items()) {
-        if (!c) {
-            first.Add(nullptr);
-            second.Add(nullptr);
-            continue;
-        }
-        nChord* a;
-        nChord* b;
-        if (c->IsOrdinary() && !c->notes.IsEmpty()) {
-            // Only the notes each voice keeps are copied; they lose their cue bits.
-            a = nChord::CopyKeepingNotes(*c, [](const nNotes& n) { return !(n.options & nNotes::kSecondVoice); });
-            b = nChord::CopyKeepingNotes(*c, [](const nNotes& n) { return (n.options & nNotes::kSecondVoice) != 0; });
-            for (nChord* copy : {a, b})
-                for (nNotes* n : copy->notes.items()) n->options = static_cast<BYTE>(n->options & ~3);
-            if (a->notes.IsEmpty()) a->extraFlags = 5;
-            if (b->notes.IsEmpty()) b->extraFlags = 65531;
-        } else {
-            a = new nChord(*c);
-            b = new nChord(*c);
-        }
-        first.Add(a);
-        second.Add(b);
-    }
-    first.RebuildTiming(numerator, denominator);
-    second.RebuildTiming(numerator, denominator);
     int n = numerator, e = denominator;
     if (metreEvent && metreEvent->type == MetaType::TimeSignature) {
         n = metreEvent->value2;
@@ -55,9 +49,53 @@ int nChordArray::SplitIntoVoices(nChordArray& first, nChordArray& second, int nu
     }
     int mn = 4, me = 4;
     MetreInForceFor(n, e, numerator, denominator, mn, me);
+    const int barLength = BarLength(mn, me);
     const int q = numerator >= 1 ? numerator : mn;
-    first.MergeRestsInVoice(BarLength(mn, me), q);
-    second.MergeRestsInVoice(BarLength(mn, me), q);
+
+    // Each new chord is timed and its rests merged as soon as it is made;
+    // done voice by voice over the whole list, the three passes spent most
+    // of their time waiting for memory on long voices.
+    struct Target {
+        Target(nChordArray& v, int num, int den, int bar, int unitCount, size_t more)
+            : voice(v), timing(v, num, den), merge(v, bar, unitCount)
+        {
+            std::vector<nChord*> held = v.DetachAll(); // slots it had are retimed with the new ones
+            out.reserve(held.size() + more + more / 4 + 1);
+            for (nChord* c : held) Take(c);
+        }
+        void Take(nChord* c)
+        {
+            timed.clear();
+            timing.Step(c, timed);
+            for (nChord* t : timed) merge.Push(t, out);
+        }
+        void Finish()
+        {
+            timing.Finish();
+            merge.Finish(out);
+            voice.m_items = std::move(out);
+        }
+        nChordArray& voice;
+        TimingWalk timing;
+        RestMerge merge;
+        std::vector<nChord*> out;
+        std::vector<nChord*> timed;
+    };
+    const size_t count = items().size();
+    Target a(first, numerator, denominator, barLength, q, count);
+    Target b(second, numerator, denominator, barLength, q, count);
+    for (const nChord* c : items()) {
+        if (!c) {
+            a.Take(nullptr);
+            b.Take(nullptr);
+            continue;
+        }
+        auto [x, y] = SplitCopies(*c);
+        a.Take(x);
+        b.Take(y);
+    }
+    a.Finish();
+    b.Finish();
     return 1;
 }
 
@@ -69,104 +107,121 @@ void nChordArray::MetreInForceFor(int n, int e, int defNum, int defDen, int& num
     probe.MetreInForce(defNum, defDen, num, den);
 }
 
-void nChordArray::MergeRestsInVoice(int barLength, int q)
+nChordArray::RestMerge::RestMerge(nChordArray& voice, int barLength, int numerator)
+    : m_voice(voice), m_barLength(barLength), m_unit(std::max(1, barLength / std::max(numerator, 1)))
 {
-    const int L = barLength;
-    const int u = std::max(1, L / std::max(q, 1));
-    int p = 0;
-    // Built into a new list in one pass: insertions stay cheap on long voices.
-    std::vector<nChord*> slots = DetachAll();
-    std::vector<nChord*> out;
-    out.reserve(slots.size());
-    size_t i = 0;
-    while (i < slots.size()) {
-        nChord* C = slots[i];
-        if (!C || !C->IsOrdinary()) {
-            out.push_back(C);
-            ++i;
-            continue;
+}
+
+void nChordArray::RestMerge::Push(nChord* c, std::vector<nChord*>& out)
+{
+    if (m_run) {
+        if (!c) {
+            ++m_emptied;
+            return;
         }
-        int acc = C->DurationTicks();
-        p += acc;
-        bool merged = false;
-        size_t j = i + 1;
-        while (j < slots.size() && acc < L) {
-            nChord*& slot = slots[j];
-            if (!slot) {
-                ++j;
-                continue;
-            }
-            if (!slot->IsRest() || slot->TupletInfo() != C->TupletInfo()) break;
-            const int d = slot->DurationTicks();
+        if (c->IsRest() && c->TupletInfo() == m_run->TupletInfo()) {
+            const int d = c->DurationTicks();
             // A rest that would run past the bar stays: merging it would lose time.
-            if (acc + d > L) break;
-            acc += d;
-            p += d;
-            DeleteChord(slot);
-            slot = nullptr;
-            merged = true;
-            ++j;
-        }
-        p %= u;
-        if (!merged) {
-            out.push_back(C);
-            ++i;
-            continue;
-        }
-        const bool split = C->groupIndex != 0 &&
-                           ((acc % u != 0 && p == 0 && acc - acc % u != 0) || (p != 0 && acc - p > 0));
-        if (!split && acc < 1536) {
-            // The common case: the merged length fits in the chord itself.
-            int rest = C->SetTicks(acc);
-            out.push_back(C);
-            if (rest >= 12) {
-                auto* more = new nChord;
-                rest = more->SetTicks(rest);
-                out.push_back(more);
-            }
-            for (size_t k = i + 1; k < j; ++k) out.push_back(slots[k]);
-            if (rest > 0) {
-                auto* filler = new nChord;
-                filler->SetTicks(rest);
-                out.push_back(filler);
-            }
-            i = j;
-            continue;
-        }
-        nChordArray local;
-        local.SetOwning(false);
-        local.Add(C);
-        int ci = 0;
-        if (C->groupIndex != 0) {
-            const int r = acc % u;
-            const int w = acc - r;
-            if (r != 0 && p == 0 && w != 0) {
-                auto* copy = new nChord(*C);
-                copy->SetTicks(w);
-                for (nNotes* nn : copy->notes.items())
-                    if (nn) nn->links = 0x800;
-                local.Add(copy);
-                acc = r;
-            } else if (p != 0 && acc - p > 0) {
-                auto* copy = new nChord(*C);
-                copy->SetTicks(acc - p);
-                local.InsertAt(0, copy);
-                ci = 1;
-                for (nNotes* nn : C->notes.items())
-                    if (nn) nn->links = 0x800;
-                acc = p;
+            if (m_acc + d <= m_barLength) {
+                m_acc += d;
+                m_p += d;
+                m_voice.DeleteChord(c);
+                ++m_emptied;
+                m_merged = true;
+                if (m_acc >= m_barLength) EndRun(out);
+                return;
             }
         }
-        const int rest = local.PlaceTicks(acc, ci);
-        for (nChord* c : local.DetachAll()) out.push_back(c);
-        for (size_t k = i + 1; k < j; ++k) out.push_back(slots[k]); // the emptied slots
+        EndRun(out);
+    }
+    if (!c || !c->IsOrdinary()) {
+        out.push_back(c);
+        return;
+    }
+    m_run = c;
+    m_acc = c->DurationTicks();
+    m_p += m_acc;
+    m_merged = false;
+    m_emptied = 0;
+    if (m_acc >= m_barLength) EndRun(out);
+}
+
+void nChordArray::RestMerge::EndRun(std::vector<nChord*>& out)
+{
+    nChord* C = m_run;
+    m_run = nullptr;
+    const int u = m_unit;
+    int acc = m_acc;
+    m_p %= u;
+    const int p = m_p;
+    auto emptied = [&] { out.insert(out.end(), static_cast<size_t>(m_emptied), nullptr); };
+    if (!m_merged) {
+        out.push_back(C);
+        emptied();
+        return;
+    }
+    const bool split = C->groupIndex != 0 &&
+                       ((acc % u != 0 && p == 0 && acc - acc % u != 0) || (p != 0 && acc - p > 0));
+    if (!split && acc < 1536) {
+        // The common case: the merged length fits in the chord itself.
+        int rest = C->SetTicks(acc);
+        out.push_back(C);
+        if (rest >= 12) {
+            auto* more = new nChord;
+            rest = more->SetTicks(rest);
+            out.push_back(more);
+        }
+        emptied();
         if (rest > 0) {
             auto* filler = new nChord;
             filler->SetTicks(rest);
             out.push_back(filler);
         }
-        i = j;
+        return;
     }
+    nChordArray local;
+    local.SetOwning(false);
+    local.Add(C);
+    int ci = 0;
+    if (C->groupIndex != 0) {
+        const int r = acc % u;
+        const int w = acc - r;
+        if (r != 0 && p == 0 && w != 0) {
+            auto* copy = new nChord(*C);
+            copy->SetTicks(w);
+            for (nNotes* nn : copy->notes.items())
+                if (nn) nn->links = 0x800;
+            local.Add(copy);
+            acc = r;
+        } else if (p != 0 && acc - p > 0) {
+            auto* copy = new nChord(*C);
+            copy->SetTicks(acc - p);
+            local.InsertAt(0, copy);
+            ci = 1;
+            for (nNotes* nn : C->notes.items())
+                if (nn) nn->links = 0x800;
+            acc = p;
+        }
+    }
+    const int rest = local.PlaceTicks(acc, ci);
+    for (nChord* c : local.DetachAll()) out.push_back(c);
+    emptied();
+    if (rest > 0) {
+        auto* filler = new nChord;
+        filler->SetTicks(rest);
+        out.push_back(filler);
+    }
+}
+
+void nChordArray::MergeRestsInVoice(int barLength, int q)
+{
+    // Built into a new list in one pass: insertions stay cheap on long voices.
+    std::vector<nChord*> slots = DetachAll();
+    std::vector<nChord*> out;
+    out.reserve(slots.size());
+    RestMerge merge(*this, barLength, q);
+    for (nChord* c : slots) merge.Push(c, out);
+    merge.Finish(out);
     m_items = std::move(out);
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -267,6 +269,72 @@ TEST(SplitAndMerge, MergingAChordThatStartsEarlierShortensTheChordBefore)
     EXPECT_EQ(dest[1]->startTick, 192);
     EXPECT_EQ(dest[1]->notes[0]->pitch, 57);
     EXPECT_EQ(dest[2]->startTick, 384);
+}
+
+// Slots written as text: c or r (chord with one note or rest), the value
+// code, "." for a dot, "t" and a tuplet code; "|" a bar line, "_" an empty
+// slot; "*" marks a chord whose notes are tied on (links 0x800).
+void VoiceFromText(nChordArray& v, const std::string& text)
+{
+    std::istringstream in(text);
+    for (std::string w; in >> w;) {
+        if (w == "|" || w == "_") {
+            v.Add(w == "|" ? MakeBar() : nullptr);
+            continue;
+        }
+        int rhythm = w[1] - '0';
+        if (w.find('.') != std::string::npos) rhythm |= nChord::kDot;
+        if (const auto t = w.find('t'); t != std::string::npos) rhythm |= (w[t + 1] - '0') << 4;
+        v.Add(w[0] == 'c' ? MakeChord(rhythm, {60}) : MakeChord(rhythm));
+    }
+}
+
+std::string VoiceText(const nChordArray& v)
+{
+    std::string s;
+    for (const nChord* c : v.items()) {
+        if (!s.empty()) s += ' ';
+        if (!c) s += '_';
+        else if (c->IsBarLine()) s += '|';
+        else {
+            s += c->notes.IsEmpty() ? 'r' : 'c';
+            s += static_cast<char>('0' + c->ValueCode());
+            if (c->rhythm & nChord::kDot) s += '.';
+            if (c->TupletCode() != 0) s += "t" + std::to_string(c->TupletCode());
+            if (!c->notes.IsEmpty() && c->notes[0]->links == 0x800) s += '*';
+        }
+    }
+    return s;
+}
+
+TEST(SplitAndMerge, RestsAfterAChordJoinItBarByBar)
+{
+    struct Case {
+        const char* voice;
+        const char* firstVoice;
+    };
+    const Case cases[] = {
+        {"c3 r4 r4 r3 |", "c2. _ _ _ |"},
+        // The run stops once the bar is full; the next rest stands alone.
+        {"c3 r3 r3 r3 r3 |", "c1 _ _ _ | r3 |"},
+        // A rest that would run past the bar is not taken.
+        {"c3 r2 r2 |", "c2. _ r2 |"},
+        {"c3 r3t1 |", "c3 r3t1 |"},
+        // 336 ticks need a second chord.
+        {"c3 r5 r4 |", "c3 r4. _ _ |"},
+        // A chord inside a beam group whose merged length leaves the unit:
+        // its tied copy comes after it, or before it when the group started
+        // off the beat.
+        {"c4 c4 r4 r4 |", "c4 c4 c3* _ _ |"},
+        {"c4 c4 r4 |", "c4 c4 c4* _ |"},
+        {"c4 r4 _ r4 | r3", "c3. _ _ _ | r3"},
+    };
+    for (const Case& k : cases) {
+        nChordArray v, first, second;
+        VoiceFromText(v, k.voice);
+        v.SplitIntoVoices(first, second, 4, 4);
+        EXPECT_EQ(VoiceText(first), k.firstVoice) << k.voice;
+    }
 }
 
 // --- lining up -------------------------------------------------------------------------
