@@ -104,6 +104,10 @@ public:
     void MergeRestsInVoice(int barLength, int numerator);
     int InsertBreaks(int n, nChord* breakObject);
     void ScanKeyChanges(nKeyChangeTarget& key) const;
+    // Marks (flags bit 7) the chords at which the voice moves across the
+    // course limit, then carries the side into bit 7 of the tied notes'
+    // links; start is the side at the beginning (non-zero: at or below).
+    void MarkVoiceSplit(int limit, int start);
     int EnterLyricWords(int start, const CString& text);
     void ClearByCommand(int command);
     void AddTimeSignatureChord(int beats, int beatValue);

@@ -2,6 +2,8 @@
 #include "model/chords/ChordArray.h"
 #include "model/chords/PedalEvents.h"
 
+#include <algorithm>
+
 int nChord::EditActionEvent(int number, int which)
 {
     CMetaEvent* e = events.FindType(MetaType::ExtendedAction);
@@ -38,4 +40,39 @@ int CollectActivePedals(CMetaEventArray& events, std::vector<CPedal*>& out, cons
         if (p && p->m_persistent == 0) out.push_back(p);
     }
     return invalid;
+}
+
+void nChordArray::MarkVoiceSplit(int limit, int start)
+{
+    // A chord lies on one side when all its courses do; one that straddles
+    // the limit keeps the side of the chords before it.
+    bool side = start != 0;
+    for (nChord* c : items()) {
+        if (!c || !c->IsOrdinary()) continue;
+        c->flags = static_cast<WORD>(c->flags & ~0x80);
+        if (c->notes.IsEmpty()) continue;
+        int lowest = 0x7FFFFFFF, highest = -1;
+        for (const nNotes* n : c->notes.items()) {
+            if (!n || n->course == 255) continue; // an entry awaiting removal
+            lowest = std::min(lowest, static_cast<int>(n->course));
+            highest = std::max(highest, static_cast<int>(n->course));
+        }
+        if (highest < 0) continue;
+        bool chordSide = side;
+        if (lowest >= limit) chordSide = true;
+        else if (highest < limit) chordSide = false;
+        if (chordSide != side) {
+            c->flags = static_cast<WORD>(c->flags | 0x80);
+            side = chordSide;
+        }
+    }
+    bool state = start != 0;
+    for (nChord* c : items()) {
+        if (!c || !c->IsOrdinary()) continue;
+        if (c->flags & 0x80) state = !state;
+        for (nNotes* n : c->notes.items()) {
+            if (!n || (n->links & 0xFF) == 0) continue;
+            n->links = static_cast<WORD>(state ? (n->links | 0x80) : (n->links & ~0x80));
+        }
+    }
 }

@@ -661,6 +661,43 @@ TEST(Helpers, EditActionEventCancelledLeavesNoActionEvent)
     EXPECT_EQ(c.FindActionEvent(5), nullptr);
 }
 
+nChord* ChordOnCourses(std::initializer_list<int> courses, WORD links)
+{
+    auto* c = new nChord;
+    c->rhythm = 3;
+    for (int course : courses) c->notes.SetNote(60 - course * 5, course, 30, true)->links = links;
+    return c;
+}
+
+TEST(Helpers, MarkVoiceSplitMarksWhereTheVoiceCrossesTheLimit)
+{
+    nChordArray v;
+    v.Add(ChordOnCourses({0, 1}, 0x01)); // above the limit of 3, as the start
+    v.Add(ChordOnCourses({4, 5}, 0x01)); // below: marked
+    v.Add(ChordOnCourses({2, 4}, 0x01)); // across it: keeps the side
+    v.Add(MakeChord(3));                 // a rest
+    v.Add(MakeBar(static_cast<WORD>(1 | 0x80 | (3 << 2))));
+    v.Add(ChordOnCourses({1}, 0x800));   // above again: marked; a link without low byte stays
+    v.Add(ChordOnCourses({0}, 0x81));
+    v[0]->flags = 0x80;                  // an old mark is cleared
+    v[3]->flags = 0x80;
+
+    v.MarkVoiceSplit(3, 0);
+    const WORD marks[] = {0, 0x80, 0, 0, static_cast<WORD>(1 | 0x80 | (3 << 2)), 0x80, 0};
+    const WORD links[] = {0x01, 0x81, 0x81, 0, 0, 0x800, 0x01};
+    for (int i = 0; i < v.GetSize(); ++i) {
+        EXPECT_EQ(v[i]->flags & (v[i]->IsOrdinary() ? 0x80 : 0xFFFF), marks[i]) << i;
+        if (!v[i]->notes.IsEmpty()) EXPECT_EQ(v[i]->notes[0]->links, links[i]) << i;
+    }
+
+    // Starting below the limit, the first chord already crosses it.
+    v.MarkVoiceSplit(3, 1);
+    EXPECT_EQ(v[0]->flags & 0x80, 0x80);
+    EXPECT_EQ(v[0]->notes[0]->links, 0x01);
+    EXPECT_EQ(v[1]->flags & 0x80, 0x80);
+    EXPECT_EQ(v[1]->notes[0]->links, 0x81);
+}
+
 TEST(Helpers, FindNextNoteOnCourseSkipsOtherSlots)
 {
     nChordArray v;
