@@ -188,6 +188,19 @@ TEST(Document, DamagedFilesGiveAMessageAndStayUntouched)
     }
 }
 
+TEST(Document, ASectionWithAnEmptyDefinitionPlaceIsRefused)
+{
+    // Found by fuzzing: the section loaded, and every later rebuild of its
+    // voices failed on the missing definition.
+    const std::string path = std::string(CORVIN_SOURCE_DIR) + "/fuzz/document/seeds/empty_definition_slot.plk";
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("an instrument definition is missing"), std::string::npos);
+    EXPECT_EQ(doc.m_sections.GetSize(), 1);
+}
+
 TEST(Document, EveryTruncationAndByteChangeIsReadOrRefusedWithoutHarm)
 {
     // Whatever a damaged file holds, reading it ends in a document or an

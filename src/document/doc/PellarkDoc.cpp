@@ -121,12 +121,19 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
         ShowMessage(CString("Cannot open the document ") + CString(path) + ": " + CString(e.what()));
         return false;
     }
+    if (!ReadDocument(bytes.data(), bytes.size(), path)) return false;
+    m_path = path;
+    return true;
+}
+
+bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string& name)
+{
     DeleteContents();
     try {
-        CArchive ar(bytes.data(), bytes.size());
+        CArchive ar(data, size);
         Serialize(ar);
     } catch (const std::exception& e) {
-        ShowMessage(CString("Cannot read the document ") + CString(path) + ": " + CString(e.what()));
+        ShowMessage(CString("Cannot read the document ") + CString(name) + ": " + CString(e.what()));
         DeleteContents();
         m_sections.Add(new CSystemArray);
         return false;
@@ -134,7 +141,6 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
     if (m_refused) return false;
     if (m_sections.IsEmpty()) m_sections.Add(new CSystemArray);
     m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
-    m_path = path;
     PostLoad();
     m_modified = false;
     return true;

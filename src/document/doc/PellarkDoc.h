@@ -29,6 +29,9 @@ public:
     // fails, so that no document stays bound to that path and nothing can
     // overwrite the file.
     bool OnOpenDocument(const std::string& path);
+    // The reading half of opening: a document from the bytes of a file
+    // (name is for the message), with the steps after loading.
+    bool ReadDocument(const BYTE* data, size_t size, const std::string& name);
     // Writes the whole archive to a temporary file beside the target and
     // renames it over the old file only when complete.
     bool OnSaveDocument(const std::string& path);

@@ -207,6 +207,11 @@ void CSystemArray::Serialize(CArchive& ar)
     m_titleBlock.Serialize(ar);
     m_key.Serialize(ar);
     m_definitions.Serialize(ar);
+    // Parts find their definition by its place in the list: an empty place
+    // is never written, and nothing could play or show its parts.
+    if (!storing)
+        for (const CInstrumentDlg* d : m_definitions)
+            if (!d) throw CArchiveException(CArchiveException::malformed, "an instrument definition is missing");
     m_preface.Serialize(ar);
     m_picture.Serialize(ar);
     if (embedded(VersionAbove(CString("6.2")))) m_commentsBlock.Serialize(ar);

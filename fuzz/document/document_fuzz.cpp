@@ -1,0 +1,75 @@
+// A ".plk" file from anywhere, read the way the program opens it, then its
+// text dump and a save: none may crash, hang or leak, and whatever was read
+// must save to a file that reads back and saves to the same bytes.
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Archive.h"
+#include "framework/core/Prompt.h"
+#include "model/export/SectionDump.h"
+#include "model/instruments/InstrumentDlg.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class QuietPrompt : public IPrompt {
+public:
+    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
+};
+
+// What the program has at start: a prompt and a default instrument.
+struct Environment {
+    Environment()
+    {
+        SetPrompt(&prompt);
+        instrument.AddStaff();
+        CInstrumentDlg::SetDefaultProvider([this] { return &instrument; });
+    }
+    QuietPrompt prompt;
+    CInstrumentDlg instrument;
+};
+
+std::vector<BYTE> Save(CPellarkDoc& doc)
+{
+    std::vector<BYTE> bytes;
+    CArchive ar(CArchive::store, bytes);
+    doc.Serialize(ar);
+    return bytes;
+}
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Environment environment;
+    CPellarkDoc doc;
+    if (!doc.ReadDocument(data, size, "input.plk")) return 0;
+    for (CSystemArray* section : doc.m_sections)
+        if (section) (void)DumpSection(*section);
+
+    std::vector<BYTE> saved;
+    try {
+        saved = Save(doc);
+    } catch (const std::exception&) {
+        Fail("a document that was read could not be saved");
+    }
+    CPellarkDoc again;
+    if (!again.ReadDocument(saved.data(), saved.size(), "saved.plk")) Fail("a saved document does not read back");
+    // Loading settles a few values (picture caption modes), so the second
+    // save is the one that must repeat.
+    const std::vector<BYTE> savedAgain = Save(again);
+    CPellarkDoc third;
+    if (!third.ReadDocument(savedAgain.data(), savedAgain.size(), "saved.plk")) Fail("a re-saved document does not read back");
+    if (Save(third) != savedAgain) Fail("saving a saved document again changes its bytes");
+    return 0;
+}
