@@ -1,8 +1,11 @@
 // A ".plk" file from anywhere, read the way the program opens it, then its
-// text dump and a save: none may crash, hang or leak, and whatever was read
-// must save to a file that reads back and saves to the same bytes.
+// text dump, a save, and what a user does next with each section (a MIDI
+// file, the recalculation commands, undo): none may crash, hang or leak, and
+// whatever was read must save to a file that reads back and saves to the
+// same bytes.
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Archive.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/Prompt.h"
 #include "model/export/SectionDump.h"
 #include "model/instruments/InstrumentDlg.h"
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,5 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPellarkDoc third;
     if (!third.ReadDocument(savedAgain.data(), savedAgain.size(), "saved.plk")) Fail("a re-saved document does not read back");
     if (Save(third) != savedAgain) Fail("saving a saved document again changes its bytes");
+
+    static const std::string midiPath = "/tmp/corvin-fuzz-document-" + std::to_string(::getpid()) + ".mid";
+    for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
+        doc.SetCurrentSection(i);
+        doc.WriteMidiFile(midiPath);
+        doc.PushUndo();
+        // A command on a current part the section lacks raises the invalid
+        // argument error, which the command layer reports.
+        try {
+            doc.RecalculateNotation();
+            doc.FormatAlterations();
+        } catch (const CInvalidArgException&) {
+        }
+        doc.OnEditUndo();
+        doc.OnEditRedo();
+    }
+    ::unlink(midiPath.c_str());
     return 0;
 }

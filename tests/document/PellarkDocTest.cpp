@@ -201,6 +201,18 @@ TEST(Document, ASectionWithAnEmptyDefinitionPlaceIsRefused)
     EXPECT_EQ(doc.m_sections.GetSize(), 1);
 }
 
+TEST(Document, AnEmptyPlaceInTheSectionListIsDropped)
+{
+    // Found by fuzzing: the empty place became the current section.
+    const std::string path = std::string(CORVIN_SOURCE_DIR) + "/fuzz/document/seeds/empty_section_place.plk";
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_GE(doc.m_sections.GetSize(), 1);
+    for (const CSystemArray* s : doc.m_sections) EXPECT_NE(s, nullptr);
+    EXPECT_NE(doc.GetCurrentSection(), nullptr);
+}
+
 TEST(Document, EveryTruncationAndByteChangeIsReadOrRefusedWithoutHarm)
 {
     // Whatever a damaged file holds, reading it ends in a document or an

@@ -139,6 +139,12 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
         return false;
     }
     if (m_refused) return false;
+    // An empty place in the section list holds nothing to keep.
+    for (int i = m_sections.GetSize() - 1; i >= 0; --i)
+        if (!m_sections.GetAt(i)) {
+            m_sections.Detach(i); // null: nothing to delete
+            if (m_sections.m_current > i) --m_sections.m_current;
+        }
     if (m_sections.IsEmpty()) m_sections.Add(new CSystemArray);
     m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
     PostLoad();

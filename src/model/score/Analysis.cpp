@@ -99,6 +99,7 @@ int CSystemArray::ComputeSystemsPerPage(int pixelsPerInchY, int top, int bottom,
 void CSystemArray::UpdateMarkedRange()
 {
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return;
     int first = -1, last = 0;
     const nChordArray& list = d->m_voice1;
     for (int i = 0; i < list.GetSize(); ++i) {
@@ -114,6 +115,7 @@ void CSystemArray::UpdateMarkedRange()
 int CSystemArray::MarkOffbeatNotesInVoice()
 {
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return 0;
     int marked = 0;
     for (nChord* c : d->m_voice1) {
         if (!c || !c->IsOrdinary() || c->notes.GetSize() != 1) continue;

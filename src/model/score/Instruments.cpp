@@ -30,7 +30,7 @@ void CSystemArray::AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> defin
     if (m_definitions.GetSize() > 0) {
         const int p = GetCurrentPartIndex();
         CInstrumentDlg* current = GetCurrentInstrumentDef();
-        if (!HasChords(current->m_voice1) && !HasChords(current->m_voice2)) {
+        if (current && !HasChords(current->m_voice1) && !HasChords(current->m_voice2)) {
             // The current instrument holds no music: the new one takes its place.
             current->ReleaseVoiceLists();
             for (CStaveArray* system : *this)
@@ -64,6 +64,7 @@ void CSystemArray::ClearMarkedRange()
 {
     const int p = GetCurrentPartIndex();
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return;
     d->m_markStart = -1;
     d->m_markEnd = 0;
     ClearVoice(p, 0);
@@ -77,6 +78,7 @@ int CSystemArray::DuplicateMarkedRange()
 {
     const int p = GetCurrentPartIndex();
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return 0;
     const int first = d->m_markStart, last = d->m_markEnd;
     if (first < 0 || last < first) {
         d->ReleaseVoiceLists();

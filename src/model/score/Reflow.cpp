@@ -75,6 +75,7 @@ int CSystemArray::GetCurrentPartIndex() const
 CInstrumentDlg* CSystemArray::GetCurrentInstrumentDef()
 {
     const int p = GetCurrentPartIndex();
+    if (p < 0 || p >= m_definitions.GetSize() || !m_definitions.GetAt(p)) return nullptr;
     RebuildVoiceList(0, p, 0, 0);
     return RebuildVoiceList(0, p, 1, 0);
 }

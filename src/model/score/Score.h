@@ -130,6 +130,8 @@ public:
     // system voices; emptying them never deletes a chord.
     CInstrumentDlg* RebuildVoiceList(int startSystem, int definition, int voice, unsigned startPosition);
     void RebuildAllVoiceLists(int startSystem, unsigned startPosition);
+    // The current part's definition with both voice lists rebuilt; null when
+    // the section has no definition at the current part (a damaged file).
     CInstrumentDlg* GetCurrentInstrumentDef();
     void ClearVoiceLists();
     // mode 0 takes the chords out, any other mode deletes them.

@@ -209,6 +209,7 @@ void CSystemArray::RecalculateFingerings()
 int CSystemArray::TransposeInstrument(int interval)
 {
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return 0;
     d->TransposeVoices(interval);
     d->ReleaseVoiceLists();
     return 1;
@@ -217,12 +218,14 @@ int CSystemArray::TransposeInstrument(int interval)
 int CSystemArray::TransposeNoteRange(bool up, int limit)
 {
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return 0;
     return d->m_voice2.ShiftOctaveBeyond(limit, up) + d->m_voice1.ShiftOctaveBeyond(limit, up);
 }
 
 void CSystemArray::ChangeCourseTuning(int course, int amount)
 {
     CInstrumentDlg* d = GetCurrentInstrumentDef();
+    if (!d) return;
     d->m_voice2.ShiftCoursePitch(course, amount);
     d->m_voice1.ShiftCoursePitch(course, amount);
 }
@@ -348,7 +351,7 @@ int CSystemArray::RebuildSecondVoice()
 {
     const int p = GetCurrentPartIndex();
     CInstrumentDlg* d = GetCurrentInstrumentDef();
-    if (d->m_voice2.IsEmpty()) return 0;
+    if (!d || d->m_voice2.IsEmpty()) return 0;
     d->m_voice2.MergeIntoVoice(d->m_voice1, m_metreNumerator, m_metreDenominator);
     // The first list now holds both voices; pouring the second back as well
     // would play its moved or copied notes twice. What is in neither the
