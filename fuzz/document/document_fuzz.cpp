@@ -87,6 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             doc.RecalculateNotation();
             doc.FormatAlterations();
+            CSystemArray* section = doc.GetCurrentSection();
+            section->TransposeInstrument(7);
+            section->CenterRests();
+            section->ScaleAllRhythms(true);
+            section->PropagateKeys();
+            section->ShiftBarsWholeSystem(1);
+            section->MoveBarBetweenSystems(0, 0, 1, true);
+            section->MergeSystemWithPrevious(1);
+            section->Reflow(0, 12);
+            section->MarkOffbeatNotesInVoice();
+            section->InsertInitialTimeSignature();
+            section->Update(true);
+            doc.RecalculateNotationForAllInstruments();
         } catch (const CInvalidArgException&) {
         }
         doc.OnEditUndo();
