@@ -134,15 +134,17 @@ CPoint CDC::SetWindowOrg(int x, int y)
     return old;
 }
 
-CSize CDC::SetWindowExt(int cx, int cy)
+CSize CDC::SetExtent(CSize& extent, int cx, int cy)
 {
-    CSize old = m_state.windowExt;
+    CSize old = extent;
     if ((m_state.mapMode == MM_ISOTROPIC || m_state.mapMode == MM_ANISOTROPIC) && cx != 0 && cy != 0) {
-        m_state.windowExt = CSize(cx, cy);
+        extent = CSize(cx, cy);
         OnStateChanged();
     }
     return old;
 }
+
+CSize CDC::SetWindowExt(int cx, int cy) { return SetExtent(m_state.windowExt, cx, cy); }
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
@@ -160,15 +162,7 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
     return old;
 }
 
-CSize CDC::SetViewportExt(int cx, int cy)
-{
-    CSize old = m_state.viewportExt;
-    if ((m_state.mapMode == MM_ISOTROPIC || m_state.mapMode == MM_ANISOTROPIC) && cx != 0 && cy != 0) {
-        m_state.viewportExt = CSize(cx, cy);
-        OnStateChanged();
-    }
-    return old;
-}
+CSize CDC::SetViewportExt(int cx, int cy) { return SetExtent(m_state.viewportExt, cx, cy); }
 
 CDC::Transform CDC::GetTransform() const
 {

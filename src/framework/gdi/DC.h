@@ -210,6 +210,8 @@ protected:
                                  std::optional<COLORREF> transparent) = 0;
 
 private:
+    // Extents change only in the scalable mapping modes, and never to zero.
+    CSize SetExtent(CSize& extent, int cx, int cy);
     void AddToPathOrDraw(const std::vector<CPoint>& pts, bool closed);
     bool UsePath(bool fill, bool stroke);
     bool MusicTextOut(CPoint ref, const CString& text);

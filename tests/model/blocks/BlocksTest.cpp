@@ -1,41 +1,19 @@
 #include "framework/core/Version.h"
 #include "model/blocks/TrackText.h"
+#include "support/ArchiveFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using namespace fixtures;
 
 Bytes Cat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts) Put(out, p);
     return out;
-}
-Bytes Int(int v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
-Bytes Str(const char* s)
-{
-    Bytes b{0xFF, 0xFE, 0xFF, BYTE(std::strlen(s))};
-    for (; *s; ++s) b.insert(b.end(), {BYTE(*s), 0});
-    return b;
-}
-
-template <class T> Bytes Store(T& obj)
-{
-    Bytes out;
-    CArchive ar(CArchive::store, out);
-    obj.Serialize(ar);
-    return out;
-}
-template <class T> void Load(T& obj, const Bytes& b, const char* version)
-{
-    ArchiveVersionScope v{CString(version)};
-    CArchive ar(b.data(), b.size());
-    obj.Serialize(ar);
-    EXPECT_EQ(ar.BytesRemaining(), 0u);
 }
 
 // The font record's own block, as the font records write it; before
@@ -62,7 +40,7 @@ TEST(TrackText, ArchiveLayoutAndTheFlagsGate)
 
     CTrackText back;
     back.m_tracker = CRect(1, 1, 5, 5);
-    Load(back, Cat({FontBlock(t.m_font, false), tail, Int(3)}), "7.4");
+    LoadInto(back, Cat({FontBlock(t.m_font, false), tail, Int(3)}), "7.4");
     EXPECT_EQ(back.m_text, "Fantasia");
     EXPECT_EQ(back.m_offset, CPoint(-3, 4));
     EXPECT_EQ(back.m_flags, 3u);
@@ -72,7 +50,7 @@ TEST(TrackText, ArchiveLayoutAndTheFlagsGate)
     // Before "7.4" there are no flags: the block is visible and plain.
     CTrackText old;
     old.m_flags = CTrackText::kBorder;
-    Load(old, Cat({FontBlock(t.m_font, false), tail}), "7.35");
+    LoadInto(old, Cat({FontBlock(t.m_font, false), tail}), "7.35");
     EXPECT_EQ(old.m_flags, 1u);
 }
 
@@ -85,7 +63,7 @@ TEST(TrackText, PendingOffsetIsNeverStored)
     b.erase(b.end() - 4, b.end());
     b = Cat({b, Int(0x1009)});
     CTrackText back;
-    Load(back, b, "9.7.5.4");
+    LoadInto(back, b, "9.7.5.4");
     EXPECT_EQ(back.m_flags, 9u);
 }
 
@@ -99,7 +77,7 @@ TEST(TrackText, RichTextAndPictureBlocks)
     const Bytes rtail = Cat({Int(1), Int(2), Int(30), Int(40), Int(7), Int(8)});
     EXPECT_EQ(Bytes(rb.end() - 24, rb.end()), rtail);
     CRTFTrackText rback;
-    Load(rback, rb, "9.7.5.4");
+    LoadInto(rback, rb, "9.7.5.4");
     EXPECT_EQ(rback.m_tracker, CRect(1, 2, 30, 40));
     EXPECT_EQ(Store(rback), rb);
 
@@ -116,7 +94,7 @@ TEST(TrackText, RichTextAndPictureBlocks)
     const Bytes dtail = Cat({Int(1), Int(2), Str("a.png"), Int(50), Int(13), Int(12), Int(11)});
     EXPECT_EQ(Bytes(db.end() - static_cast<long>(dtail.size()), db.end()), dtail);
     DIBornament dback;
-    Load(dback, db, "9.7.5.4");
+    LoadInto(dback, db, "9.7.5.4");
     EXPECT_EQ(dback.m_captionPosition, 1); // always below after loading
     EXPECT_EQ(dback.m_fileName, "a.png");
     EXPECT_EQ(dback.m_settings[0], 11);
@@ -158,13 +136,13 @@ TEST(FacsimileList, CaptionsFollowTheLinks)
 {
     const Bytes links = Cat({Bytes{2, 0}, Str("C:\\scans\\SCAN.JPG"), Str("http://x.org/p/q.png")});
     CFacsimileListDlg old;
-    Load(old, links, "9.6.7.4");
+    LoadInto(old, links, "9.6.7.4");
     ASSERT_EQ(old.m_captions.GetSize(), 2);
     EXPECT_EQ(Store(old), Cat({links, Bytes{2, 0}, Str(""), Str("")}));
 
     // Three captions for two links: the surplus goes.
     CFacsimileListDlg uneven;
-    Load(uneven, Cat({links, Bytes{3, 0}, Str("a"), Str("b"), Str("c")}), "9.6.7.5");
+    LoadInto(uneven, Cat({links, Bytes{3, 0}, Str("a"), Str("b"), Str("c")}), "9.6.7.5");
     ASSERT_EQ(uneven.m_captions.GetSize(), 2);
     EXPECT_EQ(uneven.m_captions[1], "b");
 
@@ -198,7 +176,7 @@ TEST(RtfPreface, FontThenText)
     const Bytes b = Store(p);
     EXPECT_EQ(b, Cat({FontBlock(p.m_font), Str("{\\rtf1 Hi}")}));
     CRTFPreface back;
-    Load(back, b, "9.7.5.4");
+    LoadInto(back, b, "9.7.5.4");
     EXPECT_EQ(back.m_rtf, "{\\rtf1 Hi}");
     EXPECT_EQ(back.m_caption, "RTF Text");
 }

@@ -1,22 +1,15 @@
 #include "interchange/xmlwriter/XMLWriter.h"
 #include "model/export/MetaEventXml.h"
 
+#include "support/XmlMarkup.h"
+
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
 
-// The writer's indentation and line breaks are its own affair: compare the
-// markup only.
-std::string Markup(const std::string& xml)
-{
-    std::string s = xml.substr(xml.find("?>") + 2);
-    s = std::regex_replace(s, std::regex("[\t\n]"), "");
-    s = std::regex_replace(s, std::regex("\\s+(/?>)"), "$1");
-    return s;
-}
+using fixtures::Markup;
 
 std::string Written(int type, const char* text, int v1, int v2, int v3)
 {

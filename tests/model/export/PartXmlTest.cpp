@@ -1,20 +1,15 @@
 #include "interchange/xmlwriter/XMLWriter.h"
 #include "model/export/PartXml.h"
 
+#include "support/XmlMarkup.h"
+
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
 
-std::string Markup(const std::string& xml)
-{
-    std::string s = xml.substr(xml.find("?>") + 2);
-    s = std::regex_replace(s, std::regex("[\t\n]"), "");
-    s = std::regex_replace(s, std::regex("\\s+(/?>)"), "$1");
-    return s;
-}
+using fixtures::Markup;
 
 // Stands for the measure writer: one element naming the voice's size and
 // whether it was given the instrument's tablature.
