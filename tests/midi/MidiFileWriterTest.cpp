@@ -21,11 +21,13 @@ Bytes Slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + st
 
 TEST(MidiFileWriter, HeaderAndFirstTrackBytes)
 {
+    // Texts are UTF-8, as other programs read them: the e acute is two bytes.
     MidiFileWriter w(2, CString("Ab"), CString(u"\u00e9"));
     const Bytes expected = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 192,
-                            'M', 'T', 'r', 'k', 0, 0, 0, 52,
-                            0, 0xFF, 0x01, 20, 'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, ' ', 0, '=', 0, ' ', 0, 'A', 0, 'b', 0,
-                            0, 0xFF, 0x01, 20, 'A', 0, 'u', 0, 't', 0, 'h', 0, 'o', 0, 'r', 0, ' ', 0, '=', 0, ' ', 0, 0xE9, 0,
+                            'M', 'T', 'r', 'k', 0, 0, 0, 39,
+                            0, 0xFF, 0x03, 2, 'A', 'b',
+                            0, 0xFF, 0x01, 10, 'T', 'i', 't', 'l', 'e', ' ', '=', ' ', 'A', 'b',
+                            0, 0xFF, 0x01, 11, 'A', 'u', 't', 'h', 'o', 'r', ' ', '=', ' ', 0xC3, 0xA9,
                             0, 0xFF, 0x2F, 0};
     EXPECT_EQ(w.Bytes(), expected);
 }
@@ -58,8 +60,8 @@ TEST(MidiFileWriter, TrackLayoutRepeatsAndLength)
     EXPECT_EQ(Slice(b, p, 4), (Bytes{0, 0xFF, 0, 0}));
     EXPECT_EQ(Slice(b, p + 4, 8), (Bytes{0, 0xFF, 0x58, 4, 3, 3, 24, 8}));
     EXPECT_EQ(Slice(b, p + 12, 6), (Bytes{0, 0xFF, 0x59, 2, 0xFE, 0}));
-    EXPECT_EQ(Slice(b, p + 18, 12), (Bytes{0, 0xFF, 0x01, 8, 'L', 0, 'u', 0, 't', 0, 'e', 0}));
-    EXPECT_EQ(Slice(b, p + 30, 6), (Bytes{0, 0xB0, 121, 0, 0, 0xC0}));
+    EXPECT_EQ(Slice(b, p + 18, 8), (Bytes{0, 0xFF, 0x03, 4, 'L', 'u', 't', 'e'}));
+    EXPECT_EQ(Slice(b, p + 26, 6), (Bytes{0, 0xB0, 121, 0, 0, 0xC0}));
     // 60 half notes a minute is 120 quarters: 500000 microseconds a quarter.
     const Bytes tempo = {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20};
     auto it = std::search(b.begin() + static_cast<long>(p), b.end(), tempo.begin(), tempo.end());
@@ -120,14 +122,14 @@ TEST(MidiFileWriter, ReadByMidoAndMidicsv)
 m = mido.MidiFile(sys.argv[1])
 print(m.type, m.ticks_per_beat, len(m.tracks))
 for t in m.tracks[1:]:
-    names = [x.text for x in t if x.type == 'text']
+    names = [t.name]
     ts = [(x.numerator, x.denominator) for x in t if x.type == 'time_signature']
     ks = [x.key for x in t if x.type == 'key_signature']
     prog = [(x.channel, x.program) for x in t if x.type == 'program_change']
     vol = [x.value for x in t if x.type == 'control_change' and x.control == 7]
     notes = [x.note for x in t if x.type == 'note_on']
     ticks = sum(x.time for x in t)
-    print(names[0].replace('\x00', ''), ts, ks, prog, vol, notes[0], len(notes), ticks)
+    print(names[0], ts, ks, prog, vol, notes[0], len(notes), ticks)
 print(round(m.length, 3))
 )";
     const std::string cmd = "/usr/bin/python3 " + script + " " + path + " > " + (dir / "writer.txt").string();

@@ -172,7 +172,8 @@ TEST(MidiImport, ReadsBackWhatTheWriterWrites)
         EXPECT_EQ(r.events.GetAt(i)->duration, lengths[i]);
         EXPECT_EQ(r.events.GetAt(i)->time, DWORD(i ? lengths[i - 1] : 0)); // deltas
     }
-    EXPECT_EQ(imp.Track(1).comments, CString(u"La\u00fcte")); // the part's name is a text event
+    EXPECT_EQ(imp.Track(1).trackName, CString(u"La\u00fcte")); // the part's name is its track name
+    EXPECT_EQ(imp.Track(0).trackName, "T");
 }
 
 } // namespace

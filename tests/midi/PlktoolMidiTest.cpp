@@ -1,7 +1,7 @@
 // The developer tool's midi and render commands over a saved document.
 #include "document/doc/PellarkDoc.h"
-#include "midi/import/MidiImport.h"
 #include "framework/core/Files.h"
+#include "midi/import/MidiImport.h"
 
 #include "support/DefaultInstrument.h"
 
@@ -25,17 +25,23 @@ struct Result {
     std::string out;
 };
 
-Result Tool(const std::string& args)
+Result RunCommand(const std::string& command)
 {
     Result r{-1, {}};
-    if (FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r")) {
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
         char buf[4096];
         size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            r.out.append(buf, n);
         const int s = pclose(p);
         r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     }
     return r;
+}
+
+Result Tool(const std::string& args)
+{
+    return RunCommand(kTool + " " + args);
 }
 
 nChord* Quarter(int pitch)
@@ -61,7 +67,8 @@ protected:
         CSystemArray* s = doc.GetCurrentSection();
         s->m_tempoWord = 120;
         nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
-        for (int i = 0; i < 8; ++i) v.Add(Quarter(60 + i));
+        for (int i = 0; i < 8; ++i)
+            v.Add(Quarter(60 + i));
         plk = (dir / "piece.plk").string();
         ASSERT_TRUE(doc.OnSaveDocument(plk));
     }
@@ -82,9 +89,28 @@ TEST_F(PlktoolMidi, WritesTheCurrentSection)
     ASSERT_TRUE(im.Open(mid)) << im.Error().ToUtf8();
     ASSERT_EQ(im.TrackCount(), 2);
     int ons = 0;
-    for (const strMidiNote* e : im.Track(1).notes) ons += e->kind == kMidiImportOn;
+    for (const strMidiNote* e : im.Track(1).notes)
+        ons += e->kind == kMidiImportOn;
     EXPECT_EQ(ons, 8);
     EXPECT_EQ(im.Track(1).tempo, 120);
+}
+
+TEST_F(PlktoolMidi, TitleWithAccentsReadsBackInOtherPrograms)
+{
+    if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0) GTEST_SKIP() << "python3-mido missing";
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(plk));
+    // The title as the document stores it: its title block.
+    doc.m_settings.m_titleBlock.m_text = CString(u"Pavane \u00e0 4");
+    const std::string titled = (dir / "pavane.plk").string();
+    ASSERT_TRUE(doc.OnSaveDocument(titled));
+    const std::string mid = (dir / "pavane.mid").string();
+    const Result r = Tool("midi " + titled + " " + mid);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The file carries no encoding of its own: readers are told UTF-8.
+    const Result py = RunCommand("/usr/bin/python3 -c \"import mido; print(mido.MidiFile('" + mid +
+                                 "', charset='utf-8').tracks[0].name)\"");
+    EXPECT_EQ(py.out, "Pavane \u00e0 4\n");
 }
 
 TEST_F(PlktoolMidi, RendersTheCurrentSection)

@@ -423,7 +423,7 @@ TEST(SectionMidi, FileReadByMidoAndMidicsv)
                            "  ks = [x for x in t if x.type == 'key_signature'][0]\n"
                            "  pg = [x for x in t if x.type == 'program_change'][0]\n"
                            "  tp = [x for x in t if x.type == 'set_tempo'][0]\n"
-                           "  name = ''.join(x.text for x in t if x.type == 'text').replace(chr(0), '')\n"
+                           "  name = t.name\n"
                            "  print(name, ts.numerator, ts.denominator, ks.key, pg.program, tp.tempo, len(ons), ons[0].note)\n"
                            "\"";
     const std::string out = RunCommand(py);
@@ -596,7 +596,8 @@ TEST(ImportSection, WrittenSectionReadsBackWithTheSameNotesAndRhythms)
     EXPECT_TRUE(back->m_key.IsFlats());
     EXPECT_EQ(NoteList(*back), NoteList(original));
     int bars = 0;
-    for (const nChord* c : back->GetSystem(0)->GetAt(0)->m_voice1) bars += c->IsBarLine();
+    for (const CStaveArray* system : *back)
+        for (const nChord* c : system->GetAt(0)->m_voice1) bars += c->IsBarLine();
     EXPECT_GE(bars, 8);
 }
 
@@ -634,10 +635,14 @@ TEST(ImportSection, HugeGapsKeepTheSectionSmall)
     CString error;
     auto s = BuildImportedSection(r, im.Division(), 0, error);
     ASSERT_TRUE(s) << error.ToUtf8();
-    const nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
-    EXPECT_LT(v.GetSize(), 100);
-    int pitched = 0;
-    for (const nChord* c : v) pitched += c->IsOrdinary() && !c->notes.IsEmpty();
+    // The section is re-laid into systems: count over all of them.
+    int slots = 0, pitched = 0;
+    for (const CStaveArray* system : *s)
+        for (const nChord* c : system->GetAt(0)->m_voice1) {
+            ++slots;
+            pitched += c->IsOrdinary() && !c->notes.IsEmpty();
+        }
+    EXPECT_LT(slots, 100);
     EXPECT_EQ(pitched, 2);
 }
 

@@ -29,7 +29,8 @@ int Midi(const plktool::Args& args)
     CSystemArray* section = OpenSection(doc, args[0]);
     if (!section) return plktool::Fail("cannot read " + args[0]);
     CString error;
-    if (!WriteSectionMidiFile(*section, doc.m_settings.m_title, doc.m_settings.m_author, args[1], error))
+    if (!WriteSectionMidiFile(*section, doc.m_settings.m_titleBlock.m_text, doc.m_settings.m_authorBlock.m_text,
+                              args[1], error))
         return plktool::Fail(error.ToUtf8() + ": " + args[1]);
     std::printf("%s\n", args[1].c_str());
     return 0;

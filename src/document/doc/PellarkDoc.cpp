@@ -372,7 +372,7 @@ bool CPellarkDoc::ImportMidiSection(MidiImport& import, const std::vector<int>& 
         return false;
     }
     CString error;
-    std::unique_ptr<CSystemArray> section = BuildImportedSection(result, import.Division(), gridExponent, error);
+    std::unique_ptr<CSystemArray> section = BuildImportedSection(result, import.Division(), gridExponent, error, m_settings.GetReflowWidth());
     if (!section) {
         ShowMessage(error);
         return false;

@@ -2,6 +2,8 @@
 
 #include "framework/core/Version.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CDocumentSettings, CObject, 0)
 
 CDocumentSettings::CDocumentSettings()
@@ -97,4 +99,11 @@ int CDocumentSettings::AddFrontMatterPages(const std::function<int(const CRTFPre
     const int before = pages.GetSize();
     m_titlePage.BuildPageSequences(pages, measurePages);
     return pages.GetSize() - before;
+}
+
+unsigned CDocumentSettings::GetReflowWidth(int printerPageWidth) const
+{
+    const unsigned scale = m_pageSettings.m_scale > 0 ? static_cast<unsigned>(m_pageSettings.m_scale) : 100u;
+    const unsigned width = printerPageWidth > 0 ? static_cast<unsigned>(printerPageWidth) : unsigned(kNoPrinterWidth);
+    return std::max(1u, width / scale);
 }

@@ -30,6 +30,11 @@ public:
     // The front pages of a printed document appended to the page list, when
     // all sections are printed; returns how many.
     int AddFrontMatterPages(const std::function<int(const CRTFPreface&)>& measurePages);
+    // Elements per system for re-laying a section after a reformat or an
+    // import: the printer's page width (tenths of a millimetre; an A4 page
+    // when there is no printer) by the page settings' scale.
+    static constexpr int kNoPrinterWidth = 2100;
+    unsigned GetReflowWidth(int printerPageWidth = kNoPrinterWidth) const;
     // "%s : p. %d" without line breaks or double blanks.
     CString PageLabel(int pageIndex) const;
 

@@ -48,6 +48,8 @@ public:
     int m_footnoteCounter = 0;
     CString m_footnotes;
     int m_zoom = 100;
+    // Ticks of a system's duration per unit of its drawn width; not archived.
+    int m_scale = 100;
     CTrackText m_extraBlock;
     CPoint m_sheetOffset;
     CSize m_clientSize;

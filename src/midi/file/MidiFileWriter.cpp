@@ -50,6 +50,8 @@ MidiFileWriter::MidiFileWriter(int partTracks, const CString& title, const CStri
     Put16(m_bytes, partTracks + 1);
     Put16(m_bytes, kDivision);
     BeginTrack();
+    // The sequence name other programs show for the file.
+    Text(0, 0x03, title);
     Text(0, 0x01, CString("Title = ") + title);
     Text(0, 0x01, CString("Author = ") + author);
     EndTrack();
@@ -92,13 +94,9 @@ void MidiFileWriter::Meta(DWORD delta, BYTE type, const std::vector<BYTE>& data)
 
 void MidiFileWriter::Text(DWORD delta, BYTE type, const CString& text)
 {
-    // UTF-16 little-endian code units, two bytes a character.
-    std::vector<BYTE> data;
-    for (char16_t c : text.str()) {
-        data.push_back(static_cast<BYTE>(c));
-        data.push_back(static_cast<BYTE>(c >> 8));
-    }
-    Meta(delta, type, data);
+    // UTF-8, which other MIDI programs read; plain ASCII stays as it is.
+    const std::string utf8 = text.ToUtf8();
+    Meta(delta, type, std::vector<BYTE>(utf8.begin(), utf8.end()));
 }
 
 void MidiFileWriter::Channel(DWORD delta, int status, int d1, int d2)
@@ -226,7 +224,7 @@ void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackS
     Meta(0, 0x58, {Data(numerator), dd, 24, 8});
     Meta(0, 0x59, {static_cast<BYTE>(static_cast<signed char>(std::clamp(section.keyAccidentals, -7, 7))),
                    static_cast<BYTE>(section.minor ? 1 : 0)});
-    Text(0, 0x01, s.name);
+    Text(0, 0x03, s.name);
 
     Channel(0, 0xB0 | c, 121, 0);
     Program(s, c);

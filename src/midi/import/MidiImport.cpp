@@ -301,13 +301,43 @@ bool MidiImport::ImportTracks(const std::vector<int>& rowStates, Result& result)
             break;
         }
     }
+    result.parts.clear();
     for (int i = 0; i < n; ++i) {
         const TrackInfo& t = *m_tracks.GetAt(i);
         if (rowStates[static_cast<size_t>(i)] != 2 || t.notes.IsEmpty()) continue;
         result.tracks.push_back(i);
         strMidiBuffer copy;
         copy.CopyWithoutCues(t.notes, 0, t.notes.GetSize());
+        auto part = std::make_unique<ImportedTrack>();
+        part->index = i;
+        part->name = !t.trackName.IsEmpty() ? t.trackName : !t.instrumentName.IsEmpty() ? t.instrumentName : t.name;
+        if (part->name.IsEmpty()) part->name = CString::Formatted("Track %d", i + 1);
+        part->program = std::max(t.patch, 0);
+        part->notes.CopyWithoutCues(t.notes, 0, t.notes.GetSize());
+        result.parts.push_back(std::move(part));
         result.events.Merge(copy);
     }
+    // Tempo and signatures often stand in a track without notes of its own.
+    result.metaEvents.RemoveAll();
+    for (const TrackInfo* t : m_tracks) {
+        strMidiBuffer meta;
+        for (const strMidiNote* e : t->others)
+            if (e->kind == kMidiImportMeta) meta.Add(new strMidiNote(*e));
+        result.metaEvents.Merge(meta);
+    }
     return true;
+}
+
+void MidiImport::MergeTrackEvents(strMidiBuffer& out) const
+{
+    out.RemoveAll();
+    for (const TrackInfo* t : m_tracks) {
+        strMidiBuffer track;
+        track.CopyWithoutCues(t->notes, 0, t->notes.GetSize());
+        strMidiBuffer others;
+        others.CopyWithoutCues(t->others, 0, t->others.GetSize());
+        track.Merge(others);
+        out.Merge(track);
+    }
+    out.SortByPlayOrder();
 }

@@ -7,23 +7,24 @@
 #include "framework/core/CString.h"
 #include "midi/events/MidiEvent.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TrackInfo : public CObject {
     DECLARE_DYNAMIC(TrackInfo)
 public:
-    CString name;           // meta-event 16
-    BYTE dataByte = 255;    // meta-event 17; copied into every note
+    CString name;        // meta-event 16
+    BYTE dataByte = 255; // meta-event 17; copied into every note
     bool multiChannel = false;
     bool endSeen = false;
-    CString comments;       // meta-events 1 and 2
+    CString comments; // meta-events 1 and 2
     int currentChannel = -1;
     CString trackName;      // meta-event 3
     CString instrumentName; // meta-event 4
     size_t dataStart = 0;
     DWORD size = 0;
-    int tempo = -1;         // beats per minute of the first tempo
+    int tempo = -1; // beats per minute of the first tempo
     int patch = -1;
     int numerator = -1, denominator = 0;
     int keyAccidentals = -1, keyMode = 0;
@@ -33,6 +34,14 @@ public:
     std::uint64_t absoluteTime = 0;
     strMidiBuffer notes;  // kinds 9 and 8
     strMidiBuffer others; // programs, other channel messages, tempo and signatures
+};
+
+// One chosen track as the import hands it on.
+struct ImportedTrack {
+    int index = 0;       // in the file
+    CString name;        // the track's name, else its instrument's
+    int program = 0;     // its last program change
+    strMidiBuffer notes; // kinds 9 and 8, absolute times
 };
 
 class MidiImport {
@@ -63,9 +72,14 @@ public:
         int tempo = 120;
         int numerator = 4, denominator = 4;
         int keyAccidentals = 0, keyMode = 0;
+        std::vector<std::unique_ptr<ImportedTrack>> parts; // one a chosen track with notes
+        strMidiBuffer metaEvents;                          // tempo, metre and key records of every track, in play order
     };
     // Merges the tracks whose state is 2; false with Error() when none is.
     bool ImportTracks(const std::vector<int>& rowStates, Result& result);
+    // Copies of every track's events, notes and the other records, in one
+    // buffer in play order (absolute times).
+    void MergeTrackEvents(strMidiBuffer& out) const;
 
 private:
     bool Fail(const char* message);
