@@ -4,6 +4,7 @@
 
 #include "Fixtures.h"
 #include "support/DefaultInstrument.h"
+#include "support/RecordingPrompt.h"
 #include "support/SectionFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,6 @@ namespace {
 using namespace fixtures;
 namespace fs = std::filesystem;
 
-class RecordingPrompt : public IPrompt {
-public:
-    RecordingPrompt() { SetPrompt(this); }
-    ~RecordingPrompt() override { SetPrompt(nullptr); }
-    int MessageBox(const CString& text, const CString& caption, int) override
-    {
-        messages.push_back(caption.ToUtf8() + "|" + text.ToUtf8());
-        return kAnswerOk;
-    }
-    std::vector<std::string> messages;
-};
 
 CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
@@ -105,7 +95,7 @@ TEST(Document, OlderFilesOpenWithTheirUpgrades)
     }
 }
 
-TEST(Document, VersionsCompareAsStringsAndTheSignatureIsNotChecked)
+TEST(Document, VersionsCompareAsStringsAfterTheSignature)
 {
     struct Case {
         const char* signature;
@@ -114,7 +104,7 @@ TEST(Document, VersionsCompareAsStringsAndTheSignatureIsNotChecked)
         int stavesPerPage; // 9 from the page settings when upgraded
     } cases[] = {
         {"Pellark", "10.0", false, 9}, // below "6.x" as a string: an old file
-        {"Pellark", "7.25", false, 9}, {"Pellark", "7.30", false, 6}, {"Something else", "9.7.5.4", false, 6},
+        {"Pellark", "7.25", false, 9}, {"Pellark", "7.30", false, 6},
         {"Pellark", "9.8", true, 0},   {"Pellark", "9.7.5.5", true, 0},
     };
     for (const Case& c : cases) {
@@ -205,9 +195,15 @@ TEST(Document, AnEmptyPlaceInTheSectionListIsDropped)
 {
     // Found by fuzzing: the empty place became the current section.
     const std::string path = std::string(CORVIN_SOURCE_DIR) + "/fuzz/document/seeds/empty_section_place.plk";
+    std::vector<BYTE> bytes = ReadWholeFile(path);
+    // The fuzzer also damaged the signature's last letter; mend it so that
+    // the section list is what gets read.
+    ASSERT_GT(bytes.size(), 0x12u);
+    bytes[0x10] = 'k';
+    bytes[0x11] = 0;
     RecordingPrompt prompt;
     CPellarkDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.ReadDocument(bytes.data(), bytes.size(), path));
     ASSERT_GE(doc.m_sections.GetSize(), 1);
     for (const CSystemArray* s : doc.m_sections) EXPECT_NE(s, nullptr);
     EXPECT_NE(doc.GetCurrentSection(), nullptr);

@@ -1,57 +1,139 @@
 #include "Command.h"
+#include "DocumentOpen.h"
 
-#include "document/doc/PellarkDoc.h"
-#include "framework/core/Prompt.h"
 #include "model/export/SectionDump.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <string>
 
 namespace {
 
-// The document's messages become the tool's one-line error.
-class ToolPrompt : public IPrompt {
-public:
-    ToolPrompt() { SetPrompt(this); }
-    ~ToolPrompt() override { SetPrompt(nullptr); }
-    int MessageBox(const CString& text, const CString& caption, int) override
-    {
-        CString line = caption.IsEmpty() ? text : caption + ": " + text;
-        line.Replace(u'\n', u' ');
-        message = line.ToUtf8();
-        return kAnswerOk;
-    }
-    std::string message;
-};
-
-bool EndsWith(const std::string& s, const char* tail)
+std::string JsonString(const CString& s)
 {
-    const std::string t(tail);
-    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+    std::string out = "\"";
+    for (unsigned char c : s.ToUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+const char* ChordKind(const nChord& c)
+{
+    if (c.IsBarLine()) return "bar";
+    if (c.IsSpecial()) return "special";
+    return c.notes.IsEmpty() ? "rest" : "chord";
+}
+
+void JsonVoice(std::string& out, const nChordArray& voice, const CInstrumentDlg* d)
+{
+    out += "{\"chords\":[";
+    bool first = true;
+    for (const nChord* c : voice) {
+        if (!c) continue;
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"kind\":\"" + std::string(ChordKind(*c)) + "\",\"rhythm\":" + std::to_string(c->rhythm) +
+               ",\"notes\":[";
+        bool firstNote = true;
+        for (const nNotes* n : c->notes) {
+            if (!n || n->course == nNotes::kInvalidCourse) continue;
+            out += firstNote ? "" : ",";
+            firstNote = false;
+            out += "{\"course\":" + std::to_string(n->course);
+            if (d && n->pitch != 0 && n->course < d->m_tab.GetCourseCount())
+                out += ",\"fret\":" + std::to_string(n->pitch - d->m_tab.GetTuning().GetOpenMidi(n->course));
+            out += ",\"pitch\":" + std::to_string(n->pitch) + "}";
+        }
+        out += "]}";
+    }
+    out += "]}";
+}
+
+std::string JsonSection(CSystemArray& s)
+{
+    std::string out = "{\"title\":" + JsonString(s.m_titleBlock.m_text) + ",\"metre\":[" +
+                      std::to_string(s.m_metreNumerator) + "," + std::to_string(s.m_metreDenominator) +
+                      "],\"tempo_bpm\":" + std::to_string(s.TempoBpm()) + ",\"instruments\":[";
+    for (int i = 0; i < s.m_definitions.GetSize(); ++i) {
+        const CInstrumentDlg* d = s.m_definitions.GetAt(i);
+        out += i ? "," : "";
+        if (!d) {
+            out += "null";
+            continue;
+        }
+        const int courses = d->m_tab.GetCourseCount();
+        out += "{\"name\":" + JsonString(d->GetName()) + ",\"courses\":" + std::to_string(courses) + ",\"tuning\":[";
+        for (int c = 0; c < courses; ++c) out += (c ? "," : "") + std::to_string(d->m_tab.GetTuning().GetOpenMidi(c));
+        out += "]}";
+    }
+    out += "],\"systems\":[";
+    bool firstSystem = true;
+    for (const CStaveArray* system : s) {
+        if (!system) continue;
+        out += firstSystem ? "" : ",";
+        firstSystem = false;
+        out += "{\"parts\":[";
+        bool firstPart = true;
+        for (const CInstrument* part : *system) {
+            if (!part) continue;
+            out += firstPart ? "" : ",";
+            firstPart = false;
+            int index = -1;
+            for (int i = 0; i < s.m_definitions.GetSize(); ++i)
+                if (s.m_definitions.GetAt(i) == part->m_definition) index = i;
+            out += "{\"instrument\":" + std::to_string(index) + ",\"voices\":[";
+            JsonVoice(out, part->m_voice1, part->m_definition);
+            out += ",";
+            JsonVoice(out, part->m_voice2, part->m_definition);
+            out += "]}";
+        }
+        out += "]}";
+    }
+    return out + "]}";
 }
 
 // Opens a ".plk" or ".pkt" file the way the program does and prints the
-// text dump of every section.
+// text dump of every section, or with --json the document's structure.
 int Dump(const plktool::Args& args)
 {
-    if (args.size() != 1) return plktool::Fail("dump needs one .plk or .pkt file");
-    const std::string& path = args[0];
-    if (!std::filesystem::is_regular_file(path)) return plktool::Fail(path + ": no such file");
-    ToolPrompt prompt;
+    const bool json = !args.empty() && args[0] == "--json";
+    if (args.size() != (json ? 2u : 1u)) return plktool::Fail("dump needs one .plk or .pkt file");
+    const std::string& path = args.back();
     CPellarkDoc doc;
-    bool ok;
-    if (EndsWith(path, ".pkt")) {
-        doc.DeleteContents();
-        ok = doc.LoadTemplate(path);
-    } else {
-        ok = doc.OnOpenDocument(path);
+    const int status = plktool::OpenDocument(path, doc, true);
+    if (status == 1) return 1;
+    if (json) {
+        std::string out = "{\"sections\":[";
+        bool first = true;
+        for (CSystemArray* section : doc.m_sections) {
+            if (!section) continue;
+            out += first ? "" : ",";
+            first = false;
+            out += JsonSection(*section);
+        }
+        out += "]}\n";
+        std::fputs(out.c_str(), stdout);
+        return status;
     }
-    if (!ok) return plktool::Fail(prompt.message.empty() ? path + ": cannot be read" : prompt.message);
     for (CSystemArray* section : doc.m_sections)
         if (section) std::fputs(DumpSection(*section).ToUtf8().c_str(), stdout);
-    return 0;
+    return status;
 }
 
 } // namespace
 
-PLKTOOL_COMMAND(dump, "dump", "FILE.plk|FILE.pkt", Dump);
+PLKTOOL_COMMAND(dump, "dump", "[--json] FILE.plk|FILE.pkt", Dump);

@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "document/settings/SessionOptions.h"
+
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -40,6 +42,10 @@ int main(int argc, char** argv)
         Usage();
         return plktool::Fail(std::string("unknown command: ") + argv[1]);
     }
+    // New sections and instruments copy the session's default instrument,
+    // as they do in the program.
+    static CSessionOptionsDlg options;
+    options.InstallDefaultInstrument();
     plktool::Args args(argv + 2, argv + argc);
     try {
         return it->second.run(args);

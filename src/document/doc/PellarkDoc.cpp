@@ -18,6 +18,7 @@ const char* const kNewerText =
     "This document was created with a more recent version of the program\nand cannot be read by this outdated "
     "copy.\nPlease update! ";
 const char* const kNewerCaption = "Please update to the latest version of Corvin";
+const char* const kNotADocument = "not a CorvinTab document";
 
 // Sets the archive version for a store or load and puts the program's own
 // back on every way out.
@@ -73,8 +74,15 @@ void CPellarkDoc::Serialize(CArchive& ar)
         return;
     }
     m_refused = false;
+    // The signature decides before anything else: an empty file, a picture
+    // or another program's file named ".plk" is not a newer document.
     CString signature;
-    ar >> signature; // not checked: any first string is accepted
+    try {
+        ar >> signature;
+    } catch (const CArchiveException&) {
+        signature.Empty();
+    }
+    if (signature != CString(kSignature)) throw CArchiveException(CArchiveException::malformed, kNotADocument);
     CString version;
     ar >> version;
     SetArchiveVersion(version);
@@ -122,16 +130,20 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     if (!ReadDocument(bytes.data(), bytes.size(), path)) return false;
-    m_path = path;
+    // A document read only in part stays unbound, so that saving asks for a
+    // new name and never overwrites the file it came from.
+    m_path = m_unreadBytes ? std::string() : path;
     return true;
 }
 
 bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string& name)
 {
     DeleteContents();
+    m_unreadBytes = 0;
     try {
         CArchive ar(data, size);
         Serialize(ar);
+        if (!m_refused) m_unreadBytes = ar.BytesRemaining();
     } catch (const std::exception& e) {
         ShowMessage(CString("Cannot read the document ") + CString(name) + ": " + CString(e.what()));
         DeleteContents();
@@ -149,6 +161,9 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
     m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
     PostLoad();
     m_modified = false;
+    if (m_unreadBytes)
+        ShowMessage(CString(name) + ": " + CString(std::to_string(m_unreadBytes)) +
+                    " bytes after the end of the document were not read");
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
     void Serialize(CArchive& ar);
     // True when the last load refused a newer file.
     bool WasRefused() const { return m_refused; }
+    // Bytes of the last file read that follow the end of its archive; such a
+    // document opens with a warning and unbound from its file.
+    size_t UnreadBytes() const { return m_unreadBytes; }
 
     // Opens a ".plk" file. A missing file gives one empty section and
     // succeeds. A damaged, truncated or newer file gives its message and
@@ -116,5 +119,6 @@ private:
     bool m_refused = false;
     bool m_modified = false;
     bool m_hasMainWindow = false;
+    size_t m_unreadBytes = 0;
     std::string m_path;
 };

@@ -8,6 +8,11 @@
 
 CSessionOptionsDlg::CSessionOptionsDlg() { ResetDefaultInstrument(); }
 
+void CSessionOptionsDlg::InstallDefaultInstrument()
+{
+    CInstrumentDlg::SetDefaultProvider([this] { return m_defaultInstrument.get(); });
+}
+
 void CSessionOptionsDlg::ResetDefaultInstrument()
 {
     m_defaultInstrument = std::make_unique<CInstrumentDlg>();

@@ -29,6 +29,9 @@ public:
     CInstrumentDlg& DefaultInstrument() { return *m_defaultInstrument; }
     // A fresh definition with one staff.
     void ResetDefaultInstrument();
+    // Makes this default instrument the one every new section and new
+    // instrument copies; these options must outlive the sections made.
+    void InstallDefaultInstrument();
 
     dfLogFont m_titleFont;
     std::unique_ptr<CInstrumentDlg> m_defaultInstrument;

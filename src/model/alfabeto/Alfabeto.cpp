@@ -5,7 +5,7 @@
 
 #include <exception>
 
-IMPLEMENT_SERIAL(CAlfabeto, CObject, 1)
+IMPLEMENT_SERIAL(CAlfabeto, CObject, 0)
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-IMPLEMENT_SERIAL(dfLogFont, CObject, 1)
-IMPLEMENT_SERIAL(CNotationFont, CObject, 1)
+IMPLEMENT_SERIAL(dfLogFont, CObject, 0)
+IMPLEMENT_SERIAL(CNotationFont, CObject, 0)
 
 CString LOGFONTW::GetFaceName() const
 {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-IMPLEMENT_SERIAL(CKey, CObject, 1)
+IMPLEMENT_SERIAL(CKey, CObject, 0)
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-IMPLEMENT_SERIAL(COrnamentProps, CObject, 1)
-IMPLEMENT_SERIAL(COrnamentTable, CObject, 1)
+IMPLEMENT_SERIAL(COrnamentProps, CObject, 0)
+IMPLEMENT_SERIAL(COrnamentTable, CObject, 0)
 
 namespace {
 

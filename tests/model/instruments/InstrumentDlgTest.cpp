@@ -460,7 +460,7 @@ TEST(InstrumentDlgArchive, GlyphPageFromHandWrittenBytesStoresBackTheSame)
     b.u16(64);
     for (int k = 0; k < 64; ++k) {
         if (k == 0) {
-            b.u16(0xFFFF).u16(1).u16(14);
+            b.u16(0xFFFF).u16(0).u16(14);
             for (char ch : std::string("COrnamentProps")) b.u8(ch);
         } else {
             b.u16(0x8001);

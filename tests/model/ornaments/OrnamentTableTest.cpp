@@ -49,7 +49,7 @@ Bytes TableBytes(const std::vector<Record>& records)
     for (size_t i = 0; i < records.size(); ++i) {
         if (i == 0) {
             Put16(b, 0xFFFF);
-            Put16(b, 1);
+            Put16(b, 0);
             Put16(b, 14);
             for (const char* p = "COrnamentProps"; *p; ++p) b.push_back(static_cast<BYTE>(*p));
         } else {
@@ -198,7 +198,7 @@ TEST(OrnamentArchive, RecordLayoutKeepsThePlaybackKind)
     Bytes expected;
     Put16(expected, 64);
     Put16(expected, 0xFFFF);
-    Put16(expected, 1);
+    Put16(expected, 0);
     Put16(expected, 14);
     for (const char* c = "COrnamentProps"; *c; ++c) expected.push_back(static_cast<BYTE>(*c));
     Put32(expected, 0x120DB);

@@ -1,0 +1,261 @@
+#include "document/doc/PellarkDoc.h"
+#include "document/settings/SessionOptions.h"
+#include "framework/core/Files.h"
+#include "framework/core/Prompt.h"
+
+#include "support/RecordingPrompt.h"
+#include "support/ScoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::RecordingPrompt;
+
+
+fs::path OutDir(const char* name)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "document-files" / name;
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A document with music, an instrument with its ornament table, fonts and a
+// key: every kind of class record a saved file holds.
+std::vector<BYTE> SavedDocument()
+{
+    CPellarkDoc doc;
+    auto* section = new CSystemArray;
+    scorebuild::Build(*section, {"a b.h | c d", "r e.e f.e |"}, {"g r |"});
+    doc.m_sections.Add(section);
+    doc.m_sections.m_current = 0;
+    std::vector<BYTE> bytes;
+    CArchive ar(CArchive::store, bytes);
+    doc.Serialize(ar);
+    return bytes;
+}
+
+// Every new-class record (0xFFFF, schema, name length, name) whose name is a
+// registered class: a false match would need a class name among the data.
+std::map<std::string, WORD> ClassRecords(const std::vector<BYTE>& b)
+{
+    std::map<std::string, WORD> found;
+    for (size_t i = 0; i + 6 <= b.size(); ++i) {
+        if (b[i] != 0xFF || b[i + 1] != 0xFF) continue;
+        const WORD schema = static_cast<WORD>(b[i + 2] | b[i + 3] << 8);
+        const WORD len = static_cast<WORD>(b[i + 4] | b[i + 5] << 8);
+        if (len == 0 || len >= 64 || i + 6 + len > b.size()) continue;
+        const std::string name(reinterpret_cast<const char*>(&b[i + 6]), len);
+        if (CRuntimeClass::FromName(name)) found[name] = schema;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(DocumentFiles, EveryClassRecordOfASavedDocumentHasSchemaZero)
+{
+    const auto records = ClassRecords(SavedDocument());
+    for (const char* expected : {"CSystemArray", "CStaveArray", "CInstrument", "nChord", "nNotes", "CInstrumentDlg",
+                                 "COrnamentProps"})
+        EXPECT_TRUE(records.count(expected)) << expected << " not found among the class records";
+    for (const auto& [name, schema] : records) EXPECT_EQ(schema, 0) << name;
+}
+
+TEST(DocumentFiles, RecordsOfSchemaOneFromEarlierSavesStillLoad)
+{
+    // Earlier saves wrote schema 1 for the ornament, font, key and alfabeto
+    // classes; such files open and save back with schema 0.
+    std::vector<BYTE> bytes = SavedDocument();
+    const std::string name = "COrnamentProps";
+    int patched = 0;
+    for (size_t i = 0; i + 6 + name.size() <= bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xFF && bytes[i + 4] == name.size() &&
+            std::memcmp(&bytes[i + 6], name.data(), name.size()) == 0) {
+            bytes[i + 2] = 1;
+            ++patched;
+        }
+    ASSERT_GT(patched, 0);
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.ReadDocument(bytes.data(), bytes.size(), "schema-one"));
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.All();
+    std::vector<BYTE> saved;
+    CArchive ar(CArchive::store, saved);
+    doc.Serialize(ar);
+    EXPECT_EQ(ClassRecords(saved).at(name), 0);
+}
+
+TEST(DocumentFiles, ForeignFilesAreRefusedAsNotADocument)
+{
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"empty", std::string()},
+        {"xml", "<?xml version=\"1.0\"?>\n<score-partwise/>\n"},
+        {"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"guitarpro", std::string("\x18" "FICHIER GUITAR PRO v5.00", 25) + std::string(40, '\0')},
+        // A wide string that is not the signature, then a version far in the future.
+        {"other-signature", std::string("\xFF\xFE\xFF\x03" "A\0B\0C\0" "\xFF\xFE\xFF\x02" "9\0" "9\0", 18)},
+    };
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        RecordingPrompt prompt;
+        CPellarkDoc doc;
+        EXPECT_FALSE(doc.ReadDocument(reinterpret_cast<const BYTE*>(content.data()), content.size(), name));
+        ASSERT_EQ(prompt.messages.size(), 1u) << prompt.All();
+        EXPECT_NE(prompt.messages[0].find("not a CorvinTab document"), std::string::npos) << prompt.All();
+        EXPECT_EQ(prompt.messages[0].find("more recent"), std::string::npos) << prompt.All();
+        EXPECT_FALSE(doc.WasRefused());
+    }
+}
+
+TEST(DocumentFiles, BytesAfterTheDocumentAreReportedAndTheFileStaysUntouched)
+{
+    const fs::path path = OutDir("tail") / "tail.plk";
+    std::vector<BYTE> bytes = SavedDocument();
+    const size_t documentBytes = bytes.size();
+    bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7});
+    WriteFileAtomically(path.string(), bytes);
+
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+    ASSERT_EQ(prompt.messages.size(), 1u) << prompt.All();
+    EXPECT_NE(prompt.messages[0].find("7 bytes after the end of the document were not read"), std::string::npos)
+        << prompt.All();
+    EXPECT_EQ(doc.UnreadBytes(), 7u);
+    // What was read is kept, and nothing ties the document to the damaged file.
+    ASSERT_EQ(doc.m_sections.GetSize(), 1);
+    EXPECT_GT(doc.m_sections.GetAt(0)->GetSize(), 0);
+    EXPECT_TRUE(doc.GetPathName().empty());
+    EXPECT_EQ(ReadWholeFile(path.string()).size(), documentBytes + 7);
+
+    // A clean file read afterwards into the same document is bound again.
+    const fs::path clean = OutDir("tail") / "clean.plk";
+    bytes.resize(documentBytes);
+    WriteFileAtomically(clean.string(), bytes);
+    prompt.messages.clear();
+    ASSERT_TRUE(doc.OnOpenDocument(clean.string()));
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.All();
+    EXPECT_EQ(doc.GetPathName(), clean.string());
+}
+
+TEST(DocumentFiles, NewSectionsTakeTheSessionDefaultInstrumentWithItsStaves)
+{
+    CSessionOptionsDlg options;
+    options.DefaultInstrument().SetName(CString("Theorbo"));
+    options.InstallDefaultInstrument();
+    CSystemArray section;
+    ASSERT_EQ(section.m_definitions.GetSize(), 1);
+    EXPECT_EQ(section.m_definitions.GetAt(0)->GetName(), CString("Theorbo"));
+    EXPECT_GT(section.m_definitions.GetAt(0)->GetStaffCount(), 0);
+    CInstrumentDlg::SetDefaultProvider(nullptr);
+}
+
+#ifdef PLKTOOL_PATH
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun Tool(const std::string& args)
+{
+    static int runs = 0;
+    const fs::path errFile = OutDir("tool") / ("stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    const std::string command = std::string(PLKTOOL_PATH) + " " + args + " 2>" + errFile.string();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ToolRun r{-1, {}, {}};
+    if (!pipe) return r;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<BYTE> err = ReadWholeFile(errFile.string());
+    r.err.assign(err.begin(), err.end());
+    return r;
+}
+
+} // namespace
+
+TEST(PlktoolDocument, NewInfoResaveAndJsonDump)
+{
+    const fs::path dir = OutDir("tool");
+    const std::string made = (dir / "new.plk").string();
+    ToolRun r = Tool("new " + made);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    r = Tool("info " + made);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("signature: Pellark\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("version: 9.7.5.4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sections: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bytes: " + std::to_string(fs::file_size(made)) + "\n"), std::string::npos) << r.out;
+
+    // The new section's instrument has courses and a tuning.
+    r = Tool("dump --json " + made);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"sections\":[{\"title\":\"New section\",\"metre\":[4,4]", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\"tuning\":["), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\"courses\":0"), std::string::npos) << r.out;
+
+    // A document opened from a saved file saves to the same bytes again.
+    const std::string once = (dir / "once.plk").string(), twice = (dir / "twice.plk").string(),
+                      thrice = (dir / "thrice.plk").string();
+    {
+        CPellarkDoc doc;
+        auto* section = new CSystemArray;
+        scorebuild::Build(*section, {"a b.h | c d", "r e.e f.e |"}, {"g r |"});
+        doc.m_sections.Add(section);
+        ASSERT_TRUE(doc.OnSaveDocument(once));
+    }
+    ASSERT_EQ(Tool("resave " + once + " " + twice).status, 0);
+    ASSERT_EQ(Tool("resave " + twice + " " + thrice).status, 0);
+    EXPECT_EQ(ReadWholeFile(twice), ReadWholeFile(thrice));
+
+    r = Tool("dump --json " + once);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("{\"kind\":\"chord\",\"rhythm\":2,\"notes\":[{\"course\":0,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"pitch\":60}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"kind\":\"bar\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"kind\":\"rest\""), std::string::npos) << r.out;
+}
+
+TEST(PlktoolDocument, WarningsGiveStatusTwoAndRefusalsOneLine)
+{
+    const fs::path dir = OutDir("tool");
+    const std::string tail = (dir / "tail.plk").string();
+    std::vector<BYTE> bytes = SavedDocument();
+    bytes.push_back(0);
+    WriteFileAtomically(tail, bytes);
+    for (const char* command : {"dump --json ", "dump ", "info "}) {
+        ToolRun r = Tool(command + tail);
+        EXPECT_EQ(r.status, 2) << command << r.err;
+        EXPECT_EQ(r.err, "plktool: " + tail + ": 1 bytes after the end of the document were not read\n");
+    }
+    const std::string empty = (dir / "empty.plk").string();
+    WriteFileAtomically(empty, std::vector<BYTE>());
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {"dump " + empty, "not a CorvinTab document"},
+        {"resave " + empty + " " + (dir / "never.plk").string(), "not a CorvinTab document"},
+        {"info " + dir.string(), "is a directory"},
+        {"dump " + (dir / "missing.plk").string(), "no such file"},
+    };
+    for (const auto& [args, reason] : refusals) {
+        ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "never.plk"));
+}
+#endif

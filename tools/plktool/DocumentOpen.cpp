@@ -1,0 +1,63 @@
+#include "DocumentOpen.h"
+
+#include "Command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace plktool {
+
+ToolPrompt::ToolPrompt() { SetPrompt(this); }
+
+ToolPrompt::~ToolPrompt() { SetPrompt(nullptr); }
+
+int ToolPrompt::MessageBox(const CString& text, const CString& caption, int)
+{
+    CString line = caption.IsEmpty() ? text : caption + ": " + text;
+    line.Replace(u'\n', u' ');
+    message = line.ToUtf8();
+    return kAnswerOk;
+}
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail)
+{
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+} // namespace
+
+int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return Fail(path + ": no such file");
+    if (std::filesystem::is_directory(status)) return Fail(path + ": is a directory");
+    if (!std::filesystem::is_regular_file(status)) return Fail(path + ": not a regular file");
+    ToolPrompt prompt;
+    bool ok;
+    if (templates && EndsWith(path, ".pkt")) {
+        doc.DeleteContents();
+        ok = doc.LoadTemplate(path);
+    } else {
+        ok = doc.OnOpenDocument(path);
+    }
+    if (!ok) return Fail(prompt.message.empty() ? path + ": cannot be read" : prompt.message);
+    if (!prompt.message.empty()) {
+        std::fprintf(stderr, "plktool: %s\n", prompt.message.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int SaveDocument(CPellarkDoc& doc, const std::string& path)
+{
+    ToolPrompt prompt;
+    if (!doc.OnSaveDocument(path)) return Fail(prompt.message.empty() ? path + ": cannot be written" : prompt.message);
+    return 0;
+}
+
+} // namespace plktool

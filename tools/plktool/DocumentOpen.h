@@ -1,0 +1,30 @@
+#pragma once
+// Opening and saving documents for the commands the way the program does:
+// the document's messages become the tool's one line on standard error.
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Prompt.h"
+
+#include <string>
+
+namespace plktool {
+
+// Collects what the document would show in a message box.
+class ToolPrompt : public IPrompt {
+public:
+    ToolPrompt();
+    ~ToolPrompt() override;
+    int MessageBox(const CString& text, const CString& caption, int buttons) override;
+    // The last message, on one line; empty when none was shown.
+    std::string message;
+};
+
+// Opens a ".plk" (or, with templates, a ".pkt") file into doc. Returns 0 when
+// it opened cleanly, 2 when it opened with a warning (printed), 1 when it was
+// refused (printed). A path that is missing or not a regular file is refused
+// here, where the program would start a new document.
+int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates = false);
+
+// Saves doc to path; 0, or 1 with the reason printed.
+int SaveDocument(CPellarkDoc& doc, const std::string& path);
+
+} // namespace plktool

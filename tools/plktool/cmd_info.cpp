@@ -1,0 +1,49 @@
+#include "Command.h"
+#include "DocumentOpen.h"
+
+#include "framework/core/Archive.h"
+#include "framework/core/Files.h"
+
+#include <cstdio>
+
+namespace {
+
+// The file's signature and version as stored, its size, and what it holds.
+int Info(const plktool::Args& args)
+{
+    if (args.size() != 1) return plktool::Fail("info needs one .plk file");
+    const std::string& path = args[0];
+    CPellarkDoc doc;
+    const int status = plktool::OpenDocument(path, doc);
+    if (status == 1) return 1;
+    const std::vector<BYTE> bytes = ReadWholeFile(path);
+    CArchive ar(bytes.data(), bytes.size());
+    CString signature, version;
+    ar >> signature >> version;
+    long systems = 0, chords = 0, notes = 0;
+    for (const CSystemArray* section : doc.m_sections) {
+        if (!section) continue;
+        for (const CStaveArray* system : *section) {
+            if (!system) continue;
+            ++systems;
+            for (const CInstrument* part : *system) {
+                if (!part) continue;
+                for (const nChordArray* voice : {&part->m_voice1, &part->m_voice2})
+                    for (const nChord* c : *voice) {
+                        if (!c) continue;
+                        ++chords;
+                        for (const nNotes* n : c->notes)
+                            if (n && n->course != nNotes::kInvalidCourse) ++notes;
+                    }
+            }
+        }
+    }
+    std::printf("file: %s\nsignature: %s\nversion: %s\nbytes: %zu\nsections: %d\nsystems: %ld\nchords: %ld\nnotes: %ld\n",
+                path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), bytes.size(),
+                doc.m_sections.GetSize(), systems, chords, notes);
+    return status;
+}
+
+} // namespace
+
+PLKTOOL_COMMAND(info, "info", "FILE.plk", Info);

@@ -1,0 +1,32 @@
+#include "Command.h"
+#include "DocumentOpen.h"
+
+namespace {
+
+// Opens a document and saves it under another name, as Save As does.
+int Resave(const plktool::Args& args)
+{
+    if (args.size() != 2) return plktool::Fail("resave needs IN.plk and OUT.plk");
+    CPellarkDoc doc;
+    const int status = plktool::OpenDocument(args[0], doc);
+    if (status == 1) return 1;
+    if (plktool::SaveDocument(doc, args[1]) != 0) return 1;
+    return status;
+}
+
+// The document that New makes before the wizard fills it in: one section
+// with the default instrument.
+int New(const plktool::Args& args)
+{
+    if (args.size() != 1) return plktool::Fail("new needs OUT.plk");
+    CPellarkDoc doc;
+    doc.DeleteContents();
+    doc.m_sections.Add(new CSystemArray);
+    doc.m_sections.m_current = 0;
+    return plktool::SaveDocument(doc, args[0]);
+}
+
+} // namespace
+
+PLKTOOL_COMMAND(resave, "resave", "IN.plk OUT.plk", Resave);
+PLKTOOL_COMMAND(new_document, "new", "OUT.plk", New);
