@@ -94,6 +94,48 @@ TEST(DocumentFiles, RecordsOfSchemaOneFromEarlierSavesStillLoad)
     EXPECT_EQ(ClassRecords(saved).at(name), 0);
 }
 
+TEST(DocumentFiles, ASlotReferringBackToAnotherSlotsChordLoadsWithACopy)
+{
+    // A file may store a chord once and refer back to it from a later slot.
+    std::vector<BYTE> bytes;
+    {
+        CPellarkDoc doc;
+        auto* section = new CSystemArray;
+        scorebuild::Build(*section, {"a b |"});
+        doc.m_sections.Add(section);
+        nChordArray& voice = section->GetAt(0)->GetAt(0)->m_voice1;
+        nChord* a = voice.GetAt(0);
+        a->notes.SetNote(64, 1, 2, true);
+        a->events.Add(new CMetaEvent);
+        a->events.GetAt(0)->type = MetaType::ClefChange;
+        a->extraFlags = 0x21;
+        voice.InsertAt(2, a);
+        CArchive ar(CArchive::store, bytes);
+        doc.Serialize(ar);
+        voice.Detach(2); // the voice holds a twice: one owner deletes it
+    }
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.ReadDocument(bytes.data(), bytes.size(), "back-reference")) << prompt.All();
+    const nChordArray& voice = doc.m_sections.GetAt(0)->GetAt(0)->GetAt(0)->m_voice1;
+    ASSERT_EQ(scorebuild::Text(voice), "a b a |");
+    const nChord* first = voice.GetAt(0);
+    const nChord* second = voice.GetAt(2);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(second->flags, first->flags);
+    EXPECT_EQ(second->rhythm, first->rhythm);
+    EXPECT_EQ(second->extraFlags, 0x21);
+    ASSERT_EQ(second->notes.GetSize(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(second->notes.GetAt(i), first->notes.GetAt(i));
+        EXPECT_EQ(second->notes.GetAt(i)->pitch, first->notes.GetAt(i)->pitch);
+        EXPECT_EQ(second->notes.GetAt(i)->course, first->notes.GetAt(i)->course);
+    }
+    ASSERT_EQ(second->events.GetSize(), 1);
+    EXPECT_NE(second->events.GetAt(0), first->events.GetAt(0));
+    EXPECT_EQ(second->events.GetAt(0)->type, MetaType::ClefChange);
+}
+
 TEST(DocumentFiles, ForeignFilesAreRefusedAsNotADocument)
 {
     const std::vector<std::pair<const char*, std::string>> files = {

@@ -289,9 +289,15 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
                                         std::string("object of class ") + e.cls->m_lpszClassName + " where " +
                                             expected->m_lpszClassName + " was expected");
             if (owning) {
-                if (e.owned)
-                    throw CArchiveException(CArchiveException::malformed,
-                                            "object number " + std::to_string(index) + " has two owners");
+                if (e.owned) {
+                    // The second owner gets a copy of its own, so that each object
+                    // keeps one owner and nothing of the file is lost.
+                    CObject* copy = e.complete ? e.obj->CopyForSecondOwner() : nullptr;
+                    if (!copy)
+                        throw CArchiveException(CArchiveException::malformed,
+                                                "object number " + std::to_string(index) + " has two owners");
+                    return copy;
+                }
                 e.owned = true;
             }
             return e.obj;
@@ -325,5 +331,6 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
         throw;
     }
     --m_depth;
+    m_loadMap[entry].complete = true;
     return obj.release();
 }

@@ -147,6 +147,7 @@ private:
         const CRuntimeClass* cls = nullptr;
         CObject* obj = nullptr; // null for a class entry
         bool owned = false;
+        bool complete = false; // its members have been read
     };
     std::vector<LoadEntry> m_loadMap{LoadEntry{}};
     int m_depth = 0;

@@ -33,6 +33,10 @@ public:
     virtual void Serialize(CArchive& ar);
     bool IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
     bool IsSerializable() const { return GetRuntimeClass()->m_pfnCreateObject != nullptr; }
+    // A deep copy for a second owner: a file may store an owned object once
+    // and refer back to it from another owner. Null for classes that have no
+    // copy, which such a file cannot give.
+    virtual CObject* CopyForSecondOwner() const { return nullptr; }
 
     static const CRuntimeClass& class_record();
 

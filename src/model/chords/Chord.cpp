@@ -489,9 +489,9 @@ void nChord::Serialize(CArchive& ar)
         case 5: cls = 3; break;
         case 7: cls = 8; break;
         case 8: cls = 48; break;
-        default: break;
+        default: cls = -1; break; // unchanged: bits 8-11 stay as stored
         }
-        flags = static_cast<WORD>((flags & 0xF00F) | (cls << 4));
+        if (cls >= 0) flags = static_cast<WORD>((flags & 0xF00F) | (cls << 4));
     }
     RelinkEvents();
     notes.SortByPitch(false);

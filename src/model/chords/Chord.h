@@ -34,6 +34,7 @@ public:
     // Marking commands 0..58; other values do nothing.
     void ToggleMarking(int command);
     void Serialize(CArchive& ar) override;
+    CObject* CopyForSecondOwner() const override { return new nNotes(*this); }
 
     // Steps of loading a note from an old file, run in Serialize.
     void UpgradeMarkings();
@@ -162,6 +163,7 @@ public:
                       CString* message = nullptr);
 
     void Serialize(CArchive& ar) override;
+    CObject* CopyForSecondOwner() const override { return new nChord(*this); }
     // Links the events that refer to this chord (types 19 and 48).
     void RelinkEvents();
 

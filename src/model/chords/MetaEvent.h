@@ -76,6 +76,7 @@ public:
     // Opens the event's editor (see SetMetaEventEditor); 0 on cancel.
     int Edit(int which);
     void Serialize(CArchive& ar) override;
+    CObject* CopyForSecondOwner() const override { return new CMetaEvent(*this); }
 
 private:
     void UpgradeAfterRead();

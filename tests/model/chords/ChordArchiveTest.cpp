@@ -167,6 +167,9 @@ TEST(ChordArchive, ReadsEveryGate)
         {u"9.4", ChordHead(0x10, 3).u16(0).str(u"").u8(0).b, 0x100, 3, 0, 0, -1},
         {u"9.4", ChordHead(0x80, 3).u16(0).str(u"").u8(0).b, 0x300, 3, 0, 0, -1},
         {u"9.5", ChordHead(0x10, 3).u16(0).str(u"").u8(0).b, 0x10, 3, 0, 0, -1},
+        // A class that stays keeps bits 8-11 (a chord option) as stored.
+        {u"9.4", ChordHead(0xF30, 3).u16(0).str(u"").u8(0).b, 0xF30, 3, 0, 0, -1},
+        {u"9.4", ChordHead(0x560, 3).u16(0).str(u"").u8(0).b, 0x560, 3, 0, 0, -1},
         // Before 9.7.2.0 a bar line with bit 2 becomes (flags & 0x7B) | 0x80.
         {u"9.7.1.9", ChordHead(0x05, 0).u16(0).str(u"").u8(0).b, 0x81, 0, 0, 0, -1},
         {u"9.7.2.0", ChordHead(0x05, 0).u16(0).str(u"").u8(0).b, 0x05, 0, 0, 0, -1},
