@@ -1,0 +1,296 @@
+#include "interchange/tabtext/TabProgram.h"
+#include "interchange/tabtext/TabText.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Files.h"
+#include "framework/core/Prompt.h"
+#include "support/DefaultInstrument.h"
+#include "support/TabSections.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
+
+namespace {
+
+namespace fs = std::filesystem;
+using tabfix::Bar;
+using tabfix::Chord;
+
+std::string Expected(const char* name)
+{
+    const std::vector<BYTE> bytes = ReadWholeFile(std::string(CORVIN_TEST_DATA_DIR) + "/expected/" + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A French lute piece over two systems: rhythm signs and their "x", a rest,
+// plain, bare, repeat and final bar lines, ornaments and finger digits on
+// the lines, and bass courses below them.
+void BuildFrenchPiece(CPellarkDoc& doc)
+{
+    doc.m_sections.RemoveAll();
+    auto* s = new CSystemArray;
+    doc.m_sections.Add(s);
+    doc.m_sections.m_current = 0;
+    doc.m_settings.m_titleBlock.m_text = "Lute book";
+    doc.m_settings.m_authorBlock.m_text = "Anon";
+    s->m_titleBlock.m_text = "Pavan";
+    CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG());
+    const CTabInstrument& t = lute->m_tab;
+    tabfix::Build(*s, lute,
+                  {{Chord(t, 3, {{0, 2}, {2, 0}}), Chord(t, 3, {{0, 9}}), Chord(t, 3 | 8, {}), Bar(17),
+                    Chord(t, 4, {{0, 0, 0x18}}), Chord(t, 4, {{1, 3, 0x01}, {7, 0}}), Chord(t, 4, {{2, 4, 0x26}}),
+                    Bar(145), Chord(t, 3 | 8, {{8, 0}, {9, 0}}), Chord(t, 3 | 8, {{4, 10}}),
+                    Chord(t, 3, {{5, 1, 0x09}}), Bar(1)},
+                   {Chord(t, 3, {{3, 5, 0x34}}), Chord(t, 2, {{1, 0, 0x52}, {11, 0}}), Bar(129), Chord(t, 1, {}),
+                    Bar(177)}});
+}
+
+TEST(TabText, FrenchLuteFileIsByteExact)
+{
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    EXPECT_EQ(WriteTabDocument(doc, CTabProperties()).ToUtf8(), Expected("french.tab"));
+}
+
+TEST(TabText, ItalianTablatureWithEveryRhythmSign)
+{
+    CPellarkDoc doc;
+    doc.m_sections.RemoveAll();
+    auto* s = new CSystemArray;
+    doc.m_sections.Add(s);
+    doc.m_settings.m_titleBlock.m_text = "Intavolatura";
+    doc.m_settings.m_authorBlock.m_text = "Milano";
+    s->m_titleBlock.m_text = "Ricercar";
+    CInstrumentDlg* lute = tabfix::Instrument(2, 6, {67, 62, 57, 53, 48, 43, 38});
+    const CTabInstrument& t = lute->m_tab;
+    tabfix::Build(*s, lute,
+                  {{Chord(t, 0, {}), Chord(t, 1, {{0, 3}}), Chord(t, 2, {{0, 10}, {1, 11}, {2, 12}, {3, 3}, {6, 0}}),
+                    Bar(17), Chord(t, 3, {{5, 0, 0x51}}), Chord(t, 4, {{0, 1, 0x62}}), Chord(t, 5, {{1, 2}}),
+                    Bar(49), Chord(t, 6, {}), Chord(t, 7, {{4, 7}})}});
+    CTabProperties options;
+    options.italian = true;
+    EXPECT_EQ(WriteTabDocument(doc, options).ToUtf8(), Expected("italian.tab"));
+}
+
+TEST(TabText, FlagsTextFollowsTheDialogOrder)
+{
+    struct Case {
+        CTabProperties options;
+        const char* flags;
+    };
+    CTabProperties all;
+    all.baroque = all.landscape = all.forcePageBreaks = all.barNumbers = all.printOnLines = all.italian = true;
+    all.flags = 5;
+    all.staveLines = 3;
+    all.styles = 3;
+    all.fontSize = 4;
+    CTabProperties lists;
+    lists.flags = 1;
+    lists.staveLines = 1;
+    lists.styles = 1;
+    lists.fontSize = 1;
+    CTabProperties emptyItems;
+    emptyItems.flags = 6;
+    emptyItems.allSections = true;
+    const Case cases[] = {
+        {CTabProperties(), "\n-P "},
+        {all, "\n-P \n-b \n-e \n-K\n\n-C \n-i \n-O \n-0 \n-n \n-R \n-H "},
+        {lists, "\n-P \n-B \n-4 \n-D \n-R95 "},
+        {emptyItems, "\n-P "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.options.GetFlagsText().ToUtf8(), c.flags);
+}
+
+// Systems whose voices hold one quarter each, with page breaks forced.
+std::string PageBreakLines(int systems, int perPage)
+{
+    CSystemArray s;
+    CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG());
+    std::vector<std::vector<nChord*>> content;
+    for (int i = 0; i < systems; ++i) content.push_back({Chord(lute->m_tab, 3, {{0, 0}})});
+    tabfix::Build(s, lute, content);
+    s.m_stavesPerPage = perPage;
+    CString out;
+    WriteTabText(s, out, true);
+    // One letter a system: "p" where a page break stands, "s" for a system.
+    std::string shape;
+    const std::string text = out.ToUtf8();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "\np\n") == 0) shape += 'p';
+        if (text.compare(i, 9, "\n%Line no") == 0) shape += 's';
+    }
+    return shape;
+}
+
+TEST(TabText, ForcedPageBreaksStandBeforeEachNewPage)
+{
+    EXPECT_EQ(PageBreakLines(9, 4), "sssspssssps");
+    // A page of no systems cannot be: it counts as one.
+    EXPECT_EQ(PageBreakLines(3, 0), "spsps");
+}
+
+TEST(TabText, ThirteenCoursesWithEightStoppedOnTheLinesWriteWhole)
+{
+    // Two-digit frets with two ornament signs each on all eight lines: a
+    // line far longer than any fixed field would have held.
+    CInstrumentDlg* lute =
+        tabfix::Instrument(2, 8, {65, 60, 55, 50, 45, 40, 38, 36, 35, 33, 31, 29, 28}, "Theorbo");
+    const CTabInstrument& t = lute->m_tab;
+    std::unique_ptr<CInstrumentDlg> owner(lute);
+    std::unique_ptr<nChord> chord(Chord(t, 4,
+                                        {{0, 20, 0x16}, {1, 21, 0x16}, {2, 22, 0x16}, {3, 23, 0x16}, {4, 24, 0x16},
+                                         {5, 25, 0x16}, {6, 26, 0x16}, {7, 27, 0x16}, {12, 0}}));
+    CString line;
+    ASSERT_EQ(WriteChordTabText(chord.get(), t, line, true), 1);
+    EXPECT_EQ(line.ToUtf8(), "220&^&`21&^&`22&^&`23&^&`24&^&`25&^&`26&^&`27&^&`13\n");
+    EXPECT_EQ(WriteChordTabText(nullptr, t, line, true), 0);
+}
+
+TEST(TabText, NotesWithoutASignLeaveTheirLineBlank)
+{
+    // Fret 30 on a French line would be a letter past "z", which the
+    // typesetter reads as punctuation; a note below its open course has none.
+    CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG());
+    std::unique_ptr<CInstrumentDlg> owner(lute);
+    std::unique_ptr<nChord> chord(Chord(lute->m_tab, 3, {{0, 30}, {1, 1}}));
+    chord->notes.GetAt(1)->pitch = static_cast<BYTE>(lute->m_tab.GetOpenPitch(1) + 22); // fret -1
+    CString line;
+    WriteChordTabText(chord.get(), lute->m_tab, line, true);
+    EXPECT_EQ(line.ToUtf8(), "1      \n");
+}
+
+TEST(TabText, AllSectionsEachEndWithAPage)
+{
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    auto* second = new CSystemArray;
+    second->m_titleBlock.m_text = "Galliard";
+    tabfix::Build(*second, tabfix::Instrument(0, 6, tabfix::LuteInG()), {{}});
+    doc.m_sections.Add(second);
+    CTabProperties options;
+    const std::string one = WriteTabDocument(doc, options).ToUtf8();
+    EXPECT_EQ(one.find("\np\n"), std::string::npos);
+    EXPECT_EQ(one.find("{Galliard}"), std::string::npos);
+    options.allSections = true;
+    const std::string all = WriteTabDocument(doc, options).ToUtf8();
+    const std::string galliard = "\n{Galliard}\n\n%Line no.1 ===============\nb\nQ\n{/}\n%End of section\n\np\n";
+    EXPECT_NE(all.find(galliard), std::string::npos) << all;
+    EXPECT_NE(all.find("%End of section\n\np\n\n{Galliard}"), std::string::npos);
+}
+
+TEST(TabText, ExportWritesUtf8AndLeavesTheOldFileOnFailure)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabtext";
+    fs::create_directories(dir);
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    doc.GetCurrentSection()->m_titleBlock.m_text = CString(u"Pavane \u00e0 4 \u2013 \u039b");
+    const std::string path = (dir / "utf8.tab").string();
+    std::string error;
+    ASSERT_TRUE(ExportTabFormat(doc, CTabProperties(), path, &error)) << error;
+    const std::vector<BYTE> bytes = ReadWholeFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("{Pavane \xC3\xA0 4 \xE2\x80\x93 \xCE\x9B}"), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    // A current part that the systems lack ends the export and keeps the file.
+    doc.GetCurrentSection()->GetAt(0)->m_currentPart = 3;
+    EXPECT_FALSE(ExportTabFormat(doc, CTabProperties(), path, &error));
+    EXPECT_EQ(ReadWholeFile(path), bytes);
+}
+
+// Answers every question with a fixed button and remembers the texts.
+class Answering : public IPrompt {
+public:
+    explicit Answering(int answer) : m_answer(answer) { SetPrompt(this); }
+    ~Answering() override { SetPrompt(nullptr); }
+    int MessageBox(const CString& text, const CString& caption, int) override
+    {
+        messages.push_back((caption.IsEmpty() ? text : caption + ": " + text).ToUtf8());
+        return m_answer;
+    }
+    std::vector<std::string> messages;
+
+private:
+    int m_answer;
+};
+
+TEST(TabProgram, RunsWithAnArgumentListAndWaitsForItsPage)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabprogram";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A stand-in typesetter: records its arguments one a line, takes its
+    // time, then writes the page into its working folder.
+    const fs::path program = dir / "typesetter";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\nsleep 0.3\necho page > out.ps\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    // A name that a shell would split and run.
+    const fs::path input = dir / "my piece; touch hacked.tab";
+    std::ofstream(input) << "b\n";
+    std::ofstream(dir / "out.ps") << "stale";
+
+    Answering prompt(kAnswerNo);
+    const std::string page = RunTabProgram(program.string(), input.string());
+    ASSERT_EQ(page, (dir / "out.ps").string()) << (prompt.messages.empty() ? "" : prompt.messages[0]);
+    std::ifstream args(dir / "args.txt");
+    std::string first, second;
+    std::getline(args, first);
+    std::getline(args, second);
+    EXPECT_EQ(first, "-P");
+    EXPECT_EQ(second, input.string());
+    EXPECT_FALSE(fs::exists(dir / "hacked.tab"));
+    std::ifstream made(dir / "out.ps");
+    std::string content;
+    std::getline(made, content);
+    EXPECT_EQ(content, "page");
+}
+
+TEST(TabProgram, FailuresEndInAMessageAndNoPage)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabprogram-fail";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path input = dir / "piece.tab";
+    std::ofstream(input) << "b\n";
+    const fs::path failing = dir / "failing";
+    std::ofstream(failing) << "#!/bin/sh\necho half > out.ps\nexit 3\n";
+    fs::permissions(failing, fs::perms::owner_all);
+    {
+        Answering prompt(kAnswerNo);
+        EXPECT_EQ(RunTabProgram(failing.string(), input.string()), "");
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_NE(prompt.messages[0].find("exit status 3"), std::string::npos);
+    }
+    {
+        Answering prompt(kAnswerNo);
+        EXPECT_EQ(RunTabProgram((dir / "missing").string(), input.string()), "");
+        EXPECT_EQ(prompt.messages.size(), 1u);
+    }
+    {
+        // Never set: the user is asked, and "No" starts nothing.
+        Answering prompt(kAnswerNo);
+        bool chose = false;
+        EXPECT_EQ(RunTabProgram("./", input.string(), [&] { chose = true; return failing.string(); }), "");
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "Program not found: Tab program path not found: \nDo you want to search for it now?");
+        EXPECT_FALSE(chose);
+    }
+    {
+        const fs::path slow = dir / "slow";
+        std::ofstream(slow) << "#!/bin/sh\nsleep 5\necho late > out.ps\n";
+        fs::permissions(slow, fs::perms::owner_all);
+        Answering prompt(kAnswerNo);
+        EXPECT_EQ(RunTabProgram(slow.string(), input.string(), nullptr, 200), "");
+        EXPECT_EQ(prompt.messages.size(), 1u);
+    }
+}
+
+} // namespace
