@@ -2,6 +2,7 @@
 #include "framework/core/Files.h"
 
 #include "support/DefaultInstrument.h"
+#include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using fixtures::ToolRun;
 
-ToolRun Plktool(const std::string& args)
-{
-    const std::string command = std::string(PLKTOOL_PATH) + " " + args + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ToolRun r{-1, {}};
-    if (!pipe) return r;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.out.append(buf, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ToolRun Plktool(const std::string& args) { return fixtures::RunPlktool(PLKTOOL_PATH, args); }
 
 TEST(PlktoolDump, PrintsEverySectionOrOneLineOfError)
 {

@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "DocumentOpen.h"
 
+#include "interchange/braille/BrailleTab.h"
 #include "model/export/SectionDump.h"
 
 #include <cstdio>
@@ -107,7 +108,7 @@ std::string JsonSection(CSystemArray& s)
 }
 
 // Opens a ".plk" or ".pkt" file the way the program does and prints the
-// text dump of every section, or with --json the document's structure.
+// text dump of every section (each instrument with its Braille music), or with --json the document's structure.
 int Dump(const plktool::Args& args)
 {
     const bool json = !args.empty() && args[0] == "--json";
@@ -129,8 +130,13 @@ int Dump(const plktool::Args& args)
         std::fputs(out.c_str(), stdout);
         return status;
     }
-    for (CSystemArray* section : doc.m_sections)
+    InstallBrailleTextWriter();
+    for (CSystemArray* section : doc.m_sections) {
+        // Each section's Braille pages are counted as its export counts them.
+        TextExportLineCounter() = 1;
+        TextExportPageCounter() = 1;
         if (section) std::fputs(DumpSection(*section).ToUtf8().c_str(), stdout);
+    }
     return status;
 }
 

@@ -24,6 +24,12 @@ int& TextExportLineCounter()
     return counter;
 }
 
+int& TextExportPageCounter()
+{
+    static int counter = 1;
+    return counter;
+}
+
 void SetInstrumentTextWriter(InstrumentTextWriter writer) { TextWriter() = std::move(writer); }
 
 void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& page)

@@ -26,8 +26,10 @@ struct DumpPage {
     int lines = 25;
 };
 
-// The lines written so far, shared with the document's text export.
+// The lines written so far on the current page, shared with the document's
+// text export, and the number of that page.
 int& TextExportLineCounter();
+int& TextExportPageCounter();
 
 // One definition's tablature text, written from its linear voices; the
 // plain-text tablature writer installs it. Without one the instruments
