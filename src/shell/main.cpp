@@ -1,12 +1,23 @@
-#include "framework/core/CString.h"
-#include "framework/core/Version.h"
+#include "framework/ui/UiPrompts.h"
+#include "shell/CorvinTabApp.h"
 
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    std::printf("CorvinTab %s\n", CString(kProgramVersion).ToUtf8().c_str());
-    if (argc > 1) std::printf("asked to open: %s\n", argv[1]);
-    std::printf("The editor window is not built yet.\n");
-    return 0;
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("CorvinTab");
+    QApplication::setOrganizationName(CCorvinTabApp::kRegistryKey);
+    QtMessagePrompt prompt;
+    SetPrompt(&prompt);
+    int result = 1;
+    {
+        CCorvinTabApp app;
+        if (app.InitInstance(QApplication::arguments())) {
+            // A print job from the command line ends when it is printed.
+            result = app.CommandLine().action == CCommandLineInfo::kOpen ? QApplication::exec() : 0;
+        }
+    }
+    SetPrompt(nullptr);
+    return result;
 }

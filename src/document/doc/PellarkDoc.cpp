@@ -210,13 +210,15 @@ void CPellarkDoc::SyncSectionFormat(int direction)
         CSystemArray* current = m_sections.GetAt(m_sections.m_current);
         if (!current) return;
         auto from = sectionFonts(*current);
-        for (int i = 0; i < 4; ++i) CopyFont(*documentFonts[i], *from[static_cast<size_t>(i)]);
+        for (int i = 0; i < 4; ++i)
+            CopyFont(*documentFonts[i], *from[static_cast<size_t>(i)]);
         return;
     }
     for (CSystemArray* s : m_sections) {
         if (!s) continue;
         auto to = sectionFonts(*s);
-        for (int i = 0; i < 4; ++i) CopyFont(*to[static_cast<size_t>(i)], *documentFonts[i]);
+        for (int i = 0; i < 4; ++i)
+            CopyFont(*to[static_cast<size_t>(i)], *documentFonts[i]);
     }
 }
 
@@ -284,7 +286,10 @@ bool CPellarkDoc::SaveTemplate(const std::string& path, CSystemArray& section)
     return true;
 }
 
-CSystemArray* CPellarkDoc::GetCurrentSection() const { return m_sections.GetAt(m_sections.m_current); }
+CSystemArray* CPellarkDoc::GetCurrentSection() const
+{
+    return m_sections.GetAt(m_sections.m_current);
+}
 
 CStaveArray* CPellarkDoc::GetCurrentSystem() const
 {
@@ -328,6 +333,7 @@ int CPellarkDoc::SetCurrentSection(int index)
     m_redo.RemoveAll();
     m_sections.m_current = index;
     m_sections.GetAt(index)->m_currentSystem = 0;
+    UpdateAllViews(nullptr, 3);
     return 1;
 }
 
@@ -377,7 +383,10 @@ bool CPellarkDoc::WriteMidiFile(const std::string& path)
     return true;
 }
 
-std::string CPellarkDoc::ProposedMidiFileName() const { return ::ProposedMidiFileName(m_path); }
+std::string CPellarkDoc::ProposedMidiFileName() const
+{
+    return ::ProposedMidiFileName(m_path);
+}
 
 bool CPellarkDoc::ImportMidiSection(MidiImport& import, const std::vector<int>& rowStates, int gridExponent)
 {

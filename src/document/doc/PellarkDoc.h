@@ -2,11 +2,14 @@
 // The score document: its sections, settings, undo and redo stacks, and the
 // ".plk" and ".pkt" files. Headless: messages go through the prompt
 // interface, and nothing here opens a window.
+#include "document/doc/DocView.h"
 #include "document/settings/DocumentSettings.h"
 #include "midi/import/MidiImport.h"
 #include "model/score/Score.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class CPellarkDoc {
 public:
@@ -100,6 +103,27 @@ public:
     // 1 when the current section changed.
     int SetCurrentSection(int index);
 
+    // A new document: its first section comes from the new-document
+    // wizard; 0 when the wizard is cancelled (no message).
+    int OnNewDocument();
+    // The new-document wizard: the section it built, or null when cancelled.
+    // Without one installed a new document gets one empty section.
+    using DocumentWizard = std::function<CSystemArray*(CPellarkDoc& doc)>;
+    static void SetDocumentWizard(DocumentWizard wizard);
+
+    // Makes system index (clamped to the section's systems) current with its
+    // cursor at the first column; returns the page of the section that shows it.
+    int SelectSystem(int index);
+
+    // The views that show this document (not owned).
+    void AddView(CDocView* view);
+    void RemoveView(CDocView* view);
+    const std::vector<CDocView*>& GetViews() const { return m_views; }
+    void UpdateAllViews(CDocView* sender, long hint = 0, CObject* hintObject = nullptr);
+    // Sets the modified flag and updates every view with hint and the
+    // current section's current system.
+    void SetModifiedAndUpdate(long hint);
+
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
     const std::string& GetPathName() const { return m_path; }
@@ -111,8 +135,8 @@ public:
     std::unique_ptr<CInstrumentDlg> m_defaultInstrument;
     CUndoSectionArray m_undo;
     CUndoSectionArray m_redo;
-    CUIntArray m_pageStarts;   // first page of each section
-    CUIntArray m_pageSystems;  // staves of each page of systems
+    CUIntArray m_pageStarts;  // first page of each section
+    CUIntArray m_pageSystems; // staves of each page of systems
     CDocumentSettings m_settings;
 
 private:
@@ -121,4 +145,5 @@ private:
     bool m_hasMainWindow = false;
     size_t m_unreadBytes = 0;
     std::string m_path;
+    std::vector<CDocView*> m_views;
 };

@@ -1,0 +1,90 @@
+// The window's two paths a user waits on: the start with a large document up
+// to its first page on the screen, and one caret move with its redraw.
+#include "framework/core/Prompt.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
+#include "support/ScoreBuilder.h"
+#include "view/ui/PellarkView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+class SilentPrompt : public IPrompt {
+public:
+    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
+};
+
+std::string WriteDocument(const QString& path, int sections, int systems)
+{
+    CPellarkDoc doc;
+    for (int i = 0; i < sections; ++i) {
+        auto* s = new CSystemArray;
+        scorebuild::Build(*s, std::vector<std::string>(static_cast<size_t>(systems), scorebuild::Bars(4)));
+        doc.m_sections.Add(s);
+    }
+    doc.m_sections.m_current = 0;
+    doc.OnSaveDocument(path.toStdString());
+    return path.toStdString();
+}
+
+void BM_StartToFirstPagePainted(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = QString::fromStdString(WriteDocument(dir.path() + "/book.plk", 40, 30));
+    for (auto _ : state) {
+        CCorvinTabApp app;
+        app.InitInstance({"corvintab", "--no-splash", path});
+        CPellarkView* view = app.MainFrame()->ActiveView();
+        benchmark::DoNotOptimize(view->viewport()->grab());
+        benchmark::DoNotOptimize(view->GetPageCount());
+    }
+}
+BENCHMARK(BM_StartToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CaretMoveWithRedraw(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CPellarkDoc doc;
+    doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
+    CPellarkView view(&doc);
+    view.resize(1200, 900);
+    view.show();
+    view.OnInitialUpdate();
+    for (CStaveArray* system : *doc.GetCurrentSection())
+        system->GetAt(0)->GetAt(0)->m_columnCount = system->GetAt(0)->m_voice1.GetSize() + 1;
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth along the first system's columns.
+        view.OnKeyNavigation((step++ / 15) % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+        // The redraw the move asked for, rendered now.
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    }
+}
+BENCHMARK(BM_CaretMoveWithRedraw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qt(argc, argv);
+    SilentPrompt prompt;
+    SetPrompt(&prompt);
+    CInstrumentDlg fallback;
+    fallback.AddStaff();
+    CInstrumentDlg::SetDefaultProvider([&] { return &fallback; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    SetPrompt(nullptr);
+    return 0;
+}

@@ -1,0 +1,85 @@
+// The document's life with its views: a new document, the views it tells of
+// changes, and the system that the views show.
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Prompt.h"
+
+#include <algorithm>
+
+namespace {
+
+CPellarkDoc::DocumentWizard& Wizard()
+{
+    static CPellarkDoc::DocumentWizard wizard;
+    return wizard;
+}
+
+} // namespace
+
+void CPellarkDoc::SetDocumentWizard(DocumentWizard wizard)
+{
+    Wizard() = std::move(wizard);
+}
+
+int CPellarkDoc::OnNewDocument()
+{
+    DeleteContents();
+    m_path.clear();
+    m_sections.m_current = -1;
+    CSystemArray* section = Wizard() ? Wizard()(*this) : new CSystemArray;
+    if (!section) return 0;
+    section->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
+    m_sections.InsertAt(0, section);
+    m_sections.m_current = -1;
+    SetCurrentSection(0);
+    PostLoad();
+    m_modified = false;
+    return 1;
+}
+
+int CPellarkDoc::SelectSystem(int index)
+{
+    CSystemArray* section = GetCurrentSection();
+    const int count = section->GetSize();
+    if (count == 0) return 0;
+    // "Go to the end" asks for a system far past the last one.
+    index = std::clamp(index, 0, count - 1);
+    section->m_currentSystem = index;
+    if (CStaveArray* system = section->GetAt(index)) {
+        if (system->m_currentPart < 0 || system->m_currentPart >= system->GetSize()) system->m_currentPart = 0;
+        if (system->GetSize() > 0)
+            if (CClef* staff = system->GetAt(system->m_currentPart)->GetCurrentStave()) staff->m_cursor.x = 0;
+    }
+    return index / std::max(section->m_stavesPerPage, 1);
+}
+
+void CPellarkDoc::AddView(CDocView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) m_views.push_back(view);
+}
+
+void CPellarkDoc::RemoveView(CDocView* view)
+{
+    std::erase(m_views, view);
+}
+
+void CPellarkDoc::UpdateAllViews(CDocView* sender, long hint, CObject* hintObject)
+{
+    // A view may close itself while it is told; work on a copy.
+    const std::vector<CDocView*> views = m_views;
+    for (CDocView* v : views)
+        if (v != sender && std::find(m_views.begin(), m_views.end(), v) != m_views.end())
+            v->OnUpdate(sender, hint, hintObject);
+}
+
+void CPellarkDoc::SetModifiedAndUpdate(long hint)
+{
+    m_modified = true;
+    CObject* system = nullptr;
+    try {
+        system = GetCurrentSystem();
+    } catch (const std::exception&) {
+        system = nullptr;
+    }
+    UpdateAllViews(nullptr, hint, system);
+}

@@ -1,0 +1,109 @@
+#include "framework/ui/UiPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QTimer>
+
+namespace {
+
+int g_painting = 0;
+
+class QtUiPrompts : public IUiPrompts {
+public:
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    }
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& path, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, path, filter);
+    }
+    bool GetText(QWidget* parent, const QString& prompt, QString& answer) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, prompt, QString(), QLineEdit::Normal, answer, &ok);
+        if (ok) answer = text;
+        return ok;
+    }
+    bool PrintDialog(QWidget* parent, QPrinter& printer) override
+    {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+IUiPrompts*& Installed()
+{
+    static IUiPrompts* p = nullptr;
+    return p;
+}
+
+QMessageBox::StandardButtons ButtonsFor(int buttons)
+{
+    switch (buttons) {
+    case kPromptOkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case kPromptYesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case kPromptYesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+int AnswerFor(int button)
+{
+    switch (button) {
+    case QMessageBox::Cancel:
+        return kAnswerCancel;
+    case QMessageBox::Yes:
+        return kAnswerYes;
+    case QMessageBox::No:
+        return kAnswerNo;
+    default:
+        return kAnswerOk;
+    }
+}
+
+} // namespace
+
+IUiPrompts& UiPrompts()
+{
+    static QtUiPrompts qt;
+    return Installed() ? *Installed() : qt;
+}
+
+void SetUiPrompts(IUiPrompts* prompts)
+{
+    Installed() = prompts;
+}
+
+int QtMessagePrompt::MessageBox(const CString& text, const CString& caption, int buttons)
+{
+    const QString t = QString::fromStdU16String(text.str());
+    const QString c = caption.IsEmpty() ? QApplication::applicationName() : QString::fromStdU16String(caption.str());
+    if (PaintingScope::Active()) {
+        // A modal box inside a paint would repaint into itself: tell the user
+        // afterwards, and answer as a cancel would.
+        QTimer::singleShot(0, qApp, [t, c] { QMessageBox::information(QApplication::activeWindow(), c, t); });
+        return buttons == kPromptOk ? kAnswerOk : buttons == kPromptYesNo ? kAnswerNo : kAnswerCancel;
+    }
+    return AnswerFor(QMessageBox::information(QApplication::activeWindow(), c, t, ButtonsFor(buttons)));
+}
+
+PaintingScope::PaintingScope()
+{
+    ++g_painting;
+}
+PaintingScope::~PaintingScope()
+{
+    --g_painting;
+}
+bool PaintingScope::Active()
+{
+    return g_painting > 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The questions the window asks the user (message boxes, file names, a line
+// of text, the print dialog) go through one interface, so that tests can
+// answer them. Message boxes asked for while a window paints are shown after
+// the paint, never from inside it.
+#include "framework/core/Prompt.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+class IUiPrompts {
+public:
+    virtual ~IUiPrompts() = default;
+    // Empty when cancelled. filter is a Qt name filter ("CorvinTab Files (*.plk)").
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& path, const QString& filter) = 0;
+    // The title prompt: true on OK with answer holding the text typed;
+    // answer unchanged on Cancel.
+    virtual bool GetText(QWidget* parent, const QString& prompt, QString& answer) = 0;
+    // The system's print dialog on printer; true when the user prints.
+    virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The installed prompts (the Qt dialogs unless a test installed its own).
+IUiPrompts& UiPrompts();
+void SetUiPrompts(IUiPrompts* prompts);
+
+// Message boxes on QMessageBox; install with SetPrompt.
+class QtMessagePrompt : public IPrompt {
+public:
+    int MessageBox(const CString& text, const CString& caption, int buttons) override;
+};
+
+// Marks a paint in progress for the lifetime of the object.
+class PaintingScope {
+public:
+    PaintingScope();
+    ~PaintingScope();
+    PaintingScope(const PaintingScope&) = delete;
+    PaintingScope& operator=(const PaintingScope&) = delete;
+    static bool Active();
+};

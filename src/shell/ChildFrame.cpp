@@ -1,0 +1,59 @@
+#include "shell/ChildFrame.h"
+
+#include "view/ui/PellarkView.h"
+
+#include <QCloseEvent>
+#include <QSplitter>
+
+CChildFrame::CChildFrame(CPellarkDoc* doc, std::function<bool()> closing, std::function<void()> closed, bool systemMenu,
+                         QWidget* parent)
+    : QMdiSubWindow(parent), m_doc(doc), m_closing(std::move(closing)), m_closed(std::move(closed))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!systemMenu) setSystemMenu(nullptr);
+    m_rows = new QSplitter(Qt::Vertical, this);
+    m_view = new CPellarkView(doc, m_rows);
+    // The facsimile view's row; its picture view comes with the facsimiles.
+    m_facsimile = new QWidget(m_rows);
+    m_rows->addWidget(m_view);
+    m_rows->addWidget(m_facsimile);
+    m_rows->setCollapsible(1, true);
+    setWidget(m_rows);
+    SetSplitterRows(false);
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The view leaves its document before the document can go.
+    delete m_view;
+    m_view = nullptr;
+    if (m_closed) m_closed();
+}
+
+void CChildFrame::SetSplitterRows(bool showFacsimile)
+{
+    const int h = std::max(height(), 20);
+    m_facsimile->setMinimumHeight(showFacsimile ? 200 : 0);
+    m_rows->setSizes(showFacsimile ? QList<int>{h / 2, h / 2} : QList<int>{h, 0});
+}
+
+bool CChildFrame::FacsimileShown() const
+{
+    return m_rows->sizes().value(1) > 0;
+}
+
+void CChildFrame::CloseAgreed()
+{
+    m_agreed = true;
+    close();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* e)
+{
+    if (!m_agreed && m_closing && !m_closing()) {
+        e->ignore();
+        return;
+    }
+    m_agreed = true;
+    QMdiSubWindow::closeEvent(e);
+}

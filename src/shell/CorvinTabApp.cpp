@@ -1,0 +1,321 @@
+#include "shell/CorvinTabApp.h"
+
+#include "framework/core/Prompt.h"
+#include "framework/gdi/qt/QtDC.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/Profile.h"
+#include "framework/ui/UiPrompts.h"
+#include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/SplashWnd.h"
+#include "view/ui/PageDrawing.h"
+#include "view/ui/PellarkView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+namespace {
+
+CCorvinTabApp* g_app = nullptr;
+const QString kRecentSection = "Recent File List";
+const char* const kFilter = "CorvinTab Files (*.plk)";
+
+} // namespace
+
+// The commands a document answers: save, save as and close.
+class DocumentCommands : public CCmdTarget {
+public:
+    DocumentCommands(CCorvinTabApp& app, CPellarkDoc* doc)
+    {
+        OnCommand(cmd::kFileSave, [&app, doc] { app.SaveDocument(doc, false); });
+        OnCommand(cmd::kFileSaveAs, [&app, doc] { app.SaveDocument(doc, true); });
+        OnCommand(cmd::kFileClose, [&app, doc] { app.CloseDocument(doc); });
+    }
+};
+
+struct CCorvinTabApp::OpenDocument {
+    std::unique_ptr<CPellarkDoc> doc;
+    std::unique_ptr<DocumentCommands> commands;
+    QPointer<CChildFrame> frame;
+    int untitledNumber = 0;
+};
+
+CCorvinTabApp::CCorvinTabApp()
+{
+    g_app = this;
+    m_router.SetChain([this] { return m_mainFrame ? m_mainFrame->RoutingChain() : std::vector<CCmdTarget*>{this}; });
+    RegisterCommands();
+}
+
+CCorvinTabApp::~CCorvinTabApp()
+{
+    // Windows go before the documents they show.
+    m_mainFrame.reset();
+    m_documents.clear();
+    if (g_app == this) g_app = nullptr;
+}
+
+CCorvinTabApp* CCorvinTabApp::Instance()
+{
+    return g_app;
+}
+
+bool CCorvinTabApp::InitInstance(const QStringList& args)
+{
+    m_commandLine = ParseCommandLine(args);
+    CSplashWnd::SetEnabled(m_commandLine.showSplash && m_commandLine.action == CCommandLineInfo::kOpen);
+    if (!m_commandLine.error.isEmpty()) {
+        ShowMessage(CString(m_commandLine.error.toStdString()));
+        return false;
+    }
+    EnsureQtDrawing();
+    InitFolders();
+    if (!LoadOptions())
+        ShowMessage(CString("Please set your Preferences options from the file menu\n"),
+                    CString("Welcome to Corvin\n "));
+    CPellarkView::SetDefaultZoom(m_options.m_defaultZoom);
+
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (!m_mainFrame->Create()) {
+        m_mainFrame.reset();
+        return false;
+    }
+    m_midiToWavPath = Profile::GetString(Profile::kSection, "TimidityPath");
+
+    QString document = m_commandLine.document;
+    if (document.isEmpty() && m_options.m_openLastDocument) {
+        const QString last = Profile::GetString(kRecentSection, "File1");
+        if (!last.isEmpty() && QFileInfo::exists(last)) document = last;
+    }
+    CPellarkDoc* opened = document.isEmpty() ? nullptr : OpenDocumentFile(document);
+    if (m_commandLine.action != CCommandLineInfo::kOpen) return opened && PrintFromCommandLine(opened);
+
+    m_mainFrame->showMaximized();
+    CSplashWnd::ShowSplashScreen(m_mainFrame.get());
+    m_router.UpdateActions();
+    return true;
+}
+
+bool CCorvinTabApp::PrintFromCommandLine(CPellarkDoc* doc)
+{
+    const QPrinterInfo info = m_commandLine.action == CCommandLineInfo::kPrintTo
+                                  ? QPrinterInfo::printerInfo(m_commandLine.printer)
+                                  : QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        ShowMessage(CString(("No printer " + m_commandLine.printer + " to print on").trimmed().toStdString()));
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    CPrinterDC dc(&printer);
+    return Find(doc)->frame->View()->PrintPages(dc) > 0;
+}
+
+void CCorvinTabApp::CleanUp()
+{
+    Profile::WriteInt(Profile::kSection, "AlfabetoInputMode", m_alfabetoInputMode);
+    if (!m_sectionSnapshotFile.isEmpty()) QFile::remove(m_sectionSnapshotFile);
+    if (!m_scratchFile.isEmpty()) QFile::remove(m_scratchFile);
+    Profile::Flush();
+}
+
+void CCorvinTabApp::RegisterCommands()
+{
+    OnCommand(cmd::kFileNew, [this] { OnFileNew(); });
+    OnCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
+    OnCommand(cmd::kSaveAll, [this] { OnSaveAll(); });
+    OnCommand(cmd::kPrintSetup, [this] {
+        QPrinter printer;
+        UiPrompts().PrintDialog(m_mainFrame.get(), printer);
+    });
+    OnCommand(cmd::kAbout, [this] {
+        QMessageBox::about(m_mainFrame.get(), "About Corvin",
+                           "Corvin Tablature Composer\nVersion " + m_version +
+                               "\n\nAn editor for lute, baroque guitar and guitar tablature.");
+    });
+}
+
+CCorvinTabApp::OpenDocument* CCorvinTabApp::Find(const CPellarkDoc* doc) const
+{
+    for (const auto& d : m_documents)
+        if (d->doc.get() == doc) return d.get();
+    return nullptr;
+}
+
+CCmdTarget* CCorvinTabApp::DocumentTarget(CPellarkDoc* doc)
+{
+    OpenDocument* d = Find(doc);
+    return d ? d->commands.get() : nullptr;
+}
+
+std::vector<CPellarkDoc*> CCorvinTabApp::Documents() const
+{
+    std::vector<CPellarkDoc*> docs;
+    for (const auto& d : m_documents)
+        docs.push_back(d->doc.get());
+    return docs;
+}
+
+QString CCorvinTabApp::DocumentTitle(const CPellarkDoc* doc) const
+{
+    const OpenDocument* d = Find(doc);
+    if (!doc->GetPathName().empty()) return QFileInfo(QString::fromStdString(doc->GetPathName())).fileName();
+    return d && d->untitledNumber > 1 ? QString("Untitled%1").arg(d->untitledNumber) : QString("Untitled");
+}
+
+CPellarkDoc* CCorvinTabApp::AddDocument(std::unique_ptr<CPellarkDoc> doc)
+{
+    auto entry = std::make_unique<OpenDocument>();
+    CPellarkDoc* raw = doc.get();
+    raw->SetHasMainWindow(m_mainFrame != nullptr);
+    entry->doc = std::move(doc);
+    entry->commands = std::make_unique<DocumentCommands>(*this, raw);
+    if (raw->GetPathName().empty()) entry->untitledNumber = ++m_untitled;
+    OpenDocument* e = entry.get();
+    m_documents.push_back(std::move(entry));
+    if (m_mainFrame) e->frame = m_mainFrame->CreateChildFrame(raw);
+    m_router.ScheduleUpdate();
+    return raw;
+}
+
+CPellarkDoc* CCorvinTabApp::OpenDocumentFile(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (const auto& d : m_documents)
+        if (QString::fromStdString(d->doc->GetPathName()) == full) {
+            if (d->frame) m_mainFrame->MdiArea()->setActiveSubWindow(d->frame);
+            return d->doc.get();
+        }
+    auto doc = std::make_unique<CPellarkDoc>(m_undoDepth);
+    doc->SetHasMainWindow(m_mainFrame != nullptr);
+    bool ok = false;
+    if (!QFileInfo(full).isFile()) {
+        ShowMessage(CString(("The document " + full + " cannot be found.").toStdString()));
+    } else {
+        ok = doc->OnOpenDocument(full.toStdString()); // its own message when it fails
+    }
+    if (!ok) {
+        // The file on disk stays as it is; the user gets an empty document.
+        doc->OnNewDocument();
+        return AddDocument(std::move(doc));
+    }
+    AddToRecentFileList(full);
+    return AddDocument(std::move(doc));
+}
+
+CPellarkDoc* CCorvinTabApp::OpenFromTemplate(const QString& templatePath)
+{
+    auto doc = std::make_unique<CPellarkDoc>(m_undoDepth);
+    doc->SetHasMainWindow(m_mainFrame != nullptr);
+    if (!doc->OnNewDocument()) return nullptr;
+    if (!templatePath.isEmpty() && !doc->LoadTemplate(templatePath.toStdString())) {
+        ShowMessage(CString("Failed to create empty document."));
+        return nullptr;
+    }
+    doc->SetModifiedFlag(false);
+    return AddDocument(std::move(doc));
+}
+
+void CCorvinTabApp::OnFileNew()
+{
+    QString chosen;
+    if (!QDir(m_templatesFolder).entryList({"*.pkt"}, QDir::Files).isEmpty()) {
+        chosen = UiPrompts().OpenFileName(m_mainFrame.get(), "New document from a template", m_templatesFolder,
+                                          "CorvinTab templates (*.pkt)");
+        if (chosen.isEmpty()) return; // cancelled: no document
+    }
+    OpenFromTemplate(chosen);
+}
+
+void CCorvinTabApp::OnFileOpen()
+{
+    const QString path = UiPrompts().OpenFileName(m_mainFrame.get(), "Open", m_documentsRoot, kFilter);
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+void CCorvinTabApp::OnSaveAll()
+{
+    for (CPellarkDoc* doc : Documents())
+        if (doc->IsModified()) SaveDocument(doc, false);
+}
+
+bool CCorvinTabApp::SaveDocument(CPellarkDoc* doc, bool saveAs)
+{
+    QString path = QString::fromStdString(doc->GetPathName());
+    if (saveAs || path.isEmpty()) {
+        const QString proposed = path.isEmpty() ? m_documentsRoot + DocumentTitle(doc) + ".plk" : path;
+        path = UiPrompts().SaveFileName(m_mainFrame.get(), "Save As", proposed, kFilter);
+        if (path.isEmpty()) return false;
+        if (!path.endsWith(".plk", Qt::CaseInsensitive)) path += ".plk";
+    }
+    if (!doc->OnSaveDocument(path.toStdString())) return false;
+    AddToRecentFileList(path);
+    if (OpenDocument* d = Find(doc); d && d->frame) d->frame->setWindowTitle(DocumentTitle(doc));
+    if (m_mainFrame) m_mainFrame->UpdateTitle();
+    return true;
+}
+
+bool CCorvinTabApp::SaveModified(CPellarkDoc* doc)
+{
+    if (!doc || !doc->IsModified()) return true;
+    const int answer = ShowMessage(CString(("Save changes to " + DocumentTitle(doc) + "?").toStdString()),
+                                   CString("CorvinTab"), kPromptYesNoCancel);
+    if (answer == kAnswerCancel) return false;
+    if (answer == kAnswerYes) return SaveDocument(doc, false);
+    return true;
+}
+
+bool CCorvinTabApp::CloseDocument(CPellarkDoc* doc)
+{
+    OpenDocument* d = Find(doc);
+    if (!d || !SaveModified(doc)) return false;
+    if (d->frame) {
+        d->frame->CloseAgreed(); // its window going releases the document
+    } else {
+        ReleaseDocument(doc);
+    }
+    return true;
+}
+
+void CCorvinTabApp::ReleaseDocument(CPellarkDoc* doc)
+{
+    auto it =
+        std::find_if(m_documents.begin(), m_documents.end(), [doc](const auto& d) { return d->doc.get() == doc; });
+    if (it == m_documents.end()) return;
+    std::unique_ptr<OpenDocument> gone = std::move(*it);
+    m_documents.erase(it);
+    if (m_mainFrame) m_mainFrame->UpdateTitle();
+    m_router.ScheduleUpdate();
+}
+
+void CCorvinTabApp::AddToRecentFileList(const QString& path)
+{
+    // Only documents enter the list (".plk" and names such as ".plkbak").
+    const int dot = path.lastIndexOf('.');
+    if (dot < 0 || path.mid(dot, 4) != ".plk") return;
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    for (int i = 0; i < kRecentFiles; ++i)
+        Profile::WriteString(kRecentSection, QString("File%1").arg(i + 1), i < files.size() ? files[i] : QString());
+}
+
+QStringList CCorvinTabApp::RecentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString f = Profile::GetString(kRecentSection, QString("File%1").arg(i));
+        if (!f.isEmpty()) files << f;
+    }
+    return files;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The application object: the state several parts of the program share, the
+// start-up, the user's folders and profile values, the open documents and
+// the application's commands.
+#include "document/doc/PellarkDoc.h"
+#include "document/settings/SessionOptions.h"
+#include "framework/ui/CommandRouter.h"
+#include "shell/CommandLine.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+class CPellarkView;
+
+class CCorvinTabApp : public CCmdTarget {
+public:
+    static constexpr int kRecentFiles = 12;
+    static constexpr const char* kRegistryKey = "Corvin Tablature Composer";
+
+    CCorvinTabApp();
+    ~CCorvinTabApp() override;
+    // The one application object (set while one exists).
+    static CCorvinTabApp* Instance();
+
+    // Start-up: command line, folders, options, main frame, the document
+    // named on the command line. False when the program cannot run.
+    bool InitInstance(const QStringList& args);
+    // The close of the main frame: every document agreed to close.
+    void CleanUp();
+
+    // Folders and options.
+    void InitFolders();
+    bool ResolveDocumentsRoot();
+    int LoadOptions();
+    void CreateDefaultOptions();
+    QString CheckDirectory(const QString& key, const QString& subfolder);
+    void SaveOptions();
+
+    // Documents.
+    // Opens path in a new window; a document that is missing or cannot be
+    // read gives its message and an empty document instead.
+    CPellarkDoc* OpenDocumentFile(const QString& path);
+    // A new document from a template file, or with one empty section when
+    // templatePath is empty; null on failure.
+    CPellarkDoc* OpenFromTemplate(const QString& templatePath);
+    // Saves under the document's own path (asking for one when it has none
+    // or saveAs is set); false when cancelled or failed.
+    bool SaveDocument(CPellarkDoc* doc, bool saveAs);
+    // Asks to save a modified document; false when the user cancels.
+    bool SaveModified(CPellarkDoc* doc);
+    // Closes the document's window; false when the user cancels.
+    bool CloseDocument(CPellarkDoc* doc);
+    // Drops a document whose window has gone.
+    void ReleaseDocument(CPellarkDoc* doc);
+    void AddToRecentFileList(const QString& path);
+    QStringList RecentFiles() const;
+    std::vector<CPellarkDoc*> Documents() const;
+    // The title shown for a document: its file name, or "Untitled".
+    QString DocumentTitle(const CPellarkDoc* doc) const;
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CommandRouter& Router() { return m_router; }
+    const CCommandLineInfo& CommandLine() const { return m_commandLine; }
+    CCmdTarget* DocumentTarget(CPellarkDoc* doc);
+
+    // Shared state.
+    int m_alfabetoInputMode = 1521;
+    int m_mdiTabMode = 1;
+    int m_undoDepth = 24;
+    QString m_tabTypesetterPath;
+    QString m_documentsRoot; // with a trailing slash
+    QString m_xmlFolder;
+    QString m_midiToWavPath;
+    QString m_optionsFile;
+    QString m_instrumentDatabase;
+    QString m_templatesFolder;
+    QString m_backgroundsFolder, m_imagesFolder, m_collectionsFolder, m_midiFolder;
+    CSessionOptionsDlg m_options;
+    const QString m_version = "9.7.5.4";
+    int m_patternedBackgrounds = 0;
+    QString m_programFolder;
+    QString m_sectionSnapshotFile, m_scratchFile;
+    int m_brailleColumns = 25, m_brailleLines = 32;
+
+private:
+    struct OpenDocument;
+    OpenDocument* Find(const CPellarkDoc* doc) const;
+    CPellarkDoc* AddDocument(std::unique_ptr<CPellarkDoc> doc);
+    void RegisterCommands();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnSaveAll();
+    bool PrintFromCommandLine(CPellarkDoc* doc);
+
+    CommandRouter m_router;
+    CCommandLineInfo m_commandLine;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::vector<std::unique_ptr<OpenDocument>> m_documents;
+    int m_untitled = 0;
+};

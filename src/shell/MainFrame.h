@@ -1,0 +1,52 @@
+#pragma once
+// The main window: the document windows as tabs, the menus of the command
+// table, the status bar with its fourteen panes, and the places of the
+// docking panes.
+#include "framework/ui/CommandRouter.h"
+
+#include <QMainWindow>
+
+#include <vector>
+
+class CChildFrame;
+class CCorvinTabApp;
+class CPellarkDoc;
+class CPellarkView;
+class QLabel;
+class QMdiArea;
+
+class CMainFrame : public QMainWindow, public CCmdTarget {
+public:
+    static constexpr int kStatusPanes = 14;
+
+    explicit CMainFrame(CCorvinTabApp& app);
+    ~CMainFrame() override;
+
+    // Builds the menus, the status bar and the document area.
+    bool Create();
+    CChildFrame* CreateChildFrame(CPellarkDoc* doc);
+    CChildFrame* ActiveChild() const;
+    CPellarkView* ActiveView() const;
+    QMdiArea* MdiArea() const { return m_mdi; }
+    std::vector<CChildFrame*> ChildFrames() const;
+
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+    // The routing chain of the moment: active view, its document, the
+    // child frame, this frame, the application.
+    std::vector<CCmdTarget*> RoutingChain() const;
+    void UpdateTitle();
+    bool EditMode() const { return m_editMode != 0; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreateStatusBar();
+    void RegisterCommands();
+
+    CCorvinTabApp& m_app;
+    QMdiArea* m_mdi = nullptr;
+    std::vector<QLabel*> m_panes;
+    int m_editMode = 0;
+};

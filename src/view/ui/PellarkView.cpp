@@ -1,0 +1,322 @@
+#include "view/ui/PellarkView.h"
+
+#include "framework/core/MulDiv.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/PrinterPage.h"
+#include "view/ui/PageDrawing.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+std::function<void(int, const QString&)>& StatusSink()
+{
+    static std::function<void(int, const QString&)> sink;
+    return sink;
+}
+
+int& DefaultZoom()
+{
+    static int zoom = 100;
+    return zoom;
+}
+
+constexpr int kMinZoom = 10;
+constexpr int kMaxZoom = 800;
+// The zoom menu, in command order.
+constexpr int kZoomSteps[] = {75, 100, 120, 140, 150, 200, 400, 800};
+
+} // namespace
+
+void CPellarkView::SetStatusSink(std::function<void(int, const QString&)> sink)
+{
+    StatusSink() = std::move(sink);
+}
+void CPellarkView::SetDefaultZoom(int percent)
+{
+    DefaultZoom() = std::clamp(percent, kMinZoom, kMaxZoom);
+}
+
+CPellarkView::CPellarkView(CPellarkDoc* doc, QWidget* parent) : MSJSuperView(parent), m_doc(doc)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_doc->AddView(this);
+    RegisterCommands();
+}
+
+CPellarkView::~CPellarkView()
+{
+    m_doc->RemoveView(this);
+    if (GetActivePageSettings() == &m_doc->m_settings.m_pageSettings) SetActivePageSettings(nullptr);
+}
+
+void CPellarkView::SetStatus(int pane, const QString& text) const
+{
+    if (StatusSink()) StatusSink()(pane, text);
+}
+
+void CPellarkView::OnInitialUpdate()
+{
+    m_doc->m_settings.m_pageSettings.m_zoom = DefaultZoom();
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    PageDrawing().Paginate(*m_doc, false);
+    UpdateScrollSizes();
+    m_doc->SetModifiedFlag(false);
+    m_scrollSystemIntoView = 1;
+}
+
+int CPellarkView::GetZoom() const
+{
+    return m_doc->m_settings.m_pageSettings.m_zoom;
+}
+
+void CPellarkView::SetZoom(int percent)
+{
+    m_doc->m_settings.m_pageSettings.m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    UpdateScrollSizes();
+    viewport()->update();
+    PlaceCaret();
+}
+
+int CPellarkView::GetPageCount()
+{
+    return PageDrawing().Paginate(*m_doc, false);
+}
+
+CSize CPellarkView::ComputeScrollSizes(CDC* printer)
+{
+    CPageDlg& ps = m_doc->m_settings.m_pageSettings;
+    const CSize paper = GetPrinterPageSize(ps.m_printerLandscape != 0, ps.m_paperSize);
+    if (printer) {
+        m_pageRect = CRect(0, 0, printer->GetDeviceCaps(HORZRES), printer->GetDeviceCaps(VERTRES));
+    } else {
+        const int zoom = ps.m_zoom;
+        const int dpi = logicalDpiX();
+        ps.m_clientSize = CSize(viewport()->width(), viewport()->height());
+        int width = MulDiv(MulDiv(paper.cx, zoom, 100), dpi, 254);
+        int height = MulDiv(MulDiv(paper.cy, zoom, 100), dpi, 254);
+        if (m_doc->m_settings.m_linearMode) height = viewport()->height();
+        m_pageRect = CRect(0, 0, std::max(width, 0), std::max(height, 0));
+    }
+    ps.m_pageRect = m_pageRect;
+    return CSize(std::max(m_pageRect.Width(), 0), std::max(m_pageRect.Height(), 0));
+}
+
+void CPellarkView::UpdateScrollSizes()
+{
+    const CSize size = ComputeScrollSizes();
+    SetScrollSizes(CSize(size.cx + 100, size.cy + 100));
+}
+
+int CPellarkView::PageOfCurrentSystem() const
+{
+    if (m_doc->m_sections.IsEmpty()) return 0;
+    const CSystemArray* s = m_doc->GetCurrentSection();
+    return s->m_currentSystem / std::max(s->m_stavesPerPage, 1);
+}
+
+void CPellarkView::OnDraw(CDC& dc)
+{
+    if (m_doc->m_sections.IsEmpty()) return;
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
+    if (dc.IsPrinting()) return;
+    DrawSelection(dc, false);
+    CSystemArray* section = m_doc->GetCurrentSection();
+    SetStatus(8, QString::fromStdU16String(section->m_key.GetDescription().str()));
+    SetStatus(6, QString::asprintf("%d [p. %d]", m_doc->m_sections.m_current + 1, m_currentPage + 1));
+    SetStatus(10, QString::asprintf("%d%c", GetZoom(), '%'));
+    if (m_caretShown) PlaceCaret();
+    // Scrolling from inside a paint would paint again at once; do it next.
+    if (m_scrollSystemIntoView)
+        QMetaObject::invokeMethod(
+            this, [this] { ScrollSystemIntoView(); }, Qt::QueuedConnection);
+}
+
+void CPellarkView::OnPaintOverlay(QPainter& painter)
+{
+    if (!m_caretShown || !m_caretPlaced) return;
+    const CPoint p = LogicalToDevice(m_caretLogical);
+    CClef* staff = GetCurrentStave();
+    const int ls = staff ? std::max(staff->m_lineSpacing, 4) : 10;
+    QRect r;
+    switch (m_caretShape) {
+    case kCaretTablature:
+        r = QRect(p.x, p.y - ls / 2, std::max(ls * 3 / 4, 4), ls);
+        break;
+    case kCaretProportional:
+        r = QRect(p.x - 1, p.y - ls, 3, 2 * ls);
+        break;
+    case kCaretPlayback:
+        r = QRect(p.x - 2, p.y - ls, 5, 2 * ls);
+        break;
+    default:
+        r = QRect(p.x, p.y - ls / 4, std::max(ls, 6), std::max(ls / 2, 3));
+        break;
+    }
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(r, Qt::white);
+}
+
+void CPellarkView::OnUpdate(CDocView*, long hint, CObject* hintObject)
+{
+    if (hint == 657) return;
+    if (hint == 3) {
+        m_playing = 0;
+        m_currentPage = PageOfCurrentSystem();
+        ScrollToPosition(CPoint(0, 0));
+        viewport()->update();
+        if (m_postCommand) m_postCommand(cmd::kSectionBeginning);
+        return;
+    }
+    PageDrawing().Paginate(*m_doc, false);
+    UpdateScrollSizes();
+    if (hint <= 0) {
+        viewport()->update();
+    } else {
+        CRect r;
+        const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
+        const int w = MulDiv(MulDiv(ps.m_columnWidth / 7, logicalDpiX(), 254) * 7, ps.m_zoom, 100);
+        if (hint == 2 || hint == 4) {
+            if (CInstrument* part = GetCurrentPart()) {
+                r = part->m_rect;
+                const int x = CaretPoint() ? CaretPoint()->x : r.left;
+                r.left = x - w;
+                r.right = x + w;
+            }
+        } else if (auto* system = dynamic_cast<CStaveArray*>(hintObject)) {
+            r = system->m_rect;
+        }
+        if (r.IsRectEmpty()) {
+            viewport()->update();
+        } else {
+            r = LogicalToDevice(r);
+            r = CRect(r.left - 50, r.top - 170, r.right + 100, r.bottom + 150);
+            if (m_doc->m_settings.m_linearMode) {
+                const CRect band = r;
+                r.IntersectRect(band, ClientRect());
+                r.OffsetRect(w / 2, 0);
+            }
+            viewport()->update(QRect(r.left, r.top, r.Width(), r.Height()));
+        }
+    }
+    PlaceCaret();
+}
+
+bool CPellarkView::OnMouseWheel(Qt::KeyboardModifiers mods, int delta, CPoint point)
+{
+    // Every notch pages the score; the base then scrolls or zooms.
+    const int step = viewport()->height();
+    const CPoint s = GetScrollPosition();
+    ScrollToPosition(CPoint(s.x, s.y + (delta < 0 ? step : -step)));
+    MSJSuperView::OnMouseWheel(mods, delta, point);
+    return true;
+}
+
+void CPellarkView::focusInEvent(QFocusEvent* e)
+{
+    MSJSuperView::focusInEvent(e);
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    m_caretShown = true;
+    m_lastStaveKind = kTablature;
+    PlaceCaret();
+}
+
+void CPellarkView::focusOutEvent(QFocusEvent* e)
+{
+    MSJSuperView::focusOutEvent(e);
+    m_caretShown = false;
+    viewport()->update();
+}
+
+void CPellarkView::keyPressEvent(QKeyEvent* e)
+{
+    if (IsPlaying()) {
+        m_playing = 0;
+        return;
+    }
+    if (e->key() == Qt::Key_Plus && (e->modifiers() & Qt::KeypadModifier)) {
+        if (GetZoom() < 500) SetZoom(GetZoom() + 10);
+        return;
+    }
+    if (e->key() == Qt::Key_Minus && (e->modifiers() & Qt::KeypadModifier)) {
+        if (GetZoom() > 40) SetZoom(GetZoom() - 10);
+        return;
+    }
+    if (!OnKeyNavigation(e->key(), e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        MSJSuperView::keyPressEvent(e);
+}
+
+void CPellarkView::RegisterCommands()
+{
+    const auto notPlaying = [this](CCmdUI& ui) { ui.Enable(!IsPlaying()); };
+    const auto systemsPerPage = [this] { return std::max(m_doc->GetCurrentSection()->m_stavesPerPage, 1); };
+    const auto systemCount = [this] { return m_doc->GetCurrentSection()->GetSize(); };
+    const auto hasSection = [this] { return !m_doc->m_sections.IsEmpty(); };
+
+    OnCommand(
+        cmd::kPageUp,
+        [=, this] {
+            if (!hasSection() || m_currentPage <= 0) return;
+            m_currentPage = GoToSystem((m_currentPage - 1) * systemsPerPage());
+            ScrollToPosition(CPoint(0, 0));
+        },
+        [=, this](CCmdUI& ui) { ui.Enable(hasSection() && m_currentPage >= 1 && !IsPlaying()); });
+    OnCommand(
+        cmd::kPageDown,
+        [=, this] {
+            if (!hasSection() || m_currentPage >= (systemCount() - 1) / systemsPerPage()) return;
+            m_currentPage = GoToSystem((m_currentPage + 1) * systemsPerPage());
+            ScrollToPosition(CPoint(0, 0));
+        },
+        [=, this](CCmdUI& ui) {
+            ui.Enable(hasSection() && m_currentPage < (systemCount() - 1) / systemsPerPage() && !IsPlaying());
+        });
+    OnCommand(
+        cmd::kPreviousSystem, [=, this] { GoToSystem(m_doc->GetCurrentSection()->m_currentSystem - 1); },
+        [=, this](CCmdUI& ui) {
+            ui.Enable(hasSection() && m_doc->GetCurrentSection()->m_currentSystem > 0 && !IsPlaying());
+        });
+    OnCommand(
+        cmd::kNextSystem, [=, this] { GoToSystem(m_doc->GetCurrentSection()->m_currentSystem + 1); },
+        [=, this](CCmdUI& ui) {
+            ui.Enable(hasSection() && m_doc->GetCurrentSection()->m_currentSystem < systemCount() - 1 && !IsPlaying());
+        });
+    OnCommand(cmd::kSectionBeginning, [=, this] {
+        if (!hasSection()) return;
+        setFocus();
+        GoToSystem(0);
+        m_currentPage = 0;
+        OnKeyNavigation(Qt::Key_Home, Qt::NoModifier);
+        ScrollToPosition(CPoint(0, 0));
+    });
+    OnCommand(
+        cmd::kPreviousSection, [this] { SelectSection(m_doc->m_sections.m_current - 1); },
+        [this](CCmdUI& ui) { ui.Enable(!IsPlaying() && m_doc->m_sections.m_current > 0); });
+    OnCommand(
+        cmd::kNextSection, [this] { SelectSection(m_doc->m_sections.m_current + 1); },
+        [this](CCmdUI& ui) {
+            ui.Enable(!IsPlaying() && m_doc->m_sections.m_current < m_doc->m_sections.GetSize() - 1);
+        });
+    OnCommandRange(
+        cmd::kZoom75, cmd::kZoom800, [this](int id) { SetZoom(kZoomSteps[id - cmd::kZoom75]); },
+        [this](CCmdUI& ui) { ui.SetRadio(GetZoom() == kZoomSteps[ui.GetID() - cmd::kZoom75]); });
+    OnCommand(
+        cmd::kFilePrint, [this] { OnFilePrint(); }, notPlaying);
+    OnCommand(
+        cmd::kPrintPreview, [this] { OnFilePrintPreview(); }, notPlaying);
+    OnCommand(
+        cmd::kExportPdf, [this] { OnExportPdf(); }, notPlaying);
+}
+
+void CPellarkView::SelectSection(int index)
+{
+    m_playing = 0;
+    m_doc->SetCurrentSection(index);
+    m_tracker = CRect();
+    m_currentPage = 0;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The editing view of a score document: shows one page of the current
+// section at the document's zoom, keeps the caret on the edit cursor, a
+// selection over chord columns, navigates by page, system, section and bar,
+// and prints, previews and exports the pages. The music itself is drawn by
+// the page drawing; the view owns no music logic.
+#include "document/doc/PellarkDoc.h"
+#include "framework/ui/CommandRouter.h"
+#include "view/ui/ScrollViewBase.h"
+
+#include <functional>
+
+class CPagedDC;
+class QPrinter;
+
+class CPellarkView : public MSJSuperView, public CCmdTarget, public CDocView {
+public:
+    enum StaveKind { kNotation = 0, kTablature = 1 };
+    enum CaretShape { kCaretNotation, kCaretTablature, kCaretProportional, kCaretPlayback };
+
+    // The view registers itself with doc, which must outlive it.
+    explicit CPellarkView(CPellarkDoc* doc, QWidget* parent = nullptr);
+    ~CPellarkView() override;
+
+    CPellarkDoc* GetDocument() const { return m_doc; }
+
+    // Where the view writes its status texts (pane index, text) and posts
+    // commands to the main window.
+    static void SetStatusSink(std::function<void(int pane, const QString& text)> sink);
+    void SetPostCommand(std::function<void(int id)> post) { m_postCommand = std::move(post); }
+    // The zoom a new view starts with (the preferences' default zoom).
+    static void SetDefaultZoom(int percent);
+
+    // --- Construction, drawing and scroll sizes ---------------------------
+    void OnInitialUpdate();
+    void OnUpdate(CDocView* sender, long hint, CObject* hintObject) override;
+    // The page rectangle for the screen (dc null) or a printer; never negative.
+    CSize ComputeScrollSizes(CDC* printer = nullptr);
+    void UpdateScrollSizes();
+    int GetCurrentPage() const { return m_currentPage; }
+    int GetPageCount();
+    // Zoom percentage of the document, kept within [10, 800].
+    void SetZoom(int percent);
+    int GetZoom() const;
+
+    // --- Caret, selection and navigation ------------------------------------
+    CClef* GetCurrentStave() const;
+    CInstrument* GetCurrentPart() const;
+    void PlaceCaret();
+    // The caret point in logical units, as placed; none without a stave.
+    std::optional<CPoint> CaretPoint() const;
+    bool IsCaretShown() const { return m_caretShown; }
+    CaretShape GetCaretShape() const { return m_caretShape; }
+    void EnsureCaretVisible();
+    void ScrollSystemIntoView();
+    int GoToSystem(int index);
+    // Makes part index of the current system current, as a click on it does.
+    void SetCurrentPart(int index);
+    // The tracker's rectangle snapped to the current stave's columns.
+    CRect GetSelectionRect();
+    void SetTrackerRect(const CRect& r) { m_tracker = r; }
+    CRect GetTrackerRect() const { return m_tracker; }
+    int SetCursorToBar(int bar);
+    // Navigation keys (Tab, Enter, arrows, Home, End, Space); shift and ctrl
+    // as the modifier state. True when the key was one of them.
+    bool OnKeyNavigation(int key, Qt::KeyboardModifiers mods);
+
+    // --- Printing ---------------------------------------------------------
+    // Prints every page of the job on an open paged context; the number of
+    // pages printed. Zoom and scroll position are restored afterwards.
+    int PrintPages(CPagedDC& dc);
+    bool ExportPdf(const std::string& path);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnExportPdf();
+
+protected:
+    void OnDraw(CDC& dc) override;
+    void OnPaintOverlay(QPainter& painter) override;
+    bool OnMouseWheel(Qt::KeyboardModifiers mods, int delta, CPoint point) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void RegisterCommands();
+    void DrawSelection(CDC& dc, bool recompute);
+    void SetStatus(int pane, const QString& text) const;
+    void SelectSection(int index);
+    bool IsPlaying() const { return m_playing != 0; }
+    int PageOfCurrentSystem() const;
+    // One step of the staff cursor (direction codes 0..8, the key minus 32).
+    bool MoveCursor(CClef& staff, int direction);
+    void PrintPage(CDC& dc, int n, int frontPages);
+
+    CPellarkDoc* m_doc;
+    std::function<void(int)> m_postCommand;
+    CRect m_tracker;
+    CRect m_pageRect;
+    int m_lastStaveKind = kNotation;
+    int m_playing = 0;
+    int m_savedZoom = 100;
+    CPoint m_savedScroll;
+    int m_scrollSystemIntoView = 0;
+    bool m_caretShown = false;
+    CaretShape m_caretShape = kCaretNotation;
+    CPoint m_caretLogical;
+    bool m_caretPlaced = false;
+    int m_currentPage = 0;
+};

@@ -1,0 +1,285 @@
+// The caret on the edit cursor, the selection over chord columns, and the
+// navigation between systems, pages and bars.
+#include "view/ui/PellarkView.h"
+
+#include "framework/gdi/DC.h"
+#include "framework/ui/UiPrompts.h"
+#include "model/commands/CursorOperations.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+CInstrument* CPellarkView::GetCurrentPart() const
+{
+    try {
+        if (m_doc->m_sections.IsEmpty()) return nullptr;
+        CStaveArray* system = m_doc->GetCurrentSystem();
+        return system && system->GetSize() > 0 ? m_doc->GetCurrentInstrument() : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+CClef* CPellarkView::GetCurrentStave() const
+{
+    try {
+        return GetCurrentPart() ? m_doc->GetCurrentStave() : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::optional<CPoint> CPellarkView::CaretPoint() const
+{
+    const CClef* staff = GetCurrentStave();
+    if (!staff) return std::nullopt;
+    const bool tab = staff->IsTablature();
+    const int s = tab ? staff->m_lineSpacing : staff->m_lineSpacing / 2;
+    CPoint p(staff->m_columnWidth * staff->m_cursor.x + staff->m_staffRect.left,
+             staff->m_cursor.y * s + staff->m_staffRect.top);
+    if (tab) {
+        p.x -= 4;
+        p.y += s / 4;
+    }
+    return p;
+}
+
+void CPellarkView::PlaceCaret()
+{
+    CInstrument* part = GetCurrentPart();
+    CClef* staff = GetCurrentStave();
+    const std::optional<CPoint> p = CaretPoint();
+    if (!part || !staff || !p) {
+        m_caretPlaced = false;
+        viewport()->update();
+        return;
+    }
+    part->m_activeVoice =
+        staff->m_voicesShown == CClef::voicesBoth ? (staff->m_voiceSelector & 1) : (staff->m_voicesShown & 1);
+    m_caretLogical = *p;
+    m_caretPlaced = true;
+    if (!IsPlaying()) {
+        if (nChord* chord = m_doc->GetCurrentChord(); chord && chord->IsOrdinary() && chord->rhythm != 0)
+            SetStatus(2, QString::asprintf("%d-%d [%ld]", static_cast<int>(staff->m_cursor.x), chord->rhythm & 7,
+                                           static_cast<long>(chord->DurationTicks())));
+        SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+        if (m_doc->m_settings.m_pageSettings.m_proportionalShown)
+            m_caretShape = kCaretProportional;
+        else
+            m_caretShape = staff->IsTablature() ? kCaretTablature : kCaretNotation;
+        m_lastStaveKind = staff->IsTablature() ? kTablature : kNotation;
+    }
+    if (!PaintingScope::Active()) viewport()->update();
+}
+
+void CPellarkView::EnsureCaretVisible()
+{
+    const std::optional<CPoint> p = CaretPoint();
+    if (!p) return;
+    const CRect client = ClientRect();
+    const CPoint d = LogicalToDevice(*p);
+    if (!client.PtInRect(d)) ScrollToPosition(CPoint(p->x, GetScrollPosition().y));
+}
+
+void CPellarkView::ScrollSystemIntoView()
+{
+    if (m_doc->m_sections.IsEmpty()) return;
+    CStaveArray* system = nullptr;
+    try {
+        system = m_doc->GetCurrentSystem();
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!system || system->m_skip) return;
+    const CRect client = ClientRect();
+    if (!client.PtInRect(LogicalToDevice(CPoint(0, system->m_rect.top))) ||
+        !client.PtInRect(LogicalToDevice(CPoint(0, system->m_rect.bottom))))
+        ScrollToPosition(CPoint(0, system->m_rect.top - 100));
+    m_scrollSystemIntoView = 0;
+    PlaceCaret();
+}
+
+int CPellarkView::GoToSystem(int index)
+{
+    if (m_doc->m_sections.IsEmpty()) return m_currentPage;
+    CSystemArray* section = m_doc->GetCurrentSection();
+    if (index == section->m_currentSystem || section->GetSize() == 0) return m_currentPage;
+    const int page = m_doc->SelectSystem(std::max(index, 0));
+    if (page != m_currentPage) {
+        m_currentPage = page;
+        m_scrollSystemIntoView = 1;
+        ScrollToPosition(CPoint(0, 0));
+    }
+    ScrollSystemIntoView();
+    viewport()->update();
+    OnKeyNavigation(Qt::Key_Up, Qt::NoModifier);
+    EnsureCaretVisible();
+    return m_currentPage;
+}
+
+void CPellarkView::SetCurrentPart(int index)
+{
+    CStaveArray* system = nullptr;
+    try {
+        system = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentSystem();
+    } catch (const std::exception&) {
+        system = nullptr;
+    }
+    if (!system || index < 0 || index >= system->GetSize()) return;
+    system->m_currentPart = index;
+    PlaceCaret();
+    EnsureCaretVisible();
+}
+
+CRect CPellarkView::GetSelectionRect()
+{
+    CClef* staff = GetCurrentStave();
+    if (!staff) {
+        m_tracker = CRect();
+        return CRect();
+    }
+    const int x0 = staff->m_staffRect.left, y0 = staff->m_staffRect.top;
+    const CRect staveRect(x0, y0, staff->m_staffRect.right, (staff->m_staffLines - 1) * staff->m_lineSpacing + y0);
+    const int cw = staff->m_columnWidth;
+    const CRect t = m_tracker;
+    if (cw == 0 || t.right - t.left < cw / 2) {
+        m_tracker = CRect();
+        return CRect();
+    }
+    const int d = t.left - x0, e = t.right - x0;
+    const int left = ((d % cw + d) / cw) * cw - cw / 3 + x0;
+    const int right = ((e - e % cw) / cw) * cw + cw / 3 + x0;
+    CRect snapped(left, t.top, right, t.bottom), both;
+    both.IntersectRect(snapped, staveRect);
+    if (both.IsRectEmpty()) both = CRect();
+    return CRect(both.left, y0 - 12, both.right, staveRect.bottom + 12);
+}
+
+void CPellarkView::DrawSelection(CDC& dc, bool recompute)
+{
+    if (IsPlaying() || dc.IsPrinting()) return;
+    if (recompute) m_tracker = GetSelectionRect();
+    if (m_tracker.IsRectEmpty()) return;
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    const CPen old = dc.SelectObject(pen);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(m_tracker);
+    dc.SelectObject(old);
+}
+
+int CPellarkView::SetCursorToBar(int bar)
+{
+    CInstrument* part = GetCurrentPart();
+    CClef* staff = GetCurrentStave();
+    if (!part || !staff) return -1;
+    int seen = 0;
+    for (int i = 0; i < part->m_voice1.GetSize(); ++i)
+        if (nChord* c = part->m_voice1.GetAt(i); c && c->IsBarLine() && ++seen == bar) {
+            staff->m_cursor.x = i;
+            return i;
+        }
+    return -1;
+}
+
+bool CPellarkView::MoveCursor(CClef& staff, int direction)
+{
+    const int lowest = staff.IsTablature() ? 0 : -12;
+    CPoint& c = staff.m_cursor;
+    switch (direction) {
+    case 0:
+    case 7:
+        if (c.x + 1 > staff.m_columnCount) return false;
+        ++c.x;
+        return true;
+    case 3:
+        c.x = staff.m_columnCount;
+        return true;
+    case 4:
+        c.x = 0;
+        return true;
+    case 5:
+        if (c.x - 1 < 0) return false;
+        --c.x;
+        return true;
+    case 6:
+        if (c.y - 1 < lowest) return false;
+        --c.y;
+        return true;
+    case 8:
+        if (c.y + 1 >= staff.m_cursorLines) return false;
+        ++c.y;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
+{
+    if (m_doc->m_sections.IsEmpty()) return false;
+    CSystemArray* section = m_doc->GetCurrentSection();
+    CInstrument* part = GetCurrentPart();
+    CClef* staff = GetCurrentStave();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (!part || !staff) return true;
+        const bool backwards = key == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        const int before = staff->m_cursor.x;
+        MoveCursorByBar(*part, backwards);
+        const nChordArray& voice = part->GetActiveVoice();
+        const int now = staff->m_cursor.x;
+        const bool onBar = now >= 0 && now < voice.GetSize() && voice.GetAt(now) && voice.GetAt(now)->IsBarLine();
+        if (backwards ? now < 0 : !(onBar && now >= before)) {
+            // No further bar in this system: the cursor goes on in the next
+            // (or, backwards, the previous) one.
+            staff->m_cursor.x = std::max(now, 0);
+            GoToSystem(section->m_currentSystem + (backwards ? -1 : 1));
+            return true;
+        }
+        // Past the bar line, on the first slot of the bar.
+        return OnKeyNavigation(Qt::Key_Right, Qt::NoModifier);
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        GoToSystem(mods == Qt::ShiftModifier ? section->m_currentSystem - 1 : section->m_currentSystem + 1);
+        return true;
+    }
+    int direction = -1;
+    switch (key) {
+    case Qt::Key_Space:
+        direction = 0;
+        break;
+    case Qt::Key_End:
+        direction = 3;
+        break;
+    case Qt::Key_Home:
+        direction = 4;
+        break;
+    case Qt::Key_Left:
+        direction = 5;
+        break;
+    case Qt::Key_Up:
+        direction = 6;
+        break;
+    case Qt::Key_Right:
+        direction = 7;
+        break;
+    case Qt::Key_Down:
+        direction = 8;
+        break;
+    default:
+        return false;
+    }
+    if (!staff) return true;
+    const bool moved = MoveCursor(*staff, direction);
+    if (moved) PlaceCaret();
+    EnsureCaretVisible();
+    if (moved && (direction == 0 || direction == 5)) {
+        // Space and Left pass over bar lines and special events; Space also
+        // over empty places before the last used column.
+        const nChord* chord = m_doc->GetCurrentChord();
+        const bool skip = (chord && !chord->IsOrdinary()) ||
+                          (!chord && (direction == 5 || staff->m_cursor.x < staff->m_columnCount - 1));
+        if (skip) return OnKeyNavigation(key, mods);
+    }
+    return true;
+}

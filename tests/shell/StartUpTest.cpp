@@ -1,0 +1,316 @@
+// Start-up: the command line, folders and profile values, documents opened
+// and refused, the recent-file list, the splash window and the title prompt.
+#include "WindowFixtures.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/Profile.h"
+#include "shell/ChildFrame.h"
+#include "shell/CommandLine.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
+#include "shell/SplashWnd.h"
+#include "shell/TitlePrompt.h"
+#include "view/ui/PellarkView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each start begins from an empty profile.
+void ClearProfile()
+{
+    Profile::Settings().clear();
+    Profile::Flush();
+}
+
+// Closed windows go on the next turn of the event loop.
+void LetWindowsGo()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList Args(std::initializer_list<QString> rest)
+{
+    QStringList a{"corvintab", "--no-splash"};
+    for (const QString& s : rest)
+        a << s;
+    return a;
+}
+
+} // namespace
+
+TEST(CommandLine, DocumentSplashAndPrintSwitches)
+{
+    struct Case {
+        QStringList args;
+        CCommandLineInfo::Action action;
+        QString document, printer;
+        bool splash;
+        bool error;
+    } cases[] = {
+        {{"corvintab"}, CCommandLineInfo::kOpen, "", "", true, false},
+        {{"corvintab", "a.plk"}, CCommandLineInfo::kOpen, "a.plk", "", true, false},
+        {{"corvintab", "--no-splash", "a.plk"}, CCommandLineInfo::kOpen, "a.plk", "", false, false},
+        {{"corvintab", "-p", "a.plk"}, CCommandLineInfo::kPrint, "a.plk", "", true, false},
+        {{"corvintab", "--print-to", "Office", "a.plk"}, CCommandLineInfo::kPrintTo, "a.plk", "Office", true, false},
+        {{"corvintab", "-p"}, CCommandLineInfo::kPrint, "", "", true, true},
+        {{"corvintab", "a.plk", "b.plk"}, CCommandLineInfo::kOpen, "", "", true, true},
+        {{"corvintab", "--unknown"}, CCommandLineInfo::kOpen, "", "", true, true},
+    };
+    for (const Case& c : cases) {
+        const CCommandLineInfo info = ParseCommandLine(c.args);
+        const QString line = c.args.join(' ');
+        EXPECT_EQ(!info.error.isEmpty(), c.error) << line.toStdString();
+        if (c.error) continue;
+        EXPECT_EQ(info.action, c.action) << line.toStdString();
+        EXPECT_EQ(info.document, c.document) << line.toStdString();
+        EXPECT_EQ(info.printer, c.printer) << line.toStdString();
+        EXPECT_EQ(info.showSplash, c.splash) << line.toStdString();
+    }
+}
+
+TEST(StartUp, FirstRunMakesTheFoldersAndTheOptionsFile)
+{
+    ClearProfile();
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({})));
+    const QString root = QDir::homePath() + "/Documents/CorvinFiles/";
+    EXPECT_EQ(app.m_documentsRoot, root);
+    for (const char* sub : {"XML", "Templates", "Backgrounds", "Images", "Collections", "MIDI"})
+        EXPECT_TRUE(QDir(root + sub).exists()) << sub;
+    EXPECT_TRUE(QFile::exists(root + "PellarkProfile.ini"));
+    EXPECT_EQ(Profile::GetString(Profile::kSection, "ApplicationDataPath"), root);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find("Please take a minute"), std::string::npos);
+    EXPECT_TRUE(app.Documents().empty()); // nothing named: no empty document
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "CorvinTab");
+    EXPECT_EQ(app.MainFrame()->statusBar()->children().size() > 14, true);
+}
+
+TEST(StartUp, OptionsFileElsewhereMovesTheRootThereAndIsKept)
+{
+    ClearProfile();
+    QTemporaryDir other;
+    const QString options = other.path() + "/PellarkProfile.ini";
+    {
+        CSessionOptionsDlg saved;
+        saved.m_undoDepth = 7;
+        ASSERT_TRUE(saved.SaveOptionsFile(options.toStdString()));
+    }
+    Profile::WriteString(Profile::kSection, "OptionsFilePath", options);
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({})));
+    EXPECT_EQ(app.m_documentsRoot, other.path() + "/");
+    EXPECT_EQ(app.m_undoDepth, 7);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(StartUp, DocumentOnTheCommandLineOpensInATitledWindow)
+{
+    ClearProfile();
+    QTemporaryDir dir;
+    const std::string path = window::SaveDocument(dir, "Lute book.plk", {12, 3}, 2);
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({QString::fromStdString(path)})));
+    ASSERT_EQ(app.Documents().size(), 1u);
+    CPellarkDoc* doc = app.Documents()[0];
+    EXPECT_EQ(doc->m_sections.GetSize(), 2);
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "Lute book.plk - CorvinTab");
+    CPellarkView* view = app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetPageCount(), 2);
+    // The document is in the recent-file list, and File Close routes to it.
+    EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    EXPECT_TRUE(app.Router().Execute(cmd::kFileClose));
+    LetWindowsGo();
+    EXPECT_TRUE(app.Documents().empty());
+    EXPECT_EQ(app.MainFrame()->windowTitle(), "CorvinTab");
+}
+
+TEST(StartUp, MissingOrRefusedDocumentGivesItsMessageAndAnEmptyDocument)
+{
+    QTemporaryDir dir;
+    const QString newer = dir.path() + "/newer.plk";
+    {
+        // A document of a later release than this program.
+        CPellarkDoc doc;
+        doc.m_sections.Add(new CSystemArray);
+        doc.m_version = "9.9";
+        ASSERT_TRUE(doc.OnSaveDocument(newer.toStdString()));
+    }
+    QFile damaged(dir.path() + "/damaged.plk");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x07Pellark\x03");
+    damaged.close();
+    const QByteArray before = [&] {
+        QFile f(newer);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {dir.path() + "/missing.plk", "cannot be found"},
+        {newer, "more recent version"},
+        {damaged.fileName(), "Cannot read the document"},
+    };
+    for (const Case& c : cases) {
+        ClearProfile();
+        window::ScriptedPrompts prompts;
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance(Args({c.path})));
+        bool said = false;
+        for (const std::string& m : prompts.messages)
+            said = said || m.find(c.message) != std::string::npos;
+        EXPECT_TRUE(said) << c.path.toStdString();
+        ASSERT_EQ(app.Documents().size(), 1u);
+        CPellarkDoc* doc = app.Documents()[0];
+        EXPECT_TRUE(doc->GetPathName().empty()); // never bound to the refused file
+        EXPECT_EQ(doc->m_sections.GetSize(), 1);
+        EXPECT_EQ(app.MainFrame()->windowTitle(), "Untitled - CorvinTab");
+        EXPECT_TRUE(app.RecentFiles().isEmpty());
+    }
+    QFile f(newer);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(StartUp, SecondStartOpensItsOwnWindow)
+{
+    // Every start is a program of its own with its own main window: two
+    // starts with two documents give two windows, one document each.
+    ClearProfile();
+    QTemporaryDir dir;
+    const std::string a = window::SaveDocument(dir, "a.plk", {2});
+    const std::string b = window::SaveDocument(dir, "b.plk", {2});
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp first;
+    ASSERT_TRUE(first.InitInstance(Args({QString::fromStdString(a)})));
+    CMainFrame* firstFrame = first.MainFrame();
+    {
+        CCorvinTabApp second;
+        ASSERT_TRUE(second.InitInstance(Args({QString::fromStdString(b)})));
+        EXPECT_NE(second.MainFrame(), firstFrame);
+        EXPECT_EQ(second.MainFrame()->windowTitle(), "b.plk - CorvinTab");
+    }
+    EXPECT_EQ(first.Documents().size(), 1u);
+    // Opening the same file again shows the window it already has.
+    first.OpenDocumentFile(QString::fromStdString(a));
+    EXPECT_EQ(first.Documents().size(), 1u);
+}
+
+TEST(StartUp, CloseAsksToSaveAndCancelKeepsEverything)
+{
+    ClearProfile();
+    QTemporaryDir dir;
+    const std::string path = window::SaveDocument(dir, "edit.plk", {2});
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({QString::fromStdString(path)})));
+    CPellarkDoc* doc = app.Documents()[0];
+    doc->SetModifiedFlag(true);
+    const QString scratch = app.m_scratchFile;
+    ASSERT_TRUE(QFile::exists(scratch));
+    prompts.answers = {kAnswerCancel};
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_EQ(app.Documents().size(), 1u);
+    EXPECT_TRUE(QFile::exists(scratch)); // no clean-up before every document agreed
+    prompts.answers = {kAnswerNo};
+    EXPECT_TRUE(app.MainFrame()->close());
+    LetWindowsGo();
+    EXPECT_TRUE(app.Documents().empty());
+    EXPECT_FALSE(QFile::exists(scratch));
+}
+
+TEST(StartUp, RecentFilesTakeDocumentsOnly)
+{
+    ClearProfile();
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    for (const char* p : {"/m/a.txt", "/m/b.PLK", "/m/c.plkbak", "/m/d.plk"})
+        app.AddToRecentFileList(p);
+    EXPECT_EQ(app.RecentFiles(), (QStringList{"/m/d.plk", "/m/c.plkbak"}));
+}
+
+TEST(StartUp, NewDocumentWithoutTemplatesHasOneSectionAndCancelMakesNone)
+{
+    ClearProfile();
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({})));
+    app.Router().Execute(cmd::kFileNew);
+    ASSERT_EQ(app.Documents().size(), 1u);
+    EXPECT_EQ(app.Documents()[0]->m_sections.GetSize(), 1);
+    EXPECT_FALSE(app.Documents()[0]->IsModified());
+    // With templates to choose from, cancelling the choice makes nothing.
+    CPellarkDoc source;
+    source.m_sections.Add(new CSystemArray);
+    ASSERT_TRUE(source.SaveTemplate((app.m_templatesFolder + "/Lute.pkt").toStdString(), *source.m_sections.GetAt(0)));
+    app.Router().Execute(cmd::kFileNew);
+    EXPECT_EQ(app.Documents().size(), 1u);
+    prompts.files = {app.m_templatesFolder + "/Lute.pkt"};
+    app.Router().Execute(cmd::kFileNew);
+    EXPECT_EQ(app.Documents().size(), 2u);
+}
+
+TEST(Splash, OffSwitchKeyPressAndMouseMove)
+{
+    CSplashWnd::SetEnabled(false);
+    CSplashWnd::ShowSplashScreen(nullptr);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+
+    QWidget target;
+    int keys = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress) ++*n;
+            return false;
+        }
+    } counter(&keys);
+    target.installEventFilter(&counter);
+    CSplashWnd::SetEnabled(true);
+    CSplashWnd::ShowSplashScreen(nullptr);
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &move);
+    EXPECT_NE(CSplashWnd::Current(), nullptr); // a move does not hide it
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&target, &key);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(keys, 0); // the key only hid the splash
+    // Shown once a run.
+    CSplashWnd::ShowSplashScreen(nullptr);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::SetEnabled(false);
+}
+
+TEST(TitlePrompt, CaptionAndCancel)
+{
+    window::ScriptedPrompts prompts;
+    TitlePrompt p;
+    p.m_answer = "Fantasia";
+    EXPECT_FALSE(p.DoModal());
+    EXPECT_EQ(prompts.captions.back(), "Please enter a descriptive title:");
+    EXPECT_EQ(prompts.shown.back(), "Fantasia");
+    EXPECT_EQ(p.m_answer, "Fantasia");
+    prompts.files = {"Galliard"};
+    p.m_prompt = "Enter a new chord name:";
+    EXPECT_TRUE(p.DoModal());
+    EXPECT_EQ(p.m_answer, "Galliard");
+    EXPECT_EQ(prompts.captions.back(), "Enter a new chord name:");
+}

@@ -1,0 +1,252 @@
+// The editing view: pages, scroll sizes and zoom, the caret through bars,
+// parts and systems, the selection, and printing to PDF.
+#include "WindowFixtures.h"
+#include "framework/core/MulDiv.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/PrinterPage.h"
+#include "support/DefaultInstrument.h"
+#include "view/ui/PellarkView.h"
+#include "view/ui/ZoomView.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
+
+namespace {
+
+// Staff geometry as the staff drawing leaves it: system i, part p at
+// (100, 200 + 300 i + 120 p), columns 30 wide, lines 12 apart; part 0
+// tablature, part 1 notation.
+void LayOut(CSystemArray& s)
+{
+    for (int i = 0; i < s.GetSize(); ++i) {
+        CStaveArray* system = s.GetAt(i);
+        system->m_rect = CRect(80, 180 + 300 * i, 720, 460 + 300 * i);
+        for (int p = 0; p < system->GetSize(); ++p) {
+            CInstrument* part = system->GetAt(p);
+            CClef* staff = part->GetAt(0);
+            const int top = 200 + 300 * i + 120 * p;
+            staff->m_tablature = p == 0 ? 1 : 0;
+            staff->m_staffLines = p == 0 ? 6 : 5;
+            staff->m_staffRect = CRect(100, top, 700, top + 60);
+            staff->m_columnWidth = 30;
+            staff->m_lineSpacing = 12;
+            staff->m_columnCount = part->m_voice1.GetSize() + 1;
+            staff->m_cursorLines = p == 0 ? 6 : 17;
+            part->m_rect = CRect(100, top, 700, top + 80);
+        }
+    }
+}
+
+struct OpenView {
+    explicit OpenView(const std::vector<int>& sections, int parts = 2)
+    {
+        path = window::SaveDocument(dir, "view.plk", sections, parts);
+        EXPECT_TRUE(doc.OnOpenDocument(path));
+        for (CSystemArray* s : doc.m_sections)
+            LayOut(*s);
+        view = std::make_unique<CPellarkView>(&doc);
+        view->resize(900, 700);
+        view->show();
+        view->OnInitialUpdate();
+    }
+    QTemporaryDir dir;
+    std::string path;
+    CPellarkDoc doc;
+    std::unique_ptr<CPellarkView> view;
+};
+
+int PdfPages(const std::string& path)
+{
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(path)});
+    if (!info.waitForFinished(20000)) return -1;
+    const QRegularExpression pages("Pages:\\s+(\\d+)");
+    const auto m = pages.match(QString::fromLocal8Bit(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+TEST(EditingView, PageCountAndScrollSizeAtTwoZooms)
+{
+    OpenView v({20, 3});
+    CPellarkView& view = *v.view;
+    EXPECT_EQ(view.GetPageCount(), 3); // 20 systems, 8 a page
+    const CSize paper = GetPrinterPageSize(false, v.doc.m_settings.m_pageSettings.m_paperSize);
+    const int dpi = view.logicalDpiX();
+    for (int zoom : {100, 200}) {
+        view.SetZoom(zoom);
+        // Both sides scale by the horizontal resolution, with 100 pixels to spare.
+        const CSize expected(MulDiv(MulDiv(paper.cx, zoom, 100), dpi, 254) + 100,
+                             MulDiv(MulDiv(paper.cy, zoom, 100), dpi, 254) + 100);
+        EXPECT_EQ(view.GetTotalSize(), expected) << zoom;
+    }
+    // The zoom stays within its bounds, and so the sizes stay positive.
+    view.SetZoom(-50);
+    EXPECT_EQ(view.GetZoom(), 10);
+    EXPECT_GT(view.GetTotalSize().cx, 100);
+    view.SetZoom(5000);
+    EXPECT_EQ(view.GetZoom(), 800);
+
+    // The next section has its own pages.
+    view.DispatchCommand(cmd::kNextSection);
+    EXPECT_EQ(v.doc.m_sections.m_current, 1);
+    EXPECT_EQ(view.GetPageCount(), 1);
+    CCmdUI next(cmd::kNextSection);
+    view.UpdateCommand(next);
+    EXPECT_FALSE(next.IsEnabled());
+}
+
+TEST(EditingView, CaretMovesThroughBarsPartsAndSystems)
+{
+    OpenView v({20});
+    CPellarkView& view = *v.view;
+    view.setFocus();
+    view.DispatchCommand(cmd::kSectionBeginning);
+    CSystemArray& s = *v.doc.GetCurrentSection();
+
+    // Tablature: 4 to the left and a quarter line lower than the column's point.
+    ASSERT_TRUE(view.CaretPoint());
+    EXPECT_EQ(*view.CaretPoint(), CPoint(100 - 4, 200 + 3));
+    EXPECT_EQ(view.GetCaretShape(), CPellarkView::kCaretTablature);
+
+    // Tab: over the bar line (slot 4) to the first slot of the next bar.
+    view.OnKeyNavigation(Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(v.doc.GetCurrentStave()->m_cursor.x, 5);
+    EXPECT_EQ(view.CaretPoint()->x, 5 * 30 + 100 - 4);
+    // Down three courses.
+    for (int i = 0; i < 3; ++i)
+        view.OnKeyNavigation(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(*view.CaretPoint(), CPoint(5 * 30 + 100 - 4, 3 * 12 + 200 + 3));
+
+    // The part below is a notation staff: half a line a step, no offset.
+    view.SetCurrentPart(1);
+    v.doc.GetCurrentStave()->m_cursor = CPoint(2, 4);
+    view.PlaceCaret();
+    EXPECT_EQ(*view.CaretPoint(), CPoint(2 * 30 + 100, 4 * 6 + 320));
+    EXPECT_EQ(view.GetCaretShape(), CPellarkView::kCaretNotation);
+
+    // Enter goes to the next system, on its own current part, first column.
+    view.OnKeyNavigation(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(s.m_currentSystem, 1);
+    EXPECT_EQ(*view.CaretPoint(), CPoint(100 - 4, 200 + 300 + 3));
+
+    // Past the last bar Tab carries on in the next system.
+    v.doc.GetCurrentStave()->m_cursor.x = s.GetAt(1)->GetAt(0)->m_voice1.GetSize();
+    view.OnKeyNavigation(Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(s.m_currentSystem, 2);
+
+    // Page down: the first system of the next page.
+    view.DispatchCommand(cmd::kPageDown);
+    EXPECT_EQ(view.GetCurrentPage(), 1);
+    EXPECT_EQ(s.m_currentSystem, 8);
+    view.DispatchCommand(cmd::kPageDown);
+    EXPECT_EQ(view.GetCurrentPage(), 2);
+    CCmdUI down(cmd::kPageDown);
+    view.UpdateCommand(down);
+    EXPECT_FALSE(down.IsEnabled()); // the last page
+
+    // "Go to the end" asks for a system far past the last one.
+    view.GoToSystem(32000);
+    EXPECT_EQ(s.m_currentSystem, 19);
+    view.DispatchCommand(cmd::kPreviousSystem);
+    EXPECT_EQ(s.m_currentSystem, 18);
+}
+
+TEST(EditingView, SelectionSnapsToColumns)
+{
+    OpenView v({2});
+    CPellarkView& view = *v.view;
+    CClef* staff = v.doc.GetCurrentStave();
+    staff->m_staffRect = CRect(0, 200, 700, 260);
+    struct Case {
+        CRect drag;
+        CRect selected;
+    } cases[] = {
+        // From 44 to 100 with 30-pixel columns: 30 - 10 to 90 + 10.
+        {CRect(44, 190, 100, 280), CRect(20, 188, 100, 272)},
+        {CRect(0, 190, 14, 280), CRect()},               // under half a column: no selection
+        {CRect(44, 10, 100, 20), CRect(0, 188, 0, 272)}, // above the staff
+    };
+    for (const Case& c : cases) {
+        view.SetTrackerRect(c.drag);
+        EXPECT_EQ(view.GetSelectionRect(), c.selected) << c.drag.left << "," << c.drag.top;
+    }
+    view.SetTrackerRect(CRect(0, 190, 14, 280));
+    view.GetSelectionRect();
+    EXPECT_TRUE(view.GetTrackerRect().IsRectEmpty());
+}
+
+TEST(EditingView, PdfHasTheViewsPagesAndTheScreenStateComesBack)
+{
+    OpenView v({20});
+    CPellarkView& view = *v.view;
+    view.SetZoom(150);
+    view.DispatchCommand(cmd::kPageDown);
+    const CPoint scrolled(0, 40);
+    view.ScrollToPosition(scrolled);
+    const CPoint before = view.GetScrollPosition();
+    const std::string pdf = (v.dir.path() + "/out.pdf").toStdString();
+    ASSERT_TRUE(view.ExportPdf(pdf));
+    EXPECT_EQ(PdfPages(pdf), view.GetPageCount());
+    EXPECT_EQ(view.GetZoom(), 150);
+    EXPECT_EQ(view.GetScrollPosition(), before);
+    EXPECT_EQ(view.GetCurrentPage(), 1);
+    EXPECT_EQ(v.doc.m_settings.m_pageSettings.m_proportionalShown, 0);
+}
+
+TEST(EditingView, UpdateHints)
+{
+    OpenView v({10});
+    CPellarkView& view = *v.view;
+    std::vector<int> posted;
+    view.SetPostCommand([&](int id) { posted.push_back(id); });
+    view.ScrollToPosition(CPoint(0, 50));
+    view.OnUpdate(nullptr, 657, nullptr);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(view.GetScrollPosition(), CPoint(0, 50));
+    // A section shown anew goes back to its beginning.
+    view.OnUpdate(nullptr, 3, nullptr);
+    EXPECT_EQ(view.GetScrollPosition(), CPoint(0, 0));
+    EXPECT_EQ(posted, std::vector<int>{cmd::kSectionBeginning});
+}
+
+TEST(ZoomView, KeepAspectRatio)
+{
+    struct Case {
+        CSize reference, size, fitted, remainder;
+    } cases[] = {
+        {CSize(200, 100), CSize(100, 100), CSize(100, 50), CSize(0, 50)},
+        {CSize(100, 200), CSize(100, 100), CSize(50, 100), CSize(50, 0)},
+        {CSize(100, 100), CSize(40, 40), CSize(40, 40), CSize(0, 0)},
+        {CSize(0, 100), CSize(40, 40), CSize(40, 40), CSize(0, 0)}, // an empty picture changes nothing
+    };
+    for (const Case& c : cases) {
+        CSize size = c.size, rest;
+        KeepAspectRatio(c.reference, size, rest);
+        EXPECT_EQ(size, c.fitted);
+        EXPECT_EQ(rest, c.remainder);
+    }
+}
+
+TEST(ZoomView, ScaleStaysWithinBounds)
+{
+    CZoomView view;
+    view.resize(400, 300);
+    view.SetZoomMode(CSize(1000, 800));
+    // A tiny drag zooms in by 1.25 about its centre, either way round.
+    view.ZoomToRect(CRect(105, 105, 100, 100));
+    EXPECT_DOUBLE_EQ(view.GetScale(), 1.25);
+    for (int i = 0; i < 40; ++i)
+        view.ZoomIn(std::nullopt, 2.0);
+    EXPECT_LE(view.GetScale(), CZoomView::kMaxScale);
+    for (int i = 0; i < 80; ++i)
+        view.ZoomOut(std::nullopt, 2.0);
+    EXPECT_GE(view.GetScale(), CZoomView::kMinScale);
+    EXPECT_GE(view.GetTotalSize().cx, 0);
+}

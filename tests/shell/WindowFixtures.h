@@ -1,0 +1,102 @@
+#pragma once
+// Answers for the window's questions, and small documents to show.
+#include "document/doc/PellarkDoc.h"
+#include "framework/ui/UiPrompts.h"
+#include "support/ScoreBuilder.h"
+
+#include <QPrinter>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace window {
+
+// Records every message and answers from a queue (OK, then No, when empty).
+class ScriptedPrompts : public IPrompt, public IUiPrompts {
+public:
+    ScriptedPrompts()
+    {
+        SetPrompt(this);
+        SetUiPrompts(this);
+    }
+    ~ScriptedPrompts() override
+    {
+        SetPrompt(nullptr);
+        SetUiPrompts(nullptr);
+    }
+    int MessageBox(const CString& text, const CString&, int buttons) override
+    {
+        messages.push_back(text.ToUtf8());
+        if (!answers.empty()) {
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == kPromptOk ? kAnswerOk : kAnswerNo;
+    }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
+    bool GetText(QWidget*, const QString& prompt, QString& answer) override
+    {
+        captions.push_back(prompt);
+        shown.push_back(answer);
+        if (files.empty()) return false;
+        answer = Next();
+        return true;
+    }
+    bool PrintDialog(QWidget*, QPrinter&) override { return false; }
+
+    QString Next()
+    {
+        if (files.empty()) return QString();
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+
+    std::vector<std::string> messages;
+    std::deque<int> answers;
+    std::deque<QString> files; // file names and typed texts, in order
+    std::vector<QString> captions, shown;
+};
+
+// A section of `systems` systems of four bars each, in `parts` parts.
+inline void BuildSection(CSystemArray& s, int systems, int parts)
+{
+    std::vector<std::string> texts(static_cast<size_t>(systems), scorebuild::Bars(4));
+    scorebuild::Build(s, texts);
+    for (int p = 1; p < parts; ++p) {
+        auto* def = new CInstrumentDlg;
+        def->AddStaff();
+        s.AddInstrument(def);
+    }
+}
+
+// Writes a document of the given sections (systems each) to path.
+inline bool SaveDocumentAt(const std::string& path, const std::vector<int>& sections, int parts = 1,
+                           int systemsPerPage = 8)
+{
+    CPellarkDoc doc;
+    for (int systems : sections) {
+        auto* s = new CSystemArray;
+        BuildSection(*s, systems, parts);
+        s->m_stavesPerPage = systemsPerPage;
+        doc.m_sections.Add(s);
+    }
+    doc.m_sections.m_current = 0;
+    doc.m_settings.m_pageSettings.m_systemsPerPage = systemsPerPage;
+    return doc.OnSaveDocument(path);
+}
+
+inline std::string SaveDocument(const QTemporaryDir& dir, const std::string& name, const std::vector<int>& sections,
+                                int parts = 1, int systemsPerPage = 8)
+{
+    const std::string path = (dir.path() + "/" + QString::fromStdString(name)).toStdString();
+    SaveDocumentAt(path, sections, parts, systemsPerPage);
+    return path;
+}
+
+} // namespace window

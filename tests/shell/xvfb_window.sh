@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Starts the program with a document on a virtual X server, then checks the
+# title of its window and that the screenshot shows a page.
+set -euo pipefail
+program=$1 tests=$2 work=$3
+rm -rf "$work" && mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=xcb
+QT_QPA_PLATFORM=offscreen "$tests" --write-score "$work/Lute book.plk"
+mkdir -p "$XDG_CONFIG_HOME/Corvin Tablature Composer"
+printf '[SessionProfile]\nApplicationDataPath=%s/\nOptionsFilePath=%s/PellarkProfile.ini\n' "$work" "$work" \
+  > "$XDG_CONFIG_HOME/Corvin Tablature Composer/CorvinTab.ini"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  "$0" --no-splash "$1" & pid=$!
+  for i in $(seq 1 100); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "Lute book.plk - CorvinTab"; then break; fi
+    sleep 0.2
+  done
+  sleep 1
+  xwininfo -root -tree > "$2/windows.txt"
+  import -window root "$2/screen.png"
+  kill $pid; wait $pid 2>/dev/null || true
+' "$program" "$work/Lute book.plk" "$work"
+grep -q '"Lute book.plk - CorvinTab"' "$work/windows.txt" || { echo "no window titled with the document"; cat "$work/windows.txt"; exit 1; }
+# The page is a white sheet on the darker window: white must fill a good part.
+white=$(convert "$work/screen.png" -fuzz 2% -fill black +opaque white -format '%[fx:mean]' info:)
+awk -v w="$white" 'BEGIN { exit !(w > 0.15) }' || { echo "no page on the screen (white share $white)"; exit 1; }
