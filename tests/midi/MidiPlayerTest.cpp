@@ -302,6 +302,83 @@ TEST(MidiPlayer, PlaysABuiltSectionWithBarNotices)
     EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
 }
 
+// Eight bars of two quarters in each of two parts; bar b of part p holds
+// the keys 40 + 20p + 2b and one above.
+void TwoPartsOfEightBars(CSystemArray& s)
+{
+    s.m_metreNumerator = 2;
+    s.m_metreDenominator = 4;
+    s.m_tempoWord = 120;
+    s.AddInstrument(new CInstrumentDlg);
+    for (int p = 0; p < 2; ++p) {
+        s.GetDefinition(p)->m_midi.m_program = static_cast<BYTE>(10 + p);
+        nChordArray& v = s.GetSystem(0)->GetAt(p)->m_voice1;
+        for (int bar = 0; bar < 8; ++bar) {
+            for (int k = 0; k < 2; ++k) {
+                auto* c = new nChord;
+                c->rhythm = 3;
+                auto* n = new nNotes;
+                n->pitch = static_cast<BYTE>(40 + 20 * p + 2 * bar + k);
+                c->notes.Add(n);
+                v.Add(c);
+            }
+            auto* b = new nChord;
+            b->flags = nChord::kPlainBar;
+            v.Add(b);
+        }
+    }
+}
+
+TEST(MidiPlayer, PlaysOnePartFromABar)
+{
+    CSystemArray s;
+    TwoPartsOfEightBars(s);
+    PlaybackChoice choice;
+    choice.mode = 0;
+    choice.part = 1;
+    choice.fromBar = 5;
+    const SectionPlayback p = BuildSectionPlayback(s, choice);
+    EXPECT_EQ(p.channels[0].program, 11); // the part's program on channel 0
+    Rig rig;
+    rig.player.SetTempo(p.bpm);
+    ASSERT_EQ(rig.player.Play(p.channels, p.streamBytes), 1);
+    rig.Advance(0);
+    // Four bars of two quarters at 120 a minute: four seconds.
+    for (int i = 0; i < 8 && rig.player.IsOpen(); ++i) rig.Advance(500'000);
+    EXPECT_FALSE(rig.player.IsOpen());
+    // Part 2's keys of bars 5 to 8 on channel 0, one a quarter from the
+    // start, in order, and nothing else.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ons;
+    for (const auto& e : rig.sink->Entries())
+        if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0x90) ons.emplace_back(e.atMicroseconds, e.message & 0xFFFF);
+    ASSERT_EQ(ons.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(ons[static_cast<size_t>(i)].second, static_cast<std::uint32_t>((68 + i) << 8 | 0x90));
+        EXPECT_NEAR(double(ons[static_cast<size_t>(i)].first), i * 500'000.0, 2.0); // the clock's rounding
+    }
+}
+
+TEST(MidiPlayer, TuttiFromTheLastBarAndPastIt)
+{
+    // Tutti from bar 8: both parts' last bar, each on its own channel.
+    CSystemArray s;
+    TwoPartsOfEightBars(s);
+    PlaybackChoice tutti;
+    tutti.fromBar = 8;
+    const SectionPlayback p = BuildSectionPlayback(s, tutti);
+    std::vector<std::uint32_t> words;
+    for (size_t i = 8; i + 4 <= p.streamBytes.size(); i += 12) {
+        const std::uint32_t w = p.streamBytes[i] | p.streamBytes[i + 1] << 8 | p.streamBytes[i + 2] << 16;
+        if ((w & 0xF0) == 0x90) words.push_back(w & 0xFFFF);
+    }
+    EXPECT_EQ(words, (std::vector<std::uint32_t>{54 << 8 | 0x90, 74 << 8 | 0x91, 55 << 8 | 0x90, 75 << 8 | 0x91}));
+    // Past the last bar there is nothing to play: no stream, no message.
+    tutti.fromBar = 9;
+    Rig rig;
+    EXPECT_EQ(rig.player.Play(BuildSectionPlayback(s, tutti).channels, BuildSectionPlayback(s, tutti).streamBytes), 0);
+    EXPECT_TRUE(rig.owner.boxes.empty());
+}
+
 } // namespace
 
 namespace {

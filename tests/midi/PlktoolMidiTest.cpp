@@ -66,6 +66,7 @@ protected:
         ASSERT_TRUE(doc.OnOpenDocument((dir / "new.plk").string()));
         CSystemArray* s = doc.GetCurrentSection();
         s->m_tempoWord = 120;
+        s->m_metreNumerator = 2;
         nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
         for (int i = 0; i < 8; ++i)
             v.Add(Quarter(60 + i));
@@ -120,6 +121,56 @@ TEST_F(PlktoolMidi, RendersTheCurrentSection)
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("4.000 s"), std::string::npos) << r.out;
     EXPECT_GT(fs::file_size(wav), 44100u * 4 * 4); // 16-bit stereo, four seconds at least
+}
+
+TEST_F(PlktoolMidi, AFailedRenderLeavesTheFileThatWasThere)
+{
+    const std::string wav = (dir / "kept.wav").string();
+    WriteFileAtomically(wav, std::vector<BYTE>{'o', 'l', 'd'});
+    const auto files = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+    const Result r = RunCommand("CORVIN_SOUNDFONT=" + (dir / "none.sf2").string() + " " + kTool + " render " + plk +
+                                " " + wav);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_EQ(ReadWholeFile(wav, 100), (std::vector<BYTE>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), files) << "a temporary file stayed";
+}
+
+TEST_F(PlktoolMidi, PlaysOnePartFromABarIntoAWav)
+{
+    const std::string wav = (dir / "play.wav").string();
+    // Bars 3 and 4: four quarters, two seconds.
+    const Result r = Tool("play " + plk + " --part 1 --from 3 --wav " + wav);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("2.000 s of music"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::to_string(fs::file_size(wav)) + " bytes"), std::string::npos) << r.out;
+    EXPECT_GT(fs::file_size(wav), 44100u * 4 * 2);
+    for (const std::string& args : {"play " + plk + " --part 2 --wav " + wav, "play " + plk + " --from 9 --wav " + wav,
+                                    "play " + plk + " --from x"}) {
+        const Result bad = Tool(args);
+        EXPECT_EQ(bad.status, 1) << args;
+        EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << args << ": " << bad.out;
+    }
+}
+
+TEST_F(PlktoolMidi, ImportsAWrittenFileIntoADocument)
+{
+    const std::string mid = (dir / "out.mid").string();
+    ASSERT_EQ(Tool("midi " + plk + " " + mid).status, 0);
+    const std::string back = (dir / "back.plk").string();
+    const Result r = Tool("import-midi " + mid + " " + back);
+    ASSERT_EQ(r.status, 0) << r.out;
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(back));
+    int notes = 0;
+    for (CStaveArray* system : *doc.GetCurrentSection())
+        for (nChord* c : system->GetAt(0)->m_voice1) notes += c && c->IsOrdinary() ? c->notes.GetSize() : 0;
+    EXPECT_EQ(notes, 8);
+    for (const std::string& args : {"import-midi " + mid + " " + back + " 3", "import-midi " + plk + " " + back}) {
+        const Result bad = Tool(args);
+        EXPECT_EQ(bad.status, 1) << args;
+        EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << args << ": " << bad.out;
+    }
 }
 
 TEST_F(PlktoolMidi, BadInputFailsWithOneLine)

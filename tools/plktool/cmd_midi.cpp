@@ -43,9 +43,10 @@ int Render(const plktool::Args& args)
     CSystemArray* section = OpenSection(doc, args[0]);
     if (!section) return plktool::Fail("cannot read " + args[0]);
     CString error;
-    const double seconds = RenderSectionToWav(*section, args[1], error);
-    if (seconds < 0) return plktool::Fail(error.ToUtf8());
-    std::printf("%s %.3f s\n", args[1].c_str(), seconds);
+    RenderedWav r;
+    if (RenderSectionToWav(*section, args[1], error, &r) < 0) return plktool::Fail(args[1] + ": " + error.ToUtf8());
+    std::printf("%s %.3f s of music, %.3f s written, %ju bytes\n", args[1].c_str(), r.musicSeconds, r.fileSeconds,
+                r.bytes);
     return 0;
 }
 

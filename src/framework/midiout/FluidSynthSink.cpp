@@ -1,5 +1,6 @@
 #include "framework/midiout/FluidSynthSink.h"
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
 #include <cstdlib>
@@ -20,6 +21,8 @@ std::string DefaultSoundFont()
 
 namespace {
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 void QuietFluidLog()
 {
     // The library prints to the terminal by default; failures are reported by exceptions here.
@@ -28,6 +31,8 @@ void QuietFluidLog()
     done = true;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
+    // So does the sound library under the audio driver, on a machine without sound cards.
+    snd_lib_error_set_handler(IgnoreAlsaError);
 }
 
 void WriteLe(std::FILE* f, std::uint32_t v, int bytes)

@@ -4,13 +4,21 @@
 #include "framework/core/Files.h"
 
 #include "framework/midiout/FluidSynthSink.h"
+#include "framework/midiout/MidiClock.h"
+#include "framework/midiout/MidiStream.h"
 #include "framework/midiout/MidiSink.h"
 #include "midi/voice/MIDIVoiceStream.h"
 #include "model/score/Score.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,25 +124,47 @@ MidiSectionInfo SectionInfoFor(const CSystemArray& section)
     return i;
 }
 
-std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues)
+DWORD BarStartTick(const nChordArray& voice, int bar)
+{
+    if (bar <= 1) return 0;
+    int seen = 0;
+    for (const nChord* c : voice) {
+        // A system break is no bar of its own.
+        if (!c || !c->IsBarLine() || c->IsContinuationBar()) continue;
+        if (++seen == bar - 1) return static_cast<DWORD>(std::max(c->startTick, 0));
+    }
+    return 0xFFFFFFFFu;
+}
+
+std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues,
+                                                              const PlaybackChoice& choice)
 {
     std::vector<std::unique_ptr<SectionTrack>> tracks;
+    const bool tutti = choice.mode >= 3;
     int melodic = 0;
+    bool started = false;
+    DWORD start = 0;
     for (int i = 0; i < section.m_definitions.GetSize(); ++i) {
         CInstrumentDlg* d = section.GetDefinition(i);
-        if (!d || d->m_midi.m_mute) continue;
+        if (!d || (tutti && d->m_midi.m_mute) || (!tutti && i != choice.part)) continue;
         section.RebuildVoiceList(0, i, 0, 0);
         section.RebuildVoiceList(0, i, 1, 0);
+        if (!started) {
+            // Bars are counted in the first voice of the first part that plays.
+            start = BarStartTick(d->m_voice1.IsEmpty() ? d->m_voice2 : d->m_voice1, choice.fromBar);
+            started = true;
+        }
         auto t = std::make_unique<SectionTrack>();
         t->settings = TrackSettingsFor(*d);
         t->definition = i;
-        t->channel = TrackChannel(melodic, t->settings.percussion);
+        t->channel = tutti ? TrackChannel(melodic, t->settings.percussion) : (t->settings.percussion ? 9 : 0);
         MIDIVoiceStream stream;
-        t->channels = stream.BuildPart(0, t->channel, t->events, *d, 0, section.m_metreNumerator,
-                                       section.m_metreDenominator, 0, barCues);
+        t->channels = stream.BuildPart(tutti ? 0 : choice.mode, t->channel, t->events, *d, choice.caretVoice,
+                                       section.m_metreNumerator, section.m_metreDenominator, 0, barCues);
         t->settings.voicesOnTwoChannels = t->channels == 2;
         AddNoteOffsToNotes(t->events);
         PlaceRepeatCues(t->events);
+        t->events.DropBeforeStart(start);
         if (!t->settings.percussion) melodic += t->channels;
         tracks.push_back(std::move(t));
     }
@@ -142,10 +172,10 @@ std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& sect
     return tracks;
 }
 
-SectionPlayback BuildSectionPlayback(CSystemArray& section)
+SectionPlayback BuildSectionPlayback(CSystemArray& section, const PlaybackChoice& choice)
 {
     SectionPlayback p;
-    auto tracks = BuildSectionTracks(section, true);
+    auto tracks = BuildSectionTracks(section, true, choice);
     std::vector<const strMidiNote*> all;
     p.channels.resize(16);
     for (const auto& t : tracks) {
@@ -161,7 +191,8 @@ SectionPlayback BuildSectionPlayback(CSystemArray& section)
     std::stable_sort(all.begin(), all.end(), [&](const strMidiNote* a, const strMidiNote* b) {
         return a->time != b->time ? a->time < b->time : rank(a) < rank(b);
     });
-    DWORD previous = 0;
+    // Playback starts with the first event, wherever that lies.
+    DWORD previous = all.empty() ? 0 : all.front()->time;
     for (const strMidiNote* e : all) {
         midiout::StreamEvent ev;
         if (!MidiOutStream::StreamEventFor(*e, e->time - previous, ev)) continue;
@@ -232,38 +263,157 @@ double SectionSeconds(CSystemArray& section)
     return TimelineSeconds(Timeline(BuildSectionTracks(section), section.m_midiRepeats != 0), section.m_tempoWord, nullptr);
 }
 
-double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error)
+namespace {
+
+// A WAV file written through a temporary file beside path: renamed over
+// path once fn succeeded, removed otherwise.
+bool WriteWavThroughTemporary(const std::string& path, const std::function<void(const std::string&)>& fn,
+                              CString& error, RenderedWav* rendered)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = CString::FromUtf8("cannot write " + path);
+        return false;
+    }
+    // The permissions of the file being replaced, else those of a new file.
+    struct stat st {};
+    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
+    ::close(fd);
+    try {
+        fn(temporary);
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(temporary, ec);
+        std::filesystem::rename(temporary, path, ec);
+        if (ec) throw std::runtime_error("cannot replace " + path + ": " + ec.message());
+        if (rendered) rendered->bytes = bytes;
+        return true;
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        error = CString::FromUtf8(e.what());
+        return false;
+    }
+}
+
+void SetUpChannels(midiout::MidiSink& synth, const std::vector<std::unique_ptr<SectionTrack>>& tracks)
+{
+    for (const auto& t : tracks) {
+        for (int c : {t->channel, t->channels == 2 ? t->channel + 1 : -1}) {
+            if (c < 0 || c > 15) continue;
+            synth.ShortMessage(midiout::PackShortMessage(0xC0 | c, t->settings.program, 0));
+            synth.ShortMessage(midiout::PackShortMessage(0xB0 | c, 7, t->settings.volume));
+            synth.ShortMessage(midiout::PackShortMessage(0xB0 | c, 10, t->settings.pan));
+            synth.ShortMessage(midiout::PackShortMessage(0xB0 | c, 11, t->settings.expression));
+        }
+        if (t->settings.secondChannel) {
+            const int e = t->settings.secondChannelNumber & 0x0F;
+            synth.ShortMessage(midiout::PackShortMessage(0xC0 | e, t->settings.secondProgram, 0));
+            synth.ShortMessage(midiout::PackShortMessage(0xB0 | e, 7, t->settings.secondVolume));
+        }
+    }
+}
+
+// The owner of a player that runs to its end: notices wait in a queue that
+// the waiting thread works off.
+class WaitingOwner : public MidiPlayerOwner {
+public:
+    void OnPlayerMessage(MidiOutStream*, DWORD lParam) override
+    {
+        if (lParam == kPlayerClosed) m_closed = true;
+    }
+    void PostToOwnerThread(std::function<void()> fn) override
+    {
+        std::lock_guard g(m_lock);
+        m_queue.push_back(std::move(fn));
+        m_wake.notify_all();
+    }
+    void ShowMessage(const CString& text, const CString& caption) override
+    {
+        m_message = caption.IsEmpty() ? text : caption + ": " + text;
+    }
+    void WaitUntilClosed()
+    {
+        while (!m_closed) {
+            std::function<void()> fn;
+            {
+                std::unique_lock g(m_lock);
+                m_wake.wait(g, [&] { return !m_queue.empty(); });
+                fn = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            fn();
+        }
+    }
+    const CString& Message() const { return m_message; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_queue;
+    bool m_closed = false;
+    CString m_message;
+};
+
+} // namespace
+
+double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error, RenderedWav* rendered)
 {
     const auto tracks = BuildSectionTracks(section);
-    try {
-        auto synth = midiout::FluidSynthSink::CreateRenderer(wavPath);
-        for (const auto& t : tracks) {
-            for (int c : {t->channel, t->channels == 2 ? t->channel + 1 : -1}) {
-                if (c < 0 || c > 15) continue;
-                synth->ShortMessage(midiout::PackShortMessage(0xC0 | c, t->settings.program, 0));
-                synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 7, t->settings.volume));
-                synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 10, t->settings.pan));
-                synth->ShortMessage(midiout::PackShortMessage(0xB0 | c, 11, t->settings.expression));
-            }
-            if (t->settings.secondChannel) {
-                const int e = t->settings.secondChannelNumber & 0x0F;
-                synth->ShortMessage(midiout::PackShortMessage(0xC0 | e, t->settings.secondProgram, 0));
-                synth->ShortMessage(midiout::PackShortMessage(0xB0 | e, 7, t->settings.secondVolume));
-            }
-        }
-        std::uint64_t rendered = 0;
-        const double seconds =
-            TimelineSeconds(Timeline(tracks, section.m_midiRepeats != 0), section.m_tempoWord, [&](const TimedMessage& m, std::uint64_t at) {
-                if (at > rendered) {
-                    synth->Advance(at - rendered);
-                    rendered = at;
-                }
-                synth->ShortMessage(m.message);
-            });
+    double seconds = -1;
+    RenderedWav out;
+    const bool ok = WriteWavThroughTemporary(wavPath, [&](const std::string& temporary) {
+        auto synth = midiout::FluidSynthSink::CreateRenderer(temporary);
+        SetUpChannels(*synth, tracks);
+        std::uint64_t at = 0;
+        seconds = TimelineSeconds(Timeline(tracks, section.m_midiRepeats != 0), section.m_tempoWord,
+                                  [&](const TimedMessage& m, std::uint64_t now) {
+                                      if (now > at) {
+                                          synth->Advance(now - at);
+                                          at = now;
+                                      }
+                                      synth->ShortMessage(m.message);
+                                  });
         synth->FinishRendering();
-        return seconds;
-    } catch (const std::exception& e) {
-        error = CString::FromUtf8(e.what());
-        return -1;
+        out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
+    }, error, &out);
+    if (!ok) return -1;
+    out.musicSeconds = seconds;
+    if (rendered) *rendered = out;
+    return seconds;
+}
+
+bool PlaySectionOn(CSystemArray& section, const PlaybackChoice& choice, const MidiStreamFactory& devices,
+                   CString& error)
+{
+    const SectionPlayback p = BuildSectionPlayback(section, choice);
+    WaitingOwner owner;
+    MidiOutStream player(&owner, devices);
+    player.SetTempo(p.bpm);
+    if (!player.Play(p.channels, p.streamBytes)) {
+        error = owner.Message().IsEmpty() ? CString("nothing to play") : owner.Message();
+        return false;
     }
+    owner.WaitUntilClosed();
+    return true;
+}
+
+bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath,
+                      CString& error, RenderedWav* rendered)
+{
+    RenderedWav out;
+    const bool ok = WriteWavThroughTemporary(wavPath, [&](const std::string& temporary) {
+        std::shared_ptr<midiout::FluidSynthSink> synth = midiout::FluidSynthSink::CreateRenderer(temporary);
+        auto clock = std::make_shared<midiout::FreeRunningClock>();
+        CString why;
+        if (!PlaySectionOn(section, choice, [&](int, CString&) {
+                return std::make_unique<midiout::MidiStream>(synth, clock);
+            }, why))
+            throw std::runtime_error(why.ToUtf8());
+        out.musicSeconds = double(clock->Now()) / 1e6;
+        synth->FinishRendering();
+        out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
+    }, error, &out);
+    if (ok && rendered) *rendered = out;
+    return ok;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CInstrumentDlg;
+class nChordArray;
 class CSystemArray;
 
 MidiTrackSettings TrackSettingsFor(const CInstrumentDlg& definition);
@@ -25,9 +26,24 @@ struct SectionTrack {
     strMidiBuffer events; // absolute ticks, note-offs included
 };
 
-// The unmuted parts of the section in order, their voices rebuilt from the
-// first system; the section's linear voice lists are emptied afterwards.
-std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues = false);
+// What to play: mode 0 and 2 both voices of one part, 1 one voice of it
+// (on channel 0, a percussion part on 9), 3 and above every unmuted part;
+// from the start of a bar (1 the first).
+struct PlaybackChoice {
+    int mode = 3;
+    int part = 0;       // definition index, modes 0 to 2
+    int caretVoice = 0; // mode 1
+    int fromBar = 1;
+};
+
+// The parts of the choice in order (for tutti the unmuted ones), their
+// voices rebuilt from the first system, events from the chosen bar on;
+// the section's linear voice lists are emptied afterwards.
+std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues = false,
+                                                              const PlaybackChoice& choice = {});
+// Where bar n (1 the first) of a linear voice begins: 0 for bars before the
+// first, past every event for bars beyond the last.
+DWORD BarStartTick(const nChordArray& voice, int bar);
 
 // What the player streams for the section: every unmuted part's notes with
 // bar cues, as stream events, and the set-up of each channel by number.
@@ -36,7 +52,7 @@ struct SectionPlayback {
     std::vector<MidiChannelSetup> channels; // index = channel
     int bpm = 120;                           // quarters a minute at 192 ticks a quarter
 };
-SectionPlayback BuildSectionPlayback(CSystemArray& section);
+SectionPlayback BuildSectionPlayback(CSystemArray& section, const PlaybackChoice& choice = {});
 
 // The whole file in memory: header track, then a track per unmuted part.
 std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, const CString& author);
@@ -49,10 +65,29 @@ std::string ProposedMidiFileName(const std::string& documentPath);
 bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
                           const std::string& path, CString& error);
 
+// What a rendering wrote.
+struct RenderedWav {
+    double musicSeconds = 0; // up to the last note's end
+    double fileSeconds = 0;  // the sound in the file, with the release tail
+    std::uintmax_t bytes = 0;
+};
+
 // Plays the section on the embedded synthesizer into a WAV file, faster than
-// real time. Returns the seconds of music (without the release tail); -1
-// with error set when the synthesizer or the file failed.
-double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error);
+// real time. The file is written beside the path and renamed over it once
+// complete, so a failed or killed rendering leaves what was there. Returns
+// the seconds of music (without the release tail); -1 with error set when
+// the synthesizer or the file failed.
+double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error,
+                          RenderedWav* rendered = nullptr);
+
+// Plays the choice through the player and waits until its stream closes:
+// on streams of the factory, or with a WAV path into that file (written
+// as above) through the same stream, faster than real time. False with the
+// player's message or the reason.
+bool PlaySectionOn(CSystemArray& section, const PlaybackChoice& choice, const MidiStreamFactory& devices,
+                   CString& error);
+bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath,
+                      CString& error, RenderedWav* rendered = nullptr);
 
 // Seconds the section's events last at its tempo (with tempo changes).
 double SectionSeconds(CSystemArray& section);

@@ -1,0 +1,70 @@
+#include "Command.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "midi/player/DeviceStreams.h"
+#include "midi/section/SectionMidi.h"
+#include "model/score/Score.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool Number(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < 1 || n > 100000) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+int Play(const plktool::Args& args)
+{
+    const char* usage = "play needs FILE.plk [--part N] [--from BAR] [--wav OUT.wav]";
+    if (args.empty()) return plktool::Fail(usage);
+    PlaybackChoice choice;
+    std::string wav;
+    for (size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return plktool::Fail(usage);
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        int n = 0;
+        if (option == "--part" && Number(value, n)) {
+            choice.mode = 0;
+            choice.part = n - 1;
+        } else if (option == "--from" && Number(value, n)) {
+            choice.fromBar = n;
+        } else if (option == "--wav" && !value.empty()) {
+            wav = value;
+        } else {
+            return plktool::Fail(usage);
+        }
+    }
+    std::error_code ec;
+    CPellarkDoc doc;
+    if (!std::filesystem::is_regular_file(args[0], ec) || !doc.OnOpenDocument(args[0]))
+        return plktool::Fail("cannot read " + args[0]);
+    CSystemArray* section = doc.GetCurrentSection();
+    if (!section) return plktool::Fail(args[0] + ": no section");
+    if (choice.mode < 3 && choice.part >= section->m_definitions.GetSize())
+        return plktool::Fail(args[0] + ": no part " + std::to_string(choice.part + 1) + " among " +
+                             std::to_string(section->m_definitions.GetSize()));
+    CString error;
+    if (wav.empty()) {
+        if (!PlaySectionOn(*section, choice, OutputDeviceStreams(), error))
+            return plktool::Fail(args[0] + ": " + error.ToUtf8());
+        std::printf("%s: played\n", args[0].c_str());
+        return 0;
+    }
+    RenderedWav r;
+    if (!PlaySectionToWav(*section, choice, wav, error, &r)) return plktool::Fail(wav + ": " + error.ToUtf8());
+    std::printf("%s %.3f s of music, %.3f s written, %ju bytes\n", wav.c_str(), r.musicSeconds, r.fileSeconds,
+                r.bytes);
+    return 0;
+}
+
+} // namespace
+
+PLKTOOL_COMMAND(play, "play", "FILE.plk [--part N] [--from BAR] [--wav OUT.wav]", Play);
