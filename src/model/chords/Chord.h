@@ -164,6 +164,9 @@ public:
 
     void Serialize(CArchive& ar) override;
     CObject* CopyForSecondOwner() const override { return new nChord(*this); }
+    // A chord that voice lists only refer to (the section's break chord):
+    // no list deletes it, whatever it holds. Copies of it are ordinary chords.
+    virtual bool IsSharedChord() const { return false; }
     // Links the events that refer to this chord (types 19 and 48).
     void RelinkEvents();
 
@@ -171,6 +174,12 @@ private:
     nChord(const nChord& other, bool withNotes);
     void RelinkCopiedEvents(const nChord& source);
     void UpgradeOldChord();
+};
+
+// The break chord a section owns and its voice lists refer to.
+class nSharedChord final : public nChord {
+public:
+    bool IsSharedChord() const override { return true; }
 };
 
 // Bar styles 0..10 to the flags word of a new bar line; 0 for other styles.

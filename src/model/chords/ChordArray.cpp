@@ -9,7 +9,8 @@ IMPLEMENT_SERIAL(nChordArray, CObject, 0)
 
 nChordArray::~nChordArray()
 {
-    if (!m_owning) DetachAll();
+    if (m_owning) RemoveAll();
+    else DetachAll();
 }
 
 void nChordArray::Serialize(CArchive& ar)
@@ -234,8 +235,9 @@ void nChordArray::RemoveAll()
     if (!m_owning) return;
     for (nChord* c : all) {
         if (!c) continue;
-        // The section's break chord and static spaces live on elsewhere.
-        if (c->IsContinuationBar() || (c->IsSpecial() && (c->flags & 0xFF0) == 0x180)) continue;
+        // The section's break chord lives on elsewhere; class-24 slots are
+        // only taken out of the list.
+        if (c->IsSharedChord() || (c->IsSpecial() && (c->flags & 0xFF0) == 0x180)) continue;
         DeleteChord(c);
     }
 }
@@ -350,7 +352,7 @@ int nChordArray::DeleteTickRange(int fromTick, int toTick)
     if (a < 0 || b < 0 || b < a) return 0;
     for (int i = a; i <= b; ++i) {
         nChord* c = Detach(a);
-        if (c && !c->IsContinuationBar()) DeleteChord(c);
+        if (c && !c->IsSharedChord()) DeleteChord(c);
     }
     return 1;
 }

@@ -51,8 +51,11 @@ void CSystemArray::AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> defin
     const int last = m_definitions.GetSize() - 1;
     for (nChordArray* list : {&d->m_voice1, &d->m_voice2})
         for (int i = list->GetSize() - 1; i >= 0; --i)
-            if (list->GetAt(i) && list->GetAt(i)->IsContinuationBar() && list->GetAt(i) != &m_systemBreak)
-                list->ElementAt(i) = &m_systemBreak; // another section's break becomes ours
+            if (nChord* c = list->GetAt(i); c && c->IsContinuationBar() && c != &m_systemBreak) {
+                // Another section's break, or a copy of one, becomes ours; a copy had no other owner.
+                if (!c->IsSharedChord()) delete c;
+                list->ElementAt(i) = &m_systemBreak;
+            }
     DistributeVoice(d->m_voice1, last, 0);
     DistributeVoice(d->m_voice2, last, 1);
     Update(true);

@@ -241,7 +241,7 @@ public:
     int m_valueA = 50;
     int m_valueB = 0;
     CRTFPreface m_preface;
-    nChord m_systemBreak;
+    nSharedChord m_systemBreak;
     int m_position = 0;
     int m_barNumberOffset = 1;
     DWORD m_flags = 0;

@@ -304,7 +304,7 @@ int CSystemArray::InsertChordsAtCaret(nChordArray& chords, const std::vector<nTr
     for (nChord* c : chords.DetachAll()) {
         if (c && c->IsContinuationBar() && c != &m_systemBreak) {
             // Breaks are the section's own shared chord.
-            if (chords.IsOwning()) delete c;
+            if (chords.IsOwning() && !c->IsSharedChord()) delete c;
             c = &m_systemBreak;
         }
         voice.InsertAt(at++, c);
@@ -362,7 +362,7 @@ int CSystemArray::RebuildSecondVoice()
         CInstrument& part = PartIn(system, p);
         for (nChordArray* v : {&part.m_voice1, &part.m_voice2})
             for (nChord* c : v->DetachAll())
-                if (c && !kept.count(c) && !c->IsContinuationBar()) delete c;
+                if (c && !kept.count(c) && !c->IsSharedChord()) delete c;
     }
     DistributeVoice(d->m_voice1, p, 0);
     Update(true);

@@ -21,9 +21,9 @@ TEST(Voice, GetChordAtGrowsWithEmptySlots)
     EXPECT_THROW(v.GetChordAt(-1), CInvalidArgException);
 }
 
-TEST(Voice, RemoveAllSparesContinuationBarsAndStaticSpaces)
+TEST(Voice, RemoveAllSparesTheBreakChordAndClass24Slots)
 {
-    nChord continuation;
+    nSharedChord continuation;
     continuation.flags = nChord::kContinuationBar;
     nChord space;
     space.flags = 2 | (24 << 4);
@@ -48,6 +48,33 @@ TEST(Voice, CopyRangeStopsAtTheSourceEnd)
     EXPECT_EQ(dst[0]->notes[0]->pitch, 62);
     EXPECT_NE(dst[0], src[1]);
     EXPECT_EQ(dst[2], nullptr);
+}
+
+TEST(Voice, CopiesOfABreakChordBelongToTheCopyAndTheBreakToNoList)
+{
+    // A linear voice refers to its section's break chord; copying a range of
+    // it twice gives ordinary copies that the target deletes (the first
+    // copy used to be left behind), and no list ever deletes the break.
+    nSharedChord sectionBreak;
+    sectionBreak.flags = nChord::kContinuationBar;
+    nChordArray src;
+    src.Add(MakeChord(3, {60}));
+    src.Add(&sectionBreak);
+    src.Add(MakeChord(3, {62}));
+    {
+        nChordArray dst;
+        ASSERT_EQ(dst.CopyRange(src, 0, 3), 1);
+        ASSERT_EQ(dst.CopyRange(src, 0, 3), 1);
+        ASSERT_EQ(dst.GetSize(), 3);
+        EXPECT_TRUE(dst[1]->IsContinuationBar());
+        EXPECT_NE(dst[1], &sectionBreak);
+        EXPECT_FALSE(dst[1]->IsSharedChord());
+        dst.DeleteTickRange(dst[0]->startTick, dst[2]->startTick);
+    }
+    src.RemoveAll(); // deletes the two chords, leaves the break
+    EXPECT_TRUE(src.IsEmpty());
+    EXPECT_TRUE(sectionBreak.IsSharedChord());
+    EXPECT_EQ(sectionBreak.flags, nChord::kContinuationBar);
 }
 
 TEST(Voice, BarStylesAndRepeatCounts)
