@@ -85,6 +85,13 @@ public:
     // The file name "Create MIDI file" proposes: this document's path with
     // ".mid" for ".plk"; empty for a document never saved.
     std::string ProposedMidiFileName() const;
+    // The current section (or with section -1 every section, as one score)
+    // as a MusicXML 2.0 file; "Cannot open file" when it cannot be written.
+    // The document does not change.
+    bool ExportMusicXml(const std::string& path, int section) const;
+    bool ExportSectionMusicXml(const std::string& path) const { return ExportMusicXml(path, m_sections.m_current); }
+    // The file name the MusicXML export proposes: title and section number.
+    std::string ProposedMusicXmlFileName() const;
     // A new section from an imported MIDI file's chosen tracks, added after
     // the current one; false with the import's message.
     bool ImportMidiSection(MidiImport& import, const std::vector<int>& rowStates, int gridExponent);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class XMLWriter;
+
 class CBar : public CObject {
 public:
     CPoint m_first, m_second;
@@ -217,6 +219,10 @@ public:
     int TransferVoiceToNewInstrument();
     // 0 when nothing was at the cursor.
     int DeleteChordAtCursor();
+
+    // The section's credits, part list and parts as MusicXML, into a writer
+    // whose innermost open element is score-partwise. Changes nothing.
+    void ExportMusicXml(XMLWriter& writer) const;
 
     // Analysis.
     void AnalyzeKeySignature();

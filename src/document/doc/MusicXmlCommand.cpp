@@ -1,0 +1,43 @@
+// The MusicXML export of the document: the file frame and header around the
+// sections' music.
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+#include "framework/core/Prompt.h"
+#include "interchange/musicxml/MusicXmlExport.h"
+#include "interchange/xmlwriter/XMLWriter.h"
+
+#include <filesystem>
+
+bool CPellarkDoc::ExportMusicXml(const std::string& path, int section) const
+{
+    std::vector<const CSystemArray*> sections;
+    if (section < 0) {
+        for (const CSystemArray* s : m_sections)
+            if (s) sections.push_back(s);
+    } else {
+        sections.push_back(m_sections.GetAt(section));
+    }
+    XMLWriter w(CString(u"MusicXML"));
+    w.OpenInMemory();
+    WriteMusicXmlDocumentType(w);
+    w.OpenElementWithAttribute(u"score-partwise", u"version", u"2.0");
+    m_settings.WriteMusicXmlIdentification(w);
+    WriteMusicXmlSections(w, sections);
+    w.CloseElement(u"score-partwise");
+    // Written whole, so that a failed export leaves what was there.
+    try {
+        WriteFileAtomically(path, w.GetText().data(), w.GetText().size());
+    } catch (const CFileException&) {
+        ShowMessage(CString("Cannot open file"));
+        return false;
+    }
+    return true;
+}
+
+std::string CPellarkDoc::ProposedMusicXmlFileName() const
+{
+    const std::string title = m_path.empty() ? std::string("Untitled") : std::filesystem::path(m_path).stem().string();
+    return title + "-section_" + std::to_string(m_sections.m_current + 1);
+}
