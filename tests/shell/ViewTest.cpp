@@ -8,9 +8,13 @@
 #include "view/ui/PellarkView.h"
 #include "view/ui/ZoomView.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +253,86 @@ TEST(ZoomView, ScaleStaysWithinBounds)
         view.ZoomOut(std::nullopt, 2.0);
     EXPECT_GE(view.GetScale(), CZoomView::kMinScale);
     EXPECT_GE(view.GetTotalSize().cx, 0);
+}
+
+TEST(EditingView, FilePrintGoesThroughThePrintDialogAndTheSamePages)
+{
+    OpenView v({20});
+    window::ScriptedPrompts prompts;
+    v.view->DispatchCommand(cmd::kFilePrint); // cancelled: nothing printed
+    const QString pdf = v.dir.path() + "/printed.pdf";
+    EXPECT_FALSE(QFile::exists(pdf));
+    prompts.files = {pdf};
+    v.view->DispatchCommand(cmd::kFilePrint);
+    EXPECT_EQ(PdfPages(pdf.toStdString()), v.view->GetPageCount());
+}
+
+TEST(EditingView, FindBarPutsTheCursorOnTheBar)
+{
+    OpenView v({6}, 1);
+    CPellarkView& view = *v.view;
+    window::ScriptedPrompts prompts;
+    CSystemArray& s = *v.doc.GetCurrentSection();
+    CDWordArray counts;
+    const int total = s.GetSystemBarCounts(counts);
+    ASSERT_GT(counts.GetSize(), 1);
+    const int perSystem = static_cast<int>(counts.GetAt(0));
+    // Cancel: nothing moves.
+    s.m_currentSystem = 3;
+    view.FindBar();
+    EXPECT_EQ(s.m_currentSystem, 3);
+    EXPECT_EQ(prompts.captions.back(), "Find bar number:");
+    EXPECT_EQ(prompts.ranges.back(), std::make_pair(1, total));
+    // A bar of the second system: the system, then its bar line.
+    prompts.numbers = {perSystem + 2};
+    view.FindBar();
+    EXPECT_EQ(s.m_currentSystem, 1);
+    const nChordArray& voice = s.GetAt(1)->GetAt(0)->m_voice1;
+    EXPECT_EQ(v.doc.GetCurrentStave()->m_cursor.x, voice.FindNthBarChord(2));
+    // The last bar lies past the counted systems: the last system.
+    prompts.numbers = {total};
+    view.FindBar();
+    EXPECT_EQ(s.m_currentSystem, s.GetSize() - 1);
+}
+
+TEST(ScrollView, CtrlWheelZoomsAndShiftWheelIsSwallowed)
+{
+    CZoomView view;
+    view.resize(300, 200);
+    view.SetBaseSize(CSize(1000, 2000));
+    view.ApplyZoomScale();
+    const auto wheel = [&](Qt::KeyboardModifiers mods, int delta) {
+        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    wheel(Qt::ControlModifier, 120);
+    EXPECT_FLOAT_EQ(view.GetZoomScale(), 1.1f);
+    EXPECT_EQ(view.GetTotalSize(), CSize(1100, 2200));
+    const CPoint before = view.GetScrollPosition();
+    wheel(Qt::ShiftModifier, -120);
+    EXPECT_EQ(view.GetScrollPosition(), before);
+    EXPECT_FLOAT_EQ(view.GetZoomScale(), 1.1f);
+    // Down to the lower bound and no further: never an empty or negative extent.
+    for (int i = 0; i < 40; ++i)
+        wheel(Qt::ControlModifier, -120);
+    EXPECT_FLOAT_EQ(view.GetZoomScale(), MSJSuperView::kMinZoomScale);
+    EXPECT_GT(view.GetTotalSize().cx, 0);
+}
+
+TEST(Prompts, MessageAskedWhilePaintingWaitsForThePaintToEnd)
+{
+    QtMessagePrompt prompt;
+    int answer = 0;
+    {
+        PaintingScope painting;
+        // A modal box here would block the test.
+        answer = prompt.MessageBox(CString("Error drawing staff"), CString(), kPromptOk);
+    }
+    EXPECT_EQ(answer, kAnswerOk);
+    // The message is shown once the paint is over; close it unread.
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    QCoreApplication::processEvents();
 }

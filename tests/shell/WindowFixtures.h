@@ -47,7 +47,24 @@ public:
         answer = Next();
         return true;
     }
-    bool PrintDialog(QWidget*, QPrinter&) override { return false; }
+    bool GetNumber(QWidget*, const QString& title, int minimum, int maximum, int& value) override
+    {
+        captions.push_back(title);
+        ranges.push_back({minimum, maximum});
+        if (numbers.empty()) return false;
+        value = numbers.front();
+        numbers.pop_front();
+        return true;
+    }
+    // Prints to the next file of `files` as PDF; no file: cancelled.
+    bool PrintDialog(QWidget*, QPrinter& printer) override
+    {
+        const QString file = Next();
+        if (file.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
 
     QString Next()
     {
@@ -60,7 +77,9 @@ public:
     std::vector<std::string> messages;
     std::deque<int> answers;
     std::deque<QString> files; // file names and typed texts, in order
+    std::deque<int> numbers;   // answers of the number prompt
     std::vector<QString> captions, shown;
+    std::vector<std::pair<int, int>> ranges;
 };
 
 // A section of `systems` systems of four bars each, in `parts` parts.

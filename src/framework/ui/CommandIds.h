@@ -7,6 +7,7 @@ inline constexpr int kPageDown = 1062;
 inline constexpr int kSectionBeginning = 32764;
 inline constexpr int kPreviousSection = 32766;
 inline constexpr int kNextSection = 32767;
+inline constexpr int kFindBar = 32768;
 inline constexpr int kFormatStaff = 32784;
 inline constexpr int kPreviousSystem = 32790;
 inline constexpr int kNextSystem = 32791;

@@ -28,6 +28,13 @@ public:
         if (ok) answer = text;
         return ok;
     }
+    bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) override
+    {
+        bool ok = false;
+        const int v = QInputDialog::getInt(parent, title, title, value, minimum, maximum, 1, &ok);
+        if (ok) value = v;
+        return ok;
+    }
     bool PrintDialog(QWidget* parent, QPrinter& printer) override
     {
         QPrintDialog dialog(&printer, parent);

@@ -20,6 +20,9 @@ public:
     // The title prompt: true on OK with answer holding the text typed;
     // answer unchanged on Cancel.
     virtual bool GetText(QWidget* parent, const QString& prompt, QString& answer) = 0;
+    // The slider prompt: a whole number from minimum to maximum; true on OK
+    // with value set, value unchanged on Cancel.
+    virtual bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) = 0;
     // The system's print dialog on printer; true when the user prints.
     virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
 };

@@ -302,6 +302,8 @@ void CPellarkView::RegisterCommands()
         [this](CCmdUI& ui) {
             ui.Enable(!IsPlaying() && m_doc->m_sections.m_current < m_doc->m_sections.GetSize() - 1);
         });
+    OnCommand(
+        cmd::kFindBar, [this] { FindBar(); }, [=](CCmdUI& ui) { ui.Enable(hasSection()); });
     OnCommandRange(
         cmd::kZoom75, cmd::kZoom800, [this](int id) { SetZoom(kZoomSteps[id - cmd::kZoom75]); },
         [this](CCmdUI& ui) { ui.SetRadio(GetZoom() == kZoomSteps[ui.GetID() - cmd::kZoom75]); });

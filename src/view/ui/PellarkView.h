@@ -61,6 +61,8 @@ public:
     void SetTrackerRect(const CRect& r) { m_tracker = r; }
     CRect GetTrackerRect() const { return m_tracker; }
     int SetCursorToBar(int bar);
+    // Asks for a bar number and puts the cursor on it; the page shown.
+    int FindBar();
     // Navigation keys (Tab, Enter, arrows, Home, End, Space); shift and ctrl
     // as the modifier state. True when the key was one of them.
     bool OnKeyNavigation(int key, Qt::KeyboardModifiers mods);

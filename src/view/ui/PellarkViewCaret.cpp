@@ -173,13 +173,31 @@ int CPellarkView::SetCursorToBar(int bar)
     CInstrument* part = GetCurrentPart();
     CClef* staff = GetCurrentStave();
     if (!part || !staff) return -1;
-    int seen = 0;
-    for (int i = 0; i < part->m_voice1.GetSize(); ++i)
-        if (nChord* c = part->m_voice1.GetAt(i); c && c->IsBarLine() && ++seen == bar) {
-            staff->m_cursor.x = i;
-            return i;
-        }
-    return -1;
+    staff->m_cursor.x = part->m_voice1.FindNthBarChord(bar);
+    return staff->m_cursor.x;
+}
+
+int CPellarkView::FindBar()
+{
+    CSystemArray* section = m_doc->GetCurrentSection();
+    CDWordArray counts;
+    const int total = section->GetSystemBarCounts(counts);
+    int bar = 1;
+    if (!UiPrompts().GetNumber(this, "Find bar number:", 1, std::max(total, 1), bar)) return m_currentPage;
+    int i = 0, sum = 0;
+    for (; i < counts.GetSize(); ++i) {
+        sum += static_cast<int>(counts.GetAt(i));
+        if (sum > bar) break;
+    }
+    const bool inside = i < counts.GetSize();
+    if (!inside) i = section->GetSize();
+    const int page = GoToSystem(i);
+    int k = inside ? bar - sum + static_cast<int>(counts.GetAt(i)) : bar - sum;
+    if (i == 0) --k;
+    SetCursorToBar(k);
+    PlaceCaret();
+    EnsureCaretVisible();
+    return page;
 }
 
 bool CPellarkView::MoveCursor(CClef& staff, int direction)
