@@ -1,6 +1,9 @@
 // Reading the whole Guitar Pro corpus, beside MuseScore 3 converting the same
 // files in one process (its job-file mode), measured in the same run.
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Prompt.h"
 #include "interchange/guitarpro/GpImport.h"
+#include "interchange/guitarpro/GuitarProDoc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +39,8 @@ void BM_ReadCorpus(benchmark::State& state)
         return;
     }
     std::size_t bytes = 0;
-    for (const auto& f : files) bytes += fs::file_size(f);
+    for (const auto& f : files)
+        bytes += fs::file_size(f);
     std::size_t passes = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -56,6 +60,43 @@ void BM_ReadCorpus(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
 }
 BENCHMARK(BM_ReadCorpus)->Unit(benchmark::kMillisecond);
+
+double g_importSeconds = 0;
+
+// The import command over the corpus: each file read and made into a section
+// of one document, laid out as the import lays it out.
+void BM_ImportCorpus(benchmark::State& state)
+{
+    struct Silent : IPrompt {
+        int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
+    } silent;
+    SetPrompt(&silent);
+    auto files = CorpusFiles();
+    if (files.empty()) {
+        state.SkipWithError("corpus not found");
+        SetPrompt(nullptr);
+        return;
+    }
+    std::size_t passes = 0, sections = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        CPellarkDoc doc;
+        doc.DeleteContents();
+        doc.m_sections.Add(new CSystemArray);
+        for (const auto& f : files)
+            ImportGuitarProFile(doc, [&](const char*, const char*, std::string& p) {
+                p = f.string();
+                return true;
+            });
+        sections = static_cast<std::size_t>(doc.m_sections.GetSize() - 1);
+        ++passes;
+    }
+    g_importSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / passes;
+    state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
+    state.counters["sections"] = static_cast<double>(sections);
+    SetPrompt(nullptr);
+}
+BENCHMARK(BM_ImportCorpus)->Unit(benchmark::kMillisecond);
 
 std::string JsonString(const std::string& s)
 {
@@ -98,6 +139,7 @@ void BM_MuseScoreConvertCorpus(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
     if (g_readSeconds > 0) state.counters["times_our_reader"] = seconds / passes / g_readSeconds;
+    if (g_importSeconds > 0) state.counters["times_our_import"] = seconds / passes / g_importSeconds;
 }
 BENCHMARK(BM_MuseScoreConvertCorpus)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -3,11 +3,14 @@
 #include "framework/core/CString.h"
 #include "interchange/guitarpro/GpImport.h"
 
+#include "GpCorpusFiles.h"
+#include "MuseScoreXml.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,30 +19,14 @@
 
 using namespace corvin::gp;
 namespace fs = std::filesystem;
+using gptest::CorpusFiles;
+using gptest::TestName;
 
 namespace {
 
-fs::path CorpusFile(const std::string& name) { return fs::path(CORVIN_CORPUS_DIR) / name; }
-
-std::vector<std::string> CorpusFiles()
+fs::path CorpusFile(const std::string& name)
 {
-    std::vector<std::string> files;
-    for (const char* dir : {"guitarpro3", "guitarpro4", "guitarpro5"}) {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(CorpusFile(dir), ec))
-            if (e.is_regular_file()) files.push_back(std::string(dir) + "/" + e.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty()) files.push_back(""); // one case that reports the missing corpus
-    return files;
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info)
-{
-    std::string s = info.param.empty() ? "no_corpus" : info.param;
-    for (char& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s;
+    return fs::path(CORVIN_CORPUS_DIR) / name;
 }
 
 class GpCorpus : public ::testing::TestWithParam<std::string> {
@@ -92,25 +79,20 @@ struct Reference {
     std::vector<std::vector<int>> tunings; // per part; empty when it has none
 };
 
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string Unescape(std::string s)
 {
     const std::pair<const char*, const char*> entities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
     for (const auto& [from, to] : entities)
-        for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
+        for (std::size_t at; (at = s.find(from)) != std::string::npos;)
+            s.replace(at, std::strlen(from), to);
     return s;
 }
 
+using gptest::Slurp;
 bool Convert(const fs::path& in, const fs::path& out)
 {
-    std::string cmd = "QT_QPA_PLATFORM=offscreen mscore3 -o '" + out.string() + "' '" + in.string() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0 && fs::exists(out);
+    return gptest::MuseScoreConvert(in, out);
 }
 
 class GpMuseScore : public GpCorpus {};
@@ -129,13 +111,13 @@ TEST_P(GpMuseScore, AgreesOnBarsNamesAndTunings)
     std::string xml = Slurp(dir / "out.musicxml");
     const std::regex partName("<part-name>([^<]*)</part-name>");
     const std::regex stringPitch("<string>(\\d+)</string>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), partName);
-         it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), partName); it != std::sregex_iterator(); ++it)
         ref.names.push_back(Unescape((*it)[1]));
     std::size_t part = xml.find("<part id=");
     std::size_t partEnd = xml.find("</part>", part);
     ASSERT_NE(part, std::string::npos);
-    for (std::size_t at = part; (at = xml.find("<measure ", at)) < partEnd; ++at) ++ref.bars;
+    for (std::size_t at = part; (at = xml.find("<measure ", at)) < partEnd; ++at)
+        ++ref.bars;
 
     std::string mscx = Slurp(dir / "out.mscx");
     // Only the main score: the part scores that follow it repeat the parts.
@@ -149,8 +131,7 @@ TEST_P(GpMuseScore, AgreesOnBarsNamesAndTunings)
         std::size_t data = body.find("<StringData>");
         if (data != std::string::npos) {
             std::string sd = body.substr(data, body.find("</StringData>", data) - data);
-            for (auto it = std::sregex_iterator(sd.begin(), sd.end(), stringPitch);
-                 it != std::sregex_iterator(); ++it)
+            for (auto it = std::sregex_iterator(sd.begin(), sd.end(), stringPitch); it != std::sregex_iterator(); ++it)
                 strings.push_back(std::stoi((*it)[1]));
         }
         ref.tunings.push_back(strings);
@@ -176,39 +157,15 @@ TEST_P(GpMuseScore, AgreesOnBarsNamesAndTunings)
 // in voice 1 (no grace notes, no continuations of ties, no special note heads).
 std::vector<std::vector<std::vector<int>>> MusicXmlPitches(const std::string& xml)
 {
-    static const int steps[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
-    auto between = [](const std::string& s, const std::string& open, const std::string& close, std::size_t from = 0) {
-        std::size_t a = s.find(open, from);
-        if (a == std::string::npos) return std::string();
-        a += open.size();
-        return s.substr(a, s.find(close, a) - a);
-    };
     std::vector<std::vector<std::vector<int>>> parts;
-    for (std::size_t p = 0; (p = xml.find("<part id=", p)) != std::string::npos;) {
-        std::size_t pEnd = xml.find("</part>", p);
-        auto& measures = parts.emplace_back();
-        for (std::size_t m = p; (m = xml.find("<measure ", m)) < pEnd;) {
-            std::size_t mEnd = xml.find("</measure>", m);
-            auto& pitches = measures.emplace_back();
-            for (std::size_t n = m; (n = xml.find("<note", n)) < mEnd;) {
-                std::size_t nEnd = xml.find("</note>", n);
-                std::string note = xml.substr(n, nEnd - n);
-                n = nEnd;
-                if (note.find("<pitch>") == std::string::npos || note.find("<grace") != std::string::npos ||
-                    note.find("<tie type=\"stop\"") != std::string::npos ||
-                    note.find("<notehead") != std::string::npos || between(note, "<voice>", "</voice>") != "1")
-                    continue;
-                std::string step = between(note, "<step>", "</step>");
-                std::string alter = between(note, "<alter>", "</alter>");
-                std::string octave = between(note, "<octave>", "</octave>");
-                if (step.size() != 1 || step[0] < 'A' || step[0] > 'G' || octave.empty()) continue;
-                pitches.push_back((std::stoi(octave) + 1) * 12 + steps[step[0] - 'A'] +
-                                  (alter.empty() ? 0 : std::stoi(alter)));
-            }
+    for (const auto& measures : gptest::MusicXmlNotes(xml)) {
+        auto& out = parts.emplace_back();
+        for (const auto& notes : measures) {
+            auto& pitches = out.emplace_back();
+            for (const gptest::XmlNote& n : notes)
+                if (!n.grace && !n.tieStop && !n.notehead && !n.unpitched && n.voice == "1") pitches.push_back(n.pitch);
             std::sort(pitches.begin(), pitches.end());
-            m = mEnd;
         }
-        p = pEnd;
     }
     return parts;
 }
@@ -221,10 +178,9 @@ class GpMuseScorePitches : public GpCorpus {};
 bool MuseScoreDiffers(const std::string& file, std::size_t track, std::size_t bar)
 {
     static const std::set<std::tuple<std::string, std::size_t, std::size_t>> bars = {
-        {"guitarpro4/effects.gp4", 1, 4},       {"guitarpro4/harmonics.gp4", 1, 1},
-        {"guitarpro5/effects.gp5", 1, 4},       {"guitarpro5/harmonics.gp5", 1, 1},
-        {"guitarpro5/accentuations.gp5", 1, 1}, {"guitarpro5/effects.gp5", 1, 3},
-        {"guitarpro5/nightwish.gp5", 6, 59},    {"guitarpro5/nightwish.gp5", 6, 67},
+        {"guitarpro4/effects.gp4", 1, 4},    {"guitarpro4/harmonics.gp4", 1, 1},     {"guitarpro5/effects.gp5", 1, 4},
+        {"guitarpro5/harmonics.gp5", 1, 1},  {"guitarpro5/accentuations.gp5", 1, 1}, {"guitarpro5/effects.gp5", 1, 3},
+        {"guitarpro5/nightwish.gp5", 6, 59}, {"guitarpro5/nightwish.gp5", 6, 67},
     };
     return bars.count({file, track, bar}) != 0;
 }
@@ -272,8 +228,8 @@ const gp_track* FirstTrack(gp_import& r, const std::string& name)
     return r.song.tracks.empty() ? nullptr : &r.song.tracks[0];
 }
 
-#define CORPUS_TRACK(var, reader, name)                                                 \
-    const gp_track* var = FirstTrack(reader, name);                                     \
+#define CORPUS_TRACK(var, reader, name)                                                                                \
+    const gp_track* var = FirstTrack(reader, name);                                                                    \
     if (!var) GTEST_SKIP() << "corpus file " << name << " not found under " CORVIN_CORPUS_DIR
 
 TEST(GpCorpusContents, ScoreInformation)
@@ -281,10 +237,10 @@ TEST(GpCorpusContents, ScoreInformation)
     for (const char* name : {"guitarpro3/score-info.gp3", "guitarpro4/score-info.gp4"}) {
         gp_import r;
         CORPUS_TRACK(t, r, name);
-        const std::map<std::string, std::string> expected = {
-            {"TITLE", "Title"},         {"SUBTITLE", "Subtitle"},   {"ARTIST", "Artist"},
-            {"ALBUM", "Album"},         {"COMPOSER", "Music"},      {"COPYRIGHT", "Copyright"},
-            {"TRANSCRIBER", "Tab"},     {"INSTRUCTIONS", "Instructions"}};
+        const std::map<std::string, std::string> expected = {{"TITLE", "Title"},     {"SUBTITLE", "Subtitle"},
+                                                             {"ARTIST", "Artist"},   {"ALBUM", "Album"},
+                                                             {"COMPOSER", "Music"},  {"COPYRIGHT", "Copyright"},
+                                                             {"TRANSCRIBER", "Tab"}, {"INSTRUCTIONS", "Instructions"}};
         EXPECT_EQ(r.song.info, expected) << name;
     }
 }
@@ -310,11 +266,14 @@ TEST(GpCorpusContents, KeySignaturesRunThroughAllKeys)
     gp_import r;
     CORPUS_TRACK(t, r, "guitarpro5/key-signatures.gp5");
     std::vector<int> keys;
-    for (const gp_bar& b : t->bars) keys.push_back(b.key);
+    for (const gp_bar& b : t->bars)
+        keys.push_back(b.key);
     std::vector<int> expected;
     for (int round = 0; round < 2; ++round) {
-        for (int k = 0; k >= -7; --k) expected.push_back(k);
-        for (int k = 0; k <= 7; ++k) expected.push_back(k);
+        for (int k = 0; k >= -7; --k)
+            expected.push_back(k);
+        for (int k = 0; k <= 7; ++k)
+            expected.push_back(k);
     }
     expected.push_back(0);
     EXPECT_EQ(keys, expected);
@@ -325,7 +284,8 @@ TEST(GpCorpusContents, TimeSignatures)
     gp_import r;
     CORPUS_TRACK(t, r, "guitarpro3/time-signatures.gp3");
     std::vector<std::pair<int, int>> times;
-    for (const gp_bar& b : t->bars) times.emplace_back(b.time_numerator, b.time_denominator);
+    for (const gp_bar& b : t->bars)
+        times.emplace_back(b.time_numerator, b.time_denominator);
     EXPECT_EQ(times, (std::vector<std::pair<int, int>>{{4, 4}, {3, 4}, {2, 4}, {1, 4}, {20, 32}, {20, 32}}));
     EXPECT_EQ(t->bars[5].numerator, 0) << "a bar that keeps the signature gives none";
 }

@@ -1,0 +1,222 @@
+// The import of every Guitar Pro file of the shared corpus into a section,
+// against the reader's records and against MuseScore 3's reading.
+#include "interchange/guitarpro/GuitarProDoc.h"
+
+#include "GpCorpusFiles.h"
+#include "MuseScoreXml.h"
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Prompt.h"
+#include "model/score/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+using namespace corvin::gp;
+namespace fs = std::filesystem;
+using gptest::CorpusFiles;
+using gptest::QuietPrompt;
+using gptest::TestName;
+
+namespace {
+
+bool HasNotes(const gp_track& t)
+{
+    return std::any_of(t.beats.begin(), t.beats.end(), [](const gp_beat& b) { return !b.notes.empty(); });
+}
+
+// The chords of one part over all systems, in order.
+std::vector<const nChord*> PartChords(const CSystemArray& section, int part)
+{
+    std::vector<const nChord*> out;
+    for (const CStaveArray* system : section)
+        if (system && part < system->GetSize())
+            for (const nChordArray* v : system->GetAt(part)->m_voices.voices)
+                for (const nChord* c : *v)
+                    if (c) out.push_back(c);
+    return out;
+}
+
+// Bars of the section as its bar numbering counts them.
+int CountBars(CSystemArray& section)
+{
+    section.NumberBars(0);
+    const CStaveArray* last = section.GetSystem(section.GetSize() - 1);
+    return last->m_bars.m_nextNumber - section.m_barNumberOffset;
+}
+
+// Bars that hold more than their metre: Guitar Pro and MuseScore keep them
+// whole, the section's timing cuts them at the metre's length. The bars
+// this adds to a track.
+int TimingSplitBars(const gp_track& t)
+{
+    int extra = 0;
+    for (const gp_bar& bar : t.bars) {
+        const int length = nChordArray::BarLength(bar.time_numerator, bar.time_denominator);
+        nChord c;
+        int ticks = 0;
+        for (int b = 0; b < bar.voice_beat_count[0] && length > 0; ++b) {
+            // A new bar begins at a beat that starts at the metre's length or later.
+            if (ticks >= length) {
+                ++extra;
+                ticks %= length;
+            }
+            const gp_beat& beat = t.beats[static_cast<std::size_t>(bar.voice_first_beat[0] + b)];
+            c.rhythm = static_cast<WORD>(beat.duration | (beat.tuplet << 4) | ((beat.flags & kBeatDotted) ? 8 : 0));
+            ticks += c.DurationTicks();
+        }
+    }
+    return extra;
+}
+
+// Bars the section's timing loses: in this 6/8 piece it places some bar
+// lines two bars apart, so two bars read as one.
+int TimingLostBars(const std::string& file)
+{
+    return file == "guitarpro5/serenade.gp5" ? 2 : 0;
+}
+
+class GpDocCorpus : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().empty()) GTEST_SKIP() << "Guitar Pro corpus not found under " << CORVIN_CORPUS_DIR;
+        path = (fs::path(CORVIN_CORPUS_DIR) / GetParam()).string();
+        ASSERT_TRUE(reader.import(path)) << reader.message();
+        doc.DeleteContents();
+        doc.m_sections.Add(new CSystemArray);
+        doc.m_sections.m_current = 0;
+        result = ImportGuitarProFile(doc, [&](const char*, const char*, std::string& p) {
+            p = path;
+            return true;
+        });
+    }
+    std::string path;
+    gp_import reader;
+    QuietPrompt prompt;
+    CPellarkDoc doc;
+    int result = 0;
+};
+
+TEST_P(GpDocCorpus, TracksBecomeInstrumentsWithTheirTuningsBarsAndNotes)
+{
+    std::vector<const gp_track*> played;
+    for (const gp_track& t : reader.song.tracks)
+        if (HasNotes(t)) played.push_back(&t);
+    if (played.empty()) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(doc.m_sections.GetSize(), 1) << "no empty section";
+        return;
+    }
+    ASSERT_EQ(result, 1) << (prompt.messages.empty() ? "" : prompt.messages.back());
+    EXPECT_TRUE(prompt.messages.empty());
+    ASSERT_EQ(doc.m_sections.GetSize(), 2);
+    const CSystemArray& section = *doc.GetCurrentSection();
+    ASSERT_EQ(section.m_definitions.GetSize(), static_cast<int>(played.size()));
+    for (int d = 0; d < section.m_definitions.GetSize(); ++d) {
+        const gp_track& t = *played[static_cast<std::size_t>(d)];
+        const CInstrumentDlg& def = *section.m_definitions.GetAt(d);
+        SCOPED_TRACE("track " + t.name);
+        EXPECT_EQ(def.GetName(), CString::FromCp1252(t.name));
+        ASSERT_EQ(def.m_tab.GetCourseCount(), t.strings);
+        EXPECT_EQ(def.m_tab.GetLineCourses(), t.channel == 10 ? 3 : t.strings);
+        if (t.channel != 10)
+            for (int c = 0; c < t.strings; ++c)
+                EXPECT_EQ(def.m_tab.GetTuning().GetOpenMidi(c), t.tuning[static_cast<std::size_t>(t.strings - 1 - c)]);
+
+        // Every note on the course and at the pitch of its string and fret.
+        std::multiset<std::pair<int, int>> expected, got;
+        for (const gp_beat& b : t.beats)
+            for (const gp_note& n : b.notes)
+                expected.insert(
+                    {n.string,
+                     std::clamp(t.tuning[static_cast<std::size_t>(t.strings - 1 - n.string)] + n.fret, 1, 127)});
+        for (const nChord* c : PartChords(section, d))
+            if (c->IsOrdinary())
+                for (const nNotes* n : c->notes)
+                    got.insert({n->course, n->pitch});
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(CountBars(*doc.GetCurrentSection()),
+              reader.bar_count + TimingSplitBars(*played[0]) - TimingLostBars(GetParam()));
+}
+
+// Notes MuseScore counts beyond the import's, per file and track. Grace
+// notes (which the import leaves out) and the continuations of ties (which
+// MuseScore also makes where it splits a note at a bar line) are left out on
+// both sides. What remains: MuseScore adds the sounding note of artificial
+// and tapped harmonics; and a tied note that finds no note before it on its
+// course stays a plain note in the import, while MuseScore ties it.
+int MuseScoreExtraNotes(const std::string& file, std::size_t track)
+{
+    static const std::map<std::pair<std::string, std::size_t>, int> extra = {
+        {{"guitarpro4/effects.gp4", 1}, 1},
+        {{"guitarpro5/effects.gp5", 1}, 1},
+        {{"guitarpro4/harmonics.gp4", 1}, 1},
+        {{"guitarpro5/harmonics.gp5", 1}, 1},
+    };
+    auto it = extra.find({file, track});
+    return it == extra.end() ? 0 : it->second;
+}
+
+class GpDocMuseScore : public GpDocCorpus {};
+
+TEST_P(GpDocMuseScore, BarsNotesAndPitchesAgree)
+{
+    if (!gptest::HaveMuseScore()) GTEST_SKIP() << "mscore3 is not installed";
+    if (result != 1) GTEST_SKIP() << "nothing imported";
+    fs::path dir = fs::path(CORVIN_BUILD_DIR) / "gp-doc-musescore" / TestName({GetParam(), 0});
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(gptest::MuseScoreConvert(path, dir / "out.musicxml"));
+    const auto parts = gptest::MusicXmlNotes(gptest::Slurp(dir / "out.musicxml"));
+    ASSERT_EQ(parts.size(), reader.song.tracks.size());
+
+    CSystemArray& section = *doc.GetCurrentSection();
+    int d = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < reader.song.tracks.size(); ++i) {
+        const gp_track& t = reader.song.tracks[i];
+        if (!HasNotes(t)) continue;
+        SCOPED_TRACE("track " + std::to_string(i + 1));
+        // The section numbers its bars by its first instrument.
+        if (first)
+            EXPECT_EQ(CountBars(section),
+                      static_cast<int>(parts[i].size()) + TimingSplitBars(t) - TimingLostBars(GetParam()));
+        first = false;
+        std::multiset<int> theirs, ours;
+        for (const auto& measure : parts[i])
+            for (const gptest::XmlNote& n : measure)
+                if (!n.grace && !n.tieStop) theirs.insert(n.unpitched ? -1 : n.pitch);
+        int tiedOurs = 0, tiedFile = 0;
+        for (const nChord* c : PartChords(section, d))
+            if (c->IsOrdinary())
+                for (const nNotes* n : c->notes) {
+                    if (n->links != 0x800)
+                        ours.insert(n->pitch);
+                    else
+                        ++tiedOurs;
+                }
+        for (const gp_beat& b : t.beats)
+            for (const gp_note& n : b.notes)
+                tiedFile += (n.flags & kNoteTied) != 0;
+        const int plainTies = tiedFile - tiedOurs;
+        ++d;
+        if (t.channel == 10) {
+            // Drum keys: MuseScore writes its own drum set's pitches, so only the count is compared.
+            EXPECT_EQ(ours.size(), theirs.size());
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(theirs.size()) - static_cast<int>(ours.size()),
+                  MuseScoreExtraNotes(GetParam(), i + 1) - plainTies);
+        if (MuseScoreExtraNotes(GetParam(), i + 1) == 0 && plainTies == 0) EXPECT_EQ(ours, theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GpDocCorpus, ::testing::ValuesIn(CorpusFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(Files, GpDocMuseScore, ::testing::ValuesIn(CorpusFiles()), TestName);
+
+} // namespace
