@@ -3,8 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Prompt.h"
-#include "model/chords/KeyAdapter.h"
-#include "model/commands/SectionCommands.h"
+#include "interchange/importing/ImportedSection.h"
 #include "model/instruments/InstrumentPresets.h"
 #include "model/score/Score.h"
 
@@ -32,9 +31,6 @@ constexpr WORD kBarEndRepeat = 129;
 constexpr WORD kBarSeparator = 49;
 constexpr WORD kBarWithKey = 25;
 constexpr WORD kKeyChangeChord = 146;
-
-// Lines of a section are laid out by this many slots.
-constexpr int kLineLength = 18;
 
 void SetCode(nNotes& note, int code)
 {
@@ -97,20 +93,6 @@ std::pair<int, int> DynamicMark(int level)
     }
 }
 
-// The staff pitches of the imported notes under the definitions' key, before
-// the systems take the voices; the courses stay those of the file.
-void SpellImportedVoices(CSystemArray& section)
-{
-    HandKeyToDefinitions(section);
-    for (CInstrumentDlg* d : section.m_definitions) {
-        if (!d) continue;
-        CKey key = d->m_key;
-        nKeyAdapter spelling(key);
-        d->m_voice1.UpdateStaffPitches(spelling);
-        d->m_voice2.UpdateStaffPitches(spelling);
-    }
-}
-
 } // namespace
 
 int GuitarProDoc::Fail(const CString& message)
@@ -153,10 +135,7 @@ int GuitarProDoc::ImportSong()
     }
     if (!section || notes == 0) return Fail(CString(kNoNotes));
 
-    CSectionArray& sections = m_owner->m_sections;
-    section->m_position = sections.GetSize();
-    sections.Add(section.release());
-    m_owner->SetCurrentSection(sections.GetSize() - 1);
+    AppendImportedSection(*m_owner, std::move(section));
     return 1;
 }
 
@@ -211,16 +190,7 @@ std::unique_ptr<CSystemArray> GuitarProDoc::BuildSection(int& notes)
     song.current_track = 0;
     if (notes == 0) return nullptr;
 
-    SpellImportedVoices(*section);
-    section->AddSystem(0);
-    section->ReapplyStaffClefs();
-    for (CInstrumentDlg* d : section->m_definitions) {
-        d->m_voice1.SetOwning(false);
-        d->m_voice2.SetOwning(false);
-    }
-    section->ApplyStaveCommand(33105); // "Clear forced barlines"
-    section->Reflow(1, kLineLength);
-    section->Reflow(0, kLineLength);
+    LayOutImportedSection(*section);
     return section;
 }
 

@@ -1,0 +1,40 @@
+#include "interchange/importing/ImportedSection.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "model/chords/KeyAdapter.h"
+#include "model/commands/SectionCommands.h"
+#include "model/score/Score.h"
+
+namespace {
+// Systems are laid out by this many slots.
+constexpr int kLineLength = 18;
+} // namespace
+
+void LayOutImportedSection(CSystemArray& section)
+{
+    HandKeyToDefinitions(section);
+    for (CInstrumentDlg* d : section.m_definitions) {
+        if (!d) continue;
+        CKey key = d->m_key;
+        nKeyAdapter spelling(key);
+        d->m_voice1.UpdateStaffPitches(spelling);
+        d->m_voice2.UpdateStaffPitches(spelling);
+    }
+    section.AddSystem(0);
+    section.ReapplyStaffClefs();
+    for (CInstrumentDlg* d : section.m_definitions) {
+        d->m_voice1.SetOwning(false);
+        d->m_voice2.SetOwning(false);
+    }
+    section.ApplyStaveCommand(33105); // "Clear forced barlines"
+    section.Reflow(1, kLineLength);
+    section.Reflow(0, kLineLength);
+}
+
+void AppendImportedSection(CPellarkDoc& document, std::unique_ptr<CSystemArray> section)
+{
+    CSectionArray& sections = document.m_sections;
+    section->m_position = sections.GetSize();
+    sections.Add(section.release());
+    document.SetCurrentSection(sections.GetSize() - 1);
+}
