@@ -1,7 +1,7 @@
 #pragma once
-// The Guitar Pro files of the shared corpus as test parameters, and a prompt
-// that answers and keeps the messages of an import.
-#include "framework/core/Prompt.h"
+// The Guitar Pro files of the shared corpus as test parameters, and the
+// prompt that answers and keeps the messages of an import.
+#include "support/RecordingPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,7 @@ inline std::string TestName(const ::testing::TestParamInfo<std::string>& info)
     return s;
 }
 
-class QuietPrompt : public IPrompt {
-public:
-    QuietPrompt() { SetPrompt(this); }
-    ~QuietPrompt() override { SetPrompt(nullptr); }
-    QuietPrompt(const QuietPrompt&) = delete;
-    QuietPrompt& operator=(const QuietPrompt&) = delete;
-    int MessageBox(const CString& text, const CString&, int) override
-    {
-        messages.push_back(text.ToUtf8());
-        return kAnswerOk;
-    }
-    std::vector<std::string> messages;
-};
+// Messages as "|text": imports give no caption.
+using QuietPrompt = fixtures::RecordingPrompt;
 
 } // namespace gptest

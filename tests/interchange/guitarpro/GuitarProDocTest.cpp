@@ -7,6 +7,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
 #include "model/score/Score.h"
+#include "support/ArchiveFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <sstream>
 
 using namespace corvin::gp;
+using fixtures::Store;
 using gptest::QuietPrompt;
 
 namespace {
@@ -332,21 +334,13 @@ TEST(GpTrackConversion, SongInformationFillsTheHeadings)
     EXPECT_EQ(section.m_authorBlock.m_text.ToUtf8(), "C\rInterpret: A -- in: BCopyright: (c)Transcribed by: X");
 }
 
-std::vector<BYTE> Stored(CPellarkDoc& doc)
-{
-    std::vector<BYTE> bytes;
-    CArchive ar(CArchive::store, bytes);
-    doc.Serialize(ar);
-    return bytes;
-}
-
 void NewDocument(CPellarkDoc& doc)
 {
     doc.DeleteContents();
     doc.m_sections.Add(new CSystemArray);
     doc.m_sections.m_current = 0;
     // A new document's first store fills tables that later stores keep.
-    Stored(doc);
+    Store(doc);
 }
 
 std::filesystem::path WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -405,7 +399,7 @@ TEST(GpImportDocument, FailuresAndCancelLeaveTheDocumentAsItWas)
         QuietPrompt prompt;
         CPellarkDoc doc;
         NewDocument(doc);
-        const auto before = Stored(doc);
+        const auto before = Store(doc);
         const auto path = WriteFile(c.name, c.bytes);
         EXPECT_EQ(ImportGuitarProFile(doc,
                                       [&](const char*, const char*, std::string& p) {
@@ -414,17 +408,17 @@ TEST(GpImportDocument, FailuresAndCancelLeaveTheDocumentAsItWas)
                                       }),
                   0)
             << c.name;
-        EXPECT_EQ(Stored(doc), before) << c.name;
+        EXPECT_EQ(Store(doc), before) << c.name;
         EXPECT_FALSE(doc.IsModified()) << c.name;
         ASSERT_EQ(prompt.messages.size(), 1u) << c.name;
-        EXPECT_EQ(prompt.messages[0], c.message) << c.name;
+        EXPECT_EQ(prompt.messages[0], "|" + c.message) << c.name;
     }
     QuietPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);
-    const auto before = Stored(doc);
+    const auto before = Store(doc);
     EXPECT_EQ(ImportGuitarProFile(doc, [](const char*, const char*, std::string&) { return false; }), 0);
-    EXPECT_EQ(Stored(doc), before);
+    EXPECT_EQ(Store(doc), before);
     EXPECT_TRUE(prompt.messages.empty()) << "a cancelled dialog says nothing";
 }
 
@@ -433,7 +427,7 @@ TEST(GpImportDocument, ASongWithoutNotesAddsNoSection)
     QuietPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);
-    const auto before = Stored(doc);
+    const auto before = Store(doc);
     GuitarProDoc import;
     import.m_owner = &doc;
     import.m_reader.song.tracks = {Track({{kTime,
@@ -463,9 +457,9 @@ TEST(GpImportDocument, ASongWithoutNotesAddsNoSection)
     import.m_reader.track_count = 2;
     import.m_reader.bar_count = 2;
     EXPECT_EQ(import.ImportSong(), 0);
-    EXPECT_EQ(Stored(doc), before);
+    EXPECT_EQ(Store(doc), before);
     ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], GuitarProDoc::kNoNotes);
+    EXPECT_EQ(prompt.messages[0], std::string("|") + GuitarProDoc::kNoNotes);
 }
 
 TEST(GpImportDocument, OnlyTracksWithNotesBecomeInstrumentsAndDrumsDrawThreeLines)

@@ -1,0 +1,193 @@
+// ABC tunes into sections: what each small tune gives, and what bad input
+// does to the document (nothing).
+#include "interchange/abc/AbcImport.h"
+#include "interchange/ft2/Ft2Import.h"
+#include "interchange/tabrite/TabriteImport.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Prompt.h"
+#include "model/score/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+class QuietPrompt : public IPrompt {
+public:
+    QuietPrompt() { SetPrompt(this); }
+    ~QuietPrompt() override { SetPrompt(nullptr); }
+    int MessageBox(const CString& text, const CString&, int) override
+    {
+        messages.push_back(text.ToUtf8());
+        return kAnswerOk;
+    }
+    std::vector<std::string> messages;
+};
+
+std::vector<BYTE> Stored(CPellarkDoc& doc)
+{
+    std::vector<BYTE> bytes;
+    CArchive ar(CArchive::store, bytes);
+    doc.Serialize(ar);
+    return bytes;
+}
+
+// A new document whose one instrument is a six-course guitar in standard tuning.
+void NewDocument(CPellarkDoc& doc)
+{
+    doc.DeleteContents();
+    doc.m_sections.Add(new CSystemArray);
+    doc.m_sections.m_current = 0;
+    static const int tuning[6] = {40, 45, 50, 55, 59, 64};
+    doc.GetCurrentSection()->GetDefinition(0)->m_tab.GetTuning().SetFromPitches(6, tuning);
+    Stored(doc); // a new document's first store fills tables that later stores keep
+}
+
+// One part's music over all systems: "|" a bar line, written or placed by the
+// timing at the end of a full bar ("|:" begin and ":|" end of a repeat, "||"
+// a double bar), "T3/4" a time signature, "z192" a rest of
+// 192 ticks, "67/2:192" a note of pitch 67 on course 2 lasting 192 ticks
+// ("~" before it when it continues a tie), notes of a chord joined by "+".
+std::string Describe(const CSystemArray& s, int part)
+{
+    std::ostringstream o;
+    for (const CStaveArray* system : s) {
+        for (const nChord* c : system->GetAt(part)->m_voice1) {
+            if (!c || c->IsContinuationBar()) continue;
+            std::string word;
+            if (c->IsBarLine()) {
+                word = c->flags == 145 ? "|:" : c->flags == 129 ? ":|" : c->flags == 49 ? "||" : "|";
+            } else if (c->flags == 18) {
+                const CMetaEvent* e = c->events.FindType(MetaType::TimeSignature);
+                word = "T" + std::to_string(e->value2) + "/" + std::to_string(e->value3);
+            } else if (c->IsSpecial()) {
+                word = "S" + std::to_string(c->flags);
+            } else if (c->IsRest()) {
+                word = "z" + std::to_string(c->DurationTicks());
+            } else {
+                for (const nNotes* n : c->notes) {
+                    if (!word.empty()) word += "+";
+                    word += (n->links == 0x800 ? "~" : "") + std::to_string(n->pitch) + "/" + std::to_string(n->course);
+                }
+                word += ":" + std::to_string(c->DurationTicks());
+            }
+            if (o.tellp() > 0) o << ' ';
+            o << word;
+        }
+    }
+    return o.str();
+}
+
+struct TuneCase {
+    const char* what;
+    const char* abc;
+    std::vector<std::string> sections; // per section, per part
+    std::vector<std::string> titles = {};
+};
+
+class AbcTunes : public ::testing::TestWithParam<TuneCase> {};
+
+TEST_P(AbcTunes, GiveTheseSections)
+{
+    QuietPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    CAbcImport import(&doc);
+    const TuneCase& c = GetParam();
+    int parts = 0;
+    for (const auto& s : c.sections)
+        parts += s.empty() ? 0 : 1;
+    ASSERT_GT(import.ImportText(c.abc, "tune.abc"), 0) << (prompt.messages.empty() ? "" : prompt.messages.back());
+    std::vector<std::string> got;
+    for (int i = 1; i < doc.m_sections.GetSize(); ++i) {
+        const CSystemArray& s = *doc.m_sections.GetAt(i);
+        std::string all;
+        for (int p = 0; p < s.m_definitions.GetSize(); ++p)
+            all += (p ? " / " : "") + Describe(s, p);
+        got.push_back(all);
+    }
+    EXPECT_EQ(got, c.sections);
+    if (!c.titles.empty()) {
+        std::vector<std::string> titles;
+        for (int i = 1; i < doc.m_sections.GetSize(); ++i)
+            titles.push_back(doc.m_sections.GetAt(i)->m_titleBlock.m_text.ToUtf8());
+        EXPECT_EQ(titles, c.titles);
+    }
+    EXPECT_EQ(doc.m_sections.m_current, doc.m_sections.GetSize() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AbcTunes,
+    ::testing::Values(TuneCase{"octaves, accidentals and the key; lengths from L:",
+                               "X:1\nT:Scale\nM:4/4\nL:1/4\nK:G\nC c c' C, | ^F _B =F F |\n",
+                               {"T4/4 60/1:192 72/0:192 84/0:192 48/4:192 | 66/0:192 70/0:192 65/0:192 65/0:192"},
+                               {"Scale"}},
+                      TuneCase{
+                          "lengths, rests, broken rhythm and a triplet",
+                          "X:1\nM:3/4\nL:1/8\nK:C\nc2 z c/c/ c>c | (3ccc c4 |\n",
+                          {"T3/4 72/0:192 z96 72/0:48 72/0:48 72/0:144 72/0:48 | 72/0:64 72/0:64 72/0:64 72/0:384"}},
+                      TuneCase{"chords in brackets, ties, repeats and double bars",
+                               "X:1\nM:2/4\nL:1/4\nK:C\n|: [CEG]2 :| c- c || [ce]2 |]\n",
+                               {"|: T2/4 67/0+64/1+60/2:384 :| 72/0:192 ~72/0:192 || 76/0+72/1:384 ||"}},
+                      TuneCase{"several tunes make several sections, several voices several parts",
+                               "X:1\nT:One\nK:C\nc4|\n\nX:2\nT:Two\nK:C\nV:1\nc4|\nV:2\nC4|\n",
+                               {"T4/4 72/0:384 |", "T4/4 72/0:384 | / T4/4 60/1:384 |"},
+                               {"One", "Two"}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AbcImport, WhatLiesOutsideTheSetIsSkippedWithAWarning)
+{
+    QuietPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    CAbcImport import(&doc);
+    ASSERT_EQ(import.ImportText("X:1\nR:reel\nK:C\n\"Am\"!trill!c {d}c w\nw: la la\n", "t.abc"), 1);
+    EXPECT_FALSE(import.Warnings().empty());
+    EXPECT_EQ(Describe(*doc.m_sections.GetAt(1), 0), "T4/4 72/0:96 72/0:96");
+}
+
+TEST(AbcImport, BadInputEndsInAMessageAndLeavesTheDocumentUnchanged)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "no tune in this file"},
+        {"X:1\nT:No key\nabc|\n", "a tune without K:"},
+        {"X:1\nK:C\nA0 B|\n", "a note length of 0"},
+        {"X:1\nL:0/4\nK:C\nA|\n", "a unit length of 0"},
+        {"X:1\nK:C\n[CDEFGABcdefgabcdefg]|\n", "a chord of more than 16 notes"},
+        {"X:1\nK:C\nc|\n\nX:2\nT:No key\nc|\n", "a tune without K:"},
+    };
+    for (const auto& [abc, why] : cases) {
+        QuietPrompt prompt;
+        CPellarkDoc doc;
+        NewDocument(doc);
+        const auto before = Stored(doc);
+        CAbcImport import(&doc);
+        EXPECT_EQ(import.ImportText(abc, "bad.abc"), 0) << abc;
+        EXPECT_EQ(Stored(doc), before) << abc;
+        ASSERT_EQ(prompt.messages.size(), 1u) << abc;
+        EXPECT_NE(prompt.messages[0].find(why), std::string::npos) << prompt.messages[0];
+        EXPECT_EQ(prompt.messages[0].rfind("bad.abc", 0), 0u) << "the message names the file";
+    }
+}
+
+TEST(UnpublishedFormats, AreRefusedAndChangeNothing)
+{
+    QuietPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    const auto before = Stored(doc);
+    CFt2Import ft2;
+    ft2.Reset();
+    ft2.SetDocument(&doc);
+    EXPECT_EQ(ft2.Import("piece.ft2"), -1);
+    TabriteImport tabrite(&doc);
+    EXPECT_EQ(tabrite.Import("piece.bjo"), 0);
+    EXPECT_EQ(Stored(doc), before);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_NE(prompt.messages[0].find(".ft2 format is not supported"), std::string::npos);
+    EXPECT_NE(prompt.messages[1].find("Tabrite (.bjo) format is not supported"), std::string::npos);
+}
+
+} // namespace

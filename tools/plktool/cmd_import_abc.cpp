@@ -1,0 +1,39 @@
+#include "Command.h"
+#include "DocumentOpen.h"
+#include "NewDocument.h"
+
+#include "interchange/abc/AbcImport.h"
+#include "model/score/Score.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// A new document, then the tunes of an ABC file as sections after its first.
+int ImportAbc(const plktool::Args& args)
+{
+    if (args.size() != 2) return plktool::Fail("import-abc needs FILE OUT.plk");
+    const std::string& in = args[0];
+    if (!std::filesystem::is_regular_file(in)) return plktool::Fail(in + ": no such file");
+    plktool::ToolPrompt prompt;
+    CPellarkDoc doc;
+    plktool::NewDocument(doc);
+    CAbcImport import(&doc);
+    const int added = import.ImportFile(in);
+    if (added <= 0) return plktool::Fail(prompt.message);
+    for (int i = 1; i < doc.m_sections.GetSize(); ++i) {
+        const CSystemArray& s = *doc.m_sections.GetAt(i);
+        std::printf("section %d: %s, %d/%d, %d instruments, %d systems\n", i + 1,
+                    s.m_titleBlock.m_text.ToUtf8().c_str(), s.m_metreNumerator, s.m_metreDenominator,
+                    s.m_definitions.GetSize(), s.GetSize());
+    }
+    for (const std::string& w : import.Warnings())
+        std::fprintf(stderr, "plktool: %s: %s\n", in.c_str(), w.c_str());
+    const int saved = plktool::SaveDocument(doc, args[1]);
+    return saved != 0 ? saved : import.Warnings().empty() ? 0 : 2;
+}
+
+} // namespace
+
+PLKTOOL_COMMAND(import_abc, "import-abc", "FILE OUT.plk", ImportAbc);
