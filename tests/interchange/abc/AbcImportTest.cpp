@@ -7,6 +7,8 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
 #include "model/score/Score.h"
+#include "support/ArchiveFixtures.h"
+#include "support/RecordingPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +16,8 @@
 
 namespace {
 
-class QuietPrompt : public IPrompt {
-public:
-    QuietPrompt() { SetPrompt(this); }
-    ~QuietPrompt() override { SetPrompt(nullptr); }
-    int MessageBox(const CString& text, const CString&, int) override
-    {
-        messages.push_back(text.ToUtf8());
-        return kAnswerOk;
-    }
-    std::vector<std::string> messages;
-};
-
-std::vector<BYTE> Stored(CPellarkDoc& doc)
-{
-    std::vector<BYTE> bytes;
-    CArchive ar(CArchive::store, bytes);
-    doc.Serialize(ar);
-    return bytes;
-}
+using fixtures::RecordingPrompt;
+using fixtures::Store;
 
 // A new document whose one instrument is a six-course guitar in standard tuning.
 void NewDocument(CPellarkDoc& doc)
@@ -42,7 +27,7 @@ void NewDocument(CPellarkDoc& doc)
     doc.m_sections.m_current = 0;
     static const int tuning[6] = {40, 45, 50, 55, 59, 64};
     doc.GetCurrentSection()->GetDefinition(0)->m_tab.GetTuning().SetFromPitches(6, tuning);
-    Stored(doc); // a new document's first store fills tables that later stores keep
+    Store(doc); // a new document's first store fills tables that later stores keep
 }
 
 // One part's music over all systems: "|" a bar line, written or placed by the
@@ -91,7 +76,7 @@ class AbcTunes : public ::testing::TestWithParam<TuneCase> {};
 
 TEST_P(AbcTunes, GiveTheseSections)
 {
-    QuietPrompt prompt;
+    RecordingPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);
     CAbcImport import(&doc);
@@ -139,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AbcImport, WhatLiesOutsideTheSetIsSkippedWithAWarning)
 {
-    QuietPrompt prompt;
+    RecordingPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);
     CAbcImport import(&doc);
@@ -159,32 +144,32 @@ TEST(AbcImport, BadInputEndsInAMessageAndLeavesTheDocumentUnchanged)
         {"X:1\nK:C\nc|\n\nX:2\nT:No key\nc|\n", "a tune without K:"},
     };
     for (const auto& [abc, why] : cases) {
-        QuietPrompt prompt;
+        RecordingPrompt prompt;
         CPellarkDoc doc;
         NewDocument(doc);
-        const auto before = Stored(doc);
+        const auto before = Store(doc);
         CAbcImport import(&doc);
         EXPECT_EQ(import.ImportText(abc, "bad.abc"), 0) << abc;
-        EXPECT_EQ(Stored(doc), before) << abc;
+        EXPECT_EQ(Store(doc), before) << abc;
         ASSERT_EQ(prompt.messages.size(), 1u) << abc;
         EXPECT_NE(prompt.messages[0].find(why), std::string::npos) << prompt.messages[0];
-        EXPECT_EQ(prompt.messages[0].rfind("bad.abc", 0), 0u) << "the message names the file";
+        EXPECT_EQ(prompt.messages[0].rfind("|bad.abc", 0), 0u) << "the message names the file";
     }
 }
 
 TEST(UnpublishedFormats, AreRefusedAndChangeNothing)
 {
-    QuietPrompt prompt;
+    RecordingPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);
-    const auto before = Stored(doc);
+    const auto before = Store(doc);
     CFt2Import ft2;
     ft2.Reset();
     ft2.SetDocument(&doc);
     EXPECT_EQ(ft2.Import("piece.ft2"), -1);
     TabriteImport tabrite(&doc);
     EXPECT_EQ(tabrite.Import("piece.bjo"), 0);
-    EXPECT_EQ(Stored(doc), before);
+    EXPECT_EQ(Store(doc), before);
     ASSERT_EQ(prompt.messages.size(), 2u);
     EXPECT_NE(prompt.messages[0].find(".ft2 format is not supported"), std::string::npos);
     EXPECT_NE(prompt.messages[1].find("Tabrite (.bjo) format is not supported"), std::string::npos);
