@@ -593,7 +593,14 @@ std::vector<Tune> Parser::Parse(const std::string& text)
             continue;
         }
         if (!m_tune) {
-            if (field) continue; // the file header
+            if (field) {
+                Warn(std::string("skipped the field ") + t[0] + ": outside a tune");
+                continue;
+            }
+            if (!m_tunes.empty()) {
+                Warn("skipped text between tunes");
+                continue;
+            }
             // Music with no X: before it: a loose tune of its own.
             m_tunes.emplace_back();
             m_tune = &m_tunes.back();

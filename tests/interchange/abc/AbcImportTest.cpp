@@ -128,8 +128,19 @@ TEST(AbcImport, WhatLiesOutsideTheSetIsSkippedWithAWarning)
     CPellarkDoc doc;
     NewDocument(doc);
     CAbcImport import(&doc);
-    ASSERT_EQ(import.ImportText("X:1\nR:reel\nK:C\n\"Am\"!trill!c {d}c w\nw: la la\n", "t.abc"), 1);
-    EXPECT_FALSE(import.Warnings().empty());
+    ASSERT_EQ(import.ImportText("I:abc-charset utf-8\nX:1\nR:reel\nK:C\n\"Am\"!trill!c {d}c w\nw: la la\n\n"
+                                "Free text after the tune.\n",
+                                "t.abc"),
+              1);
+    const std::vector<std::string> expected = {"skipped the field I: outside a tune",
+                                               "skipped the field R:",
+                                               "skipped chord symbols and annotations",
+                                               "skipped decorations",
+                                               "skipped grace notes",
+                                               "skipped 'w'",
+                                               "skipped lyrics",
+                                               "skipped text between tunes"};
+    EXPECT_EQ(import.Warnings(), expected);
     EXPECT_EQ(Describe(*doc.m_sections.GetAt(1), 0), "T4/4 72/0:96 72/0:96");
 }
 
