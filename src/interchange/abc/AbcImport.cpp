@@ -585,6 +585,10 @@ std::vector<Tune> Parser::Parse(const std::string& text)
             m_inBody = false;
             m_voice = 0;
             m_fifths = 0;
+            m_barAccidentals.clear();
+            m_tupletLeft = 0;
+            m_broken = 0;
+            m_tiePending = false;
             continue;
         }
         if (t.empty()) {
