@@ -1,3 +1,4 @@
+#include "interchange/tabtext/TabImport.h"
 #include "interchange/tabtext/TabProgram.h"
 #include "interchange/tabtext/TabText.h"
 
@@ -5,6 +6,7 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "support/DefaultInstrument.h"
+#include "support/PlktoolRun.h"
 #include "support/TabSections.h"
 
 #include <gtest/gtest.h>
@@ -292,5 +294,222 @@ TEST(TabProgram, FailuresEndInAMessageAndNoPage)
         EXPECT_EQ(prompt.messages.size(), 1u);
     }
 }
+
+// The section block of every system, as the writer writes it.
+std::string Block(const CSystemArray& s)
+{
+    CString out;
+    WriteTabText(s, out, false);
+    return out.ToUtf8();
+}
+
+// Each ordinary chord's rhythm and notes (course, pitch, ornament), and the
+// bar lines, system by system. A line holds one bass note: the first.
+std::string Music(const CSystemArray& s)
+{
+    const int lines = s.GetDefinition(0)->m_tab.GetLineCourses();
+    std::string out;
+    for (const CStaveArray* system : s) {
+        out += "|";
+        for (const nChord* c : system->GetAt(system->m_currentPart)->m_voice1) {
+            if (!c) continue;
+            if (c->IsBarLine()) {
+                out += " bar";
+                continue;
+            }
+            out += " " + std::to_string(c->rhythm & 15) + ":";
+            bool bass = false;
+            for (const nNotes* n : c->notes) {
+                if (n->course >= lines && std::exchange(bass, true)) continue;
+                out += std::to_string(n->course) + "/" + std::to_string(n->pitch) + "/" + std::to_string(n->ornament) + ",";
+            }
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<CSystemArray> ReadBack(const std::string& text, const CSystemArray& templ)
+{
+    std::vector<std::unique_ptr<CSystemArray>> sections;
+    std::string error;
+    EXPECT_TRUE(TabImport::ReadTabText(text, templ, sections, &error)) << error;
+    if (sections.empty()) return nullptr;
+    EXPECT_EQ(sections.size(), 1u);
+    return std::move(sections[0]);
+}
+
+TEST(TabImport, FrenchSectionReadsBackWithItsChordsRhythmsAndBars)
+{
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    const CSystemArray& original = *doc.GetCurrentSection();
+    std::unique_ptr<CSystemArray> read = ReadBack(WriteTabDocument(doc, CTabProperties()).ToUtf8(), original);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->m_titleBlock.m_text.ToUtf8(), "Pavan");
+    EXPECT_EQ(Music(*read), Music(original));
+    EXPECT_EQ(Block(*read), Block(original));
+}
+
+TEST(TabImport, NumberedTablatureReadsBackEveryWayItWasWritten)
+{
+    struct Case {
+        int style;
+        int lines;
+        std::vector<int> tuning;
+        std::vector<tabfix::N> notes;
+    };
+    const Case cases[] = {
+        // Frets 10 to 12 as letters, two-digit frets beside one-digit ones, a bass.
+        {2, 6, {67, 62, 57, 53, 48, 43, 38}, {{0, 10}, {1, 11}, {2, 12}, {3, 3}, {6, 0}}},
+        {2, 6, {67, 62, 57, 53, 48, 43, 38}, {{0, 1, 0x51}, {1, 13}, {2, 2, 0x09}, {5, 0, 0x62}}},
+        {1, 6, {64, 59, 55, 50, 45, 40}, {{0, 1}, {1, 12}, {4, 10, 0x0A}}},
+        // Thirteen courses with eight stopped, each with two ornament signs.
+        {2, 8, {65, 60, 55, 50, 45, 40, 38, 36, 35, 33, 31, 29, 28},
+         {{0, 20, 0x16}, {1, 21, 0x16}, {2, 22, 0x16}, {3, 23, 0x16}, {4, 24, 0x16}, {5, 19, 0x16}, {6, 18, 0x16},
+          {7, 17, 0x16}, {12, 0}}},
+    };
+    for (const Case& c : cases) {
+        CSystemArray s;
+        CInstrumentDlg* d = tabfix::Instrument(c.style, c.lines, c.tuning);
+        nChord* chord = Chord(d->m_tab, 4, {});
+        for (const tabfix::N& n : c.notes) {
+            std::unique_ptr<nChord> one(Chord(d->m_tab, 4, {n}));
+            chord->notes.Add(new nNotes(*one->notes.GetAt(0)));
+        }
+        tabfix::Build(s, d, {{chord, Bar(17), Chord(d->m_tab, 3, {{0, 0}})}});
+        const std::string block = Block(s);
+        std::unique_ptr<CSystemArray> read = ReadBack(block, s);
+        ASSERT_TRUE(read) << block;
+        EXPECT_EQ(Music(*read), Music(s)) << block;
+        EXPECT_EQ(Block(*read), block);
+    }
+}
+
+TEST(TabImport, EverySectionOfAFileIsRead)
+{
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    auto* second = new CSystemArray;
+    second->m_titleBlock.m_text = "Galliard";
+    CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG());
+    tabfix::Build(*second, lute, {{Chord(lute->m_tab, 2, {{0, 1}})}, {Chord(lute->m_tab, 2, {{1, 2}})}});
+    doc.m_sections.Add(second);
+    CTabProperties options;
+    options.allSections = true;
+    options.forcePageBreaks = true;
+    std::vector<std::unique_ptr<CSystemArray>> sections;
+    std::string error;
+    ASSERT_TRUE(TabImport::ReadTabText(WriteTabDocument(doc, options).ToUtf8(), *doc.GetCurrentSection(), sections,
+                                       &error))
+        << error;
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(Block(*sections[0]), Block(*doc.m_sections.GetAt(0)));
+    EXPECT_EQ(Block(*sections[1]), Block(*second));
+    EXPECT_EQ(sections[1]->GetSize(), 2);
+}
+
+TEST(TabImport, ImportReplacesTheCurrentSectionsMusic)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabimport";
+    fs::create_directories(dir);
+    CPellarkDoc source;
+    BuildFrenchPiece(source);
+    const std::string path = (dir / "pavan.tab").string();
+    std::string error;
+    ASSERT_TRUE(ExportTabFormat(source, CTabProperties(), path, &error)) << error;
+
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    auto* other = new CSystemArray;
+    other->m_titleBlock.m_text = "Other";
+    doc.m_sections.Add(other);
+    // The current section keeps its instrument; its music is the file's.
+    tabfix::Build(*doc.GetCurrentSection(), tabfix::Instrument(0, 6, tabfix::LuteInG()), {{Bar(17)}});
+    Answering prompt(kAnswerOk);
+    TabImport import(doc);
+    ASSERT_TRUE(import.Import(path)) << import.GetError();
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(doc.m_sections.GetSize(), 2);
+    EXPECT_EQ(Block(*doc.GetCurrentSection()), Block(*source.GetCurrentSection()));
+    EXPECT_EQ(doc.m_sections.GetAt(1)->m_titleBlock.m_text.ToUtf8(), "Other");
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(TabImport, BadInputEndsInAMessageAndChangesNothing)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabimport-bad";
+    fs::create_directories(dir);
+    const std::string head = "%comment\n-P \n\n{Piece}\n\n%Line no.1 ===============\nb\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"comments only", "%Ardel Tolvane' tab format file\n\n-P \n"},
+        {"garbage", "Dear friend,\nplease find the lute book attached.\n"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"too many courses", head + "1abcdefghik\n"},
+        {"x first", head + "xa     \n"},
+        {"music before a system", "{Piece}\n1a     \n"},
+        {"open title", "{Piece\n%Line no.1 ===============\nb\n1a     \n"},
+    };
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    const std::string before = (dir / "before.plk").string();
+    ASSERT_TRUE(doc.OnSaveDocument(before));
+    doc.SetModifiedFlag(false);
+    for (const Case& c : cases) {
+        const std::string path = (dir / "bad.tab").string();
+        WriteFileAtomically(path, c.text.data(), c.text.size());
+        Answering prompt(kAnswerOk);
+        TabImport import(doc);
+        EXPECT_FALSE(import.Import(path)) << c.name;
+        ASSERT_EQ(prompt.messages.size(), 1u) << c.name;
+        EXPECT_EQ(prompt.messages[0], "Error encountered while processing file");
+        EXPECT_NE(import.GetError().find("bad.tab"), std::string::npos) << import.GetError();
+        EXPECT_FALSE(doc.IsModified()) << c.name;
+    }
+    Answering prompt(kAnswerOk);
+    TabImport missing(doc);
+    EXPECT_FALSE(missing.Import((dir / "none.tab").string()));
+    const std::string after = (dir / "after.plk").string();
+    ASSERT_TRUE(doc.OnSaveDocument(after));
+    EXPECT_EQ(ReadWholeFile(before), ReadWholeFile(after));
+}
+
+#ifdef PLKTOOL_PATH
+TEST(TabImport, ToolMakesANewDocumentFromAFile)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabimport-tool";
+    fs::create_directories(dir);
+    // Six courses on the lines and no bass: what any lute of a new document plays.
+    const std::string tab = (dir / "air.tab").string();
+    const std::string music = "\n{Air}\n\n%Line no.1 ===============\nb\n1c a   \nxk     \nb\n%Bar 2\n2\\1a&`     \n"
+                              "Q\n{/}\n%End of section\n";
+    const std::string text = "%head\n\n-P \n\n{Book - Anon}\n%Tuning = x\n\n-t\n-n\n\n" + music + "\ne\n%End of document";
+    WriteFileAtomically(tab, text.data(), text.size());
+    const std::string plk = (dir / "air.plk").string();
+    fs::remove(plk);
+    fixtures::ToolRun run = fixtures::RunPlktool(PLKTOOL_PATH, "import-tab " + tab + " " + plk);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string again = (dir / "again.tab").string();
+    run = fixtures::RunPlktool(PLKTOOL_PATH, "tab " + plk + " " + again + " 1");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<BYTE> bytes = ReadWholeFile(again);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(music), std::string::npos)
+        << std::string(bytes.begin(), bytes.end());
+
+    const std::string bad = (dir / "bad.tab").string();
+    WriteFileAtomically(bad, "nonsense\n", 9);
+    const std::string none = (dir / "none.plk").string();
+    fs::remove(none);
+    run = fixtures::RunPlktool(PLKTOOL_PATH, "import-tab " + bad + " " + none);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_NE(run.out.find("bad.tab"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(none));
+}
+#endif
 
 } // namespace
