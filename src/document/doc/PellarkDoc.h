@@ -96,6 +96,23 @@ public:
     // the current one; false with the import's message.
     bool ImportMidiSection(MidiImport& import, const std::vector<int>& rowStates, int gridExponent);
 
+    // --- Pages (view/pages) ----------------------------------------------------
+    // Draws one page: on screen page p of the current section; printing, page
+    // p after the front pages of the job (or of the current section when not
+    // every section is printed).
+    void DrawPage(CDC& dc, int page);
+    // With build 0 only resets and returns 0; with 1 lays the job out and
+    // returns its number of pages.
+    int Paginate(bool build);
+    // The heading blocks of the sections that begin on printed page p.
+    void DrawSectionHeadings(CDC& dc, int page, bool newPageOnNewSection);
+    // The sections pane's lines: "[x] " marks a section left out of the
+    // contents; "%d. %s" numbers them when the title page asks.
+    void FillSectionList();
+    // A picture link as a local file: as stored, then by its name in the
+    // images folder and beside the document. Web links are not fetched here.
+    CString ResolveImagePath(const CString& link) const;
+
     // "Save as template": the current section's instruments and layout with
     // empty music, written with the document's settings.
     bool SaveSectionAsTemplate(const std::string& path);
@@ -144,6 +161,10 @@ public:
     CUndoSectionArray m_redo;
     CUIntArray m_pageStarts;  // first page of each section
     CUIntArray m_pageSystems; // staves of each page of systems
+    // The systems of every section in printing order, null for an empty
+    // place; refers to systems the sections own.
+    std::vector<CStaveArray*> m_workSection;
+    CStringArray m_sectionList;
     CDocumentSettings m_settings;
 
 private:

@@ -8,6 +8,8 @@
 #include "document/settings/TitlePage.h"
 
 #include <ctime>
+
+class CDC;
 #include <functional>
 #include <vector>
 
@@ -37,6 +39,16 @@ public:
     unsigned GetReflowWidth(int printerPageWidth = kNoPrinterWidth) const;
     // "%s : p. %d" without line breaks or double blanks.
     CString PageLabel(int pageIndex) const;
+
+    // --- Drawing (view/pages) -------------------------------------------------
+    // The header text and the page number of a printed page.
+    void DrawPageHeader(CDC& dc, int pageIndex, const CRect& pageRect);
+    // The title-text page: the title page drawn into the page band and the
+    // document's title blocks placed at its origin; returns the band moved
+    // by the origin.
+    CRect GetTitleTextRect(CDC& dc, CRect rect);
+    // Centres the title blocks horizontally between x1 and x2.
+    void CenterTitleTexts(CDC& dc, int x1, int x2);
 
     // The descriptive data as XML: the MusicXML header, the own XML
     // document part (with the section titles in document order), the file

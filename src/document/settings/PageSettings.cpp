@@ -163,3 +163,26 @@ void CPageDlg::Serialize(CArchive& ar)
     if (gate(since("9.6.7"))) m_fonts[kMidiEvents].Serialize(ar);
     m_fonts[kPageNumbers] = m_pageNumberBlock.m_font;
 }
+
+void CPageDlg::SetDefaultFonts(bool libertine)
+{
+    const CString serif(libertine ? "Linux Libertine" : "Times New Roman");
+    const CString sans(libertine ? "Linux Biolinum" : "Arial");
+    struct Theme {
+        int font;
+        bool serif;
+        int size;
+        int weight;
+    };
+    static constexpr Theme kTheme[] = {
+        {kTitles, true, 180, 400},     {kAuthor, true, 100, 400},    {kComments, false, 80, 400},
+        {kLyrics, true, 90, 400},      {kCaptions, false, 100, 600}, {kBarNumbers, false, 80, 700},
+        {kFootnotes, true, 90, 400},   {kPageNumbers, false, 90, 400}, {kMidiEvents, false, 80, 300},
+        {kEndText, false, 100, 400},   {kChordNames, false, 120, 700},
+    };
+    for (const Theme& t : kTheme) {
+        dfLogFont& f = GetDocumentFontSlot(t.font);
+        f.SetFaceAndSize(t.serif ? serif : sans, t.size);
+        f.m_lf.lfWeight = t.weight;
+    }
+}

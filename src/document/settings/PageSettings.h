@@ -11,6 +11,8 @@
 
 #include <array>
 
+class CDC;
+
 class CPageDlg : public CObject {
     DECLARE_SERIAL(CPageDlg)
 public:
@@ -38,6 +40,19 @@ public:
     void SetSmallFontFace(const CString& face);
     // The constant "defaults" element of MusicXML exports.
     void WriteMusicXMLDefaults(XMLWriter& w) const;
+    // Eleven fonts reset to a theme: Linux Libertine and Biolinum when the
+    // flag is set, else Times New Roman and Arial.
+    void SetDefaultFonts(bool libertine);
+    // Systems per page as pagination and page drawing divide by it.
+    int StavesPerPage() const { return m_systemsPerPage < 1 ? 1 : m_systemsPerPage; }
+
+    // --- Drawing (view/pages) -------------------------------------------------
+    // The page number (counted from 1) in its placement on the sheet.
+    void DrawPageNumber(CDC& dc, int pageNumber);
+    // A bar number above a staff at (x, y), s being the staff space.
+    void DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y);
+    // A text in the small font.
+    void DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect& r, const CString& text, int x, int y);
 
     // Display and layout state.
     int m_colorSyntax = 1;

@@ -1,0 +1,257 @@
+// Pagination of a document into its print job, and the drawing of one page:
+// a page of systems with its headings, running header and page number, or
+// a comments, facsimile or blank page.
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/MulDiv.h"
+#include "framework/core/Prompt.h"
+#include "framework/gdi/DC.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/pages/PageServices.h"
+#include "view/pages/PageSheet.h"
+#include "view/pages/PageSystems.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const char* const kCommentsListHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 @Arial Unicode MS;}{\\f1\\fswiss\\fprq2"
+    "\\fcharset0 MS Sans Serif;}{\\f2\\froman\\fprq2\\fcharset0 Cambria;}}{\\colortbl ;\\red0\\green0\\blue0;}"
+    "\\viewkind4\\uc1\\pard\\qc\\cf1\\lang1033\\ul\\f0\\fs32 Section comments list\\par \\ulnone \\f1 \\par";
+
+int MeasurePages(const CRTFPreface& text) { return const_cast<CRTFPreface&>(text).MeasureForPrinter(); }
+
+int StavesPerPage(const CSystemArray& s) { return std::max(1, s.m_stavesPerPage); }
+
+// A section's run of pages: its pages of systems, its comments, its
+// facsimiles and its page break.
+void AppendPageSequence(CPageDlg& page, CSystemArray& s, int blanks)
+{
+    PageSequencing& list = page.m_pages;
+    const int q = StavesPerPage(s);
+    for (int i = 0; i < (s.GetSize() + blanks) / q; ++i)
+        list.AddSequence(q, PageSequencing::kSectionPage, s.m_position, q * i);
+    if (page.m_printSectionComments && !s.m_secondPreface.m_rtf.IsEmpty()) {
+        if (!page.m_commentsAtEnd)
+            list.AddSequences(PageSequencing::kSectionComment, s.m_position, s.m_secondPreface.MeasureForPrinter(), 0);
+        else
+            page.m_sectionComments.AppendRtfBulletLine(s.m_secondPreface.m_rtf, s.m_titleBlock.m_text, s.m_position);
+    }
+    if (page.m_printFacsimiles)
+        list.AddSequences(PageSequencing::kFacsimile, s.m_position, s.m_facsimiles.CountPictureLinks(), 0);
+    if (s.m_flags & 1) list.AddSequence(0, PageSequencing::kBlank, s.m_position, 0);
+}
+
+// The section's title, comments and author blocks at its first system.
+void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, int zoom)
+{
+    for (CTrackText* b : {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock})
+        b->DrawAtOffset(dc, zoom, first.m_rect.left, first.m_rect.top);
+}
+
+void AddSystems(std::vector<CStaveArray*>& work, CSystemArray& s)
+{
+    for (int i = 0; i < s.GetSize(); ++i) work.push_back(s.GetAt(i));
+    // The end text follows the section's last system.
+    if (s.GetSize() > 0 && s.GetAt(s.GetSize() - 1)) s.GetAt(s.GetSize() - 1)->m_endText = &s.m_endTextBlock;
+}
+
+} // namespace
+
+void CPellarkDoc::FillSectionList()
+{
+    m_sectionList.RemoveAll();
+    const bool numbered = m_settings.m_titlePage.m_sectionIndexPositions != 0;
+    for (int i = 0; i < m_sections.GetSize(); ++i) {
+        CString label = m_sections.GetSectionLabel(i);
+        if (numbered) label = CString::Formatted("%d. %s", i + 1, label.ToUtf8().c_str());
+        m_sectionList.Add(label);
+    }
+}
+
+CString CPellarkDoc::ResolveImagePath(const CString& link) const
+{
+    namespace fs = std::filesystem;
+    if (link.IsEmpty()) return {};
+    // Web links are fetched by an explicit command, never while drawing.
+    if (link.Left(4).CompareNoCase(CString("http")) == 0) return {};
+    std::error_code ec;
+    auto isFile = [&](const fs::path& p) { return fs::is_regular_file(p, ec); };
+    const fs::path stored = fs::u8path(link.ToUtf8());
+    if (isFile(stored)) return link;
+    // A Windows path of another machine: its name in the images folder or beside the document.
+    CString name = link;
+    const int cut = std::max(name.ReverseFind(u'\\'), name.ReverseFind(u'/'));
+    if (cut >= 0) name = name.Mid(cut + 1);
+    std::vector<fs::path> folders;
+    if (!m_settings.m_imagesFolder.IsEmpty()) folders.push_back(fs::u8path(m_settings.m_imagesFolder.ToUtf8()));
+    if (!m_path.empty()) folders.push_back(fs::u8path(m_path).parent_path());
+    for (const fs::path& f : folders) {
+        const fs::path p = f / fs::u8path(name.ToUtf8());
+        if (isFile(p)) return CString::FromUtf8(p.string());
+    }
+    return {};
+}
+
+int CPellarkDoc::Paginate(bool build)
+{
+    CPageDlg& page = m_settings.m_pageSettings;
+    SetActivePageSettings(&page);
+    m_pageSystems.RemoveAll();
+    m_pageStarts.RemoveAll();
+    page.m_pages.Clear();
+    if (m_sectionList.GetSize() == 0) FillSectionList();
+    CTitlePage& title = m_settings.m_titlePage;
+    if (page.m_printAllSections) {
+        if (title.m_contentsFlags == CTitlePage::kContentsRtf) title.WriteRTFContents(m_sectionList);
+        m_settings.AddFrontMatterPages(MeasurePages);
+    }
+    page.m_sectionComments.m_rtf = kCommentsListHeader;
+    page.m_sectionComments.m_bulletLines = 0;
+    m_workSection.clear();
+    if (!build) return 0;
+
+    if (!page.m_printAllSections) {
+        CSystemArray* s = GetCurrentSection();
+        // Counted by the staves per page the section's pages are drawn with.
+        const int q = StavesPerPage(*s);
+        const int pages = (s->GetSize() + q - 1) / q;
+        page.m_pages.AddSequences(PageSequencing::kSectionPage, m_sections.m_current, pages, q);
+        return pages;
+    }
+    if (page.m_newPageOnNewSection) {
+        int r = 0;
+        for (int i = 0; i < m_sections.GetSize(); ++i) {
+            CSystemArray* s = m_sections.GetAt(i);
+            if (!s) continue;
+            const int q = StavesPerPage(*s);
+            s->m_firstPage = r;
+            s->m_firstRow = 0;
+            AddSystems(m_workSection, *s);
+            const int blanks = (q - s->GetSize() % q) % q;
+            m_workSection.insert(m_workSection.end(), blanks, nullptr);
+            const int n = (s->GetSize() + blanks) / q;
+            for (int k = 0; k < n; ++k) m_pageSystems.Add(q);
+            m_pageStarts.Add(r);
+            AppendPageSequence(page, *s, blanks);
+            r += n;
+        }
+        if (page.m_sectionComments.m_bulletLines > 0) {
+            page.m_sectionComments.m_rtf += "}";
+            page.m_pages.AddSequences(PageSequencing::kCommentsList, 0, page.m_sectionComments.MeasureForPrinter(), 0);
+        }
+    } else {
+        const int q = page.StavesPerPage();
+        int e = 0;
+        for (int i = 0; i < m_sections.GetSize(); ++i) {
+            CSystemArray* s = m_sections.GetAt(i);
+            if (!s) continue;
+            if (s->m_stavesPerPage != q) {
+                s->m_stavesPerPage = q;
+                SetModifiedFlag();
+            }
+            s->m_firstPage = e / q;
+            s->m_firstRow = e % q;
+            // The page the section's first system is on.
+            m_pageStarts.Add(e / q);
+            AddSystems(m_workSection, *s);
+            e = static_cast<int>(m_workSection.size());
+            const int gap = (q - e % q) % q;
+            if (gap != 0) {
+                const int blanks = std::min(gap, std::max(0, page.m_blanksBetweenSections));
+                m_workSection.insert(m_workSection.end(), blanks, nullptr);
+                e += blanks;
+            }
+        }
+        const int pages = std::max(1, (static_cast<int>(m_workSection.size()) + q - 1) / q);
+        page.m_pages.AddSequences(PageSequencing::kSectionPage, 0, pages, q);
+        std::vector<int> starts;
+        for (int i = 0; i < m_pageStarts.GetSize(); ++i) starts.push_back(static_cast<int>(m_pageStarts.GetAt(i)));
+        page.m_pages.ResolveSectionPages(starts);
+    }
+    if (title.m_contentsFlags == CTitlePage::kContentsRtf && title.m_includePageNumbers)
+        title.WriteRTFContents(m_sectionList);
+    return page.m_pages.GetSize();
+}
+
+void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
+{
+    CPageDlg& page = m_settings.m_pageSettings;
+    const PageSequencing::stPageSequence* e = page.m_pages.Entry(page.m_pages.m_frontPageCount + p);
+    const int size = static_cast<int>(m_workSection.size());
+    if (newPageOnNewSection) {
+        if (e->b != 0) return;
+        CSystemArray* s = m_sections.GetAt(e->a);
+        CheckIndex(e->start, size, "DrawSectionHeadings");
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)]) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+        return;
+    }
+    for (int i = 0; i < m_sections.GetSize(); ++i) {
+        CSystemArray* s = m_sections.GetAt(i);
+        if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
+        const int at = s->m_firstPage * StavesPerPage(*s) + s->m_firstRow;
+        CheckIndex(at, size, "DrawSectionHeadings");
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+        page.m_leftOffset = s->m_leftOffset;
+    }
+}
+
+void CPellarkDoc::DrawPage(CDC& dc, int p)
+{
+    CPageDlg& page = m_settings.m_pageSettings;
+    SetActivePageSettings(&page);
+    SetActiveDocument(this);
+    page.m_footnotes.Empty();
+    page.m_footnoteCounter = 1;
+    const bool printing = dc.IsPrinting();
+    CRect textArea;
+    if (printing && page.m_printAllSections) {
+        try {
+            const PageSequencing::stPageSequence* e = page.m_pages.Entry(page.m_pages.m_frontPageCount + p);
+            if (!page.m_newPageOnNewSection) {
+                const int q = page.StavesPerPage();
+                textArea = DrawPageSystems(*this, dc, m_workSection, p * q, q, p);
+            } else {
+                if (e->kind == PageSequencing::kBlank) return;
+                CSystemArray* s = m_sections.GetAt(e->a);
+                page.m_leftOffset = s->m_leftOffset;
+                switch (e->kind) {
+                case PageSequencing::kSectionComment:
+                    s->m_secondPreface.m_currentPage = e->b + 1;
+                    s->m_secondPreface.PrintPage(dc);
+                    return;
+                case PageSequencing::kCommentsList:
+                    page.m_sectionComments.m_currentPage = e->b + 1;
+                    page.m_sectionComments.PrintPage(dc);
+                    return;
+                case PageSequencing::kFacsimile: s->m_facsimiles.DrawImage(e->b, dc); return;
+                default: textArea = DrawPageSystems(*this, dc, m_workSection, e->start, e->count, p); break;
+                }
+            }
+            if (!page.m_doNotPrintTitles) DrawSectionHeadings(dc, p, page.m_newPageOnNewSection != 0);
+            m_settings.DrawPageHeader(dc, p, page.m_pageRect);
+        } catch (const std::exception&) {
+            ShowMessage(CString("An error occured while printing"));
+            return;
+        }
+    } else {
+        CSystemArray* s = GetCurrentSection();
+        page.m_leftOffset = s->m_leftOffset;
+        const int q = StavesPerPage(*s);
+        std::vector<CStaveArray*> systems;
+        for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
+        textArea = DrawPageSystems(*this, dc, systems, p * q, q, p);
+        s->m_pageRect = textArea;
+        if (printing && p == 0) {
+            CStaveArray* first = s->GetAt(0);
+            if (first) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+        }
+        page.DrawPageNumber(dc, p + 1);
+    }
+    if (!page.m_footnotes.IsEmpty())
+        DrawBlockText(page.m_fonts[CPageDlg::kFootnotes], dc, page.m_footnotes, TA_LEFT | TA_BOTTOM, 1, textArea.left,
+                      page.m_pageRect.bottom, static_cast<float>(page.m_zoom));
+}

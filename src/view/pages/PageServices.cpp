@@ -1,0 +1,150 @@
+#include "view/pages/PageServices.h"
+
+#include "document/settings/PageSettings.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/DC.h"
+#include "model/score/Score.h"
+#include "view/draw/GraphicUtil.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Services {
+    CSize screenDpi{96, 96};
+    CPellarkDoc* document = nullptr;
+    IRichTextRenderer* richText = nullptr;
+    CDC* jobDevice = nullptr;
+    SystemPainter painter;
+};
+
+Services& The()
+{
+    static Services s;
+    return s;
+}
+
+// Stands in for the music until the staff drawing is installed: the staff
+// lines of each part at two millimetres, the system's picture and text, and
+// the first bar's number.
+int DrawSystemOutline(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int, CRect& rect)
+{
+    CDC& dc = *g.m_pDC;
+    const int space = std::max(1, g.ScaleY(200));
+    int y = rect.top + 2 * space;
+    const int top = y;
+    CPen pen(PS_SOLID, std::max(1, g.ScaleX(15)), RGB(0, 0, 0));
+    CPen old = dc.SelectObject(pen);
+    auto drawStaff = [&](int lines) {
+        for (int l = 0; l < lines; ++l) {
+            dc.MoveTo(rect.left, y + l * space);
+            dc.LineTo(rect.right, y + l * space);
+        }
+        y += (lines - 1) * space + 4 * space;
+    };
+    for (int i = 0; i < system.GetSize(); ++i) {
+        CInstrument* part = system.GetAt(i);
+        if (!part) continue;
+        for (int k = 0; k < part->GetSize(); ++k) {
+            const CClef* staff = part->GetAt(k);
+            drawStaff(staff ? std::clamp<int>(staff->m_staffLines, 1, 15) : 5);
+        }
+    }
+    if (y == top) drawStaff(6);
+    dc.SelectObject(old);
+    // The system's own picture and text, beside its music.
+    if (!system.m_picture.m_fileName.IsEmpty()) {
+        system.m_picture.m_lastScale = page.m_zoom;
+        system.m_picture.DrawScaled(dc, rect.left, top);
+        y = std::max<int>(y, system.m_picture.m_pictureRect.bottom);
+    }
+    if (!system.m_text.IsHidden()) system.m_text.DrawAtOffset(dc, page.m_zoom, rect.left, y - 2 * space);
+    const int first = system.m_bars.m_firstNumber;
+    if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
+        page.DrawBarNumber(dc, space, first, rect.left, top);
+    rect.bottom = y;
+    return 1;
+}
+
+} // namespace
+
+CSize ScreenResolution() { return The().screenDpi; }
+void SetScreenResolution(CSize dpi)
+{
+    if (dpi.cx > 0 && dpi.cy > 0) The().screenDpi = dpi;
+}
+
+CPellarkDoc* GetActiveDocument() { return The().document; }
+void SetActiveDocument(CPellarkDoc* doc) { The().document = doc; }
+
+IRichTextRenderer* GetRichTextRenderer() { return The().richText; }
+void SetRichTextRenderer(IRichTextRenderer* renderer) { The().richText = renderer; }
+
+void SetPrintJobDevice(CDC* dc) { The().jobDevice = dc; }
+
+CSize PaperSizeTenthsMm(int paperCode, bool landscape)
+{
+    CSize s;
+    switch (paperCode) {
+    case 1: s = CSize(2159, 2794); break; // Letter
+    case 5: s = CSize(2159, 3556); break; // Legal
+    case 8: s = CSize(2970, 4200); break; // A3
+    case 11: s = CSize(1480, 2100); break; // A5
+    default: s = CSize(2100, 2970); break; // A4
+    }
+    if (landscape) std::swap(s.cx, s.cy);
+    return s;
+}
+
+PrinterPage GetPrinterPage()
+{
+    PrinterPage p;
+    const CPageDlg* settings = GetActivePageSettings();
+    p.landscape = settings && settings->m_printerLandscape;
+    if (CDC* dc = The().jobDevice) {
+        p.physicalWidth = dc->GetDeviceCaps(PHYSICALWIDTH);
+        p.physicalHeight = dc->GetDeviceCaps(PHYSICALHEIGHT);
+        p.dpiX = dc->GetDeviceCaps(LOGPIXELSX);
+        p.dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+        return p;
+    }
+    // No printer: a page of the document's own paper, so that rich text
+    // still counts its pages.
+    const CSize paper = settings ? PaperSizeTenthsMm(settings->m_paperSize,
+                                                      settings->m_orientation || settings->m_printerLandscape)
+                                 : PaperSizeTenthsMm(9, false);
+    p.physicalWidth = MulDiv(paper.cx, p.dpiX, 254);
+    p.physicalHeight = MulDiv(paper.cy, p.dpiY, 254);
+    return p;
+}
+
+void SetSystemPainter(SystemPainter painter) { The().painter = std::move(painter); }
+
+int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)
+{
+    if (The().painter) return The().painter(system, g, page, indexWord, rect);
+    return DrawSystemOutline(system, g, page, indexWord, rect);
+}
+
+#include "document/doc/PellarkDoc.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+CString ResolvePicturePath(const CString& name)
+{
+    if (name.IsEmpty()) return {};
+    if (CPellarkDoc* doc = GetActiveDocument()) return doc->ResolveImagePath(name);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(name.ToUtf8()), ec) ? name : CString();
+}
+
+void ReportDrawingFailure(const CString& text)
+{
+    static std::mutex mutex;
+    static std::set<CString> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(text).second) std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+}

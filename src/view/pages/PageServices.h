@@ -1,0 +1,75 @@
+#pragma once
+// What the page drawing needs from outside the document: the screen
+// resolution the view records, the document being drawn, the rich-text
+// renderer a back end installs, the page of the print job that rich text is
+// laid out on, and the drawing of one system.
+#include <functional>
+
+#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
+
+class CDC;
+class CPageDlg;
+class CPellarkDoc;
+class CStaveArray;
+class GraphicUtil;
+
+// The screen's dots per inch (x, y), as the view records them; 96 until then.
+CSize ScreenResolution();
+void SetScreenResolution(CSize dpi);
+
+// The document whose page is being drawn (pictures and facsimile links are
+// resolved against it); null outside page drawing.
+CPellarkDoc* GetActiveDocument();
+void SetActiveDocument(CPellarkDoc* doc);
+
+// Rich text as the pages use it. Positions and sizes are device units of the
+// context; pages are laid out in twips.
+class IRichTextRenderer {
+public:
+    virtual ~IRichTextRenderer() = default;
+    // The height the text needs at the width on the device; 0 without text.
+    virtual int MeasureHeight(CDC& dc, const CString& rtf, int width) = 0;
+    // Draws at the zoom (100: the text's own size), wrapped at the
+    // rectangle's width; a rectangle with a height clips there.
+    virtual bool Draw(CDC& dc, const CString& rtf, const CRect& rect, int zoom) = 0;
+    // Pages the text takes in a page of the given size; 0 without text. A
+    // last page that would hold nothing visible is not counted.
+    virtual int CountPages(const CString& rtf, CSize pageTwips) = 0;
+    // Draws page (from 1) of that same layout with its top left at topLeft.
+    virtual bool DrawPage(CDC& dc, const CString& rtf, CSize pageTwips, int page, CPoint topLeft) = 0;
+};
+// The installed renderer; without one rich text counts no pages and draws nothing.
+IRichTextRenderer* GetRichTextRenderer();
+void SetRichTextRenderer(IRichTextRenderer* renderer);
+
+// The page rich text is laid out on: the device of the running print job,
+// or, without one, a page of the active page settings' paper and orientation.
+struct PrinterPage {
+    int physicalWidth = 0;  // pixels
+    int physicalHeight = 0; // pixels
+    int dpiX = 600, dpiY = 600;
+    bool landscape = false; // the page settings' printer orientation
+};
+PrinterPage GetPrinterPage();
+// The device of the running print job (not owned); null when it ends.
+void SetPrintJobDevice(CDC* dc);
+// The paper of a printer paper-size code in tenths of a millimetre, portrait
+// or landscape; codes the program does not know give A4.
+CSize PaperSizeTenthsMm(int paperCode, bool landscape);
+
+// Draws one system with its top at rect.top between rect.left and
+// rect.right; sets rect.bottom to where the system ends and returns 0 when
+// it failed. indexWord is the packed index word of the system drawing.
+using SystemPainter = std::function<int(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)>;
+// The staff drawing installs the real one; until then staff lines, brackets
+// and the first bar's number stand in for the music.
+void SetSystemPainter(SystemPainter painter);
+int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect);
+
+// A picture's stored name as a file to read: through the active document,
+// or as it stands when it names a file; empty when it cannot be found.
+CString ResolvePicturePath(const CString& name);
+// Reports a drawing failure once per text, outside any message box: paint
+// must never wait on the user.
+void ReportDrawingFailure(const CString& text);

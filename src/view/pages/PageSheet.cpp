@@ -1,0 +1,198 @@
+#include "view/pages/PageSheet.h"
+
+#include "document/settings/PageSettings.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/DC.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/fonts/FontRecordDraw.h"
+
+#include <algorithm>
+#include <vector>
+
+int PageUnits(const CDC& dc, int tenthsMm) { return MulDiv(tenthsMm, dc.GetDeviceCaps(LOGPIXELSX), 254); }
+
+int PageUnitsZoomed(const CPageDlg& page, const CDC& dc, int tenthsMm)
+{
+    return MulDiv(PageUnits(dc, tenthsMm), page.m_zoom, 100);
+}
+
+namespace {
+
+void Draw3dRect(CDC& dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    dc.FillSolidRect(CRect(r.left, r.top, r.right - 1, r.top + 1), topLeft);
+    dc.FillSolidRect(CRect(r.left, r.top, r.left + 1, r.bottom - 1), topLeft);
+    dc.FillSolidRect(CRect(r.right - 1, r.top, r.right, r.bottom), bottomRight);
+    dc.FillSolidRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), bottomRight);
+}
+
+// The sheet's offset in the view's client area.
+int SheetOffsetX(const CPageDlg& page) { return std::max(0, (page.m_clientSize.cx - page.m_pageRect.right) / 2); }
+
+} // namespace
+
+CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber)
+{
+    const int L = PageUnitsZoomed(page, dc, page.m_leftMargin), T = PageUnitsZoomed(page, dc, page.m_topMargin);
+    const int R = PageUnitsZoomed(page, dc, page.m_rightMargin), B = PageUnitsZoomed(page, dc, page.m_bottomMargin);
+    const bool printing = dc.IsPrinting();
+    if (!printing && page.m_pageRect.Width() > 100000) page.m_pageRect = CRect(0, 0, 2100, 2800);
+    const CRect& p = page.m_pageRect;
+    CRect text;
+    if (page.m_alternateMargins && pageNumber % 2 == 1) {
+        text.left = p.left + R;
+        text.right = p.right - L;
+    } else {
+        text.left = p.left + L;
+        text.right = p.right - R;
+    }
+    text.top = p.top + T;
+    text.bottom = p.bottom - B;
+    page.m_textArea = text;
+    page.m_sheetRect = p;
+    if (printing) {
+        page.m_sheetRect.DeflateRect(PageUnits(dc, 100), PageUnits(dc, 100));
+        return text;
+    }
+    const int dy = page.m_clientSize.cy - p.bottom;
+    page.m_sheetOffset = CPoint(SheetOffsetX(page), dy > 0 ? dy / 3 : 25);
+    text.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
+    page.m_textArea = text;
+    CRect sheet = p;
+    sheet.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
+    CRect desk = sheet;
+    desk.InflateRect(PageUnits(dc, 50), PageUnits(dc, 50));
+    dc.FillSolidRect(desk, RGB(255, 255, 255));
+    Draw3dRect(dc, desk, RGB(200, 180, 80), RGB(100, 70, 50));
+    Draw3dRect(dc, sheet, RGB(250, 230, 230), RGB(240, 220, 220));
+    page.m_sheetRect = sheet;
+    if (page.m_systemTrackers) {
+        GraphicUtil g(&dc, page.m_zoom);
+        g.DrawPenLines(2, RGB(150, 200, 150), 12, text);
+    }
+    return text;
+}
+
+CRect ComputePageBand(CPageDlg& page, CDC& dc)
+{
+    CRect band = page.m_pageRect;
+    CRect text(PageUnits(dc, 200), PageUnits(dc, 250), band.right - PageUnits(dc, 200), band.bottom - PageUnits(dc, 250));
+    page.m_textArea = text;
+    if (dc.IsPrinting()) return band;
+    page.m_sheetOffset = CPoint(SheetOffsetX(page), 12);
+    page.m_textArea.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
+    band.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
+    dc.FillSolidRect(band, RGB(255, 255, 255));
+    GraphicUtil g(&dc, page.m_zoom);
+    g.DrawPenLine(0xF0F0F0, band);
+    return band;
+}
+
+CRect DrawBlockText(dfLogFont& font, CDC& dc, const CString& text, UINT align, unsigned flags, int x, int y,
+                    float zoom)
+{
+    dc.SaveDC();
+    CreateScaledFont(font, dc, zoom);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    const int lineHeight = std::max(1, static_cast<int>(tm.tmHeight));
+    std::vector<CString> lines;
+    CString rest = text;
+    rest.Remove(u'\r');
+    for (int i = rest.Find(u'\n'); i >= 0; i = rest.Find(u'\n')) {
+        lines.push_back(rest.Left(i));
+        rest = rest.Mid(i + 1);
+    }
+    lines.push_back(rest);
+    std::vector<int> widths;
+    int width = 0;
+    for (const CString& l : lines) {
+        widths.push_back(dc.GetTextExtent(l).cx);
+        width = std::max(width, widths.back());
+    }
+    const int height = lineHeight * static_cast<int>(lines.size());
+    int top = y;
+    switch (align & TA_VMASK) {
+    case TA_BASELINE: top = y - tm.tmAscent; break;
+    case TA_BOTTOM: top = y - height; break;
+    default: break;
+    }
+    auto leftOf = [&](int w) {
+        switch (align & TA_HMASK) {
+        case TA_CENTER: return x - w / 2;
+        case TA_RIGHT: return x - w;
+        default: return x;
+        }
+    };
+    const CRect covered(leftOf(width), top, leftOf(width) + width, top + height);
+    if (!(flags & kBlockMeasureOnly) && !text.IsEmpty()) {
+        if (flags & kBlockShaded) dc.FillSolidRect(covered, RGB(230, 230, 230));
+        if (flags & kBlockBorder) {
+            CRect frame = covered;
+            frame.InflateRect(2, 2);
+            dc.FrameRect(frame, CBrush(RGB(0, 0, 0)));
+        }
+        dc.SetTextColor(font.m_color);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextAlign(TA_LEFT | TA_TOP);
+        for (size_t i = 0; i < lines.size(); ++i)
+            dc.TextOut(leftOf(widths[i]), top + lineHeight * static_cast<int>(i), lines[i]);
+    }
+    dc.RestoreDC(-1);
+    return covered;
+}
+
+void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
+{
+    if (m_doNotPrintPageNumbers || (pageNumber == 1 && m_skipFirstPageNumber)) return;
+    const int n = pageNumber + m_documentPageOffset;
+    CString label;
+    const int percent = m_pageNumberText.Find(u'%');
+    if (percent >= 0)
+        label.Format("%s %d %s", m_pageNumberText.Left(percent).ToUtf8().c_str(), n,
+                     m_pageNumberText.Mid(percent + 1).ToUtf8().c_str());
+    else
+        label.Format("%s %d", m_pageNumberText.ToUtf8().c_str(), n);
+    m_pageNumberBlock.m_text = label;
+    m_pageNumberBlock.m_flags |= 0x10;
+    const CRect& s = m_sheetRect;
+    const bool odd = pageNumber % 2 == 1;
+    int x = s.right - PageUnits(dc, 100), y = s.top;
+    UINT align = TA_RIGHT | TA_TOP;
+    const int centre = s.left + (s.right - s.left) / 2;
+    switch (m_pageNumberPlacement) {
+    case 0: x = odd ? s.right : s.left, y = s.top, align = (odd ? TA_RIGHT : TA_LEFT) | TA_BOTTOM; break;
+    case 1: x = odd ? s.right : s.left, y = s.bottom, align = (odd ? TA_RIGHT : TA_LEFT) | TA_TOP; break;
+    case 2: x = centre, y = s.bottom, align = TA_CENTER | TA_TOP; break;
+    case 3: x = centre, y = s.top, align = TA_CENTER | TA_BOTTOM; break;
+    case 4: x = s.left, y = s.top, align = TA_LEFT | TA_BOTTOM; break;
+    case 5: x = s.right, y = s.top, align = TA_RIGHT | TA_BOTTOM; break;
+    case 6: x = s.left, y = s.bottom, align = TA_LEFT | TA_TOP; break;
+    case 7: x = s.right, y = s.bottom, align = TA_RIGHT | TA_TOP; break;
+    default: break;
+    }
+    if (label.IsEmpty()) return;
+    DrawBlockText(m_pageNumberBlock.m_font, dc, label, align, m_pageNumberBlock.m_flags, x, y,
+                  static_cast<float>(m_zoom));
+}
+
+void CPageDlg::DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y)
+{
+    const CString text = CString::FromNumber(number);
+    y -= staffSpace + (staffSpace / 2) * m_barNumberHeight;
+    dfLogFont& font = m_fonts[kBarNumbers];
+    dc.SaveDC();
+    CreateScaledFont(font, dc, static_cast<float>(m_zoom));
+    x -= dc.GetTextExtent(text).cx / 2;
+    dc.RestoreDC(-1);
+    DrawBlockText(font, dc, text, TA_BASELINE | TA_CENTER, m_outlineBarNumbers ? 0x102u : 1u, x, y,
+                  static_cast<float>(m_zoom));
+}
+
+void CPageDlg::DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect&, const CString& text, int x, int y)
+{
+    dfLogFont& font = m_fonts[kSmallFont];
+    font.m_color = color;
+    DrawBlockText(font, dc, text, align, (align & TA_CENTER) == TA_CENTER ? 17u : 1u, x, y,
+                  static_cast<float>(ActiveZoom()));
+}

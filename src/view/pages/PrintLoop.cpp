@@ -1,0 +1,97 @@
+#include "view/pages/PrintLoop.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/DC.h"
+#include "view/pages/PageServices.h"
+
+CSize PreparePageRect(CPellarkDoc& doc, CDC& dc)
+{
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    CRect r;
+    if (dc.IsPrinting()) {
+        r = CRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+    } else {
+        const CSize paper = PaperSizeTenthsMm(page.m_paperSize, page.m_orientation || page.m_printerLandscape);
+        const int lpx = dc.GetDeviceCaps(LOGPIXELSX);
+        r = CRect(0, 0, MulDiv(MulDiv(paper.cx, page.m_zoom, 100), lpx, 254),
+                  MulDiv(MulDiv(paper.cy, page.m_zoom, 100), lpx, 254));
+        SetScreenResolution(CSize(lpx, dc.GetDeviceCaps(LOGPIXELSY)));
+    }
+    page.m_pageRect = r;
+    return r.Size();
+}
+
+CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc) : m_doc(doc), m_dc(dc)
+{
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    SetActivePageSettings(&page);
+    SetActiveDocument(&doc);
+    m_savedZoom = page.m_zoom;
+    page.m_zoom = 100;
+    page.SetOptionFromSaved(true);
+    SetPrintJobDevice(&dc);
+    PreparePageRect(doc, dc);
+    dc.SaveDC();
+    m_pages = doc.Paginate(true);
+    dc.RestoreDC(-1);
+}
+
+CPrintJob::~CPrintJob()
+{
+    CPageDlg& page = m_doc.m_settings.m_pageSettings;
+    m_doc.Paginate(false);
+    page.m_proportionalShown = 0;
+    page.m_zoom = m_savedZoom;
+    SetPrintJobDevice(nullptr);
+    SetActiveDocument(nullptr);
+}
+
+int CPrintJob::FirstPageOfCurrentSection() const
+{
+    const PageSequencing& pages = m_doc.m_settings.m_pageSettings.m_pages;
+    for (int i = 0; i < pages.GetSize(); ++i) {
+        const PageSequencing::stPageSequence* e = pages.Entry(i);
+        if (e->kind == PageSequencing::kSectionPage && e->a == m_doc.m_sections.m_current) return e->position + 1;
+    }
+    return 0;
+}
+
+void CPrintJob::PrintPage(int n)
+{
+    CPageDlg& page = m_doc.m_settings.m_pageSettings;
+    SetActivePageSettings(&page);
+    SetActiveDocument(&m_doc);
+    PreparePageRect(m_doc, m_dc);
+    const int front = page.m_pages.m_frontPageCount;
+    m_dc.SaveDC();
+    if (n > front) {
+        m_doc.DrawPage(m_dc, n - front - 1);
+    } else if (n >= 1 && n <= page.m_pages.GetSize()) {
+        const PageSequencing::stPageSequence* e = page.m_pages.Entry(n - 1);
+        if (e->kind == PageSequencing::kTitlePage) {
+            m_doc.m_settings.GetTitleTextRect(m_dc, page.m_pageRect);
+        } else if (e->kind == PageSequencing::kDocumentPreface) {
+            // The document keeps one preface, the title page's.
+            CRTFPreface& preface = m_doc.m_settings.m_titlePage.m_preface;
+            preface.m_currentPage = e->b + 1;
+            preface.PrintPage(m_dc);
+        } else {
+            if (m_doc.m_sectionList.GetSize() == 0) m_doc.FillSectionList();
+            m_doc.m_settings.m_titlePage.PrintFrontPage(*e, m_dc, m_doc.m_sectionList);
+        }
+    }
+    m_dc.RestoreDC(-1);
+}
+
+int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage)
+{
+    CPrintJob job(doc, dc);
+    int printed = 0;
+    for (int n = 1; n <= job.PageCount(); ++n) {
+        if (n > 1 && newPage && !newPage()) break;
+        job.PrintPage(n);
+        ++printed;
+    }
+    return printed;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The print loop every paged output goes through (PDF, printer, preview,
+// and the editing view's own page drawing): it paginates the document,
+// prints each page of the job as the view's printing does (front matter by
+// the title page and the document settings, the rest by the document's page
+// drawing) and leaves the document laid out for the screen afterwards.
+//
+//     CPrintJob job(doc, dc);               // paginates on dc
+//     for (int n = 1; n <= job.PageCount(); ++n) { start a page; job.PrintPage(n); }
+//                                           // the destructor ends the job
+//
+// The screen draws page p of the current section with
+// PreparePageRect(doc, dc) and then doc.DrawPage(dc, p).
+#include "framework/core/Geometry.h"
+
+#include <functional>
+
+class CDC;
+class CPellarkDoc;
+
+// The page rectangle for a device, kept in the page settings: the printable
+// area of a printer, the paper at the zoom on screen. Returns its size.
+CSize PreparePageRect(CPellarkDoc& doc, CDC& dc);
+
+class CPrintJob {
+public:
+    // Printing at zoom 100 with the saved proportional spacing shown; the
+    // job's device is the page rich text is laid out on.
+    CPrintJob(CPellarkDoc& doc, CDC& dc);
+    ~CPrintJob();
+    CPrintJob(const CPrintJob&) = delete;
+    CPrintJob& operator=(const CPrintJob&) = delete;
+
+    int PageCount() const { return m_pages; }
+    // Prints page n (from 1) of the job on the device.
+    void PrintPage(int n);
+    // The first page (from 1) of the current section, where a preview opens; 0 when none.
+    int FirstPageOfCurrentSection() const;
+
+private:
+    CPellarkDoc& m_doc;
+    CDC& m_dc;
+    int m_pages = 0;
+    int m_savedZoom = 100;
+};
+
+// Prints every page; newPage starts each page after the first and returns
+// false to stop. Returns the number of pages printed.
+int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage);

@@ -1,0 +1,294 @@
+// The front matter on the page: the title page, the title-text page of the
+// document settings, the running header and the table of contents.
+#include "document/settings/DocumentSettings.h"
+
+#include "framework/core/MulDiv.h"
+#include "framework/core/Version.h"
+#include "framework/gdi/DC.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/fonts/FontRecordDraw.h"
+#include "view/pages/PageServices.h"
+#include "view/pages/PageSheet.h"
+#include "view/pages/RtfText.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+bool Excluded(const CString& entry) { return entry.Left(3) == CString("[x]"); }
+
+CString DateStamp() { return CDocumentSettings::FormatXmlDate(std::time(nullptr)); }
+
+} // namespace
+
+// ---- the title page -----------------------------------------------------------
+
+CPoint CTitlePage::DrawTitlePage(CDC& dc, const CRect& rect)
+{
+    dc.SetBkMode(TRANSPARENT);
+    m_frameRect = rect;
+    m_origin.x = rect.left;
+    const int inset = MulDiv(150, dc.GetDeviceCaps(LOGPIXELSX), 254);
+    m_frameRect.DeflateRect(inset, inset);
+    const int zoom = ActiveZoom();
+    if (m_frameKind != 0) {
+        GraphicUtil g(&dc, zoom);
+        g.DrawFrameRect(5, m_frameRect);
+        if (m_frameKind >= 2) {
+            m_frameRect.DeflateRect(inset / 6, inset / 6);
+            g.DrawFrameRect(3, m_frameRect);
+        }
+        if (m_frameKind == 3) {
+            m_frameRect.DeflateRect(inset / 6 / 2, inset / 6 / 2);
+            g.DrawFrameRect(2, m_frameRect);
+        }
+    }
+    m_picture.m_origin = m_origin;
+    m_picture.m_lastScale = zoom;
+    m_picture.DrawScaled(dc, m_origin.x, m_origin.y);
+    for (CTrackText* b : {&m_mainTitle, &m_publisher, &m_author}) {
+        if (b->IsHidden()) continue;
+        b->m_origin = m_origin;
+        b->Draw(dc, zoom, m_origin.x, m_origin.y);
+    }
+    if (!m_formattedTitle.IsHidden()) {
+        if (!dc.IsPrinting()) m_formattedTitle.m_origin = m_origin;
+        if (m_formattedTitle.m_tracker.Width() == 0) m_formattedTitle.SetRectFromPoint(200, 200, 400, 200);
+        m_formattedTitle.DrawOnPage(dc);
+    }
+    return m_origin;
+}
+
+int CTitlePage::PrintFrontPage(const PageSequencing::stPageSequence& entry, CDC& dc, const CStringArray& sectionList)
+{
+    switch (entry.kind) {
+    case PageSequencing::kPreface:
+        m_preface.m_currentPage = entry.b + 1;
+        m_preface.PrintPage(dc);
+        break;
+    case PageSequencing::kContents:
+        if (m_contentsFlags == kContentsRtf) {
+            m_contentsRtf.m_currentPage = entry.b + 1;
+            m_contentsRtf.PrintPage(dc);
+        } else {
+            DrawContentsPage(dc, sectionList);
+        }
+        break;
+    case PageSequencing::kFacsimile: m_facsimiles.DrawImage(entry.b, dc); break;
+    default: break;
+    }
+    return 1;
+}
+
+// ---- the table of contents ------------------------------------------------------
+
+int CTitlePage::SectionPageNumber(const PageSequencing& pages, int section) const
+{
+    if (!m_includePageNumbers) return -1;
+    for (int i = 0; i < pages.GetSize(); ++i) {
+        const PageSequencing::stPageSequence* e = pages.Entry(i);
+        if (e->kind == PageSequencing::kSectionPage && e->a == section)
+            return e->position - pages.m_frontPageCount + 1;
+    }
+    return 0;
+}
+
+CString CTitlePage::FormatContentsRow(int index, const CStringArray& entries, bool endRow, int page) const
+{
+    const CString text = index < entries.GetSize() ? entries.GetAt(index) : CString();
+    CString pageText;
+    if (!text.IsEmpty() && page != -1) {
+        if (page == 0) pageText = "\\cell\\pard\\intbl ... ";
+        else pageText.Format("\\cell\\pard\\intbl p. %d", page);
+    }
+    CString cell;
+    cell.Format("\\pard\\intbl \\i %s\\i0 %s \\cell", EscapeRtf(text).ToUtf8().c_str(), pageText.ToUtf8().c_str());
+    if (endRow) cell += "\\row\n";
+    return cell;
+}
+
+void CTitlePage::WriteRTFContents(const CStringArray& sectionList)
+{
+    CString& text = m_contentsRtf.m_rtf;
+    text.Empty();
+    const int n = sectionList.GetSize();
+    if (n == 0) return;
+    const PrinterPage printer = GetPrinterPage();
+    const int W = MulDiv(printer.physicalWidth, 1440, printer.dpiX) - 3000;
+    text = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 @Arial Unicode MS;}{\\f1\\fswiss"
+           "\\fprq2\\fcharset0 MS Sans Serif;}";
+    text.AppendFormat("{\\f2\\fswiss\\fprq2\\fcharset0 %s; }}{\\colortbl;\\red0\\green0\\blue0;}\n\\viewkind4\\pgnlcrm"
+                      "\\margl500\\margr500\\margb1400\\margt1000\\sectd\n",
+                      EscapeRtf(m_contentsHeader.m_font.GetFaceName()).ToUtf8().c_str());
+    if (!m_contentsHeader.m_text.IsEmpty())
+        text.AppendFormat("\\uc1\\pard\\qc\\cf1\\lang1033\\plain\\fs20\\ul\\f0\\fs32 %s \\par\\ulnone\\f1\\par\n\\pard\\f2"
+                          "\\fs%d\n",
+                          EscapeRtf(m_contentsHeader.m_text).ToUtf8().c_str(), m_contentsHeader.m_font.m_size / 6);
+    const int X = m_twoColumns ? W / 2 : W;
+    text += "\\sectd\\qc\\trowd\\trgaph140\\trbrdrr\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\qc";
+    auto cells = [&](int right) {
+        if (m_includePageNumbers) text.AppendFormat("\\cellx%d\\cellx%d\n", right - 1000, right);
+        else text.AppendFormat("\\cellx%d\n", right);
+    };
+    cells(X);
+    if (m_twoColumns) cells(W);
+    CStringArray entries;
+    std::vector<int> pages;
+    for (int i = 0; i < n; ++i) {
+        if (Excluded(sectionList.GetAt(i))) continue;
+        entries.Add(sectionList.GetAt(i));
+        pages.push_back(GetActivePageSettings() ? SectionPageNumber(GetActivePageSettings()->m_pages, i)
+                                                : (m_includePageNumbers ? 0 : -1));
+    }
+    const int m = entries.GetSize();
+    auto pageOf = [&](int k) { return k < m ? pages[static_cast<size_t>(k)] : -1; };
+    if (!m_twoColumns) {
+        for (int k = 0; k < m; ++k) text += FormatContentsRow(k, entries, true, pageOf(k));
+    } else {
+        const int rows = (m + 1) / 2;
+        for (int r = 0; r < rows; ++r) {
+            text += FormatContentsRow(r, entries, false, pageOf(r));
+            text += FormatContentsRow(r + rows, entries, true, pageOf(r + rows));
+        }
+    }
+    if (m_printDateStamp)
+        text.AppendFormat("\\pard\\f0\\par\\pard\\ql\\f2\\fs16 Generated by Corvin version %s - %s\\par\n",
+                          CString(kProgramVersion).ToUtf8().c_str(), EscapeRtf(DateStamp()).ToUtf8().c_str());
+    text += "\n\\pard\\fs48\\par\\pard\\fs24\\qc  \\par\\sect\\page\\par";
+}
+
+void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
+{
+    if (m_contentsFlags == kContentsRtf) {
+        WriteRTFContents(sectionList);
+        m_contentsRtf.PrintPage(dc);
+        return;
+    }
+    const int n = sectionList.GetSize();
+    if (n == 0) return;
+    CPageDlg* settings = GetActivePageSettings();
+    const int zoom = settings ? settings->m_zoom : 100;
+    const int lpx = dc.GetDeviceCaps(LOGPIXELSX);
+    CRect page(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+    const int xm = MulDiv(settings ? settings->m_leftMargin : 150, lpx, 254);
+    const int ym = MulDiv(settings ? settings->m_topMargin : 250, lpx, 254);
+    page.DeflateRect(xm, ym);
+    const int centre = (page.right - page.left) / 2 + xm;
+    dfLogFont& font = m_contentsHeader.m_font;
+    const int size = font.m_size;
+    m_contentsHeader.m_flags = 0x11;
+    if (!m_contentsHeader.m_text.IsEmpty()) {
+        font.m_size = size * 2;
+        const CRect h = DrawBlockText(font, dc, m_contentsHeader.m_text, TA_CENTER | TA_TOP, 1, centre, page.top,
+                                      static_cast<float>(zoom));
+        page.top += h.Height();
+        font.m_size = size;
+    }
+    struct Line {
+        CString text;
+        int page;
+    };
+    std::vector<Line> lines;
+    for (int i = 0; i < n; ++i) {
+        const CString& label = sectionList.GetAt(i);
+        if (Excluded(label)) continue;
+        lines.push_back({label + (m_includePageNumbers ? CString(" ..... ") : CString()),
+                         settings ? SectionPageNumber(settings->m_pages, i) : -1});
+    }
+    dc.SaveDC();
+    // Measured in the table's own font, so that the shrink to fit is right.
+    CreateScaledFont(font, dc, static_cast<float>(zoom));
+    auto totalHeight = [&] {
+        int h = 0;
+        for (const Line& l : lines) {
+            CRect r(page.left, 0, page.right, 0);
+            h += dc.DrawText(l.text, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        return m_twoColumns ? h / 2 : h;
+    };
+    int H = totalHeight();
+    if (H > page.Height() && H > 0) {
+        font.m_size = MulDiv(font.m_size, MulDiv(page.Height(), 100, H), 100);
+        H = page.Height();
+        CreateScaledFont(font, dc, static_cast<float>(zoom));
+    }
+    dc.SetTextColor(font.m_color);
+    dc.SetBkMode(TRANSPARENT);
+    CRect t(page.left, page.top + xm, m_twoColumns ? centre - xm : page.right, page.top + xm + H);
+    const int firstTop = t.top;
+    const int count = static_cast<int>(lines.size());
+    for (int j = 0; j < count; ++j) {
+        if (m_twoColumns && j == count / 2) {
+            dc.MoveTo(centre - xm / 2, firstTop);
+            dc.LineTo(centre - xm / 2, t.top);
+            t.left = centre + xm / 2;
+            t.right = page.right;
+            t.top = firstTop;
+        }
+        CRect r(t.left, t.top, t.right, t.top);
+        const int h = dc.DrawText(lines[static_cast<size_t>(j)].text, &r,
+                                  DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP | DT_NOPREFIX | DT_CALCRECT);
+        r = CRect(t.left, t.top, t.right, t.top + h);
+        dc.DrawText(lines[static_cast<size_t>(j)].text, &r, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP | DT_NOPREFIX);
+        const int p = lines[static_cast<size_t>(j)].page;
+        if (m_includePageNumbers && p != 0 && p != -1) {
+            CRect pr = r;
+            dc.DrawText(CString::Formatted("p. %d", p), &pr, DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP | DT_NOPREFIX);
+        }
+        t.top += h;
+    }
+    dc.RestoreDC(-1);
+    if (m_printDateStamp) {
+        font.m_size = MulDiv(size, 75, 100);
+        CString stamp;
+        stamp.Format("Document generated by CorvinTab version %s\n%s\n", CString(kProgramVersion).ToUtf8().c_str(),
+                     DateStamp().ToUtf8().c_str());
+        const int y = t.top > page.bottom ? t.top + MulDiv(60, dc.GetDeviceCaps(LOGPIXELSY), 254) : page.bottom;
+        DrawBlockText(font, dc, stamp, TA_CENTER | TA_BOTTOM, 1, page.left + page.Width() / 2, y, static_cast<float>(zoom));
+    }
+    font.m_size = size;
+}
+
+// ---- the document settings' pages ---------------------------------------------------
+
+void CDocumentSettings::DrawPageHeader(CDC& dc, int pageIndex, const CRect& pageRect)
+{
+    CPageDlg& page = m_pageSettings;
+    if (!m_headerBlock.IsHidden()) m_headerBlock.DrawAtOffset(dc, page.m_zoom, pageRect.left, page.m_sheetRect.top);
+    (void)PageLabel(pageIndex);
+    page.DrawPageNumber(dc, pageIndex + 1);
+}
+
+CRect CDocumentSettings::GetTitleTextRect(CDC& dc, CRect rect)
+{
+    if (dc.IsPrinting() && m_titlePage.m_titlePageFlags == 0) return rect;
+    CRect band = ComputePageBand(m_pageSettings, dc);
+    const CPoint origin = m_titlePage.DrawTitlePage(dc, band);
+    if (!(m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata)) {
+        const CSize screen = ScreenResolution();
+        for (CTrackText* b : {&m_authorBlock, &m_titleBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock,
+                              &m_headerBlock}) {
+            if (b->IsHidden()) continue;
+            // A block never placed on screen takes its place from its offset.
+            if (b->m_position == CPoint() && b->m_offset != CPoint())
+                b->m_position = CPoint(MulDiv(b->m_offset.x, screen.cx, 254), MulDiv(b->m_offset.y, screen.cy, 254));
+            b->m_origin = origin;
+            b->UpdateDeviceRect(dc);
+        }
+    }
+    band.OffsetRect(-origin.x, origin.y);
+    return band;
+}
+
+void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
+{
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    for (CTrackText* b : {&m_titleBlock, &m_authorBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock,
+                          &m_headerBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher}) {
+        const CRect r = b->MeasureText(dc);
+        b->m_offset.x = left + (right - left) / 2 - r.Width() / 2;
+        b->m_tracker = DrawBlockText(b->m_font, dc, b->m_text, 0, kBlockMeasureOnly, b->m_offset.x, b->m_offset.y,
+                                     static_cast<float>(b->m_lastScale));
+    }
+}

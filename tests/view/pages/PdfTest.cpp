@@ -1,0 +1,166 @@
+// Whole documents printed to PDF through the print loop and read back with
+// poppler: the page count, where each text landed, and what the pages look
+// like.
+#include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+#include "support/PlktoolRun.h"
+#include "framework/core/Prompt.h"
+#include "view/pages/PrintLoop.h"
+#include "view/pages/qt/QtPageServices.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <regex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ShellRun = fixtures::ToolRun;
+
+// Poppler's tools are run as the tool runner runs plktool.
+ShellRun Shell(const std::string& command) { return fixtures::RunPlktool("", command); }
+
+bool HavePoppler() { return Shell("pdfinfo -v").status == 0; }
+
+fs::path OutDir(const std::string& name)
+{
+    fs::path d = fs::path(CORVIN_BUILD_DIR) / "test-output" / "pages" / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+int PdfPages(const fs::path& pdf)
+{
+    const ShellRun r = Shell("pdfinfo '" + pdf.string() + "'");
+    std::smatch m;
+    if (std::regex_search(r.out, m, std::regex("Pages:\\s+(\\d+)"))) return std::stoi(m[1]);
+    return -1;
+}
+
+std::string PageText(const fs::path& pdf, int page)
+{
+    const std::string n = std::to_string(page);
+    return Shell("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -").out;
+}
+
+bool Contains(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
+
+// The document's job, counted as the print loop counts it on the PDF's page.
+struct Job {
+    int pages = 0;
+    std::vector<int> kinds;
+};
+
+class PrintedDocument : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+        InstallQtPageServices();
+        dir = OutDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        pagesfixture::Build(doc, dir);
+        plk = dir / "book.plk";
+        ASSERT_TRUE(doc.OnSaveDocument(plk.string()));
+        pdf = dir / "book.pdf";
+        const ShellRun r = Shell(std::string(PLKTOOL_PATH) + " pdf '" + plk.string() + "' '" + pdf.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.out;
+        // The same job as the tool printed it.
+        CPellarkDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(plk.string()));
+        job.pages = again.Paginate(true);
+        const PageSequencing& list = again.m_settings.m_pageSettings.m_pages;
+        for (int i = 0; i < list.GetSize(); ++i) job.kinds.push_back(list.Entry(i)->kind);
+        front = list.m_frontPageCount;
+        again.Paginate(false);
+    }
+
+    CPellarkDoc doc;
+    fs::path dir, plk, pdf;
+    Job job;
+    int front = 0;
+};
+
+TEST_F(PrintedDocument, HasThePagesPaginationCounts)
+{
+    // Title, contents, the preface's pages, one document facsimile (the
+    // PDF link prints none); then 2 pages of the first section, 3 and a
+    // comments page of the second, 1, a facsimile and a blank page of the third.
+    const int preface = static_cast<int>(std::count(job.kinds.begin(), job.kinds.end(), int(PageSequencing::kPreface)));
+    EXPECT_GE(preface, 2);
+    std::vector<int> expected = {PageSequencing::kTitlePage, PageSequencing::kContents};
+    expected.insert(expected.end(), preface, PageSequencing::kPreface);
+    for (int k : {3, 6, 6, 6, 6, 6, 4, 6, 3, 5}) expected.push_back(k);
+    EXPECT_EQ(job.kinds, expected);
+    EXPECT_EQ(front, 3 + preface);
+    EXPECT_EQ(PdfPages(pdf), job.pages);
+}
+
+TEST_F(PrintedDocument, SectionTitlesAreOnThePagesTheContentsGive)
+{
+    const std::string contents = PageText(pdf, 2);
+    for (const std::string& title : pagesfixture::kSectionTitles) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(contents, m, std::regex(title + "[ .]*p\\. (\\d+)"))) << title << "\n" << contents;
+        const int page = std::stoi(m[1]);
+        EXPECT_TRUE(Contains(PageText(pdf, front + page), title)) << title << " on page " << page;
+        EXPECT_FALSE(Contains(PageText(pdf, front + page - 1), title)) << title << " a page early";
+    }
+}
+
+TEST_F(PrintedDocument, TitlePageShowsItsTexts)
+{
+    const std::string title = PageText(pdf, 1);
+    for (const char* text : {"The Corvin Lute Book", "Collected by Anonymous", "Printed at Leiden"})
+        EXPECT_TRUE(Contains(title, text)) << text << "\n" << title;
+}
+
+TEST_F(PrintedDocument, EveryWordOfThePrefaceIsPrinted)
+{
+    std::string all;
+    for (int p = 3; p <= front - 1; ++p) all += PageText(pdf, p);
+    std::set<std::string> found;
+    std::regex word("word(\\d+)");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), word); it != std::sregex_iterator(); ++it)
+        found.insert((*it)[0]);
+    for (int i = 1; i <= 900; ++i) EXPECT_TRUE(found.count("word" + std::to_string(i))) << "word" << i;
+}
+
+TEST_F(PrintedDocument, ComponentsOfSectionPagesArePrinted)
+{
+    // The comments page of the second section follows its three pages, and
+    // the system text block prints on its page.
+    const int comments = static_cast<int>(std::find(job.kinds.begin(), job.kinds.end(), 4) - job.kinds.begin()) + 1;
+    EXPECT_TRUE(Contains(PageText(pdf, comments), "commentary on the galliard"));
+    std::string second;
+    for (int p = front + 3; p <= front + 5; ++p) second += PageText(pdf, p);
+    EXPECT_TRUE(Contains(second, "da capo al segno"));
+    // Nothing at all on the blank page, not even its number.
+    EXPECT_EQ(std::regex_replace(PageText(pdf, job.pages), std::regex("\\s+"), ""), "");
+}
+
+TEST_F(PrintedDocument, TextIsTextWithItsFontsEmbedded)
+{
+    const ShellRun r = Shell("pdffonts '" + pdf.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    int fonts = 0;
+    std::istringstream lines(r.out);
+    std::string line;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2 || line.empty()) continue; // the heading and its rule
+        ++fonts;
+        // name type encoding emb sub uni object ID
+        std::istringstream cols(line);
+        std::vector<std::string> c;
+        for (std::string w; cols >> w;) c.push_back(w);
+        ASSERT_GE(c.size(), 7u) << line;
+        EXPECT_EQ(c[c.size() - 5], "yes") << "not embedded: " << line;
+    }
+    EXPECT_GT(fonts, 0);
+}
+
+} // namespace

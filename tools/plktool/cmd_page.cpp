@@ -1,0 +1,36 @@
+#include "Command.h"
+#include "DocumentOpen.h"
+
+#include "view/pages/qt/QtPageServices.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Page N of the print job (from 1) as a PNG image.
+int Page(const plktool::Args& args)
+{
+    if (args.size() != 3 && args.size() != 5) return plktool::Fail("page needs FILE.plk N OUT.png [--dpi N]");
+    int dpi = 150;
+    if (args.size() == 5) {
+        if (args[3] != "--dpi") return plktool::Fail("page: unknown option " + args[3]);
+        dpi = std::atoi(args[4].c_str());
+        if (dpi < 10 || dpi > 1200) return plktool::Fail("page: the resolution must be 10 to 1200 dpi");
+    }
+    char* end = nullptr;
+    const long n = std::strtol(args[1].c_str(), &end, 10);
+    if (!end || *end || n < 1 || n > 100000) return plktool::Fail("page: " + args[1] + " is not a page number");
+    CPellarkDoc doc;
+    const int opened = plktool::OpenDocument(args[0], doc);
+    if (opened == 1) return 1;
+    plktool::ToolPrompt prompt;
+    std::string error;
+    if (!RenderPageToPng(doc, static_cast<int>(n), args[2], dpi, error)) return plktool::Fail(args[0] + ": " + error);
+    if (!prompt.message.empty()) std::fprintf(stderr, "%s: %s\n", args[0].c_str(), prompt.message.c_str());
+    return prompt.message.empty() ? opened : 2;
+}
+
+} // namespace
+
+PLKTOOL_COMMAND(page, "page", "FILE.plk N OUT.png [--dpi N]", Page);
