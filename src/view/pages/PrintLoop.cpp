@@ -67,21 +67,28 @@ void CPrintJob::PrintPage(int n)
     m_dc.SaveDC();
     if (n > front) {
         m_doc.DrawPage(m_dc, n - front - 1);
-    } else if (n >= 1 && n <= page.m_pages.GetSize()) {
-        const PageSequencing::stPageSequence* e = page.m_pages.Entry(n - 1);
-        if (e->kind == PageSequencing::kTitlePage) {
-            m_doc.m_settings.GetTitleTextRect(m_dc, page.m_pageRect);
-        } else if (e->kind == PageSequencing::kDocumentPreface) {
-            // The document keeps one preface, the title page's.
-            CRTFPreface& preface = m_doc.m_settings.m_titlePage.m_preface;
-            preface.m_currentPage = e->b + 1;
-            preface.PrintPage(m_dc);
-        } else {
-            if (m_doc.m_sectionList.GetSize() == 0) m_doc.FillSectionList();
-            m_doc.m_settings.m_titlePage.PrintFrontPage(*e, m_dc, m_doc.m_sectionList);
-        }
+    } else {
+        PrintFrontMatterPage(m_doc, m_dc, n);
     }
     m_dc.RestoreDC(-1);
+}
+
+void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
+{
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    if (n < 1 || n > page.m_pages.GetSize()) return;
+    const PageSequencing::stPageSequence* e = page.m_pages.Entry(n - 1);
+    if (e->kind == PageSequencing::kTitlePage) {
+        doc.m_settings.GetTitleTextRect(dc, page.m_pageRect);
+    } else if (e->kind == PageSequencing::kDocumentPreface) {
+        // The document keeps one preface, the title page's.
+        CRTFPreface& preface = doc.m_settings.m_titlePage.m_preface;
+        preface.m_currentPage = e->b + 1;
+        preface.PrintPage(dc);
+    } else {
+        if (doc.m_sectionList.GetSize() == 0) doc.FillSectionList();
+        doc.m_settings.m_titlePage.PrintFrontPage(*e, dc, doc.m_sectionList);
+    }
 }
 
 int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage)

@@ -44,6 +44,11 @@ private:
     int m_savedZoom = 100;
 };
 
+// Front page n (from 1, at most the page list's front page count) of a
+// paginated job: the title-text page, a contents or preface page or a
+// document facsimile.
+void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n);
+
 // Prints every page; newPage starts each page after the first and returns
 // false to stop. Returns the number of pages printed.
 int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage);

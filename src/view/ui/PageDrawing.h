@@ -23,7 +23,6 @@ public:
     virtual void DrawPage(CPellarkDoc& doc, CDC& dc, int page) = 0;
 };
 
-// The installed page drawing; by default the sheet of each page without its
-// music, with one page per systems-per-page systems of a section.
+// The installed page drawing; by default the document's own (view/pages).
 IPageDrawing& PageDrawing();
 void SetPageDrawing(IPageDrawing* drawing);
