@@ -267,6 +267,64 @@ TEST(VoiceStream, OrnamentsFollowThePitchOffset)
     EXPECT_EQ(keys, (std::vector<int>{66, 67, 66})); // E, F, E in C, all up a tone
 }
 
+// A chord's playing parameter (its grace-note event) names the note that
+// plays an ornament and moves the whole chord by octaves.
+TEST(VoiceStream, ChordPlayingParameterNamesTheOrnamentAndTheOctave)
+{
+    struct Case {
+        int octaveNibble;
+        int namedPitch; // the note whose step the event names
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {0, 64, {60, 64, 65, 64}},     // a mordent on E (main, upper step), the C plain
+        {0xF, 64, {48, 52, 53, 52}},   // the same an octave down
+        {1, 60, {72, 74, 72, 76}},     // on the C, an octave up: C, D, C and the E
+        {0, 62, {60, 64}},             // a step no note has: nothing more
+    };
+    for (const Case& k : cases) {
+        Voice v;
+        nChord* c = Chord(kQuarter, {{64, 0}, {60, 1}});
+        c->events.Add(new CMetaEvent(MetaType::GraceNotes, CString(), CKey().PitchToStep(k.namedPitch) << 16, 2,
+                                     k.octaveNibble << 16));
+        v << c;
+        MIDIVoiceStream m;
+        m.AddChordEvents(v.Timed(), true, VoicePlaySettings());
+        std::vector<int> keys;
+        for (const strMidiNote* n : NotesOf(m.m_voice1)) keys.push_back(n->key);
+        std::sort(keys.begin(), keys.end());
+        std::vector<int> expected = k.keys;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(keys, expected) << k.octaveNibble << " " << k.namedPitch;
+    }
+}
+
+// The ornament table's count divides the note's length for its ornament:
+// with a count of 1, a lower neighbour on a quarter takes a sixth of it.
+TEST(VoiceStream, OrnamentTableCountGivesTheSlices)
+{
+    for (int count : {0, 1, 2}) {
+        COrnamentTable table;
+        for (int i = 0; i < 32; ++i)
+            if (table.GetDefinition(i)->m_code == 1) table.GetDefinition(i)->m_playbackKind = count;
+        ASSERT_EQ(table.GetPlaybackKind(1), count);
+        Voice v;
+        nChord* c = Chord(kQuarter, {{64, 0}});
+        c->notes.GetAt(0)->ornament = 1;
+        v << c;
+        VoicePlaySettings s;
+        s.ornaments = &table;
+        MIDIVoiceStream m;
+        m.AddChordEvents(v.Timed(), true, s);
+        const auto notes = NotesOf(m.m_voice1);
+        ASSERT_EQ(notes.size(), 2u);
+        const int slice = 192 / (1 + count) / 3;
+        EXPECT_EQ(notes[0]->duration, slice) << count;
+        EXPECT_EQ(notes[1]->time, DWORD(slice)) << count;
+        EXPECT_EQ(notes[1]->duration, 192 - slice) << count;
+    }
+}
+
 TEST(VoiceStream, NegativeSustainNeverHangs)
 {
     Voice v;

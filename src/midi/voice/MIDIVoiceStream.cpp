@@ -65,7 +65,20 @@ VoicePlaySettings VoicePlaySettings::From(const CInstrumentDlg& d)
     s.voicesOnOneChannel = m.m_mergeVoices != 0;
     s.percussion = d.m_family == 4;
     s.key = d.m_key;
+    s.ornaments = &d.m_glyphPage.m_table;
     return s;
+}
+
+ChordPlaying ChordPlaying::Of(const nChord& chord)
+{
+    ChordPlaying p;
+    const CMetaEvent* e = chord.events.FindType(MetaType::GraceNotes);
+    if (!e) return p;
+    p.key = (e->value1 >> 16) & 0xFF;
+    p.code = e->value2 & 0x7F;
+    const int nibble = (e->value3 >> 16) & 0x0F;
+    p.octaves = nibble >= 8 ? nibble - 16 : nibble;
+    return p;
 }
 
 int MIDIVoiceStream::Velocity(int key, int tick, int barTicks, int beatTicks, const VoicePlaySettings& s)
@@ -210,6 +223,8 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
         previousEnd = at + d;
         AddChordMetaEvents(*c, t);
 
+        const ChordPlaying playing = ChordPlaying::Of(*c);
+        const int adjustment = 12 * playing.octaves;
         const int n = c->notes.GetSize();
         int step = 0;
         if (n > 0 && (c->extraFlags & 0xF00) == 0 && (c->extraFlags & 3) != 0)
@@ -220,18 +235,22 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
                 current += step;
                 continue;
             }
-            const int key = s.pitchOffset + note->pitch;
+            const int key = s.pitchOffset + adjustment + note->pitch;
             if (key < 0 || key > 127) {
                 current += step;
                 continue;
             }
             int length = d + SustainValue(*note) * d;
             std::int64_t start = current;
-            const int code = note->ornament & 0x7F;
+            int code = note->ornament & 0x7F;
+            if (code == 0 && playing.key >= 0 && playing.key == note->staffPitch) code = playing.code;
             if (code != 0 && s.playOrnaments && !IsTied(*note)) {
-                // Ornament notes sound in the same transposition as their note.
+                // Ornament notes sound in the same transposition as their
+                // note, in the part of its length the ornament table gives.
+                const int count = s.ornaments ? std::max(s.ornaments->GetPlaybackKind(static_cast<BYTE>(code)), 0) : 0;
                 const int taken = AddOrnamentNotes(code, note->pitch, note->course, note->staffPitch, s.key,
-                                                   static_cast<int>(current), d, buffer, s.pitchOffset);
+                                                   static_cast<int>(current), d / (1 + count), buffer,
+                                                   s.pitchOffset + adjustment);
                 start += taken;
                 length -= taken;
             }

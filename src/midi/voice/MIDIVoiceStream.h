@@ -5,6 +5,7 @@
 #include "framework/core/Object.h"
 #include "midi/events/MidiEvent.h"
 #include "model/key/Key.h"
+#include "model/ornaments/OrnamentTable.h"
 
 class CInstrumentDlg;
 class nChordArray;
@@ -28,6 +29,9 @@ struct VoicePlaySettings {
     bool voicesOnOneChannel = false;
     bool percussion = false;
     CKey key;
+    // Gives each ornament its playback count: an ornament plays in the note's
+    // length divided by one more than it. Null: the whole length.
+    const COrnamentTable* ornaments = nullptr;
 
     static VoicePlaySettings From(const CInstrumentDlg& definition);
 };
@@ -41,6 +45,17 @@ int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signat
 // that its main note gets too).
 int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signature, int s, int d,
                      strMidiBuffer& buffer, int transpose);
+
+// What a chord's playing parameter (its grace-note event) asks of the chord:
+// the note on staff step `key` (value 1, bits 16-23) plays the ornament
+// `code` (value 2) unless it has one of its own, and every note of the chord
+// moves by `octaves` (value 3, bits 16-19, signed).
+struct ChordPlaying {
+    int key = -1;
+    int code = 0;
+    int octaves = 0;
+    static ChordPlaying Of(const nChord& chord);
+};
 
 // Key of the diatonic step under the signature, within MIDI's range.
 int StepKey(const CKey& signature, int step);
