@@ -1,7 +1,9 @@
 // Reading a large MIDI file: parsing its tracks, merging them and pairing the
-// notes; and writing one.
+// notes, and importing it into a section; and writing one.
 #include "midi/file/MidiFileWriter.h"
 #include "midi/import/MidiImport.h"
+#include "midi/section/ImportSection.h"
+#include "model/score/Score.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,18 +26,43 @@ std::vector<BYTE> LargeFile()
     return w.Bytes();
 }
 
+// Reads the file and merges all its tracks.
+void ReadAll(benchmark::State& state, const std::vector<BYTE>& file, MidiImport& imp, MidiImport::Result& r)
+{
+    if (!imp.Read(file)) state.SkipWithError("read failed");
+    imp.ImportTracks(std::vector<int>(static_cast<size_t>(imp.TrackCount()), 2), r);
+}
+
 void BM_ImportLargeMidiFile(benchmark::State& state)
 {
     const std::vector<BYTE> file = LargeFile();
     for (auto _ : state) {
         MidiImport imp;
-        if (!imp.Read(file)) state.SkipWithError("read failed");
-        std::vector<int> rows(static_cast<size_t>(imp.TrackCount()), 2);
         MidiImport::Result r;
-        imp.ImportTracks(rows, r);
+        ReadAll(state, file, imp, r);
         r.events.ComputeNoteDurations(0, imp.Division());
         benchmark::DoNotOptimize(r.events.GetSize());
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+
+// The whole import: a section of sixteen instruments, each with its tuning,
+// chords, bar lines and courses, re-laid into systems.
+void BM_ImportLargeMidiFileIntoSection(benchmark::State& state)
+{
+    const std::vector<BYTE> file = LargeFile();
+    int systems = 0;
+    for (auto _ : state) {
+        MidiImport imp;
+        MidiImport::Result r;
+        ReadAll(state, file, imp, r);
+        CString error;
+        auto section = BuildImportedSection(r, imp.Division(), 0, error);
+        if (!section) state.SkipWithError("import failed");
+        else systems = section->GetSize();
+        benchmark::DoNotOptimize(section.get());
+    }
+    state.counters["systems"] = systems;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 
@@ -47,4 +74,5 @@ void BM_WriteLargeMidiFile(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ImportLargeMidiFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLargeMidiFileIntoSection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLargeMidiFile)->Unit(benchmark::kMillisecond);

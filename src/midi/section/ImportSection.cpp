@@ -302,7 +302,9 @@ std::unique_ptr<CSystemArray> BuildImportedSection(MidiImport::Result& result, i
     const int accidentals = std::clamp(result.keyAccidentals, -7, 7);
     section->m_key = CKey(std::abs(accidentals), accidentals < 0, result.keyMode ? 1 : 0);
 
-    int parts = 0;
+    // Every instrument is made before the section takes any, so that a track
+    // no instrument plays leaves nothing half built.
+    std::vector<std::unique_ptr<CInstrumentDlg>> definitions;
     for (size_t i = 0; i < result.parts.size(); ++i) {
         ImportedTrack& track = *result.parts[i];
         track.notes.ComputeNoteDurations(gridExponent, division);
@@ -311,19 +313,30 @@ std::unique_ptr<CSystemArray> BuildImportedSection(MidiImport::Result& result, i
         // Tempo changes belong to the section: the first part carries them.
         strMidiBuffer meta;
         for (const strMidiNote* e : result.metaEvents)
-            if (e && (parts == 0 || e->data != 3)) meta.Add(new strMidiNote(*e));
+            if (e && (definitions.empty() || e->data != 3)) meta.Add(new strMidiNote(*e));
         CString why;
         if (!FillFromMidiImport(*d, track, meta, section->m_metreNumerator, section->m_metreDenominator, why)) {
             if (why == kNothingImported) continue;
             error = why;
             return nullptr;
         }
-        section->AddInstrumentWithVoices(std::move(d));
-        ++parts;
+        definitions.push_back(std::move(d));
     }
-    if (parts == 0) {
+    if (definitions.empty()) {
         error = kNothingImported;
         return nullptr;
+    }
+    // One system holds everything until the section is re-laid once.
+    section->ClearAll();
+    section->AddSystem(0);
+    for (auto& owned : definitions) {
+        CInstrumentDlg* d = owned.release();
+        d->m_voice1.SetOwning(false); // the chords go to the systems
+        d->m_voice2.SetOwning(false);
+        section->AddInstrument(d);
+        const int last = section->m_definitions.GetSize() - 1;
+        section->DistributeVoice(d->m_voice1, last, 0);
+        section->DistributeVoice(d->m_voice2, last, 1);
     }
     const int width = static_cast<int>(std::clamp<unsigned>(reflowWidth, 1, 10000));
     section->Reflow(1, width);

@@ -291,21 +291,22 @@ void nChordArray::StripBarLines()
 
 int nChordArray::MoveUntilContinuation(nChordArray& destination)
 {
-    while (!IsEmpty()) {
-        nChord* c = Detach(0);
-        if (c && c->IsContinuationBar()) break;
-        destination.Add(c);
-    }
+    // One pass and one erase: taking the slots off the front one at a time
+    // would move the rest of a long voice for every slot.
+    size_t k = 0;
+    while (k < m_items.size() && !(m_items[k] && m_items[k]->IsContinuationBar())) destination.Add(m_items[k++]);
+    if (k < m_items.size()) ++k; // the continuation bar is only taken out
+    m_items.erase(m_items.begin(), m_items.begin() + static_cast<long>(k));
     return destination.GetSize();
 }
 
 int nChordArray::MoveBars(int count, nChordArray& destination)
 {
     destination.RemoveAll();
-    int moved = 0, bars = 0;
-    while (!IsEmpty() && bars < count) {
-        nChord* c = Detach(0);
-        ++moved;
+    size_t moved = 0;
+    int bars = 0;
+    while (moved < m_items.size() && bars < count) {
+        nChord* c = m_items[moved++];
         if (c && c->IsContinuationBar()) {
             ++bars;
             continue;
@@ -313,7 +314,8 @@ int nChordArray::MoveBars(int count, nChordArray& destination)
         if (c && c->IsBarLine()) ++bars;
         destination.Add(c);
     }
-    return moved;
+    m_items.erase(m_items.begin(), m_items.begin() + static_cast<long>(moved));
+    return static_cast<int>(moved);
 }
 
 void nChordArray::RetimeAndResetBarLines(int numerator, int denominator)

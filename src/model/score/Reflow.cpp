@@ -104,11 +104,19 @@ void CSystemArray::ClearVoice(int definition, int mode)
 
 void CSystemArray::DistributeVoice(nChordArray& list, int definition, int voice)
 {
-    for (int i = 0; !list.IsEmpty(); ++i) {
+    // One walk over the list, a system at each break.
+    const std::vector<nChord*> items = list.DetachAll();
+    size_t k = 0;
+    for (int i = 0; k < items.size(); ++i) {
         if (i >= GetSize()) AddSystem(0);
         CStaveArray* system = GetAt(i);
         if (!system || system->m_skip) continue;
-        list.MoveUntilContinuation(PartVoice(PartOf(*system, definition), voice));
+        nChordArray& target = PartVoice(PartOf(*system, definition), voice);
+        while (k < items.size()) {
+            nChord* c = items[k++];
+            if (c && c->IsContinuationBar()) break; // a break is only taken out
+            target.Add(c);
+        }
     }
 }
 
