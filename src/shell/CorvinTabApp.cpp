@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -122,9 +123,13 @@ bool CCorvinTabApp::PrintFromCommandLine(CPellarkDoc* doc)
 void CCorvinTabApp::CleanUp()
 {
     Profile::WriteInt(Profile::kSection, "AlfabetoInputMode", m_alfabetoInputMode);
-    if (!m_sectionSnapshotFile.isEmpty()) QFile::remove(m_sectionSnapshotFile);
-    if (!m_scratchFile.isEmpty()) QFile::remove(m_scratchFile);
+    bool failed = false;
+    for (QString* f : {&m_sectionSnapshotFile, &m_scratchFile}) {
+        if (!f->isEmpty() && QFile::exists(*f) && !QFile::remove(*f)) failed = true;
+        f->clear();
+    }
     Profile::Flush();
+    if (failed || Profile::Settings().status() != QSettings::NoError) ShowMessage(CString("Error on clean up"));
 }
 
 void CCorvinTabApp::RegisterCommands()

@@ -61,7 +61,8 @@ bool CMainFrame::Create()
     m_app.Router().BuildMenus(menuBar());
     RegisterCommands();
     CreateStatusBar();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) child->View()->OnActivateView();
         UpdateTitle();
         m_app.Router().ScheduleUpdate();
     });

@@ -1,6 +1,7 @@
 // Start-up: the command line, folders and profile values, documents opened
 // and refused, the recent-file list, the splash window and the title prompt.
 #include "WindowFixtures.h"
+#include "document/settings/SessionOptions.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
 #include "shell/ChildFrame.h"
@@ -313,4 +314,50 @@ TEST(TitlePrompt, CaptionAndCancel)
     EXPECT_TRUE(p.DoModal());
     EXPECT_EQ(p.m_answer, "Galliard");
     EXPECT_EQ(prompts.captions.back(), "Enter a new chord name:");
+}
+
+TEST(StartUp, OpenLastDocumentOnlyWhenItIsStillThere)
+{
+    QTemporaryDir dir;
+    const QString last = QString::fromStdString(window::SaveDocument(dir, "last.plk", {2}));
+    struct Case {
+        bool openLast;
+        bool fileThere;
+        size_t documents;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const Case& c : cases) {
+        ClearProfile();
+        QTemporaryDir root;
+        const QString options = root.path() + "/PellarkProfile.ini";
+        CSessionOptionsDlg saved;
+        saved.m_openLastDocument = c.openLast ? 1 : 0;
+        ASSERT_TRUE(saved.SaveOptionsFile(options.toStdString()));
+        Profile::WriteString(Profile::kSection, "OptionsFilePath", options);
+        Profile::WriteString("Recent File List", "File1", c.fileThere ? last : dir.path() + "/gone.plk");
+        window::ScriptedPrompts prompts;
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance(Args({})));
+        EXPECT_EQ(app.Documents().size(), c.documents) << c.openLast << c.fileThere;
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+}
+
+TEST(StartUp, SaveAllSavesTheModifiedDocumentsOnly)
+{
+    ClearProfile();
+    QTemporaryDir dir;
+    const QString a = QString::fromStdString(window::SaveDocument(dir, "a.plk", {2}));
+    const QString b = QString::fromStdString(window::SaveDocument(dir, "b.plk", {2}));
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({a})));
+    app.OpenDocumentFile(b);
+    ASSERT_EQ(app.Documents().size(), 2u);
+    QFile(a).remove();
+    QFile(b).remove();
+    app.Documents()[1]->SetModifiedFlag(true);
+    app.Router().Execute(cmd::kSaveAll);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_FALSE(app.Documents()[1]->IsModified());
 }

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -335,4 +337,18 @@ TEST(Prompts, MessageAskedWhilePaintingWaitsForThePaintToEnd)
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     QCoreApplication::processEvents();
+}
+
+TEST(EditingView, PrintPreviewShowsTheJobsPages)
+{
+    OpenView v({20});
+    QPrinter printer(QPrinter::HighResolution);
+    std::unique_ptr<QPrintPreviewDialog> preview = v.view->CreatePrintPreview(printer);
+    preview->show();
+    QCoreApplication::processEvents();
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    pages->updatePreview();
+    EXPECT_EQ(pages->pageCount(), v.view->GetPageCount());
+    EXPECT_EQ(v.view->GetZoom(), 100); // put back after the job
 }

@@ -69,6 +69,14 @@ void CPellarkView::OnInitialUpdate()
     m_scrollSystemIntoView = 1;
 }
 
+void CPellarkView::OnActivateView()
+{
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    UpdateScrollSizes();
+    m_tracker = CRect();
+    viewport()->update();
+}
+
 int CPellarkView::GetZoom() const
 {
     return m_doc->m_settings.m_pageSettings.m_zoom;

@@ -9,8 +9,10 @@
 #include "view/ui/ScrollViewBase.h"
 
 #include <functional>
+#include <memory>
 
 class CPagedDC;
+class QPrintPreviewDialog;
 class QPrinter;
 
 class CPellarkView : public MSJSuperView, public CCmdTarget, public CDocView {
@@ -74,6 +76,10 @@ public:
     bool ExportPdf(const std::string& path);
     void OnFilePrint();
     void OnFilePrintPreview();
+    // The preview of the job's pages on printer (not yet shown).
+    std::unique_ptr<QPrintPreviewDialog> CreatePrintPreview(QPrinter& printer);
+    // The view became the active one of its frame.
+    void OnActivateView();
     void OnExportPdf();
 
 protected:

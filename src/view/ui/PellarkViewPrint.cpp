@@ -111,17 +111,23 @@ void CPellarkView::OnFilePrint()
     PrintPages(dc);
 }
 
-void CPellarkView::OnFilePrintPreview()
+std::unique_ptr<QPrintPreviewDialog> CPellarkView::CreatePrintPreview(QPrinter& printer)
 {
-    QPrinter printer(QPrinter::HighResolution);
     const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
     SetPrinterPaper(printer, ps.m_printerLandscape != 0, ps.m_paperSize);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    auto preview = std::make_unique<QPrintPreviewDialog>(&printer, this);
+    connect(preview.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
         CPrinterDC dc(p);
         PrintPages(dc);
     });
-    preview.exec();
+    return preview;
+}
+
+void CPellarkView::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    std::unique_ptr<QPrintPreviewDialog> preview = CreatePrintPreview(printer);
+    preview->exec();
 }
 
 void CPellarkView::OnExportPdf()
