@@ -191,6 +191,7 @@ TEST(DocumentFiles, BytesAfterTheDocumentAreReportedAndTheFileStaysUntouched)
 
 TEST(DocumentFiles, NewSectionsTakeTheSessionDefaultInstrumentWithItsStaves)
 {
+    const auto before = CInstrumentDlg::GetDefaultProvider();
     CSessionOptionsDlg options;
     options.DefaultInstrument().SetName(CString("Theorbo"));
     options.InstallDefaultInstrument();
@@ -198,7 +199,7 @@ TEST(DocumentFiles, NewSectionsTakeTheSessionDefaultInstrumentWithItsStaves)
     ASSERT_EQ(section.m_definitions.GetSize(), 1);
     EXPECT_EQ(section.m_definitions.GetAt(0)->GetName(), CString("Theorbo"));
     EXPECT_GT(section.m_definitions.GetAt(0)->GetStaffCount(), 0);
-    CInstrumentDlg::SetDefaultProvider(nullptr);
+    CInstrumentDlg::SetDefaultProvider(before);
 }
 
 #ifdef PLKTOOL_PATH

@@ -63,6 +63,8 @@ void CInstrumentDlg::SetDefaultProvider(std::function<const CInstrumentDlg*()> p
     DefaultProvider() = std::move(provider);
 }
 
+std::function<const CInstrumentDlg*()> CInstrumentDlg::GetDefaultProvider() { return DefaultProvider(); }
+
 CInstrumentDlg::CInstrumentDlg()
 {
     m_voice1.SetOwning(false);

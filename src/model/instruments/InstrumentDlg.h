@@ -47,6 +47,7 @@ public:
 
     // The application's default definition that new definitions copy; null for none.
     static void SetDefaultProvider(std::function<const CInstrumentDlg*()> provider);
+    static std::function<const CInstrumentDlg*()> GetDefaultProvider();
 
     void CopyFrom(const CInstrumentDlg& source);
     static void CopySettings(CInstrumentDlg& destination, const CInstrumentDlg& source);
