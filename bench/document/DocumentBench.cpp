@@ -1,10 +1,13 @@
-// Opening and saving a document of 40 sections with 30 systems each, every
-// system holding a bar of chords.
+// Opening and saving documents of 40 and 320 sections with 30 systems each,
+// every system holding a bar of chords; and the heap a large one takes open.
 #include "document/doc/PellarkDoc.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -12,13 +15,15 @@ namespace {
 struct Fixture {
     CInstrumentDlg def;
     std::string path;
-    Fixture()
+    explicit Fixture(int sections)
     {
         def.AddStaff();
         CInstrumentDlg::SetDefaultProvider([this] { return &def; });
-        path = (std::filesystem::temp_directory_path() / ("corvin-bench-" + std::to_string(::getpid()) + ".plk")).string();
+        path = (std::filesystem::temp_directory_path() /
+                ("corvin-bench-" + std::to_string(::getpid()) + "-" + std::to_string(sections) + ".plk"))
+                   .string();
         CPellarkDoc doc;
-        for (int s = 0; s < 40; ++s) {
+        for (int s = 0; s < sections; ++s) {
             auto* section = new CSystemArray;
             while (section->GetSize() < 30) section->AddSystem(0);
             section->GetDefinition(0)->SetName(CString("Lute"));
@@ -43,15 +48,17 @@ struct Fixture {
     }
 };
 
-Fixture& TheFixture()
+Fixture& TheFixture(int sections)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[sections];
+    if (!f) f = std::make_unique<Fixture>(sections);
+    return *f;
 }
 
 void BM_OpenDocument(benchmark::State& state)
 {
-    Fixture& f = TheFixture();
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CPellarkDoc doc;
         if (!doc.OnOpenDocument(f.path)) state.SkipWithError("open failed");
@@ -62,16 +69,33 @@ void BM_OpenDocument(benchmark::State& state)
 
 void BM_SaveDocument(benchmark::State& state)
 {
-    Fixture& f = TheFixture();
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
     CPellarkDoc doc;
     doc.OnOpenDocument(f.path);
     const std::string out = f.path + ".out";
     for (auto _ : state)
         if (!doc.OnSaveDocument(out)) state.SkipWithError("save failed");
     std::filesystem::remove(out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
+}
+
+// Heap in use while the document is open, per byte of its file.
+void BM_OpenDocumentHeap(benchmark::State& state)
+{
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    double perByte = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto doc = std::make_unique<CPellarkDoc>();
+        doc->OnOpenDocument(f.path);
+        perByte = static_cast<double>(mallinfo2().uordblks - before) /
+                  static_cast<double>(std::filesystem::file_size(f.path));
+    }
+    state.counters["heap_bytes_per_file_byte"] = perByte;
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocumentHeap)->Arg(320)->Iterations(1)->Unit(benchmark::kMillisecond);

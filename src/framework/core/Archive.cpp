@@ -38,10 +38,21 @@ CArchive::CArchive(Mode mode, std::vector<BYTE>& buffer) : m_mode(mode)
     } else {
         m_data = buffer.data();
         m_size = buffer.size();
+        ReserveLoadMap();
     }
 }
 
-CArchive::CArchive(const BYTE* data, size_t size) : m_mode(load), m_data(data), m_size(data ? size : 0) {}
+void CArchive::ReserveLoadMap()
+{
+    // A stored object takes a dozen bytes or more: growing the map by
+    // doubling would copy it again and again over a large document.
+    m_loadMap.reserve(m_size / 16 + 1);
+}
+
+CArchive::CArchive(const BYTE* data, size_t size) : m_mode(load), m_data(data), m_size(data ? size : 0)
+{
+    ReserveLoadMap();
+}
 
 void CArchive::RequireLoading(const char* what) const
 {

@@ -10,6 +10,7 @@
 #include "framework/core/Types.h"
 
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -124,9 +125,16 @@ private:
     }
     template <class T> CArchive& ReadValue(T& v)
     {
+        // The common case inline: a load with the bytes at hand.
+        if (m_mode == load && sizeof v <= m_size - m_pos) {
+            std::memcpy(&v, m_data + m_pos, sizeof v);
+            m_pos += sizeof v;
+            return *this;
+        }
         ReadExact(&v, sizeof v);
         return *this;
     }
+    void ReserveLoadMap();
     void RequireLoading(const char* what) const;
     void RequireStoring(const char* what) const;
     size_t ReadStringLength(bool& wide);

@@ -19,6 +19,13 @@ inline bool VersionAbove(const CString& literal) { return CompareVersion(GetArch
 inline bool VersionAtLeast(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) >= 0; }
 inline bool VersionBelow(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) < 0; }
 inline bool VersionAtMost(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) <= 0; }
+// The same against literals, without making a string for each gate: loading
+// passes several gates for every chord and note.
+inline int CompareArchiveVersion(const char16_t* literal) { return GetArchiveVersion().str().compare(literal); }
+inline bool VersionAbove(const char16_t* literal) { return CompareArchiveVersion(literal) > 0; }
+inline bool VersionAtLeast(const char16_t* literal) { return CompareArchiveVersion(literal) >= 0; }
+inline bool VersionBelow(const char16_t* literal) { return CompareArchiveVersion(literal) < 0; }
+inline bool VersionAtMost(const char16_t* literal) { return CompareArchiveVersion(literal) <= 0; }
 
 // Sets the archive version for a scope and restores the previous one on every
 // way out, exceptions included.
