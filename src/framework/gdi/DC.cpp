@@ -576,7 +576,9 @@ namespace {
 
 // Em height in logical units of a music font request; a cell height counts as
 // the em, since music fonts have no leading.
-double MusicEm(const LOGFONT& lf) { return std::fabs(static_cast<double>(lf.lfHeight)); }
+// Bounded as the back ends bound text heights: a stored height can be any
+// 32-bit value, and no device draws a glyph of more than 16384 units.
+double MusicEm(const LOGFONT& lf) { return std::min(std::fabs(static_cast<double>(lf.lfHeight)), 16384.0); }
 
 // Music fonts reach a whole staff above the baseline and half of one below.
 constexpr double kMusicAscent = 1.0;   // em
