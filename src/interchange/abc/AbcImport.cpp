@@ -53,6 +53,15 @@ struct Tune {
     std::vector<Voice> voices;
 };
 
+// The digits at i as a number, no larger than cap.
+int ReadNumber(const std::string& s, std::size_t& i, int cap = 100000)
+{
+    int n = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        n = std::min(n * 10 + (s[i++] - '0'), cap);
+    return n;
+}
+
 std::string Trim(const std::string& s)
 {
     std::size_t a = s.find_first_not_of(" \t\r");
@@ -261,21 +270,11 @@ int Parser::ReadLength(const std::string& s, std::size_t& i, int& num, int& den)
 {
     num = 1;
     den = 1;
-    if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-        num = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-            num = std::min(num * 10 + (s[i++] - '0'), 100000);
-    }
+    if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) num = ReadNumber(s, i);
     while (i < s.size() && s[i] == '/') {
         ++i;
-        if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-            int d = 0;
-            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-                d = std::min(d * 10 + (s[i++] - '0'), 100000);
-            den = std::min(den * d, 1 << 20);
-        } else {
-            den = std::min(den * 2, 1 << 20);
-        }
+        const int d = i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) ? ReadNumber(s, i) : 2;
+        den = static_cast<int>(std::min<long long>(static_cast<long long>(den) * d, 1 << 20));
     }
     if (num == 0 || den == 0) Fail("a note length of 0");
     return num;
@@ -451,21 +450,17 @@ void Parser::Body(const std::string& s)
         if (c == '(') {
             if (i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
                 ++i;
-                int p = 0, q = 0, r = 0;
-                while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-                    p = p * 10 + (s[i++] - '0');
+                int p = ReadNumber(s, i), q = 0, r = 0;
                 if (i < s.size() && s[i] == ':') {
                     ++i;
-                    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-                        q = q * 10 + (s[i++] - '0');
+                    q = ReadNumber(s, i);
                     if (i < s.size() && s[i] == ':') {
                         ++i;
-                        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-                            r = r * 10 + (s[i++] - '0');
+                        r = ReadNumber(s, i);
                     }
                 }
-                if (p < 2 || p > 9) {
-                    Warn("skipped a tuplet of " + std::to_string(p));
+                if (p < 2 || p > 9 || q > 9) {
+                    Warn("skipped a tuplet of " + std::to_string(p) + (q ? ":" + std::to_string(q) : std::string()));
                     continue;
                 }
                 const bool compound = m_tune->numerator % 3 == 0 && m_tune->numerator > 3;

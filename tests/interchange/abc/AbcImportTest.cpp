@@ -144,6 +144,19 @@ TEST(AbcImport, WhatLiesOutsideTheSetIsSkippedWithAWarning)
     EXPECT_EQ(Describe(*doc.m_sections.GetAt(1), 0), "T4/4 72/0:96 72/0:96");
 }
 
+TEST(AbcImport, NumbersBeyondReasonAreClampedOrSkipped)
+{
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    CAbcImport import(&doc);
+    // A tuplet of 2 in the time of 5555555555 notes, and a length of 99999999999/2.
+    ASSERT_EQ(import.ImportText("X:1\nL:1/4\nK:C\n(2:5555555555 c c | c99999999999/2 |\n", "big.abc"), 0);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("longer than 64 whole notes"), std::string::npos) << prompt.messages[0];
+    EXPECT_EQ(import.Warnings(), std::vector<std::string>{"skipped a tuplet of 2:100000"});
+}
+
 TEST(AbcImport, BadInputEndsInAMessageAndLeavesTheDocumentUnchanged)
 {
     const std::pair<const char*, const char*> cases[] = {
