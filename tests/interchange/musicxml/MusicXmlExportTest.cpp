@@ -30,24 +30,8 @@ std::string CorpusDir()
 const std::string kSchema = CorpusDir() + "/musicxml-2.0-schema/musicxml.xsd";
 const std::string kTool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-Outcome Shell(const std::string& command)
-{
-    Outcome r;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int s = pclose(p);
-        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    }
-    return r;
-}
+using mxl::Outcome;
+using mxl::Shell;
 
 bool Installed(const char* program)
 {
@@ -107,6 +91,7 @@ protected:
         }
         return files;
     }
+    std::string ScoreText() { return mxl::ScoreText({doc.m_sections.GetAt(0), doc.m_sections.GetAt(1)}); }
     fs::path dir;
     std::string plk;
     CPellarkDoc doc;
@@ -156,6 +141,137 @@ TEST_F(MusicXmlExport, AFileThatCannotBeWrittenIsReported)
     SetPrompt(nullptr);
     EXPECT_FALSE(written);
     EXPECT_EQ(answers.shown, std::vector<std::string>{"Cannot open file"});
+}
+
+// What a reader sees of a score: per part, its measures and its pitches
+// (MIDI numbers) in order, the notes of a chord from low to high.
+struct Reading {
+    std::vector<std::string> parts;
+    std::map<std::string, int> measures;
+    std::map<std::string, std::vector<int>> pitches;
+};
+
+int Midi(const std::string& note)
+{
+    static const std::map<char, int> kSteps{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    std::smatch m;
+    if (!std::regex_search(note, m, std::regex("<step>([A-G])</step>\\s*(<alter>(-?\\d+)</alter>)?\\s*<octave>(\\d)")))
+        return -1;
+    return (std::stoi(m[4]) + 1) * 12 + kSteps.at(m[1].str()[0]) + (m[3].matched ? std::stoi(m[3]) : 0);
+}
+
+Reading Parse(const std::string& xml)
+{
+    Reading r;
+    const std::regex part("<part id=\"([^\"]+)\"\\s*>([\\s\\S]*?)</part>");
+    for (auto p = std::sregex_iterator(xml.begin(), xml.end(), part); p != std::sregex_iterator(); ++p) {
+        const std::string id = (*p)[1], body = (*p)[2];
+        r.parts.push_back(id);
+        const std::regex measure("<measure[ >]");
+        r.measures[id] = static_cast<int>(
+            std::distance(std::sregex_iterator(body.begin(), body.end(), measure), std::sregex_iterator()));
+        std::vector<int>& out = r.pitches[id];
+        size_t chordStart = 0;
+        const std::regex note("<note[ >][\\s\\S]*?</note>");
+        for (auto n = std::sregex_iterator(body.begin(), body.end(), note); n != std::sregex_iterator(); ++n) {
+            const std::string text = n->str();
+            const int midi = Midi(text);
+            if (midi < 0) continue;
+            if (text.find("<chord") == std::string::npos) chordStart = out.size();
+            out.push_back(midi);
+            std::sort(out.begin() + static_cast<long>(chordStart), out.end());
+        }
+    }
+    return r;
+}
+
+TEST_F(MusicXmlExport, MuseScoreReadsTheSamePartsMeasuresAndPitches)
+{
+    if (!Installed("mscore3")) GTEST_SKIP() << "MuseScore 3 is not installed";
+    for (const fs::path& file : Exports()) {
+        const fs::path back = file.string() + ".mscore.musicxml";
+        const Outcome r =
+            Shell("QT_QPA_PLATFORM=offscreen timeout 120 mscore3 -o " + back.string() + " " + file.string());
+        ASSERT_EQ(r.status, 0) << file << "\n" << r.out;
+        const Reading ours = Parse(Read(file)), theirs = Parse(Read(back));
+        ASSERT_EQ(theirs.parts.size(), ours.parts.size()) << file;
+        for (size_t k = 0; k < ours.parts.size(); ++k) {
+            const std::string &a = ours.parts[k], &b = theirs.parts[k];
+            EXPECT_EQ(theirs.measures.at(b), ours.measures.at(a)) << file << " part " << a;
+            EXPECT_EQ(theirs.pitches.at(b), ours.pitches.at(a)) << file << " part " << a;
+            EXPECT_FALSE(ours.pitches.at(a).empty()) << a;
+        }
+    }
+}
+
+TEST_F(MusicXmlExport, LilyPondConvertsEveryExport)
+{
+    if (!Installed("musicxml2ly")) GTEST_SKIP() << "LilyPond's musicxml2ly is not installed";
+    for (const fs::path& file : Exports()) {
+        const Outcome r = Shell("timeout 120 musicxml2ly -o " + (file.string() + ".ly") + " " + file.string());
+        EXPECT_EQ(r.status, 0) << file << "\n" << r.out;
+        EXPECT_EQ(r.out.find("error"), std::string::npos) << file << "\n" << r.out;
+        EXPECT_TRUE(fs::exists(file.string() + ".ly"));
+    }
+}
+
+// Every note of a tablature part has its string and fret, and the fret on
+// that string's tuning gives the note's pitch.
+TEST_F(MusicXmlExport, TablatureNotesCarryStringAndFretThatSoundTheirPitch)
+{
+    for (const fs::path& file : Exports()) {
+        const std::string xml = Read(file);
+        std::map<int, int> tuning; // string -> MIDI pitch of the open string
+        int lines = 0, tabNotes = 0;
+        bool tablature = false;
+        const std::regex token(
+            "<clef>[\\s\\S]*?</clef>|<staff-details[\\s\\S]*?</staff-details>|<note[ >][\\s\\S]*?</note>");
+        for (auto t = std::sregex_iterator(xml.begin(), xml.end(), token); t != std::sregex_iterator(); ++t) {
+            const std::string text = t->str();
+            std::smatch m;
+            if (text.rfind("<clef>", 0) == 0) {
+                tablature = text.find("<sign>TAB</sign>") != std::string::npos;
+            } else if (text.rfind("<staff-details", 0) == 0) {
+                ASSERT_TRUE(std::regex_search(text, m, std::regex("<staff-lines>(\\d+)</staff-lines>")));
+                lines = std::stoi(m[1]);
+                tuning.clear();
+                const std::regex line("<staff-tuning line=\"(\\d+)\"\\s*>([\\s\\S]*?)</staff-tuning>");
+                for (auto l = std::sregex_iterator(text.begin(), text.end(), line); l != std::sregex_iterator(); ++l) {
+                    const std::string course = std::regex_replace((*l)[2].str(), std::regex("tuning-"), "");
+                    tuning[lines + 1 - std::stoi((*l)[1])] = Midi(course);
+                }
+                EXPECT_EQ(static_cast<int>(tuning.size()), lines) << file;
+            } else if (tablature && Midi(text) >= 0) {
+                ++tabNotes;
+                ASSERT_TRUE(std::regex_search(text, m, std::regex("<string>(\\d+)</string>\\s*<fret>(\\d+)</fret>")))
+                    << file << "\n"
+                    << text;
+                const int string = std::stoi(m[1]), fret = std::stoi(m[2]);
+                ASSERT_TRUE(tuning.count(string)) << file << " string " << string;
+                EXPECT_EQ(tuning[string] + fret, Midi(text)) << file << "\n" << text;
+            }
+        }
+        EXPECT_GT(tabNotes, 0) << file;
+    }
+}
+
+TEST_F(MusicXmlExport, OneScoreOfTwoSectionsFillsTheMissingStaffWithRests)
+{
+    const std::string both = ScoreText();
+    const Reading r = Parse(both);
+    // The lute has one staff, the guitar two: the second staff's part rests
+    // through the lute's measures.
+    ASSERT_EQ(r.parts, (std::vector<std::string>{"P1-0", "P1-1"}));
+    EXPECT_EQ(r.measures.at("P1-0"), r.measures.at("P1-1"));
+    const Reading lute = Parse(mxl::ScoreText({doc.m_sections.GetAt(0)}));
+    const Reading guitar = Parse(mxl::ScoreText({doc.m_sections.GetAt(1)}));
+    EXPECT_EQ(r.measures.at("P1-0"), lute.measures.at("P1-0") + guitar.measures.at("P1-0"));
+    EXPECT_EQ(r.pitches.at("P1-1"), guitar.pitches.at("P1-1"));
+    // Each part starts the second section on a new page with its own head.
+    int pages = 0;
+    for (size_t at = both.find("new-page=\"yes\""); at != std::string::npos; at = both.find("new-page=\"yes\"", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 2);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "interchange/musicxml/MusicXmlExport.h"
 #include "interchange/xmlwriter/XMLWriter.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -200,6 +201,26 @@ inline std::unique_ptr<CSystemArray> GuitarSection()
     a.Add(Bar(177));
     Voice(*s, 0, 0, 1).Add(Chord(t, 1, {{5, 0}}));
     return s;
+}
+
+// A command's exit status and its output, standard error included.
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+inline Outcome Shell(const std::string& command)
+{
+    Outcome r;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            r.out.append(buf, n);
+        const int s = pclose(p);
+        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    }
+    return r;
 }
 
 // The whole file the document's export writes for these sections.

@@ -377,3 +377,44 @@ TEST(MusicXmlNotes, ASlideEndsOnTheNextChord)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MusicXmlNotes, ItalianTablatureCountsStringsFromTheHighestCourseToo)
+{
+    // Italian tablature draws the first course at the bottom; MusicXML's
+    // string 1 is still the highest, so that the fret on its tuning sounds.
+    Part p;
+    p.definition->m_tab.m_style = CTabInstrument::styleItalian;
+    EXPECT_EQ(Outline(p.Write({Chord(p.tab(), 3, {{0, 1}, {5, 2}})}), "string|fret"),
+              "string=1 fret=1 string=6 fret=2");
+}
+
+TEST(MusicXmlSections, CreditsPartsPerStaffAndTheTempo)
+{
+    auto guitar = mxl::GuitarSection(); // two staves, 120 eighths a minute, "Andante"
+    const std::string out = fixtures::Markup(mxl::ScoreText({guitar.get()}));
+    EXPECT_EQ(Outline(out, "credit|credit-words|score-part|part"),
+              "credit page=\"1\" credit-words default-x=\"624\" default-y=\"1500\" font-size=\"14\" "
+              "font-weight=\"bold\" halign=\"center\" justify=\"center\" valign=\"top\"=Study "
+              "credit-words default-x=\"124\" default-y=\"1450\" font-size=\"12\" font-weight=\"bold\" "
+              "halign=\"left\" justify=\"left\" valign=\"top\" "
+              "credit-words default-x=\"1124\" default-y=\"1450\" font-size=\"12\" font-weight=\"bold\" "
+              "halign=\"right\" justify=\"center\" valign=\"top\" "
+              "score-part id=\"P1-0\" score-part id=\"P1-1\" part id=\"P1-0\" part id=\"P1-1\"");
+    // Each staff is a part of one staff: no staff count, the staff's own clef.
+    EXPECT_EQ(out.find("<staves>"), std::string::npos);
+    EXPECT_EQ(Outline(out, "part|sign|line|clef-octave-change|staff-details|fifths"),
+              "part id=\"P1-0\" fifths=2 sign=TAB line=5 staff-details show-frets=\"numbers\" number=\"1\" "
+              "part id=\"P1-1\" fifths=2 sign=G line=2 clef-octave-change=-1");
+    // The tempo in quarters: 120 eighths are 60 quarters.
+    EXPECT_NE(out.find("<words font-weight=\"bold\" relative-x=\"-40\">Andante</words></direction-type>"
+                       "<sound tempo=\"60\" dynamics=\"71\"/>"),
+              std::string::npos);
+
+    guitar->m_titleBlock.m_text.Empty();
+    guitar->m_authorBlock.m_text = "Anon.";
+    EXPECT_EQ(fixtures::Markup(mxl::ScoreText({guitar.get()})).find("<credit"), std::string::npos);
+}
+
+} // namespace
