@@ -55,6 +55,8 @@ public:
     void WriteTemplate(CArchive& ar, CSystemArray& section);
     bool LoadTemplate(const std::string& path);
     bool SaveTemplate(const std::string& path, CSystemArray& section);
+    // The first event of the list whose type (its 8-bit id) is id; null when none.
+    static CMetaEvent* FindObjectById(const CMetaEventArray& list, int id) { return list.FindType(id & 0xFF); }
     // "name" gets ".pkt" unless it ends in exactly ".pkt".
     static std::string TemplateFileName(const std::string& name);
 

@@ -359,6 +359,12 @@ int nChordArray::DeleteTickRange(int fromTick, int toTick)
     return 1;
 }
 
+void nChordArray::SetAllFlagsWord(nNoteArray& notes)
+{
+    for (nNotes* n : notes.items())
+        if (n) n->links = 0x800;
+}
+
 void nChordArray::RemoveStaticSpaces()
 {
     for (int i = 0; i < GetSize(); ++i) {

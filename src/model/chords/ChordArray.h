@@ -90,6 +90,8 @@ public:
     int CopyTickRange(nChordArray& destination, int fromTick, int toTick) const;
     int DeleteTickRange(int fromTick, int toTick);
     void RemoveStaticSpaces();
+    // Ties every note of a chord to the next: the link word 0x800 on each.
+    static void SetAllFlagsWord(nNoteArray& notes);
     void SetAllLinks(WORD links);
     void AppendImportedNote(int ticks, int pitch, int course, const CString& text, const nKeySpelling& key);
     int MergeIntoVoice(nChordArray& destination, int numerator, int denominator);

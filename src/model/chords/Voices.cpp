@@ -189,8 +189,7 @@ void nChordArray::RestMerge::EndRun(std::vector<nChord*>& out)
         if (r != 0 && p == 0 && w != 0) {
             auto* copy = new nChord(*C);
             copy->SetTicks(w);
-            for (nNotes* nn : copy->notes.items())
-                if (nn) nn->links = 0x800;
+            SetAllFlagsWord(copy->notes);
             local.Add(copy);
             acc = r;
         } else if (p != 0 && acc - p > 0) {
@@ -198,8 +197,7 @@ void nChordArray::RestMerge::EndRun(std::vector<nChord*>& out)
             copy->SetTicks(acc - p);
             local.InsertAt(0, copy);
             ci = 1;
-            for (nNotes* nn : C->notes.items())
-                if (nn) nn->links = 0x800;
+            SetAllFlagsWord(C->notes);
             acc = p;
         }
     }

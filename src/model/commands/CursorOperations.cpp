@@ -222,9 +222,7 @@ int SplitChordIntoTiedNotes(CInstrument& part, bool tie)
         slot->rhythm = static_cast<WORD>(slot->rhythm + 1);
         copy->rhythm = slot->rhythm;
     }
-    if (tie)
-        for (nNotes* n : copy->notes.items())
-            if (n) n->links = 0x800;
+    if (tie) nChordArray::SetAllFlagsWord(copy->notes);
     voice.InsertAt(index + 1, copy.release());
     return 1;
 }

@@ -12,7 +12,7 @@ void CSystemArray::AnalyzeKeySignature()
     CInstrumentDlg* d = RebuildVoiceList(0, 0, 1, 0);
     const nChordArray& list = d->m_voice1.IsEmpty() ? d->m_voice2 : d->m_voice1;
 
-    std::array<BYTE, 12> count{};
+    std::array<int, 12> count{}; // dense chords pass 255 notes of a class
     for (int i = 0; i < list.GetSize(); ++i) {
         const nChord* c = list.GetAt(i);
         if (!c || !c->IsOrdinary()) continue;
@@ -20,7 +20,7 @@ void CSystemArray::AnalyzeKeySignature()
             if (n && n->pitch != 0) ++count[n->pitch % 12];
         if (i > 120) break;
     }
-    std::array<BYTE, 12> sorted = count;
+    std::array<int, 12> sorted = count;
     std::sort(sorted.begin(), sorted.end());
     const int threshold = sorted[4];
     auto present = [&](int pc) { return count[static_cast<size_t>(pc)] > threshold; };

@@ -138,6 +138,25 @@ TEST(KeyDetection, OnlyTheFirst122ChordsCount)
     }
 }
 
+TEST(KeyDetection, CountsPastTwoHundredAndFiftyFiveNotesOfAClass)
+{
+    // 64 chords of four Bs (256 notes) against 10 B flats: sharps.
+    CSystemArray s;
+    Build(s, {""});
+    nChordArray& voice = s.GetAt(0)->GetAt(0)->m_voice1;
+    for (int i = 0; i < 74; ++i) {
+        auto* c = new nChord;
+        c->rhythm = 3;
+        if (i < 64)
+            for (int k = 0; k < 4; ++k) c->notes.SetNote(47 + 12 * k, k, 0, true);
+        else
+            c->notes.SetNote(58, 0, 0, true);
+        voice.Add(c);
+    }
+    s.AnalyzeKeySignature();
+    EXPECT_EQ(s.m_key.m_flats, 0);
+}
+
 TEST(KeyDetection, SecondVoiceWhenTheFirstIsEmpty)
 {
     CSystemArray s;
