@@ -130,13 +130,13 @@ TEST(TitlePage, FrontPagesCountOnlyWhatIsPrinted)
     t.m_facsimiles.AddLink(CString("B.PNG"));
     PageSequencing pages;
     const int n = t.BuildPageSequences(pages, [&](const CRTFPreface& p) { return &p == &t.m_preface ? 2 : 3; });
-    // title, contents 3 + 1, preface 2, two picture pages.
-    EXPECT_EQ(n, 1 + 4 + 2 + 2);
+    // title, contents 3, preface 2, two picture pages.
+    EXPECT_EQ(n, 1 + 3 + 2 + 2);
     EXPECT_EQ(pages.m_frontPageCount, n);
     EXPECT_EQ(pages.Entry(1)->kind, PageSequencing::kContents);
-    EXPECT_EQ(pages.Entry(4)->b, 3);
-    EXPECT_EQ(pages.Entry(8)->kind, PageSequencing::kFacsimile);
-    EXPECT_EQ(pages.Entry(8)->b, 1);
+    EXPECT_EQ(pages.Entry(3)->b, 2);
+    EXPECT_EQ(pages.Entry(7)->kind, PageSequencing::kFacsimile);
+    EXPECT_EQ(pages.Entry(7)->b, 1);
 
     CTitlePage plain;
     plain.m_contentsFlags = 1;

@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "DocumentOpen.h"
+#include "QuietQt.h"
 
 #include "view/pages/qt/QtPageServices.h"
 
@@ -21,6 +22,7 @@ int Page(const plktool::Args& args)
     char* end = nullptr;
     const long n = std::strtol(args[1].c_str(), &end, 10);
     if (!end || *end || n < 1 || n > 100000) return plktool::Fail("page: " + args[1] + " is not a page number");
+    plktool::QuietQt();
     CPellarkDoc doc;
     const int opened = plktool::OpenDocument(args[0], doc);
     if (opened == 1) return 1;

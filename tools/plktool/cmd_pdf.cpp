@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "DocumentOpen.h"
+#include "QuietQt.h"
 
 #include "view/pages/qt/QtPageServices.h"
 
@@ -11,6 +12,7 @@ namespace {
 int Pdf(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("pdf needs FILE.plk and OUT.pdf");
+    plktool::QuietQt();
     CPellarkDoc doc;
     const int opened = plktool::OpenDocument(args[0], doc);
     if (opened == 1) return 1;

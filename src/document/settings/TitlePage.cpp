@@ -66,8 +66,9 @@ int CTitlePage::BuildPageSequences(PageSequencing& pages, const std::function<in
     if (m_contentsFlags != 0) {
         int n = 1;
         if (m_contentsFlags == kContentsRtf && measurePages) {
+            // Counted in the rectangle it is printed in, the table needs no
+            // page more than it measures.
             n = measurePages(m_contentsRtf);
-            if (n > 1) ++n;
         }
         pages.AddSequences(PageSequencing::kContents, 0, n, 0);
         count += n;

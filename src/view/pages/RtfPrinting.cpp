@@ -136,7 +136,8 @@ void CRTFPreface::FormatRtfTitleAndText(const CString& title, const CString& bod
                          "Tahoma;}{\\f1\\fnil\\fcharset0 MS Shell Dlg 2;}{\\f2\\fnil\\fprq2\\fcharset0 Arial;}}"
                          "{\\colortbl ;\\red0\\green0\\blue0;\\red163\\green21\\blue21;}"
                          "\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20\\qc";
-    m_rtf.Format("%s\\pard%s \\par \\par\\cf0\\b0\\f1\\fs17\\par\\f2\\pard\\cf1\\fs19%s\\pard\\cf0\\fs17\\par}", header,
+    // A blank ends the control word: a title straight after "\\pard" would be read as part of it.
+    m_rtf.Format("%s\\pard %s \\par \\par\\cf0\\b0\\f1\\fs17\\par\\f2\\pard\\cf1\\fs19 %s\\pard\\cf0\\fs17\\par}", header,
                  EscapeRtf(title).ToUtf8().c_str(), text.ToUtf8().c_str());
 }
 

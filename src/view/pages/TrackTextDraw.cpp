@@ -165,6 +165,8 @@ void CRTFTrackText::Draw(CDC& dc, int scale, CRect r, bool selected, int originX
     RenderRichText(dc, m_text, r);
     if (!printing) {
         if (m_tracker.Height() == 0) m_tracker = r;
+        // The measured height, so that the block keeps it from now on.
+        if (m_blockRect.Height() == 0) m_blockRect = r;
         dc.LPtoDP(&m_tracker);
         if (selected) DrawTrackerFrame(dc, r);
     }

@@ -8,6 +8,7 @@
 
 #include "framework/gdi/qt/QtDC.h"
 #include "view/draw/GraphicUtil.h"
+#include "support/ReferenceImage.h"
 
 namespace fs = std::filesystem;
 
@@ -109,36 +110,9 @@ fs::path OutDir()
     return d;
 }
 
-// Pixels whose channels differ by more than 80 count; a small share may,
-// as text antialiasing varies a little between builds of the font stack.
 void ExpectMatchesReference(const QImage& actual, const std::string& name)
 {
-    fs::path out = OutDir() / (name + ".png");
-    ASSERT_TRUE(actual.save(QString::fromStdString(out.string())));
-    fs::path ref = fs::path(CORVIN_TEST_DATA_DIR) / "reference" / (name + ".png");
-    QImage expected(QString::fromStdString(ref.string()));
-    ASSERT_FALSE(expected.isNull()) << "no reference image; review " << out << " and copy it to " << ref;
-    ASSERT_EQ(expected.size(), actual.size()) << name;
-    QImage a = actual.convertToFormat(QImage::Format_RGB32), e = expected.convertToFormat(QImage::Format_RGB32);
-    QImage diff(a.size(), QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    long long bad = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* pe = reinterpret_cast<const QRgb*>(e.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            int d = std::max({std::abs(qRed(pa[x]) - qRed(pe[x])), std::abs(qGreen(pa[x]) - qGreen(pe[x])),
-                              std::abs(qBlue(pa[x]) - qBlue(pe[x]))});
-            if (d > 80) {
-                ++bad;
-                diff.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    }
-    double share = static_cast<double>(bad) / (static_cast<double>(a.width()) * a.height());
-    if (share > 0.002)
-        diff.save(QString::fromStdString((OutDir() / (name + "-diff.png")).string()));
-    EXPECT_LE(share, 0.002) << name << ": " << bad << " pixels differ; see " << (OutDir() / (name + "-diff.png"));
+    fixtures::ExpectMatchesReference(actual, fs::path(CORVIN_TEST_DATA_DIR) / "reference", OutDir(), name);
 }
 
 class ReferenceImages : public testing::TestWithParam<int> {};

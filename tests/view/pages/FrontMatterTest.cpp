@@ -1,1 +1,166 @@
+// Sheets, page numbers and the table of contents.
 #include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+#include "framework/gdi/RecordingDC.h"
+#include "view/fonts/FontRecordDraw.h"
+#include "view/pages/PageSheet.h"
+#include "view/pages/qt/QtPageServices.h"
+
+#include <regex>
+
+namespace {
+
+// The rectangle of the one text drawn, from its reference point and the
+// recording context's text measures.
+CRect DrawnText(const CRecordingDC& dc, CDC& measure, dfLogFont& font, const CString& text)
+{
+    std::smatch m;
+    std::string line;
+    for (const std::string& l : dc.Log())
+        if (l.rfind("TextOut", 0) == 0) line = l;
+    EXPECT_TRUE(std::regex_search(line, m, std::regex("TextOut (-?\\d+),(-?\\d+)"))) << dc.Joined();
+    measure.SaveDC();
+    CreateScaledFont(font, measure, 100.0f);
+    const CSize ext = measure.GetTextExtent(text);
+    TEXTMETRIC tm;
+    measure.GetTextMetrics(&tm);
+    measure.RestoreDC(-1);
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]);
+    return CRect(x, y, x + ext.cx, y + tm.tmHeight);
+}
+
+TEST(PageNumbers, StandInTheirPlacementOnTheSheet)
+{
+    const CRect sheet(100, 200, 1100, 1600);
+    struct Case {
+        int placement, page;
+        const char* where; // horizontal l/c/r, then a above the sheet or b below it
+    } cases[] = {
+        {0, 3, "ra"}, {0, 2, "la"}, {1, 3, "rb"}, {1, 2, "lb"}, {2, 2, "cb"}, {3, 2, "ca"},
+        {4, 2, "la"}, {5, 2, "ra"}, {6, 2, "lb"}, {7, 2, "rb"},
+    };
+    for (const Case& c : cases) {
+        CPageDlg page;
+        page.m_sheetRect = sheet;
+        page.m_pageNumberPlacement = c.placement;
+        CRecordingDC dc(96, 96, true);
+        page.DrawPageNumber(dc, c.page);
+        const CRect r = DrawnText(dc, dc, page.m_pageNumberBlock.m_font, CString::Formatted(" %d", c.page));
+        const std::string at = std::to_string(c.placement) + " on page " + std::to_string(c.page);
+        switch (c.where[0]) {
+        case 'l': EXPECT_EQ(r.left, sheet.left) << at; break;
+        case 'r': EXPECT_EQ(r.right, sheet.right) << at; break;
+        default: EXPECT_LE(std::abs((r.left + r.right) / 2 - (sheet.left + sheet.right) / 2), 1) << at; break;
+        }
+        if (c.where[1] == 'a') EXPECT_EQ(r.bottom, sheet.top) << at;
+        else EXPECT_EQ(r.top, sheet.bottom) << at;
+    }
+}
+
+TEST(PageNumbers, TextOffsetAndSuppression)
+{
+    struct Case {
+        const char* text;
+        int offset, page, skipFirst, none;
+        const char* label; // empty: nothing drawn
+    } cases[] = {
+        {"page %", 0, 2, 0, 0, "page  2 "},
+        {"p.%of the book", 4, 2, 0, 0, "p. 6 of the book"},
+        {"folio", 0, 5, 0, 0, "folio 5"},
+        {"", 0, 1, 1, 0, ""},
+        {"", 0, 2, 1, 0, " 2"},
+        {"", 0, 2, 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        CPageDlg page;
+        page.m_sheetRect = CRect(0, 100, 1000, 1400);
+        page.m_pageNumberText = c.text;
+        page.m_documentPageOffset = c.offset;
+        page.m_skipFirstPageNumber = c.skipFirst;
+        page.m_doNotPrintPageNumbers = c.none;
+        CRecordingDC dc(96, 96, true);
+        page.DrawPageNumber(dc, c.page);
+        if (!*c.label) {
+            EXPECT_TRUE(dc.Log().empty()) << c.text << " " << c.page;
+            continue;
+        }
+        ASSERT_EQ(dc.Log().size(), 1u);
+        EXPECT_NE(dc.Log()[0].find(std::string("\"") + c.label + "\""), std::string::npos) << dc.Log()[0];
+    }
+}
+
+TEST(PageSheet, AlternateMarginsSwapOnOddPagesAndPrintingDrawsNothing)
+{
+    CPageDlg page;
+    page.m_alternateMargins = 1;
+    page.m_leftMargin = 254;  // 96 pixels at 96 dpi
+    page.m_rightMargin = 127; // 48
+    page.m_pageRect = CRect(0, 0, 800, 1100);
+    CRecordingDC dc(96, 96, true);
+    EXPECT_EQ(DrawPageSheet(page, dc, 2).left, 96);
+    EXPECT_EQ(DrawPageSheet(page, dc, 0).left, 96);
+    const CRect odd = DrawPageSheet(page, dc, 3);
+    EXPECT_EQ(odd.left, 48);
+    EXPECT_EQ(odd.right, 800 - 96);
+    EXPECT_TRUE(dc.Log().empty());
+    EXPECT_EQ(page.m_sheetRect, CRect(38, 38, 800 - 38, 1100 - 38)); // a centimetre inside the page
+}
+
+class Contents : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallQtPageServices();
+        title.m_contentsFlags = CTitlePage::kContentsRtf;
+        title.m_contentsHeader.m_font.m_size = 120;
+        for (const char* s : {"Almande", "[x] Sketch", "Courante", "Sarabande"}) list.Add(CString(s));
+    }
+    CTitlePage title;
+    CStringArray list;
+};
+
+TEST_F(Contents, RtfTableListsTheSectionsInTwoColumns)
+{
+    title.m_twoColumns = 1;
+    title.WriteRTFContents(list);
+    const std::string rtf = title.m_contentsRtf.m_rtf.ToUtf8();
+    EXPECT_NE(rtf.find("\\pard\\f2\\fs20\n"), std::string::npos); // 120 tenths of a point / 6
+    EXPECT_EQ(rtf.find("Sketch"), std::string::npos);
+    // Three listed: Almande | Sarabande, then Courante | an empty cell.
+    const size_t a = rtf.find("Almande"), s = rtf.find("Sarabande"), c = rtf.find("Courante");
+    ASSERT_TRUE(a != std::string::npos && s != std::string::npos && c != std::string::npos);
+    EXPECT_LT(a, s);
+    EXPECT_LT(s, c);
+    EXPECT_NE(rtf.find("\\i \\i0  \\cell\\row"), std::string::npos) << rtf;
+}
+
+TEST_F(Contents, PageNumbersComeFromThePageListAndSkipLeftOutSections)
+{
+    title.m_includePageNumbers = 1;
+    CPageDlg page;
+    page.m_pages.AddSequence(0, PageSequencing::kTitlePage, 0, 0);
+    page.m_pages.m_frontPageCount = 1;
+    page.m_pages.AddSequence(4, PageSequencing::kSectionPage, 0, 0);
+    page.m_pages.AddSequence(4, PageSequencing::kSectionPage, 1, 0);
+    page.m_pages.AddSequence(4, PageSequencing::kSectionPage, 2, 0);
+    SetActivePageSettings(&page);
+    title.WriteRTFContents(list);
+    SetActivePageSettings(nullptr);
+    const std::string rtf = title.m_contentsRtf.m_rtf.ToUtf8();
+    EXPECT_NE(rtf.find("Almande\\i0 \\cell\\pard\\intbl p. 1"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("Courante\\i0 \\cell\\pard\\intbl p. 3"), std::string::npos) << rtf;
+    // A section without a page shows dots.
+    EXPECT_NE(rtf.find("Sarabande\\i0 \\cell\\pard\\intbl ... "), std::string::npos) << rtf;
+}
+
+TEST_F(Contents, EndingPageBreakAddsNoEmptyPage)
+{
+    title.WriteRTFContents(list);
+    EXPECT_EQ(title.m_contentsRtf.MeasureForPrinter(), 1);
+    PageSequencing pages;
+    title.BuildPageSequences(pages, [](const CRTFPreface& p) { return const_cast<CRTFPreface&>(p).MeasureForPrinter(); });
+    EXPECT_EQ(pages.GetSize(), 1);
+}
+
+} // namespace

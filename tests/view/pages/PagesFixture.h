@@ -45,7 +45,7 @@ inline void FillSection(CSystemArray& s, const std::string& title, int systems)
     std::vector<std::string> texts;
     for (int i = 0; i < systems; ++i) texts.push_back(scorebuild::Bars(5));
     scorebuild::Build(s, texts);
-    s.Update(true);
+    if (systems > 0) s.Update(true);
     s.m_titleBlock.m_text = title.c_str();
     s.m_titleBlock.m_offset = CPoint(0, -60);
     s.m_authorBlock.m_text = "";

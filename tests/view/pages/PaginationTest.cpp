@@ -1,1 +1,141 @@
+// Pagination of a document into its print job: the page records, the work
+// section of every section's systems and the sections' first pages.
 #include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+#include "view/pages/qt/QtPageServices.h"
+
+namespace {
+
+using Kind = PageSequencing::Kind;
+
+// A document of sections of the given sizes, with nothing else to print.
+void Sections(CPellarkDoc& doc, const std::vector<int>& systems, int perPage)
+{
+    doc.m_sections.RemoveAll();
+    for (size_t i = 0; i < systems.size(); ++i) {
+        auto* s = new CSystemArray;
+        pagesfixture::FillSection(*s, "S" + std::to_string(i), systems[i]);
+        s->m_stavesPerPage = perPage;
+        s->m_position = static_cast<int>(i);
+        doc.m_sections.Add(s);
+    }
+    doc.m_sections.m_current = 0;
+    doc.m_settings.m_pageSettings.m_systemsPerPage = perPage;
+}
+
+std::string Kinds(const CPellarkDoc& doc)
+{
+    std::string out;
+    const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
+    for (int i = 0; i < list.GetSize(); ++i) out += std::to_string(list.Entry(i)->kind);
+    return out;
+}
+
+// Work-section entries: 's' a system, '.' an empty place.
+std::string Work(const CPellarkDoc& doc)
+{
+    std::string out;
+    for (const CStaveArray* s : doc.m_workSection) out += s ? 's' : '.';
+    return out;
+}
+
+class Pagination : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallQtPageServices();
+        doc.m_settings.m_pageSettings.m_printAllSections = 1;
+    }
+    CPellarkDoc doc;
+};
+
+TEST_F(Pagination, SectionsOnNewPagesFillTheirLastPageWithEmptyPlaces)
+{
+    Sections(doc, {10, 3}, 8);
+    doc.m_settings.m_pageSettings.m_newPageOnNewSection = 1;
+    EXPECT_EQ(doc.Paginate(true), 3);
+    EXPECT_EQ(Work(doc), "ssssssssss......" "sss.....");
+    EXPECT_EQ(Kinds(doc), "666");
+    EXPECT_EQ(doc.m_sections.GetAt(1)->m_firstPage, 2);
+    const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
+    EXPECT_EQ(list.Entry(1)->start, 8);
+    EXPECT_EQ(list.Entry(2)->a, 1);
+    EXPECT_EQ(list.Entry(2)->start, 16);
+    // The end text follows each section's last system.
+    EXPECT_EQ(doc.m_workSection[9]->m_endText, &doc.m_sections.GetAt(0)->m_endTextBlock);
+    doc.Paginate(false);
+    EXPECT_TRUE(doc.m_workSection.empty());
+}
+
+TEST_F(Pagination, SectionsRunningOnShareTheirPages)
+{
+    Sections(doc, {3, 5, 4}, 4);
+    doc.m_settings.m_pageSettings.m_blanksBetweenSections = 1;
+    EXPECT_EQ(doc.Paginate(true), 4);
+    EXPECT_EQ(Work(doc), "sss.sssss.ssss.");
+    std::vector<std::pair<int, int>> first;
+    for (CSystemArray* s : doc.m_sections) first.emplace_back(s->m_firstPage, s->m_firstRow);
+    EXPECT_EQ(first, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 2}}));
+    std::vector<int> sections;
+    const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
+    for (int i = 0; i < list.GetSize(); ++i) sections.push_back(list.Entry(i)->a);
+    EXPECT_EQ(sections, (std::vector<int>{0, 1, 2, 2}));
+}
+
+TEST_F(Pagination, RunningOnTheContentsGiveThePageASectionBeginsOn)
+{
+    // One system a page: the second section begins on the third page.
+    Sections(doc, {2, 3}, 1);
+    doc.m_settings.m_pageSettings.m_blanksBetweenSections = 0;
+    doc.m_settings.m_titlePage.m_includePageNumbers = 1;
+    EXPECT_EQ(doc.Paginate(true), 5);
+    const CTitlePage& title = doc.m_settings.m_titlePage;
+    const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
+    EXPECT_EQ(doc.m_sections.GetAt(1)->m_firstPage, 2);
+    EXPECT_EQ(title.SectionPageNumber(list, 0), 1);
+    EXPECT_EQ(title.SectionPageNumber(list, 1), 3);
+}
+
+TEST_F(Pagination, TheCurrentSectionAloneCountsItsOwnPages)
+{
+    Sections(doc, {17, 2}, 8);
+    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    doc.m_settings.m_titlePage.m_titlePageFlags = CTitlePage::kPrintTitlePage;
+    EXPECT_EQ(doc.Paginate(true), 3);
+    EXPECT_EQ(doc.m_settings.m_pageSettings.m_pages.m_frontPageCount, 0);
+    // Drawn four to a page, the section takes five pages, and all five print.
+    doc.m_sections.GetAt(0)->m_stavesPerPage = 4;
+    EXPECT_EQ(doc.Paginate(true), 5);
+}
+
+TEST_F(Pagination, ASectionWithoutSystemsPrintsNothingAndStopsNothing)
+{
+    Sections(doc, {0, 2}, 4);
+    doc.m_settings.m_pageSettings.m_newPageOnNewSection = 1;
+    EXPECT_EQ(doc.Paginate(true), 1);
+    EXPECT_EQ(doc.m_settings.m_pageSettings.m_pages.Entry(0)->a, 1);
+}
+
+TEST_F(Pagination, CommentsFacsimilesAndPageBreaksFollowTheirSection)
+{
+    Sections(doc, {2, 2}, 4);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    page.m_newPageOnNewSection = 1;
+    page.m_printSectionComments = 1;
+    CSystemArray& s0 = *doc.m_sections.GetAt(0);
+    s0.m_secondPreface.FormatRtfTitleAndText(CString("Notes"), CString("a short comment"));
+    s0.m_facsimiles.AddLink(CString("C:\\scans\\page.PNG"));
+    s0.m_facsimiles.AddLink(CString("C:\\scans\\notes.pdf"));
+    s0.m_flags |= 1;
+    EXPECT_EQ(doc.Paginate(true), 5);
+    EXPECT_EQ(Kinds(doc), "64356");
+    // At the end of the document instead: one list of every comment.
+    page.m_commentsAtEnd = 1;
+    doc.m_sections.GetAt(1)->m_secondPreface.FormatRtfTitleAndText(CString("More"), CString("another comment"));
+    EXPECT_EQ(doc.Paginate(true), 5);
+    EXPECT_EQ(Kinds(doc), "63567");
+    EXPECT_EQ(page.m_sectionComments.m_bulletLines, 2);
+}
+
+} // namespace

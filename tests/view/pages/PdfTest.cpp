@@ -5,6 +5,7 @@
 
 #include "PagesFixture.h"
 #include "support/PlktoolRun.h"
+#include "support/ReferenceImage.h"
 #include "framework/core/Prompt.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
@@ -161,6 +162,39 @@ TEST_F(PrintedDocument, TextIsTextWithItsFontsEmbedded)
         EXPECT_EQ(c[c.size() - 5], "yes") << "not embedded: " << line;
     }
     EXPECT_GT(fonts, 0);
+}
+
+TEST_F(PrintedDocument, FrontPagesLookAsReviewed)
+{
+    // Pages without music, so that they stay as they are whatever draws the systems.
+    const int facsimile = front; // the document's facsimile ends the front pages
+    struct Page {
+        int n;
+        const char* name;
+    } pages[] = {{1, "title"}, {2, "contents"}, {3, "preface"}, {facsimile, "facsimile"}};
+    for (const Page& p : pages) {
+        const fs::path png = dir / (std::string(p.name) + ".png");
+        const ShellRun r = Shell(std::string(PLKTOOL_PATH) + " page '" + plk.string() + "' " + std::to_string(p.n) +
+                                 " '" + png.string() + "' --dpi 40");
+        ASSERT_EQ(r.status, 0) << r.out;
+        QImage image(QString::fromStdString(png.string()));
+        ASSERT_FALSE(image.isNull()) << p.name;
+        fixtures::ExpectMatchesReference(image, fs::path(CORVIN_TEST_DATA_DIR) / "reference", dir / "compared",
+                                         std::string("page-") + p.name);
+    }
+}
+
+TEST(PlktoolPage, RefusesAPageOutsideTheJobInOneLine)
+{
+    const fs::path d = OutDir("page-range");
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnSaveDocument((d / "one.plk").string()));
+    const ShellRun r = Shell(std::string(PLKTOOL_PATH) + " page '" + (d / "one.plk").string() + "' 9 '" +
+                             (d / "x.png").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("one.plk"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(d / "x.png"));
 }
 
 } // namespace
