@@ -35,206 +35,9 @@ void AddChordAttributes(XMLWriter& w, const nChord& c)
     else if (strum >= 2) w.AddAttribute(u"strum", u"up");
 }
 
-void WritePluck(XMLWriter& w, const char16_t* text, std::initializer_list<std::pair<const char16_t*, const char16_t*>> attributes)
-{
-    for (const auto& [name, value] : attributes) w.AddAttribute(name, value);
-    w.WriteElement(u"pluck", text);
-}
-
-void WriteRightHand(XMLWriter& w, int code)
-{
-    switch (code) {
-    case 1:
-    case 3:
-    case 5: WritePluck(w, code == 3 ? u"third" : u"index", {{u"placement", u"below"}}); break;
-    case 2:
-    case 14: WritePluck(w, u"medius", {{u"default-x", u"-10"}}); break;
-    case 4:
-    case 12: WritePluck(w, u"thumb", {}); break;
-    case 7: WritePluck(w, u"medius", {{u"placement", u"below"}, {u"default-x", u"-10"}}); break;
-    case 8: w.WriteEmptyElement(u"up-bow"); break;
-    case 9: w.WriteEmptyElement(u"down-bow"); break;
-    case 10: WritePluck(w, u"index", {{u"default-x", u"10"}, {u"placement", u"below"}}); break;
-    case 11:
-    case 15: WritePluck(w, u"third", {}); break;
-    case 13: WritePluck(w, u"index", {}); break;
-    default: break;
-    }
-}
-
-void WriteLeftHand(XMLWriter& w, int code)
-{
-    if (code >= 1 && code <= 4) w.WriteIntElement(u"fingering", code);
-    else if (code == 5) w.WriteIntElement(u"fingering", 0);
-    else if (code == 6) w.WriteEmptyElement(u"open-string");
-    else if (code == 11 || code == 12) w.WriteElement(u"tap", u"T");
-}
-
-void WriteOrnament(XMLWriter& w, int code)
-{
-    struct Row {
-        int code;
-        const char16_t* element;
-        const char16_t* a1;
-        const char16_t* v1;
-        const char16_t* a2;
-        const char16_t* v2;
-    };
-    static constexpr Row kRows[] = {
-        {1, u"appogiatura", u"placement", u"below", u"steal-time-previous", u"20%"},
-        {65, u"appogiatura", u"placement", u"above", u"steal-time-previous", u"20%"},
-        {5, u"accaciatura", u"direction", u"ascending", u"steal-time-previous", u"10%"},
-        {69, u"accaciatura", u"direction", u"descending", u"steal-time-previous", u"10%"},
-        {33, u"coule", u"direction", u"ascending", u"steal-time-following", u"10%"},
-        {97, u"coule", u"direction", u"descending", u"steal-time-following", u"10%"},
-        {36, u"double-coule", u"direction", u"ascending", u"steal-time-following", u"10%"},
-        {100, u"double-coule", u"direction", u"descending", u"steal-time-following", u"10%"},
-        {2, u"mordent", u"placement", u"above", nullptr, nullptr},
-        {66, u"inverted-mordent", u"placement", u"above", nullptr, nullptr},
-        {4, u"trill-mark", u"placement", u"above", nullptr, nullptr},
-        {68, u"trill-mark", u"placement", u"below", nullptr, nullptr},
-        {34, u"turn", u"placement", u"above", nullptr, nullptr},
-        {98, u"inverted-turn", u"placement", u"above", nullptr, nullptr},
-        {18, u"tremolo", nullptr, nullptr, nullptr, nullptr},
-        {17, u"other-ornament", u"type", u"accent", nullptr, nullptr},
-        {22, u"other-ornament", u"type", u"asterisk", nullptr, nullptr},
-    };
-    for (const Row& r : kRows)
-        if (r.code == code) {
-            if (r.a1) w.AddAttribute(r.a1, r.v1);
-            if (r.a2) w.AddAttribute(r.a2, r.v2);
-            w.WriteEmptyElement(r.element);
-            return;
-        }
-    w.WriteEmptyElement(u"other-ornament");
-}
-
-void WriteTechnicals(XMLWriter& w, const nNotes& note, int noteIndex)
-{
-    const int slur = note.links & 0xFF;
-    if (slur) {
-        w.AddAttribute(u"type", u"start");
-        w.AddIntAttribute(u"number", noteIndex + 1);
-        if (slur & 0x80) w.AddAttribute(u"placement", u"above");
-        if (slur & 0x40) w.AddAttribute(u"direction", u"descending");
-        else if (slur & 0x38) w.AddAttribute(u"direction", u"ascending");
-        w.AddIntAttribute(u"horizontal_steps", (slur & 7) + 1);
-        w.AddIntAttribute(u"vertical_steps", (slur >> 3) & 7);
-        w.WriteEmptyElement(u"slur");
-    }
-    switch ((note.links >> 8) & 15) {
-    case 1:
-    case 2:
-        w.OpenElement(u"technical");
-        w.AddAttribute(u"type", ((note.links >> 8) & 15) == 1 ? u"stop" : u"start");
-        w.WriteEmptyElement(((note.links >> 8) & 15) == 1 ? u"pull-off" : u"hammer-on");
-        w.CloseElement();
-        break;
-    case 3:
-    case 4:
-        w.AddAttribute(u"type", u"start");
-        w.AddAttribute(u"line-type", ((note.links >> 8) & 15) == 3 ? u"wavy" : u"straight");
-        w.WriteEmptyElement(u"slide");
-        break;
-    case 5:
-    case 6:
-        w.OpenElement(u"technical");
-        w.OpenElement(u"bend");
-        w.WriteElement(u"bend-alter", ((note.links >> 8) & 15) == 5 ? u"1" : u"-1");
-        w.CloseElement();
-        w.CloseElement();
-        break;
-    default: break;
-    }
-    const int articulation = (note.links >> 12) & 7;
-    if (articulation >= 3) {
-        w.OpenElement(u"articulations");
-        switch (articulation) {
-        case 3:
-        case 4:
-            w.AddAttribute(u"placement", u"above");
-            w.AddAttribute(u"default-x", articulation == 3 ? u"10" : u"-10");
-            w.WriteEmptyElement(u"detached-legato");
-            break;
-        case 5:
-            w.AddAttribute(u"placement", u"below");
-            w.WriteEmptyElement(u"tenuto");
-            break;
-        case 6: w.WriteEmptyElement(u"staccato"); break;
-        case 7:
-            w.AddAttribute(u"type", u"verticalbar");
-            w.WriteEmptyElement(u"liaison");
-            break;
-        default: break;
-        }
-        w.CloseElement();
-    }
-    if (note.ornament == 17) {
-        w.OpenElement(u"articulations");
-        w.WriteEmptyElement(u"accent");
-        w.CloseElement();
-    }
-}
-
-// Whether the technique word holds anything to write: the melody bit and
-// the hidden-note code 11 are written on the note element instead.
-bool HasTechnique(const nNotes& note)
-{
-    const int code = (note.links >> 8) & 15;
-    return (note.links & 0xFF) || (code != 0 && code != 11) || ((note.links >> 12) & 7) >= 3;
-}
-
 } // namespace
 
-SlurStops PrepareSlurStops(const nChordArray& voice)
-{
-    SlurStops stops;
-    const int n = voice.GetSize();
-    for (int i = 0; i < n; ++i) {
-        const nChord* c = voice.GetAt(i);
-        if (!c || !c->IsOrdinary()) continue;
-        for (int j = 0; j < c->notes.GetSize(); ++j) {
-            const nNotes* note = c->notes.GetAt(j);
-            if (!note || (note->links & 0xFF) == 0) continue;
-            int remaining = (note->links & 7) + 1;
-            for (int k = i + 1; k < n; ++k) {
-                const nChord* t = voice.GetAt(k);
-                if (!t || !t->IsOrdinary() || --remaining > 0) continue;
-                stops[t].push_back(SlurStop{j, note->links & 0xFF});
-                break;
-            }
-        }
-    }
-    return stops;
-}
-
-CString MakeSlurStopText(const SlurStop& stop)
-{
-    return CString::Formatted("<slur placement=\"%s\" number=\"%d\" type=\"stop\" />",
-                              (stop.slurField & 0x80) ? "above" : "below", stop.noteIndex + 1);
-}
-
-void WriteOwnNotationsXml(XMLWriter& w, const nNotes& note, int noteIndex, const std::vector<const SlurStop*>& stops)
-{
-    if (note.ornament == 0 && note.fingering == 0 && stops.empty() && !HasTechnique(note)) return;
-    w.OpenElement(u"notations");
-    for (const SlurStop* s : stops) w.WriteRaw(MakeSlurStopText(*s));
-    if (note.fingering) {
-        w.OpenElement(u"technical");
-        WriteRightHand(w, note.fingering & 15);
-        WriteLeftHand(w, note.fingering >> 4);
-        w.CloseElement();
-    }
-    if (note.ornament) {
-        w.OpenElement(u"ornaments");
-        WriteOrnament(w, note.ornament);
-        w.CloseElement(u"ornaments");
-    }
-    WriteTechnicals(w, note, noteIndex);
-    w.CloseElement();
-}
-
-void WriteNotesXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab, const std::vector<SlurStop>* stops)
+void WriteNotesXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab, const SlurPlan& slurs)
 {
     if (chord.notes.IsEmpty()) {
         w.OpenElement(u"note");
@@ -256,12 +59,11 @@ void WriteNotesXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab,
         CString sign;
         if (tab && tab->GetFretText(note->pitch, note->course, sign)) w.WriteRaw(XMLWriter::EscapeText(sign));
         w.CloseElement();
-        // Every stop is written; one whose note is missing goes on the last note.
-        std::vector<const SlurStop*> mine;
-        if (stops)
-            for (const SlurStop& s : *stops)
-                if (s.noteIndex == j || (s.noteIndex >= count && j == count - 1)) mine.push_back(&s);
-        WriteOwnNotationsXml(w, *note, j, mine);
+        // A slur whose end lies beyond this system's voice still shows its start.
+        int number = slurs.StartNumber(&chord, j);
+        if (!number && SlurField(*note)) number = j + 1;
+        const std::vector<SlurStopMark> stops = slurs.StopsOn(&chord, j);
+        if (HasNotations(*note, stops, number)) WriteNotationsXml(w, *note, j, stops, number);
         w.CloseElement(u"note");
     }
 }
@@ -309,7 +111,7 @@ void WriteOwnBarlineXml(XMLWriter& w, const nChord& c)
     w.CloseElement();
 }
 
-void WriteChordXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab, const SlurStops& stops)
+void WriteChordXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab, const SlurPlan& slurs)
 {
     if (chord.IsBarLine()) {
         WriteOwnBarlineXml(w, chord);
@@ -318,8 +120,7 @@ void WriteChordXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab,
     if (!chord.IsOrdinary()) return;
     AddChordAttributes(w, chord);
     w.OpenElement(u"chord");
-    const auto it = stops.find(&chord);
-    WriteNotesXml(w, chord, tab, it == stops.end() ? nullptr : &it->second);
+    WriteNotesXml(w, chord, tab, slurs);
     for (const CMetaEvent* e : chord.events) {
         if (!e || e->type == kSlurStopType) continue;
         WriteMetaEventXml(*e, w);
@@ -332,10 +133,10 @@ void WriteChordXml(XMLWriter& w, const nChord& chord, const CTabInstrument* tab,
 
 void WriteMeasureXml(XMLWriter& w, const nChordArray& voice, const CTabInstrument* tab)
 {
-    const SlurStops stops = PrepareSlurStops(voice);
+    const SlurPlan slurs(std::vector<const nChord*>(voice.begin(), voice.end()), SlurPlan::kNoteIndex);
     w.OpenElement(u"measure");
     for (const nChord* c : voice)
-        if (c) WriteChordXml(w, *c, tab, stops);
+        if (c) WriteChordXml(w, *c, tab, slurs);
     w.CloseElement(u"measure");
 }
 

@@ -179,6 +179,19 @@ TEST(OwnXmlMeasures, SlurStopsAreWorkedOutForEachExportAndLeaveTheModelAlone)
     EXPECT_EQ(Measures(v.chords, v.tab()), first);
 }
 
+TEST(OwnXmlMeasures, ASlurEndingInTheNextSystemKeepsItsStart)
+{
+    // Each system's voice is written alone: the stop is out of reach.
+    Voice v;
+    v.Add(Chord(v.tab(), 3, {{0, 0}, {1, 0, 0, 0, 0x81}}));
+    v.Add(Chord(v.tab(), 3, {{0, 1}}));
+    const std::string m = Measures(v.chords, v.tab());
+    EXPECT_NE(m.find("<slur type=\"start\" number=\"2\" placement=\"above\" horizontal_steps=\"2\" vertical_steps=\"0\"/>"),
+              std::string::npos)
+        << m;
+    EXPECT_EQ(Count(m, "type=\"stop\""), 0u);
+}
+
 TEST(OwnXmlMeasures, StopEventsFromStoredFilesAreNotWritten)
 {
     Voice v;
