@@ -21,6 +21,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   kill $pid; wait $pid 2>/dev/null || true
 ' "$program" "$work/Lute book.plk" "$work"
 grep -q '"Lute book.plk - CorvinTab"' "$work/windows.txt" || { echo "no window titled with the document"; cat "$work/windows.txt"; exit 1; }
-# The page is a white sheet on the darker window: white must fill a good part.
+# The page is a white sheet on the darker window: white must fill a good part,
+# and the music drawn on it leaves dark lines inside it.
 white=$(convert "$work/screen.png" -fuzz 2% -fill black +opaque white -format '%[fx:mean]' info:)
 awk -v w="$white" 'BEGIN { exit !(w > 0.15) }' || { echo "no page on the screen (white share $white)"; exit 1; }
+ink=$(convert "$work/screen.png" -crop 600x400+60+150 +repage -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:)
+awk -v k="$ink" 'BEGIN { exit !(k > 0.005) }' || { echo "no music on the first page (ink share $ink)"; exit 1; }

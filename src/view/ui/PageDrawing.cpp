@@ -1,7 +1,6 @@
 #include "view/ui/PageDrawing.h"
 
 #include "document/doc/PellarkDoc.h"
-#include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
 
 #include <algorithm>
@@ -22,8 +21,6 @@ public:
         const int perPage = std::max(s->m_stavesPerPage, 1);
         return std::max((s->GetSize() + perPage - 1) / perPage, 1);
     }
-    int FrontPageCount(CPellarkDoc& doc) override { return doc.m_settings.m_pageSettings.m_pages.m_frontPageCount; }
-    void DrawFrontPage(CPellarkDoc& doc, CDC& dc, int index) override { PrintFrontMatterPage(doc, dc, index + 1); }
     void DrawPage(CPellarkDoc& doc, CDC& dc, int page) override
     {
         if (!doc.m_sections.IsEmpty()) doc.DrawPage(dc, page);

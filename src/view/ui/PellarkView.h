@@ -99,7 +99,6 @@ private:
     int PageOfCurrentSystem() const;
     // One step of the staff cursor (direction codes 0..8, the key minus 32).
     bool MoveCursor(CClef& staff, int direction);
-    void PrintPage(CDC& dc, int n, int frontPages);
 
     CPellarkDoc* m_doc;
     std::function<void(int)> m_postCommand;

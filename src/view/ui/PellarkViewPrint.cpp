@@ -6,6 +6,7 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"
+#include "view/pages/PrintLoop.h"
 #include "view/ui/PageDrawing.h"
 
 #include <QFileInfo>
@@ -14,29 +15,22 @@
 
 namespace {
 
-// The screen state a print job changes, put back on every way out.
-class PrintJobScope {
+// What a print job changes of the screen, put back on every way out: the
+// page shown, the scroll position and the sizes at the screen's zoom.
+class ScreenStateScope {
 public:
-    PrintJobScope(CPellarkView& view, CPellarkDoc& doc, int& currentPage)
-        : m_view(view), m_doc(doc), m_page(currentPage), m_savedPage(currentPage),
-          m_zoom(doc.m_settings.m_pageSettings.m_zoom), m_scroll(view.GetScrollPosition())
+    ScreenStateScope(CPellarkView& view, CPellarkDoc& doc, int& currentPage)
+        : m_view(view), m_doc(doc), m_page(currentPage), m_scroll(view.GetScrollPosition())
     {
-        CPageDlg& ps = doc.m_settings.m_pageSettings;
-        ps.m_zoom = 100;
         view.ScrollToPosition(CPoint(0, 0));
-        ps.SetOptionFromSaved(true);
     }
-    ~PrintJobScope()
+    ~ScreenStateScope()
     {
-        CPageDlg& ps = m_doc.m_settings.m_pageSettings;
-        PageDrawing().Paginate(m_doc, false);
-        ps.m_proportionalShown = 0;
-        ps.m_zoom = m_zoom;
-        m_page = m_savedPage;
         if (!m_doc.m_sections.IsEmpty()) {
             const CSystemArray* s = m_doc.GetCurrentSection();
             m_page = s->m_currentSystem / std::max(s->m_stavesPerPage, 1);
         }
+        SetActivePageSettings(&m_doc.m_settings.m_pageSettings);
         m_view.UpdateScrollSizes();
         m_view.ScrollToPosition(m_scroll);
         m_view.viewport()->update();
@@ -46,38 +40,17 @@ private:
     CPellarkView& m_view;
     CPellarkDoc& m_doc;
     int& m_page;
-    int m_savedPage;
-    int m_zoom;
     CPoint m_scroll;
 };
 
 } // namespace
 
-void CPellarkView::PrintPage(CDC& dc, int n, int frontPages)
-{
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
-    ComputeScrollSizes(&dc);
-    if (n > frontPages) {
-        m_currentPage = n - frontPages - 1;
-        OnDraw(dc);
-    } else {
-        PageDrawing().DrawFrontPage(*m_doc, dc, n - 1);
-    }
-}
-
 int CPellarkView::PrintPages(CPagedDC& dc)
 {
     if (!dc.IsOpen() || m_doc->m_sections.IsEmpty()) return 0;
-    PrintJobScope scope(*this, *m_doc, m_currentPage);
-    const int pages = PageDrawing().Paginate(*m_doc, true);
-    const int front = PageDrawing().FrontPageCount(*m_doc);
-    int printed = 0;
-    for (int n = 1; n <= pages; ++n) {
-        if (n > 1 && !dc.NewPage()) break;
-        PrintPage(dc, n, front);
-        ++printed;
-    }
-    return printed;
+    ScreenStateScope screen(*this, *m_doc, m_currentPage);
+    // The document's one print loop, as the PDF tool and the preview print.
+    return PrintDocument(*m_doc, dc, [&dc] { return dc.NewPage(); });
 }
 
 bool CPellarkView::ExportPdf(const std::string& path)
@@ -105,7 +78,6 @@ void CPellarkView::OnFilePrint()
     QPrinter printer(QPrinter::HighResolution);
     const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
     SetPrinterPaper(printer, ps.m_printerLandscape != 0, ps.m_paperSize);
-    printer.setFromTo(1, std::max(PageDrawing().Paginate(*m_doc, true), 1));
     if (!UiPrompts().PrintDialog(this, printer)) return;
     CPrinterDC dc(&printer);
     PrintPages(dc);
