@@ -202,6 +202,38 @@ TEST(MidiPlayer, ADeviceThatCannotOpenIsReported)
     EXPECT_EQ(owner.boxes[0], "MIDI ERROR: The specified device identifier is out of range.");
 }
 
+TEST(MidiPlayer, TheDeviceCheckGivesTheTextOfItsResult)
+{
+    const std::pair<int, const char*> texts[] = {
+        {2, "The specified device identifier is out of range."},
+        {6, "The driver is not installed. "},
+        {7, "The system is unable to load mapper string description."},
+        {11, "The specified pointer or structure is invalid."},
+        {5, ""},
+    };
+    for (auto [result, text] : texts) EXPECT_EQ(MidiOutStream::DeviceCheckText(result), text) << result;
+
+    // A device id beyond the list, and no device layer at all: the check's
+    // own box without caption, and no stream opened.
+    int opened = 0;
+    MidiStreamFactory factory = [&](int, CString&) {
+        ++opened;
+        return std::unique_ptr<MidiStream>();
+    };
+    TestOwner owner;
+    MidiOutStream gone(&owner, factory, 3);
+    gone.SetDeviceCounter([] { return 2; });
+    EXPECT_EQ(gone.Play({}, FourQuarters()), 0);
+    EXPECT_EQ(gone.CheckDevice(), 2);
+    MidiOutStream none(&owner, nullptr);
+    EXPECT_EQ(none.Play({}, FourQuarters()), 0);
+    EXPECT_EQ(owner.boxes, (std::vector<std::string>{": The specified device identifier is out of range.",
+                                                     ": The specified device identifier is out of range.",
+                                                     ": The driver is not installed. "}));
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(gone.IsOpen());
+}
+
 TEST(MidiPlayer, PauseResumeAndTempoChangeWhilePlaying)
 {
     Rig rig;

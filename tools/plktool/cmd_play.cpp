@@ -53,7 +53,7 @@ int Play(const plktool::Args& args)
                              std::to_string(section->m_definitions.GetSize()));
     CString error;
     if (wav.empty()) {
-        if (!PlaySectionOn(*section, choice, OutputDeviceStreams(), error))
+        if (!PlaySectionOn(*section, choice, OutputDeviceStreams(), error, 0, OutputDeviceCount))
             return plktool::Fail(args[0] + ": " + error.ToUtf8());
         std::printf("%s: played\n", args[0].c_str());
         return 0;

@@ -19,3 +19,5 @@ MidiStreamFactory OutputDeviceStreams()
         return std::make_unique<midiout::MidiStream>(sink, std::make_shared<midiout::RealClock>());
     };
 }
+
+int OutputDeviceCount() { return static_cast<int>(midiout::ListOutputDevices().size()); }

@@ -6,3 +6,5 @@
 // Opens device ids of midiout::ListOutputDevices on the real clock. An id
 // not in the list (a sequencer port that has gone) is refused with a reason.
 MidiStreamFactory OutputDeviceStreams();
+// How many devices the list holds now.
+int OutputDeviceCount();

@@ -146,16 +146,45 @@ int MidiOutStream::PlayPreview(int bpm, int program, const std::vector<BYTE>& st
     return Start(streamBytes, [&] { SendProgram(program, 0); }, true);
 }
 
+CString MidiOutStream::DeviceCheckText(int result)
+{
+    switch (result) {
+    case kMidiBadDeviceId: return CString("The specified device identifier is out of range.");
+    case kMidiNoDriver: return CString("The driver is not installed. ");
+    case kMidiNoMemory: return CString("The system is unable to load mapper string description.");
+    case kMidiInvalidParameter: return CString("The specified pointer or structure is invalid.");
+    default: return CString();
+    }
+}
+
+int MidiOutStream::CheckDevice()
+{
+    const int count = m_countDevices ? m_countDevices() : 1;
+    int result = kMidiNoError;
+    if (!m_devices) result = kMidiNoDriver;
+    else if (m_deviceId < 0 || m_deviceId >= count) result = kMidiBadDeviceId;
+    if (result != kMidiNoError && m_owner) m_owner->ShowMessage(DeviceCheckText(result), CString());
+    return result;
+}
+
+int MidiOutStream::CheckError(int result, const CString& text)
+{
+    if (result == kMidiNoError) return 0;
+    if (m_owner) m_owner->ShowMessage(text, CString("MIDI ERROR"));
+    if (m_stream && m_stream->IsOpen()) m_stream->Close();
+    m_stream.reset();
+    return 1;
+}
+
 int MidiOutStream::Start(const std::vector<BYTE>& streamBytes, const std::function<void()>& setup, bool preview)
 {
     auto buffers = CutIntoBuffers(streamBytes);
     if (buffers.empty()) return 0; // nothing to play: no stream, no notice
+    if (CheckDevice() != kMidiNoError) return 0;
     CString error;
-    m_stream = m_devices ? m_devices(m_deviceId, error) : nullptr;
+    m_stream = m_devices(m_deviceId, error);
     if (!m_stream) {
-        if (m_owner)
-            m_owner->ShowMessage(error.IsEmpty() ? CString("The MIDI output device could not be opened.") : error,
-                                 CString("MIDI ERROR"));
+        CheckError(kMidiError, error.IsEmpty() ? CString("The MIDI output device could not be opened.") : error);
         return 0;
     }
     m_preview = preview;

@@ -19,6 +19,9 @@ class MidiOutStream;
 constexpr UINT kPlayerMessage = 1341;   // to the owner: wParam the player
 constexpr UINT kPlayerClosed = 1343;    // lParam once the stream has closed
 constexpr DWORD kStreamBufferBytes = 32760; // 2730 stream events
+// Results of the device check and of opening a stream.
+constexpr int kMidiNoError = 0, kMidiError = 1, kMidiBadDeviceId = 2, kMidiNoDriver = 6, kMidiNoMemory = 7,
+              kMidiInvalidParameter = 11;
 
 // What the player needs of the window that owns it.
 class MidiPlayerOwner {
@@ -68,6 +71,17 @@ public:
     void Resume();
     bool IsOpen() const { return m_open; }
 
+    // How many output devices there are; without a counter the factory
+    // serves one, device 0.
+    void SetDeviceCounter(std::function<int()> count) { m_countDevices = std::move(count); }
+    // 0 when the device id names a device; otherwise the result code, its
+    // text shown in a box without caption.
+    int CheckDevice();
+    static CString DeviceCheckText(int result);
+    // 0 passes; otherwise the device's text is shown under "MIDI ERROR", the
+    // stream is closed and 1 returned.
+    int CheckError(int result, const CString& text);
+
     // Beats per minute (low 16 bits); effective at once while playing.
     void SetTempo(int bpm);
     void SetTimeDivision(int ticksPerBeat) { m_division = ticksPerBeat > 0 ? ticksPerBeat : 192; }
@@ -97,6 +111,7 @@ private:
     MidiPlayerOwner* m_owner;
     MidiStreamFactory m_devices;
     int m_deviceId;
+    std::function<int()> m_countDevices;
     std::unique_ptr<midiout::MidiStream> m_stream;
     std::atomic<bool> m_open{false};
     std::atomic<int> m_state{0}; // 200 while stopping, 300 at the end

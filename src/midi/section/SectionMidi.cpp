@@ -384,11 +384,12 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
 }
 
 bool PlaySectionOn(CSystemArray& section, const PlaybackChoice& choice, const MidiStreamFactory& devices,
-                   CString& error)
+                   CString& error, int deviceId, const std::function<int()>& deviceCount)
 {
     const SectionPlayback p = BuildSectionPlayback(section, choice);
     WaitingOwner owner;
-    MidiOutStream player(&owner, devices);
+    MidiOutStream player(&owner, devices, deviceId);
+    if (deviceCount) player.SetDeviceCounter(deviceCount);
     player.SetTempo(p.bpm);
     if (!player.Play(p.channels, p.streamBytes)) {
         error = owner.Message().IsEmpty() ? CString("nothing to play") : owner.Message();

@@ -85,7 +85,7 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
 // as above) through the same stream, faster than real time. False with the
 // player's message or the reason.
 bool PlaySectionOn(CSystemArray& section, const PlaybackChoice& choice, const MidiStreamFactory& devices,
-                   CString& error);
+                   CString& error, int deviceId = 0, const std::function<int()>& deviceCount = {});
 bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath,
                       CString& error, RenderedWav* rendered = nullptr);
 

@@ -1,5 +1,7 @@
 #include "model/instruments/Tuning.h"
 
+#include "model/chords/ChordArray.h"
+
 #include "framework/core/Exceptions.h"
 #include "model/instruments/InstrumentMessages.h"
 
@@ -218,4 +220,36 @@ void nTuning::Serialize(CArchive& ar)
         ar >> course.letter >> course.octave >> course.accidental >> course.pitch;
         if (course.accidental == ' ') course.accidental = 'n';
     }
+}
+
+namespace {
+nTuning::PreviewPlayer& Preview()
+{
+    static nTuning::PreviewPlayer player;
+    return player;
+}
+} // namespace
+
+void nTuning::SetPreviewPlayer(PreviewPlayer player) { Preview() = std::move(player); }
+
+int nTuning::PlayTuning(bool lower, int tempo, int program, bool reverse) const
+{
+    nChordArray chords;
+    const int count = std::clamp(m_courseCount, 0, kMaxCourses);
+    for (int i = 0; i < count; ++i) {
+        const int course = reverse ? count - 1 - i : i;
+        auto* chord = new nChord;
+        chord->rhythm = 2;
+        const int p = GetOpenPitch(course) - (lower ? 1 : 0);
+        // A course without a pitch leaves its chord silent.
+        if (GetOpenPitch(course) != 0 && p + 23 <= 127) {
+            auto* note = new nNotes;
+            note->course = static_cast<BYTE>(course);
+            note->pitch = static_cast<BYTE>(std::max(p, 0) + 23);
+            chord->notes.Add(note);
+        }
+        chords.Add(chord);
+    }
+    chords.FitTicks(4, 4);
+    return Preview() ? Preview()(chords, tempo, program) : 0;
 }

@@ -7,6 +7,9 @@
 #include "framework/core/Types.h"
 
 #include <array>
+#include <functional>
+
+class nChordArray;
 
 class nTuning : public CObject {
     DECLARE_SERIAL(nTuning)
@@ -51,6 +54,15 @@ public:
     // The list runs from the last course to the first; courses beyond the
     // fixed table are dropped.
     void SetFromPitches(int count, const int* midiPitches);
+    // Plays each course once, the first first (the last first when
+    // reversed), a half note each, through the shared preview player; with
+    // the lower flag each a semitone lower. Returns what the player returns,
+    // 0 when no player is installed.
+    int PlayTuning(bool lower, int tempo, int program, bool reverse) const;
+    // What plays the voice list of a preview: chords, tempo in quarters a
+    // minute, program. Installed by the MIDI layer.
+    using PreviewPlayer = std::function<int(const nChordArray& chords, int tempo, int program)>;
+    static void SetPreviewPlayer(PreviewPlayer player);
     void Assign(const nTuning& source);
     int CountCourses() const;
     void ClearCourses() { m_courses.fill(Course{}); }
