@@ -294,7 +294,8 @@ void CCorvinTabApp::ReleaseDocument(CPellarkDoc* doc)
 {
     auto it =
         std::find_if(m_documents.begin(), m_documents.end(), [doc](const auto& d) { return d->doc.get() == doc; });
-    if (it == m_documents.end()) return;
+    // A document goes with the last window that shows it.
+    if (it == m_documents.end() || !doc->GetViews().empty()) return;
     std::unique_ptr<OpenDocument> gone = std::move(*it);
     m_documents.erase(it);
     if (m_mainFrame) m_mainFrame->UpdateTitle();

@@ -361,3 +361,26 @@ TEST(StartUp, SaveAllSavesTheModifiedDocumentsOnly)
     EXPECT_TRUE(QFile::exists(b));
     EXPECT_FALSE(app.Documents()[1]->IsModified());
 }
+
+TEST(ChildFrame, FacsimileRowCollapsedUntilShownAndSystemMenuByTabMode)
+{
+    ClearProfile();
+    QTemporaryDir dir;
+    const QString path = QString::fromStdString(window::SaveDocument(dir, "rows.plk", {2}));
+    window::ScriptedPrompts prompts;
+    for (int mode : {1, 0}) {
+        CCorvinTabApp app;
+        app.m_mdiTabMode = mode;
+        ASSERT_TRUE(app.InitInstance(Args({path})));
+        ASSERT_EQ(app.MainFrame()->ChildFrames().size(), 1u);
+        CChildFrame* child = app.MainFrame()->ChildFrames()[0];
+        child->resize(800, 600);
+        EXPECT_FALSE(child->FacsimileShown());
+        child->SetSplitterRows(true);
+        EXPECT_TRUE(child->FacsimileShown());
+        child->SetSplitterRows(false);
+        EXPECT_FALSE(child->FacsimileShown());
+        // Window tabs take the place of the child's own system menu.
+        EXPECT_EQ(child->systemMenu() != nullptr, mode == 0) << mode;
+    }
+}
