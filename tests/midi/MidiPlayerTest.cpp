@@ -365,10 +365,12 @@ TEST(MidiPlayer, PlaysOnePartFromABar)
 {
     CSystemArray s;
     TwoPartsOfEightBars(s);
-    PlaybackChoice choice;
-    choice.mode = 0;
-    choice.part = 1;
-    choice.fromBar = 5;
+    // The caret on the second chord of bar 5 of part 2.
+    s.GetSystem(0)->m_currentPart = 1;
+    s.GetSystem(0)->GetAt(1)->GetCurrentStave()->m_cursor.x = 4 * 3 + 1;
+    const PlaybackChoice choice = ChoiceAtCaret(s, 0);
+    EXPECT_EQ(choice.part, 1);
+    EXPECT_EQ(choice.fromBar, 5);
     const SectionPlayback p = BuildSectionPlayback(s, choice);
     EXPECT_EQ(p.channels[0].program, 11); // the part's program on channel 0
     Rig rig;

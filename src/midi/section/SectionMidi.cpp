@@ -136,6 +136,39 @@ DWORD BarStartTick(const nChordArray& voice, int bar)
     return 0xFFFFFFFFu;
 }
 
+PlaybackChoice ChoiceAtCaret(const CSystemArray& section, int mode)
+{
+    PlaybackChoice c;
+    c.mode = mode;
+    c.part = section.GetCurrentPartIndex();
+    const int current = std::clamp(section.m_currentSystem, 0, std::max(section.GetSize() - 1, 0));
+    const CInstrument* caretPart = nullptr;
+    if (current < section.GetSize() && section.GetSystem(current) && c.part < section.GetSystem(current)->GetSize())
+        caretPart = section.GetSystem(current)->GetAt(c.part);
+    c.caretVoice = caretPart ? caretPart->m_activeVoice : 0;
+    // Bar lines before the caret: in the first voice of the systems before
+    // it, and in its own voice up to the caret chord.
+    auto barsIn = [](const nChordArray& v, int end) {
+        int n = 0;
+        for (int i = 0; i < std::min(end, v.GetSize()); ++i)
+            if (v.GetAt(i) && v.GetAt(i)->IsBarLine() && !v.GetAt(i)->IsContinuationBar()) ++n;
+        return n;
+    };
+    int bars = 0;
+    for (int i = 0; i < current; ++i) {
+        const CStaveArray* system = section.GetSystem(i);
+        if (system && c.part < system->GetSize() && system->GetAt(c.part))
+            bars += barsIn(system->GetAt(c.part)->m_voice1, system->GetAt(c.part)->m_voice1.GetSize());
+    }
+    if (caretPart && caretPart->GetSize() > 0) {
+        const CClef* staff = caretPart->GetAt(std::clamp(caretPart->m_currentStaff, 0, caretPart->GetSize() - 1));
+        const int cursor = staff ? static_cast<int>(staff->m_cursor.x) : 0;
+        bars += barsIn(c.caretVoice ? caretPart->m_voice2 : caretPart->m_voice1, cursor);
+    }
+    c.fromBar = bars + 1;
+    return c;
+}
+
 std::vector<std::unique_ptr<SectionTrack>> BuildSectionTracks(CSystemArray& section, bool barCues,
                                                               const PlaybackChoice& choice)
 {

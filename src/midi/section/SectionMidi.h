@@ -36,6 +36,10 @@ struct PlaybackChoice {
     int fromBar = 1;
 };
 
+// Playback from the caret: the current part (its voice at the caret for
+// mode 1) from the start of the bar that holds the caret chord.
+PlaybackChoice ChoiceAtCaret(const CSystemArray& section, int mode);
+
 // The parts of the choice in order (for tutti the unmuted ones), their
 // voices rebuilt from the first system, events from the chosen bar on;
 // the section's linear voice lists are emptied afterwards.
