@@ -1,23 +1,9 @@
 #include "Command.h"
-
-#include "document/doc/PellarkDoc.h"
-#include "framework/core/Prompt.h"
+#include "DocumentOpen.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
-
-// Collects what the export would show in a message box.
-class LastMessage : public IPrompt {
-public:
-    int MessageBox(const CString& text, const CString&, int) override
-    {
-        m_text = text.ToUtf8();
-        return kAnswerOk;
-    }
-    std::string m_text;
-};
 
 // The section a name picks: its number from 1, or its title.
 int FindSection(const CPellarkDoc& doc, const std::string& name)
@@ -31,28 +17,22 @@ int FindSection(const CPellarkDoc& doc, const std::string& name)
     return -1;
 }
 
+// Every section as one MusicXML score, or the one named.
 int MusicXml(const plktool::Args& args)
 {
     if (args.size() != 2 && args.size() != 3) return plktool::Fail("musicxml needs FILE.plk OUT.xml [SECTION]");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(args[0], ec)) return plktool::Fail(args[0] + ": no such file");
-    LastMessage prompt;
-    SetPrompt(&prompt);
     CPellarkDoc doc;
-    const bool opened = doc.OnOpenDocument(args[0]);
-    SetPrompt(nullptr);
-    if (!opened) return plktool::Fail(args[0] + ": " + (prompt.m_text.empty() ? "cannot read" : prompt.m_text));
+    const int opened = plktool::OpenDocument(args[0], doc);
+    if (opened == 1) return 1;
     int section = -1;
     if (args.size() == 3) {
         section = FindSection(doc, args[2]);
         if (section < 0) return plktool::Fail(args[0] + ": no section " + args[2]);
     }
-    SetPrompt(&prompt);
-    const bool written = doc.ExportMusicXml(args[1], section);
-    SetPrompt(nullptr);
-    if (!written) return plktool::Fail(args[1] + ": " + prompt.m_text);
+    plktool::ToolPrompt prompt;
+    if (!doc.ExportMusicXml(args[1], section)) return plktool::Fail(args[1] + ": " + prompt.message);
     std::printf("%s\n", args[1].c_str());
-    return 0;
+    return opened;
 }
 
 } // namespace
