@@ -2,6 +2,7 @@
 #include "document/settings/SessionOptions.h"
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
+#include "framework/gdi/FontSubstitution.h"
 
 #include "support/RecordingPrompt.h"
 #include "support/ScoreBuilder.h"
@@ -302,3 +303,43 @@ TEST(PlktoolDocument, WarningsGiveStatusTwoAndRefusalsOneLine)
     EXPECT_FALSE(fs::exists(dir / "never.plk"));
 }
 #endif
+
+TEST(DocumentFiles, FacesThatCannotBeDrawnFallBackAfterLoadingAndStandInsKeepTheirNames)
+{
+    // Windows faces with an installed stand-in count as installed and keep
+    // their stored names; an unknown face falls back.
+    EXPECT_TRUE(IsFaceInstalled(CString("Arial")));
+    EXPECT_TRUE(IsFaceInstalled(CString("Times New Roman")));
+    EXPECT_TRUE(IsFaceInstalled(CString("CorvinNotation")));
+    EXPECT_TRUE(IsFaceInstalled(CString("CV_Orlevant")));
+    EXPECT_FALSE(IsFaceInstalled(CString("No Such Face 4711")));
+    EXPECT_FALSE(IsFaceInstalled(CString()));
+
+    CPellarkDoc doc;
+    auto* section = new CSystemArray;
+    doc.m_sections.Add(section);
+    CInstrumentDlg* d = section->GetDefinition(0);
+    d->m_tab.m_tabFont.m_lf.SetFaceName(u"No Such Face 4711");
+    d->m_tab.m_tabFont.m_block1[1] = 37;
+    doc.m_settings.m_titleBlock.m_font.m_lf.SetFaceName(u"No Such Face 4711");
+    doc.m_settings.m_authorBlock.m_font.m_lf.SetFaceName(u"Arial");
+    doc.m_settings.m_headerBlock.m_font.m_lf.SetFaceName(u"No Such Face 4711");
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(CArchive::store, bytes);
+        doc.Serialize(ar);
+    }
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window ? "with a main window" : "without one");
+        CPellarkDoc loaded;
+        loaded.SetHasMainWindow(window);
+        ASSERT_TRUE(loaded.ReadDocument(bytes.data(), bytes.size(), "fonts"));
+        const dfLogFont& tab = loaded.m_sections.GetAt(0)->GetDefinition(0)->m_tab.m_tabFont;
+        EXPECT_EQ(tab.GetFaceName(), CString(window ? "CV_Orlevant" : "No Such Face 4711"));
+        EXPECT_EQ(tab.m_block1[1], 37);
+        EXPECT_EQ(loaded.m_settings.m_titleBlock.m_font.GetFaceName() == CString("No Such Face 4711"), !window);
+        EXPECT_EQ(loaded.m_settings.m_authorBlock.m_font.GetFaceName(), CString("Arial"));
+        // The header block's font is not checked.
+        EXPECT_EQ(loaded.m_settings.m_headerBlock.m_font.GetFaceName(), CString("No Such Face 4711"));
+    }
+}

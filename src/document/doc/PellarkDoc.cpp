@@ -4,6 +4,7 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
+#include "framework/gdi/FontSubstitution.h"
 #include "midi/section/ImportSection.h"
 #include "midi/section/SectionMidi.h"
 #include "model/chords/KeyAdapter.h"
@@ -186,6 +187,11 @@ bool CPellarkDoc::OnSaveDocument(const std::string& path)
 void CPellarkDoc::PostLoad()
 {
     if (!m_hasMainWindow) return;
+    // Stored face names that nothing here can draw fall back; the ones with
+    // an installed stand-in are kept as they are.
+    m_settings.CheckFontsAfterLoad(IsFaceInstalled);
+    for (CSystemArray* section : m_sections)
+        if (section) section->IsTablatureFontInstalled(IsFaceInstalled);
     SyncSectionFormat(1);
 }
 

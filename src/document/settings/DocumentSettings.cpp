@@ -107,3 +107,11 @@ unsigned CDocumentSettings::GetReflowWidth(int printerPageWidth) const
     const unsigned width = printerPageWidth > 0 ? static_cast<unsigned>(printerPageWidth) : unsigned(kNoPrinterWidth);
     return std::max(1u, width / scale);
 }
+
+void CDocumentSettings::CheckFontsAfterLoad(const std::function<bool(const CString&)>& isInstalled)
+{
+    for (CTrackText* block : {&m_titleBlock, &m_authorBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock,
+                              &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher})
+        block->m_font.CheckFaceInstalled(isInstalled);
+    for (int i = 0; i < 3; ++i) m_pageSettings.m_fonts[static_cast<size_t>(i)].CheckFaceInstalled(isInstalled);
+}

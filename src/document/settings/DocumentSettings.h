@@ -22,6 +22,11 @@ public:
     // Empties the texts and paths before a document is read; fonts,
     // positions and the other settings stay.
     void ResetToDefaults();
+    // After loading: the fonts of the title, author, sources, copyright and
+    // entabulator blocks, the title page's three text blocks and the first
+    // three of the page settings fall back to the default face when theirs
+    // is not installed. The header block's font is not checked.
+    void CheckFontsAfterLoad(const std::function<bool(const CString&)>& isInstalled);
     // The dialog's working strings into the blocks.
     void CopyTextsToBlocks();
     // The blocks' texts into the working strings, as the dialog opens.

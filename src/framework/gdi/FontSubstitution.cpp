@@ -1,5 +1,9 @@
 #include "framework/gdi/FontSubstitution.h"
 
+#include "framework/gdi/GlyphService.h"
+
+#include <fontconfig/fontconfig.h>
+
 namespace {
 struct Substitute {
     const char* stored;
@@ -66,4 +70,25 @@ int DrawnWeight(int lfWeight)
     if (lfWeight > 1000)
         return 1000;
     return lfWeight;
+}
+
+bool IsFaceInstalled(const CString& storedFace)
+{
+    if (MusicFontFromFace(storedFace)) return true;
+    CString face = SubstituteFace(storedFace);
+    face.Trim();
+    if (face.IsEmpty()) return false;
+    if (!FcInit()) return false;
+    const std::string family = face.ToUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
+    // Listing matches the family exactly (ignoring case), unlike matching,
+    // which always finds some face.
+    FcFontSet* fonts = FcFontList(nullptr, pattern, properties);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(properties);
+    FcPatternDestroy(pattern);
+    return found;
 }

@@ -12,3 +12,8 @@ int SubstituteStretch(const CString& storedFace);
 
 // Windows weights 0..1000 to the drawn weight: 0 (don't care), 300 and 400 draw regular.
 int DrawnWeight(int lfWeight);
+
+// Whether text in the stored face can be drawn as the documents expect: the
+// face or its stand-in is installed (fontconfig knows the family), or it is
+// one of the music fonts that are built in.
+bool IsFaceInstalled(const CString& storedFace);

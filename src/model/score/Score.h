@@ -8,6 +8,7 @@
 #include "model/instruments/InstrumentDlg.h"
 #include "model/key/Key.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -195,6 +196,9 @@ public:
     void ResetTablatureFonts(const dfLogFont& font);
     int InsertEventInAllParts(int system, int position, bool kindFlag);
     int InsertStaticSpaceAcrossSystem();
+    // After loading: every definition whose tablature font is not installed
+    // takes the program's own tablature face "CV_Orlevant" at scale 100.
+    void IsTablatureFontInstalled(const std::function<bool(const CString&)>& isInstalled);
     int InsertInitialTimeSignature();
     // Runs the steps over chords and puts the result in place of as many slots
     // of the current part's active voice at index; the chords go to the voice.

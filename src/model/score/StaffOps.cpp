@@ -391,3 +391,14 @@ bool CSectionArray::LoadTitlesOnly(CArchive& ar, CString& error)
         return false;
     }
 }
+
+void CSystemArray::IsTablatureFontInstalled(const std::function<bool(const CString&)>& isInstalled)
+{
+    if (!isInstalled) return;
+    for (CInstrumentDlg* d : m_definitions)
+        if (d && !isInstalled(d->m_tab.m_tabFont.GetFaceName())) {
+            // The face and its scale only: the line spacing kept in the record stays.
+            d->m_tab.m_tabFont.m_lf.SetFaceName(u"CV_Orlevant");
+            d->m_tab.m_tabFont.m_zoom = 100.0f;
+        }
+}
