@@ -1,5 +1,7 @@
 #include "model/instruments/InstrumentDlg.h"
 
+#include <algorithm>
+
 #include "framework/core/Exceptions.h"
 #include "framework/core/Version.h"
 #include "model/chords/KeyAdapter.h"
@@ -439,4 +441,21 @@ void CInstrumentDlg::SerializeScalars(CArchive& ar)
     if (VersionAtLeast(u"9.5")) ar >> m_longStems;
     if (VersionBelow(u"6.53")) m_raiseClef = 0;
     if (VersionBelow(u"7.99") && m_family > 5) m_family = static_cast<BYTE>(m_family - 2);
+}
+
+int CInstrumentDlg::CopyMarkedRangeFrom(const CInstrumentDlg& source)
+{
+    if (&source == this || source.m_markStart < 0) return 0;
+    m_markStart = source.m_markStart;
+    m_markEnd = source.m_markEnd;
+    // The copies have no other owner.
+    for (nChordArray* v : {&m_voice1, &m_voice2}) {
+        v->RemoveAll();
+        v->SetOwning(true);
+    }
+    int copied = source.m_voice1.CopyTickRange(m_voice1, m_markStart, m_markEnd);
+    const bool secondVoice = std::any_of(source.m_voice2.begin(), source.m_voice2.end(),
+                                         [](const nChord* c) { return c && c->IsOrdinary(); });
+    if (secondVoice) copied |= source.m_voice2.CopyTickRange(m_voice2, m_markStart, m_markEnd);
+    return copied;
 }

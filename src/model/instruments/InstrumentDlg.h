@@ -50,6 +50,10 @@ public:
     static std::function<const CInstrumentDlg*()> GetDefaultProvider();
 
     void CopyFrom(const CInstrumentDlg& source);
+    // Copies of the chords in the source's marked range (its linear voices,
+    // voice 2 when it holds chords) become this definition's voices, which
+    // then own them; the range itself is taken over. 0 without a range.
+    int CopyMarkedRangeFrom(const CInstrumentDlg& source);
     static void CopySettings(CInstrumentDlg& destination, const CInstrumentDlg& source);
     void CopyStaves(const CInstrumentDlg& source);
     void DeleteStaves() { m_staves.RemoveAll(); }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Restores the application default after a test that sets one.
@@ -85,6 +87,45 @@ TEST(InstrumentDlg, CopyFromLeavesVoicesAndMarks)
     EXPECT_EQ(c.m_tab.m_name, CString(u"Viola da gamba"));
     EXPECT_EQ(c.m_pedals[2]->m_halfSteps, 0);
     EXPECT_EQ(c.GetStaffCount(), 3);
+}
+
+TEST(InstrumentDlg, CopyMarkedRangeTakesCopiesOfTheMarkedChordsOfBothVoices)
+{
+    // A linear voice refers to chords owned by the systems; the buffer's
+    // copies are its own.
+    std::vector<std::unique_ptr<nChord>> owned;
+    CInstrumentDlg source;
+    auto chordAt = [&](nChordArray& v, int tick, int pitch) {
+        owned.push_back(std::make_unique<nChord>());
+        nChord* c = owned.back().get();
+        c->startTick = tick;
+        c->rhythm = 3;
+        c->notes.SetNote(pitch, 0, 0, true);
+        v.Add(c);
+    };
+    for (int i = 0; i < 6; ++i) chordAt(source.m_voice1, i * 192, 60 + i);
+    for (int i = 1; i <= 4; ++i) chordAt(source.m_voice2, i * 192, 48 + i);
+    source.m_markStart = 192;
+    source.m_markEnd = 576;
+
+    CInstrumentDlg buffer;
+    buffer.CopyFrom(source);
+    ASSERT_EQ(buffer.CopyMarkedRangeFrom(source), 1);
+    EXPECT_EQ(buffer.m_markStart, 192);
+    EXPECT_EQ(buffer.m_markEnd, 576);
+    ASSERT_EQ(buffer.m_voice1.GetSize(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(buffer.m_voice1[i]->notes[0]->pitch, 61 + i);
+        EXPECT_NE(buffer.m_voice1[i], source.m_voice1[i + 1]);
+    }
+    ASSERT_EQ(buffer.m_voice2.GetSize(), 3); // 768 lies outside
+    EXPECT_EQ(buffer.m_voice2[0]->notes[0]->pitch, 49);
+    EXPECT_TRUE(buffer.m_voice1.IsOwning());
+
+    CInstrumentDlg unmarked;
+    EXPECT_EQ(buffer.CopyMarkedRangeFrom(unmarked), 0);
+    source.m_voice1.DetachAll();
+    source.m_voice2.DetachAll();
 }
 
 TEST(InstrumentDlg, StaffPresets)
