@@ -6,6 +6,7 @@ program=$1 tests=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=xcb
 QT_QPA_PLATFORM=offscreen "$tests" --write-score "$work/Lute book.plk"
+QT_QPA_PLATFORM=offscreen "$tests" --write-score "$work/Second.plk"
 mkdir -p "$XDG_CONFIG_HOME/Corvin Tablature Composer"
 printf '[SessionProfile]\nApplicationDataPath=%s/\nOptionsFilePath=%s/PellarkProfile.ini\n' "$work" "$work" \
   > "$XDG_CONFIG_HOME/Corvin Tablature Composer/CorvinTab.ini"
@@ -16,11 +17,18 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     sleep 0.2
   done
   sleep 1
-  xwininfo -root -tree > "$2/windows.txt"
   import -window root "$2/screen.png"
-  kill $pid; wait $pid 2>/dev/null || true
-' "$program" "$work/Lute book.plk" "$work"
+  # A second start opens its own window with its own document.
+  "$0" --no-splash "$3" & second=$!
+  for i in $(seq 1 100); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "Second.plk - CorvinTab"; then break; fi
+    sleep 0.2
+  done
+  xwininfo -root -tree > "$2/windows.txt"
+  kill $pid $second; wait $pid $second 2>/dev/null || true
+' "$program" "$work/Lute book.plk" "$work" "$work/Second.plk"
 grep -q '"Lute book.plk - CorvinTab"' "$work/windows.txt" || { echo "no window titled with the document"; cat "$work/windows.txt"; exit 1; }
+grep -q '"Second.plk - CorvinTab"' "$work/windows.txt" || { echo "the second start shows no window"; cat "$work/windows.txt"; exit 1; }
 # The page is a white sheet on the darker window: white must fill a good part,
 # and the music drawn on it leaves dark lines inside it.
 white=$(convert "$work/screen.png" -fuzz 2% -fill black +opaque white -format '%[fx:mean]' info:)
