@@ -101,6 +101,16 @@ TEST(XmlParser, AcceptsWhatWellFormedMusicXmlFilesHold)
         {"processing instruction inside an element", "<a><?pi\ndata?></a>", "start a\npi [pi\ndata?>]\nend a\n"},
         {"attribute value with the other quote inside", "<a b='say \"hi\"'/>", "start a\nattr b=[say \"hi\"]\nend a\n"},
         {"end tag with blanks", "<a>x</a  >", "start a\nvalue [x]\nend a\n"},
+        {"internal subset: declarations passed over, no entity of it expanded",
+         "<!DOCTYPE a SYSTEM \"a.dtd\" [\n <!ENTITY e \"x>]\">\n <!-- ] -->\n <?p ]?> %pe;\n <!ATTLIST a b CDATA '>'>\n]>"
+         "<a>&e;</a>",
+         "doctype a SYSTEM |a.dtd\nstart a\nvalue [&e;]\nend a\n"},
+        {"internal subset without an external identifier", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>",
+         "doctype a SYSTEM |\nstart a\nend a\n"},
+        {"text before a child element is dropped", "<a>\n<b>text<c/></b></a>",
+         "start a\nstart b\nstart c\nend c\nend b\nend a\n"},
+        {"a stray character after a child's end tag is read past", "<m><n>1</n>x<n>2</n>]]<![CDATA[y]]></m>",
+         "start m\nstart n\nvalue [1]\nend n\nstart n\nvalue [2]\nend n\nend m\n"},
     };
     for (const Case& c : cases) {
         bool ok = false;
@@ -118,14 +128,14 @@ TEST(XmlParser, RefusesMalformedInputWithTheLineOfTheFault)
     } cases[] = {
         {"empty file", "", "syntax error, unexpected $end, expecting DOCTYPE or LT @1"},
         {"lower-case doctype", "<!doctype a SYSTEM \"a\"><a/>", "syntax error, unexpected LT, expecting DOCTYPE or LT @1"},
-        {"internal subset", "<!DOCTYPE a [ <!ENTITY e \"x\"> ]><a/>", "syntax error, unexpected character '[', expecting GT @1"},
-        {"mixed content", "<a>\n<b>text<c/></b></a>", "syntax error, unexpected LT, expecting ENDXMLS @2"},
-        {"text after a child", "<a><b/>tail</a>", "syntax error, unexpected DATA, expecting LT or ENDXMLS @1"},
         {"unquoted attribute", "<a b=1/>", "syntax error, unexpected character '1', expecting QUOTEDSTR @1"},
         {"unquoted name as value", "<a b=c/>", "syntax error, unexpected NAME, expecting QUOTEDSTR @1"},
         {"< inside an attribute value", "<a b=\"x<y\"/>", "syntax error, unexpected LT, expecting QUOTEDSTR @1"},
         {"attributes without a blank between", "<a b=\"1\"c=\"2\"/>", "syntax error, unexpected NAME, expecting SPACE or GT or ENDXMLE @1"},
         {"unterminated element", "<a>\n<b>\n", "syntax error, unexpected $end, expecting LT or ENDXMLS @3"},
+        {"unterminated internal subset", "<!DOCTYPE a [\n<!ENTITY e \"x\">\n", "syntax error, unexpected $end, expecting ] @3"},
+        {"unquoted text in an internal subset", "<!DOCTYPE a [ x ]><a/>", "syntax error, unexpected NAME, expecting ] @1"},
+        {"stray text after a child, file cut off", "<a><b/>tail", "syntax error, unexpected $end, expecting LT or ENDXMLS @1"},
         {"second root", "<a/>\n\n<b/>", "syntax error, unexpected LT, expecting $end @3"},
         {"unterminated comment", "<a><!-- x</a>", "syntax error, unexpected $end, expecting COMMENT @1"},
         {"declaration later on", "<a/><?xml version=\"1.0\"?>", "syntax error, unexpected XMLDECL, expecting LT @1"},

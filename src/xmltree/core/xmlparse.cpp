@@ -335,10 +335,67 @@ private:
             fP = mark;
         }
         skipS();
+        if (fP < fEnd && *fP == '[') {
+            if (!internalSubset()) return false;
+            skipS();
+        }
         if (fP >= fEnd || *fP != '>') return syntaxError("GT");
         ++fP;
         fSink->OnDocType(start.c_str(), isPublic, pubId.c_str(), sysId.c_str());
         return true;
+    }
+
+    // The declarations between "[" and "]" of a document type are passed
+    // over: no entity declared there is ever expanded.
+    bool internalSubset()
+    {
+        ++fP;
+        for (;;) {
+            skipS();
+            if (fP >= fEnd) return syntaxError("]");
+            if (*fP == ']') {
+                ++fP;
+                return true;
+            }
+            if (at("<!--")) {
+                const char* e = fP + 4;
+                while (fEnd - e >= 3 && !(e[0] == '-' && e[1] == '-' && e[2] == '>')) ++e;
+                if (fEnd - e < 3) {
+                    fP = fEnd;
+                    return syntaxError("COMMENT");
+                }
+                fP = e + 3;
+            } else if (at("<?")) {
+                const char* e = fP + 2;
+                while (fEnd - e >= 2 && !(e[0] == '?' && e[1] == '>')) ++e;
+                if (fEnd - e < 2) {
+                    fP = fEnd;
+                    return syntaxError("PI");
+                }
+                fP = e + 2;
+            } else if (at("<!")) {
+                // A markup declaration ends at the first ">" outside quotes.
+                char quote = 0;
+                for (fP += 2; fP < fEnd; ++fP) {
+                    if (quote) {
+                        if (*fP == quote) quote = 0;
+                    } else if (*fP == '"' || *fP == '\'') {
+                        quote = *fP;
+                    } else if (*fP == '>') {
+                        break;
+                    }
+                }
+                if (fP >= fEnd) return syntaxError("GT");
+                ++fP;
+            } else if (*fP == '%') {
+                ++fP;
+                std::string ref;
+                if (!name(ref) || fP >= fEnd || *fP != ';') return syntaxError("NAME");
+                ++fP;
+            } else {
+                return syntaxError("]");
+            }
+        }
     }
 
     bool comment()
@@ -461,14 +518,13 @@ private:
             const char* lt = static_cast<const char*>(std::memchr(fP, '<', size_t(fEnd - fP)));
             const char* e = lt ? lt : fEnd;
             if (!blank(s, e)) {
-                if (open.back().hasChildren) {
-                    fP = s;
-                    while (isS(*fP)) ++fP;
-                    return syntaxError("LT or ENDXMLS", true);
+                // Text beside child elements is no value of the element:
+                // some programs leave stray characters there.
+                if (!open.back().hasChildren) {
+                    if (!textSeen) value.clear();
+                    textSeen = true;
+                    decodeText(s, e, value);
                 }
-                if (!textSeen) value.clear();
-                textSeen = true;
-                decodeText(s, e, value);
             } else if (textSeen) {
                 value.append(s, e);
             }
@@ -495,18 +551,21 @@ private:
                     fP = fEnd;
                     return syntaxError("DATA");
                 }
-                if (open.back().hasChildren) return syntaxError("LT or ENDXMLS");
+                fP = ce + 3;
+                if (open.back().hasChildren) continue;
                 if (!textSeen) value.clear();
                 textSeen = true;
                 value.append(cs, ce);
-                fP = ce + 3;
                 continue;
             }
             bool isComment = at("<!--");
             bool isPI = !isComment && at("<?");
             bool isElement = !isComment && !isPI && fP + 1 < fEnd && isNameStart(fP[1]);
             if (!isComment && !isPI && !isElement) return syntaxError("NAME");
-            if (textSeen) return syntaxError("ENDXMLS");
+            if (textSeen) {
+                textSeen = false;
+                value.clear();
+            }
             open.back().hasChildren = true;
             if (isComment) {
                 if (!comment()) return false;
