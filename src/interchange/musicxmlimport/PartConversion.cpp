@@ -1,0 +1,814 @@
+#include "interchange/musicxmlimport/PartConversion.h"
+
+#include "interchange/musicxmlimport/ElementTypes.h"
+#include "xmltree/values/enumtables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace MusicXML2 {
+
+namespace {
+
+// Longest stretch of time a gap in one measure is filled for, in whole
+// notes: a hostile duration must not make rests without end.
+constexpr int kMaxMeasureWholes = 64;
+
+bool Equal(const rational& a, const rational& b)
+{
+    return !(a < b) && !(b < a);
+}
+rational Sum(rational a, const rational& b)
+{
+    a += b;
+    return a;
+}
+rational Reduced(rational r)
+{
+    r.Rationalise();
+    return r;
+}
+
+int Semitone(const std::string& step)
+{
+    static const std::map<std::string, int> k = {{"C", 0}, {"D", 2}, {"E", 4}, {"F", 5}, {"G", 7}, {"A", 9}, {"B", 11}};
+    auto it = k.find(step);
+    return it == k.end() ? -1 : it->second;
+}
+
+// The sum of a beats text such as "3+2"; 0 when it holds no number.
+int BeatsValue(const std::string& text)
+{
+    int sum = 0;
+    const char* p = text.c_str();
+    while (*p) {
+        char* end = nullptr;
+        long v = std::strtol(p, &end, 10);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        sum += static_cast<int>(std::clamp(v, 0L, 999L));
+        p = end;
+    }
+    return std::min(sum, 999);
+}
+
+// Note type word to whole notes; 0/1 for an unknown word.
+rational TypeLength(const std::string& word)
+{
+    if (word == "long") return NoteTypeToRational(NoteType::longa);
+    return NoteTypeToRational(NoteType::ValueOf(word == "16th"    ? "t16th"
+                                                : word == "32nd"  ? "t32nd"
+                                                : word == "64th"  ? "t64th"
+                                                : word == "128th" ? "t128th"
+                                                : word == "256th" ? "t256th"
+                                                                  : word));
+}
+
+std::string SignOf(const std::string& accidental)
+{
+    if (accidental == "sharp") return "#";
+    if (accidental == "flat") return "b";
+    if (accidental == "natural") return "n";
+    if (accidental == "double-sharp" || accidental == "sharp-sharp") return "x";
+    if (accidental == "flat-flat") return "bb";
+    return accidental;
+}
+
+// --- visitors over one element each -------------------------------------------
+
+class notevisitor : public visitor<S_chord>,
+                    public visitor<S_grace>,
+                    public visitor<S_cue>,
+                    public visitor<S_rest>,
+                    public visitor<S_step>,
+                    public visitor<S_alter>,
+                    public visitor<S_octave>,
+                    public visitor<S_display_step>,
+                    public visitor<S_display_octave>,
+                    public visitor<S_duration>,
+                    public visitor<S_type>,
+                    public visitor<S_dot>,
+                    public visitor<S_actual_notes>,
+                    public visitor<S_normal_notes>,
+                    public visitor<S_tie>,
+                    public visitor<S_slur>,
+                    public visitor<S_staff>,
+                    public visitor<S_voice>,
+                    public visitor<S_accidental>,
+                    public visitor<S_string>,
+                    public visitor<S_fret>,
+                    public visitor<S_fermata>,
+                    public visitor<S_lyric>,
+                    public visitor<S_text> {
+public:
+    NoteData note;
+
+    void visitStart(S_chord&) override { note.chord = true; }
+    void visitStart(S_grace&) override { note.grace = true; }
+    void visitStart(S_cue&) override { note.cue = true; }
+    void visitStart(S_rest& e) override
+    {
+        note.rest = true;
+        note.measureRest = e->GetAttributeValue("measure") == "yes";
+    }
+    void visitStart(S_step& e) override
+    {
+        note.step = e->getValue();
+        note.pitched = true;
+    }
+    void visitStart(S_alter& e) override { note.alter = e->ValueAsFloat(); }
+    void visitStart(S_octave& e) override { note.octave = e->ValueAsInt(); }
+    void visitStart(S_display_step& e) override
+    {
+        if (note.step.empty()) note.step = e->getValue();
+        note.pitched = !note.rest;
+    }
+    void visitStart(S_display_octave& e) override { note.octave = e->ValueAsInt(); }
+    void visitStart(S_duration& e) override { note.duration = std::max(0L, e->ValueAsLong()); }
+    void visitStart(S_type& e) override { note.type = e->getValue(); }
+    void visitStart(S_dot&) override { note.dots = std::min(note.dots + 1, 3); }
+    void visitStart(S_actual_notes& e) override { note.actual = e->ValueAsInt(); }
+    void visitStart(S_normal_notes& e) override { note.normal = e->ValueAsInt(); }
+    void visitStart(S_tie& e) override { note.tie |= StartStop::ValueOf(e->GetAttributeValue("type")); }
+    void visitStart(S_slur& e) override
+    {
+        const int number = e->GetAttributeIntValue("number", 1);
+        const std::string type = e->GetAttributeValue("type");
+        if (type == "start")
+            note.slurStarts.emplace_back(number, e->GetAttributeValue("placement") == "below");
+        else if (type == "stop")
+            note.slurStops.push_back(number);
+    }
+    void visitStart(S_staff& e) override { note.staff = e->ValueAsInt(); }
+    void visitStart(S_voice& e) override { note.voice = e->getValue(); }
+    void visitStart(S_accidental& e) override { note.accidental = SignOf(e->getValue()); }
+    void visitStart(S_string& e) override { note.string = e->ValueAsInt(); }
+    void visitStart(S_fret& e) override { note.fret = e->ValueAsInt(); }
+    void visitStart(S_fermata&) override { note.fermata = true; }
+    void visitStart(S_lyric&) override { fInLyric = note.lyric.empty(); }
+    void visitEnd(S_lyric&) override { fInLyric = false; }
+    void visitStart(S_text& e) override
+    {
+        if (fInLyric) note.lyric += e->getValue();
+    }
+
+private:
+    bool fInLyric = false;
+};
+
+struct ClefData {
+    int staff = 1;
+    int sign = 0; // 0 G, 1 F, 2 C, 3 percussion, 4 TAB, 5 none
+    int line = 0;
+    int octave = 0;
+    bool operator==(const ClefData& o) const { return sign == o.sign && line == o.line && octave == o.octave; }
+};
+
+struct TuningData {
+    std::map<int, int> pitches; // line -> MIDI pitch
+    int capo = 0;
+};
+
+class attributesvisitor : public visitor<S_divisions>,
+                          public visitor<S_fifths>,
+                          public visitor<S_beats>,
+                          public visitor<S_beat_type>,
+                          public visitor<S_senza_misura>,
+                          public visitor<S_staves>,
+                          public visitor<S_clef>,
+                          public visitor<S_sign>,
+                          public visitor<S_line>,
+                          public visitor<S_clef_octave_change>,
+                          public visitor<S_staff_details>,
+                          public visitor<S_staff_tuning>,
+                          public visitor<S_tuning_step>,
+                          public visitor<S_tuning_alter>,
+                          public visitor<S_tuning_octave>,
+                          public visitor<S_capo> {
+public:
+    long divisions = 0;
+    bool hasKey = false;
+    int fifths = 0;
+    int beats = 0, beatType = 0;
+    bool senza = false;
+    int staves = 0;
+    std::vector<ClefData> clefs;
+    bool hasTuning = false;
+    TuningData tuning;
+
+    void visitStart(S_divisions& e) override { divisions = e->ValueAsLong(); }
+    void visitStart(S_fifths& e) override
+    {
+        hasKey = true;
+        fifths = std::clamp(e->ValueAsInt(), -7, 7);
+    }
+    void visitStart(S_beats& e) override
+    {
+        if (beats == 0) beats = BeatsValue(e->getValue());
+    }
+    void visitStart(S_beat_type& e) override
+    {
+        if (beatType == 0) beatType = std::clamp(e->ValueAsInt(), 0, 999);
+    }
+    void visitStart(S_senza_misura&) override { senza = true; }
+    void visitStart(S_staves& e) override { staves = e->ValueAsInt(); }
+    void visitStart(S_clef& e) override
+    {
+        clefs.push_back(ClefData{});
+        clefs.back().staff = e->GetAttributeIntValue("number", 1);
+    }
+    void visitStart(S_sign& e) override
+    {
+        static const std::map<std::string, int> k = {{"G", 0},          {"F", 1},   {"C", 2},
+                                                     {"percussion", 3}, {"TAB", 4}, {"none", 5}};
+        auto it = k.find(e->getValue());
+        if (!clefs.empty()) clefs.back().sign = it == k.end() ? 5 : it->second;
+    }
+    void visitStart(S_line& e) override
+    {
+        if (!clefs.empty()) clefs.back().line = e->ValueAsInt();
+    }
+    void visitStart(S_clef_octave_change& e) override
+    {
+        if (!clefs.empty()) clefs.back().octave = e->ValueAsInt();
+    }
+    void visitStart(S_staff_details&) override { fTuningLine = 0; }
+    void visitStart(S_staff_tuning& e) override
+    {
+        fTuningLine = e->GetAttributeIntValue("line", 0);
+        fStep.clear();
+        fAlter = 0;
+        fOctave = 0;
+    }
+    void visitStart(S_tuning_step& e) override { fStep = e->getValue(); }
+    void visitStart(S_tuning_alter& e) override { fAlter = static_cast<int>(std::lround(e->ValueAsFloat())); }
+    void visitStart(S_tuning_octave& e) override { fOctave = e->ValueAsInt(); }
+    void visitEnd(S_staff_tuning&) override
+    {
+        const int s = Semitone(fStep);
+        const int midi = (fOctave + 1) * 12 + s + fAlter;
+        if (s >= 0 && fTuningLine >= 1 && fTuningLine <= 16 && midi > 23 && midi < 128) {
+            tuning.pitches[fTuningLine] = midi;
+            hasTuning = true;
+        }
+    }
+    void visitStart(S_capo& e) override { tuning.capo = std::clamp(e->ValueAsInt(), 0, 24); }
+
+private:
+    int fTuningLine = 0;
+    std::string fStep;
+    int fAlter = 0, fOctave = 0;
+};
+
+class directionvisitor : public visitor<S_words>,
+                         public visitor<S_dynamics>,
+                         public visitor<S_beat_unit>,
+                         public visitor<S_beat_unit_dot>,
+                         public visitor<S_per_minute>,
+                         public visitor<S_sound>,
+                         public visitor<S_staff> {
+public:
+    std::vector<std::string> dynamics;
+    std::string words;
+    double tempo = 0; // quarter notes a minute
+    int staff = 1;
+
+    void visitStart(S_words& e) override { words += e->getValue(); }
+    void visitStart(S_dynamics& e) override
+    {
+        for (const Sxmlelement& c : e->elements)
+            if (c && c->getType() > 2)
+                dynamics.push_back(c->getType() == k_other_dynamics ? c->getValue() : c->getName());
+    }
+    void visitStart(S_beat_unit& e) override
+    {
+        const rational r = TypeLength(e->getValue());
+        fUnit = r.getDenominator() ? 4.0 * r.getNumerator() / r.getDenominator() : 0;
+    }
+    void visitStart(S_beat_unit_dot&) override { fUnit *= 1.5; }
+    void visitStart(S_per_minute& e) override
+    {
+        const double v = std::atof(e->getValue().c_str());
+        if (tempo == 0 && fUnit > 0 && v > 0) tempo = v * fUnit;
+    }
+    void visitStart(S_sound& e) override
+    {
+        const double t = e->GetAttributeFloatValue("tempo", 0);
+        if (t > 0) tempo = t;
+    }
+    void visitStart(S_staff& e) override { staff = e->ValueAsInt(); }
+
+private:
+    double fUnit = 0;
+};
+
+class harmonyvisitor : public visitor<S_root_step>,
+                       public visitor<S_root_alter>,
+                       public visitor<S_kind>,
+                       public visitor<S_bass_step>,
+                       public visitor<S_bass_alter>,
+                       public visitor<S_staff> {
+public:
+    std::string root, kind, bass;
+    int staff = 1;
+
+    void visitStart(S_root_step& e) override { root = e->getValue(); }
+    void visitStart(S_root_alter& e) override { root += Alteration(e->ValueAsInt()); }
+    void visitStart(S_kind& e) override
+    {
+        static const std::map<std::string, std::string> k = {{"major", ""},
+                                                             {"minor", "m"},
+                                                             {"augmented", "aug"},
+                                                             {"diminished", "dim"},
+                                                             {"dominant", "7"},
+                                                             {"major-seventh", "maj7"},
+                                                             {"minor-seventh", "m7"},
+                                                             {"diminished-seventh", "dim7"},
+                                                             {"augmented-seventh", "aug7"},
+                                                             {"half-diminished", "m7b5"},
+                                                             {"major-minor", "m(maj7)"},
+                                                             {"major-sixth", "6"},
+                                                             {"minor-sixth", "m6"},
+                                                             {"dominant-ninth", "9"},
+                                                             {"major-ninth", "maj9"},
+                                                             {"minor-ninth", "m9"},
+                                                             {"suspended-second", "sus2"},
+                                                             {"suspended-fourth", "sus4"},
+                                                             {"power", "5"}};
+        const std::string text = e->GetAttributeValue("text");
+        if (!text.empty() || e->GetAttribute("text")) {
+            kind = text;
+            return;
+        }
+        auto it = k.find(e->getValue());
+        kind = it == k.end() ? "" : it->second;
+    }
+    void visitStart(S_bass_step& e) override { bass = e->getValue(); }
+    void visitStart(S_bass_alter& e) override { bass += Alteration(e->ValueAsInt()); }
+    void visitStart(S_staff& e) override { staff = e->ValueAsInt(); }
+
+    std::string Name() const { return root.empty() ? std::string() : root + kind + (bass.empty() ? "" : "/" + bass); }
+
+private:
+    static std::string Alteration(int a)
+    {
+        return a > 0 ? std::string(std::min(a, 2), '#') : std::string(std::min(-a, 2), 'b');
+    }
+};
+
+class barlinevisitor : public visitor<S_repeat> {
+public:
+    bool forward = false, backward = false;
+    void visitStart(S_repeat& e) override
+    {
+        const std::string d = e->GetAttributeValue("direction");
+        forward = forward || d == "forward";
+        backward = backward || d == "backward";
+    }
+};
+
+template <class V> void Visit(V& v, const Sxmlelement& e)
+{
+    tree_browser<xmlelement> browser(&v);
+    browser.browse(*e);
+}
+
+// --- one part ------------------------------------------------------------------
+
+struct Event {
+    enum Kind { Notes, Clef, Key, Time, Direction, Harmony } kind = Notes;
+    rational start;
+    rational length;             // notes
+    std::vector<NoteData> notes; // notes: the chord, first note first
+    ClefData clef;
+    int value1 = 0, value2 = 0; // key: fifths; time: beats, beat type
+    int staff = 1;
+    std::vector<std::string> dynamics;
+    std::string text; // words, chord name
+    int tempo = 0;
+};
+
+struct Measure {
+    std::vector<Event> events;
+    rational length;
+    bool repeatForward = false, repeatBackward = false;
+};
+
+class xmlpart2corvin {
+public:
+    xmlpart2corvin(int index, ConversionState& state, const Scorvinelement& list)
+        : fIndex(index), fState(state), fList(list)
+    {
+    }
+
+    void Read(const Sxmlelement& part)
+    {
+        for (const Sxmlelement& m : part->elements)
+            if (m && m->getType() == k_measure) ReadMeasure(m);
+    }
+
+    void Emit()
+    {
+        if (fHasTuning) EmitTuning();
+        std::vector<std::pair<int, std::string>> runs;
+        for (int s = 1; s <= fStaves; ++s) {
+            std::vector<std::string>& voices = fVoices[s];
+            if (voices.empty()) voices.push_back("1");
+            for (const std::string& v : voices)
+                runs.emplace_back(s, v);
+        }
+        for (size_t r = 0; r < runs.size(); ++r)
+            EmitRun(runs[r].first, runs[r].second, static_cast<int>(r));
+    }
+
+private:
+    rational LengthOf(long long divisionsCount) const
+    {
+        if (fDivisions <= 0) return rational(0, 1);
+        const long long cap = static_cast<long long>(fDivisions) * 4 * kMaxMeasureWholes;
+        return Reduced(
+            rational(static_cast<int32_t>(std::min(divisionsCount, cap)), static_cast<int32_t>(fDivisions * 4)));
+    }
+
+    // The undotted written length: the type, or the duration when there is none.
+    rational WrittenLength(const NoteData& n) const
+    {
+        rational r = TypeLength(n.type);
+        if (n.measureRest || r.getNumerator() == 0) return n.duration >= 0 ? LengthOf(n.duration) : rational(1, 4);
+        if (n.actual > 0 && n.normal > 0) r *= rational(std::min(n.normal, 999), std::min(n.actual, 999));
+        return Reduced(r);
+    }
+
+    rational SoundingLength(const NoteData& n) const
+    {
+        if (n.grace) return rational(0, 1);
+        if (n.duration >= 0 && fDivisions > 0) return LengthOf(n.duration);
+        rational r = WrittenLength(n);
+        if (n.measureRest || TypeLength(n.type).getNumerator() == 0) return r;
+        rational dotted = r;
+        rational add = r;
+        for (int d = 0; d < n.dots; ++d) {
+            add *= rational(1, 2);
+            dotted += add;
+        }
+        return Reduced(dotted);
+    }
+
+    void ReadMeasure(const Sxmlelement& m)
+    {
+        Measure measure;
+        rational pos(0, 1), maxPos(0, 1);
+        const rational cap(kMaxMeasureWholes, 1);
+        int lastNotes = -1;
+        auto advance = [&](const rational& by) {
+            pos += by;
+            pos.Rationalise();
+            if (cap < pos) pos = cap;
+            if (maxPos < pos) maxPos = pos;
+        };
+        for (const Sxmlelement& e : m->elements) {
+            if (!e) continue;
+            switch (e->getType()) {
+            case k_note: {
+                notevisitor v;
+                Visit(v, e);
+                NoteData& n = v.note;
+                if (n.staff < 1 || n.staff > 16) n.staff = 1;
+                if (n.voice.empty()) n.voice = "1";
+                // A chord note joins the note before it, whatever stands between.
+                if (n.chord && lastNotes >= 0) {
+                    measure.events[static_cast<size_t>(lastNotes)].notes.push_back(n);
+                    break;
+                }
+                lastNotes = static_cast<int>(measure.events.size());
+                Event ev;
+                ev.kind = Event::Notes;
+                ev.start = pos;
+                ev.length = SoundingLength(n);
+                ev.staff = n.staff;
+                ev.notes.push_back(n);
+                std::vector<std::string>& voices = fVoices[n.staff];
+                if (std::find(voices.begin(), voices.end(), n.voice) == voices.end()) voices.push_back(n.voice);
+                fStaves = std::max(fStaves, n.staff);
+                advance(ev.length);
+                measure.events.push_back(std::move(ev));
+                break;
+            }
+            case k_backup: {
+                rational back = LengthOf(std::max(0L, e->GetLongValue(k_duration, 0)));
+                pos = pos < back ? rational(0, 1) : Reduced(pos - back);
+                break;
+            }
+            case k_forward:
+                advance(LengthOf(std::max(0L, e->GetLongValue(k_duration, 0))));
+                break;
+            case k_attributes: {
+                attributesvisitor v;
+                Visit(v, e);
+                if (v.divisions > 0) fDivisions = std::min(v.divisions, 100000L);
+                if (v.staves > 0) fStaves = std::clamp(v.staves, fStaves, 16);
+                if (v.hasKey) Add(measure, Event::Key, pos, v.fifths, 0);
+                if (v.beats > 0 && v.beatType > 0 && !v.senza) Add(measure, Event::Time, pos, v.beats, v.beatType);
+                for (const ClefData& c : v.clefs) {
+                    Event ev;
+                    ev.kind = Event::Clef;
+                    ev.start = pos;
+                    ev.clef = c;
+                    ev.staff = std::clamp(c.staff, 1, 16);
+                    fStaves = std::max(fStaves, ev.staff);
+                    measure.events.push_back(ev);
+                }
+                if (v.hasTuning && !fHasTuning) {
+                    fHasTuning = true;
+                    fTuning = v.tuning;
+                }
+                break;
+            }
+            case k_direction:
+            case k_sound: {
+                directionvisitor v;
+                Visit(v, e);
+                Event ev;
+                ev.kind = Event::Direction;
+                ev.start = pos;
+                ev.staff = v.staff >= 1 && v.staff <= 16 ? v.staff : 1;
+                ev.dynamics = v.dynamics;
+                ev.text = v.words;
+                ev.tempo = static_cast<int>(std::lround(std::min(v.tempo, 9999.0)));
+                if (!ev.dynamics.empty() || !ev.text.empty() || ev.tempo > 0) measure.events.push_back(ev);
+                break;
+            }
+            case k_harmony: {
+                harmonyvisitor v;
+                Visit(v, e);
+                Event ev;
+                ev.kind = Event::Harmony;
+                ev.start = pos;
+                ev.staff = v.staff >= 1 && v.staff <= 16 ? v.staff : 1;
+                ev.text = v.Name();
+                if (!ev.text.empty()) measure.events.push_back(ev);
+                break;
+            }
+            case k_barline: {
+                barlinevisitor v;
+                Visit(v, e);
+                measure.repeatForward = measure.repeatForward || v.forward;
+                measure.repeatBackward = measure.repeatBackward || v.backward;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        measure.length = maxPos;
+        // Events in time order; those at one time keep the file's order.
+        std::stable_sort(measure.events.begin(), measure.events.end(),
+                         [](const Event& a, const Event& b) { return a.start < b.start; });
+        fMeasures.push_back(std::move(measure));
+    }
+
+    static void Add(Measure& m, Event::Kind kind, const rational& at, int v1, int v2)
+    {
+        Event ev;
+        ev.kind = kind;
+        ev.start = at;
+        ev.value1 = v1;
+        ev.value2 = v2;
+        m.events.push_back(ev);
+    }
+
+    void EmitTuning()
+    {
+        AddTag(fList, "tuning", {fIndex});
+        AddTag(fList, "courses", {static_cast<long long>(fTuning.pitches.size())});
+        AddTag(fList, "capo", {fTuning.capo});
+        Scorvinelement pitches = AddTag(fList, "pitches");
+        for (const auto& [line, midi] : fTuning.pitches)
+            pitches->add(midi);
+        AddTag(fList, "endtuning");
+    }
+
+    // Rests for a gap: whole notes, then halves down to 256ths; a length that
+    // is one note value of a tuplet stays one rest.
+    void EmitRests(rational gap)
+    {
+        gap.Rationalise();
+        const rational zero(0, 1);
+        int wholes = 0;
+        while (!(gap < rational(1, 1)) && wholes++ < kMaxMeasureWholes) {
+            EmitNoteTag(0, "", 1, 1, 0, 0);
+            gap = Reduced(gap - rational(1, 1));
+        }
+        if (!(zero < gap) || !(gap < rational(1, 1))) return;
+        const int num = gap.getNumerator(), den = gap.getDenominator();
+        if (num == 1 && den <= 255) {
+            EmitNoteTag(0, "", 1, den, 0, 0);
+            return;
+        }
+        for (int d = 2; d <= 256 && zero < gap; d *= 2) {
+            const rational piece(1, d);
+            if (!(gap < piece)) {
+                EmitNoteTag(0, "", 1, d, 0, 0);
+                gap = Reduced(gap - piece);
+            }
+        }
+    }
+
+    void EmitNoteTag(int pitch, const std::string& accidental, int num, int den, int dots, int course)
+    {
+        Scorvinelement tag = AddTag(fList, "note", {pitch, fRunStaff, fRunVoice});
+        tag->add(accidental);
+        tag->add(DurationCode(rational(num, den), dots));
+        tag->add(course);
+    }
+
+    void EmitNote(const NoteData& n)
+    {
+        const rational w = WrittenLength(n);
+        const bool typed = !n.measureRest && TypeLength(n.type).getNumerator() != 0;
+        const int course = n.string >= 1 && n.string <= 255 ? (n.string << 8) | std::clamp(n.fret, 0, 255) : 0;
+        Scorvinelement tag = AddTag(fList, "note", {n.rest ? 0 : n.Pitch(), fRunStaff, fRunVoice});
+        tag->add(n.accidental);
+        tag->add(DurationCode(w, typed ? n.dots : 0));
+        tag->add(course);
+    }
+
+    void EmitChord(const Event& ev, bool primary)
+    {
+        const std::vector<NoteData>& notes = ev.notes;
+        const NoteData& first = notes.front();
+        if (first.grace) {
+            AddTag(fList, "grace");
+            for (const NoteData& n : notes)
+                EmitNote(n);
+            AddTag(fList, "endgroup")->add("");
+            return;
+        }
+        if (primary && !first.lyric.empty()) AddTag(fList, "lyric")->add(first.lyric);
+        const bool chord = notes.size() > 1;
+        if (chord) AddTag(fList, "chord");
+        bool fermata = false;
+        for (const NoteData& n : notes) {
+            if (n.tie & 1) AddTag(fList, "tieBegin");
+            for (const auto& [number, below] : n.slurStarts)
+                AddTag(fList, "slurBegin", {number, below ? 1 : 0});
+            EmitNote(n);
+            if (n.tie & 2) AddTag(fList, "tieEnd");
+            for (int number : n.slurStops)
+                AddTag(fList, "slurEnd", {number});
+            fermata = fermata || n.fermata;
+        }
+        if (chord) AddTag(fList, "endchord");
+        if (fermata) AddTag(fList, "fermata");
+    }
+
+    void EmitRun(int staff, const std::string& voice, int run)
+    {
+        fRunStaff = staff;
+        fRunVoice = std::atoi(voice.c_str());
+        // The run that carries the staff's texts and dynamics.
+        const bool primary = voice == fVoices[staff].front();
+        AddTag(fList, "staff", {staff, fStaves, fRunVoice, run, fIndex});
+        bool clefSeen = false;
+        ClefData clef;
+        int beats = 0, beatType = 0;
+        enum { None, Bar, RepeatEnd } pending = None;
+        for (size_t mi = 0; mi < fMeasures.size(); ++mi) {
+            const Measure& m = fMeasures[mi];
+            // A change of metre at the start makes its own bar line.
+            bool metreBar = false;
+            for (const Event& ev : m.events)
+                if (ev.kind == Event::Time && Equal(ev.start, rational(0, 1)) && fState.metreSeen && mi > 0 &&
+                    (ev.value1 != beats || ev.value2 != beatType))
+                    metreBar = true;
+            if (pending != None && !metreBar) {
+                if (pending == RepeatEnd)
+                    AddTag(fList, "repeatEnd");
+                else
+                    AddTag(fList, m.repeatForward ? "repeatBegin" : "bar");
+            }
+            pending = None;
+            rational pos(0, 1);
+            auto fillTo = [&](const rational& t) {
+                if (pos < t) {
+                    EmitRests(t - pos);
+                    pos = t;
+                }
+            };
+            for (const Event& ev : m.events) {
+                switch (ev.kind) {
+                case Event::Notes:
+                    if (ev.staff != staff || ev.notes.front().voice != voice) break;
+                    fillTo(ev.start);
+                    EmitChord(ev, primary);
+                    if (pos < Sum(ev.start, ev.length)) pos = Reduced(Sum(ev.start, ev.length));
+                    break;
+                case Event::Clef:
+                    if (ev.staff != staff || (clefSeen && ev.clef == clef)) break;
+                    fillTo(ev.start);
+                    AddTag(fList, "clef", {ev.clef.sign, ev.clef.line, ev.clef.octave});
+                    clef = ev.clef;
+                    clefSeen = true;
+                    break;
+                case Event::Key:
+                    if (fState.keySeen) break;
+                    AddTag(fList, "key", {ev.value1});
+                    fState.keySeen = true;
+                    break;
+                case Event::Time:
+                    if (!fState.metreSeen) {
+                        AddTag(fList, "meter", {0, ev.value1, ev.value2});
+                        fState.metreSeen = true;
+                    } else if (mi > 0 && (ev.value1 != beats || ev.value2 != beatType)) {
+                        fillTo(ev.start);
+                        AddTag(fList, "meter", {0, ev.value1, ev.value2});
+                    }
+                    beats = ev.value1;
+                    beatType = ev.value2;
+                    break;
+                case Event::Direction:
+                    if (ev.tempo > 0 && !fState.tempoSeen) {
+                        AddTag(fList, "tempo", {ev.tempo});
+                        fState.tempoSeen = true;
+                    }
+                    if (!primary || ev.staff != staff) break;
+                    for (const std::string& d : ev.dynamics)
+                        AddTag(fList, "intens")->add(d);
+                    if (!ev.text.empty()) AddTag(fList, "words")->add(ev.text);
+                    break;
+                case Event::Harmony:
+                    if (primary && ev.staff == staff) AddTag(fList, "chord_name")->add(ev.text);
+                    break;
+                }
+            }
+            fillTo(m.length);
+            pending = m.repeatBackward ? RepeatEnd : Bar;
+        }
+        if (pending == RepeatEnd)
+            AddTag(fList, "repeatEnd");
+        else if (pending == Bar)
+            AddTag(fList, "bar");
+        AddTag(fList, "endstaff");
+    }
+
+    int fIndex;
+    ConversionState& fState;
+    Scorvinelement fList;
+    std::vector<Measure> fMeasures;
+    std::map<int, std::vector<std::string>> fVoices; // staff -> voices in order of appearance
+    int fStaves = 1;
+    long fDivisions = 0;
+    bool fHasTuning = false;
+    TuningData fTuning;
+    int fRunStaff = 1, fRunVoice = 1;
+};
+
+} // namespace
+
+int NoteData::Pitch() const
+{
+    const int s = Semitone(step);
+    if (s < 0) return 0;
+    const int p = std::clamp(octave, 0, 9) * 12 + s + static_cast<int>(std::lround(std::clamp(alter, -3.0, 3.0)));
+    return std::max(p, 0);
+}
+
+int DurationCode(const rational& length, int dots)
+{
+    long long num = std::max(length.getNumerator(), 0), den = std::max(length.getDenominator(), 1);
+    if (num == 0) return 0;
+    // Halve both until they fit their fields: a near length beats none.
+    while (num > 15 || den > 255) {
+        num = (num + 1) / 2;
+        den = (den + 1) / 2;
+    }
+    num = std::max(num, 1LL);
+    return static_cast<int>(den | (num << 8) | (std::clamp(dots, 0, 15) << 12));
+}
+
+xml2corvinvisitor::xml2corvinvisitor(std::vector<std::string> partIds)
+    : fIds(std::move(partIds)), fDone(fIds.size(), false), fList(corvinelement::create("corvin"))
+{
+}
+
+void xml2corvinvisitor::Convert(const Sxmlelement& partwise)
+{
+    for (const Sxmlelement& part : partwise->elements) {
+        if (!part || part->getType() != k_part) continue;
+        // A part the part list does not name has no instrument to go to.
+        auto it = std::find(fIds.begin(), fIds.end(), part->GetAttributeValue("id"));
+        if (it == fIds.end()) continue;
+        const size_t index = static_cast<size_t>(it - fIds.begin());
+        if (fDone[index]) continue;
+        fDone[index] = true;
+        xmlpart2corvin conversion(static_cast<int>(index), fState, fList);
+        conversion.Read(part);
+        conversion.Emit();
+    }
+}
+
+} // namespace MusicXML2
