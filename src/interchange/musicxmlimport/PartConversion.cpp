@@ -630,6 +630,12 @@ private:
     {
         const rational w = WrittenLength(n);
         const bool typed = !n.measureRest && TypeLength(n.type).getNumerator() != 0;
+        // A rest of no note value (a whole bar's, or one of a length alone)
+        // becomes rests of note values.
+        if (n.rest && !typed) {
+            EmitRests(SoundingLength(n));
+            return;
+        }
         const int course = n.string >= 1 && n.string <= 255 ? (n.string << 8) | std::clamp(n.fret, 0, 255) : 0;
         Scorvinelement tag = AddTag(fList, "note", {n.rest ? 0 : n.Pitch(), fRunStaff, fRunVoice});
         tag->add(n.accidental);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -54,49 +56,226 @@ CSystemArray& Section(CPellarkDoc& doc)
 
 } // namespace
 
-TEST(MusicXmlSuite, DumpForLooking)
+// Chords, lengths, bar lines and ties of every voice, for comparing two readings.
+std::string Facts(CSystemArray& section)
 {
-    const char* name = std::getenv("MXL_DUMP");
-    if (!name) GTEST_SKIP();
-    {
-        CMusicXmlReader r;
-        ASSERT_FALSE(r.ReadFile((kSuite / name).string()));
-        auto tags = r.Convert();
-        int k = 0;
-        for (auto& t : tags->elements()) {
-            if (k++ > 12) break;
-            printf("<%s", t->getName().c_str());
-            for (auto& p : t->params())
-                printf(" %s", p->getValue().c_str());
-            printf(">");
+    std::string out;
+    for (int d = 0; d < section.m_definitions.GetSize(); ++d)
+        for (int v = 0; v < 2; ++v) {
+            out += "|";
+            for (const Slot& s : Voice(section, d, v)) {
+                out += " " + std::to_string(s.flags) + ":" + std::to_string(s.ticks);
+                for (const Note& n : s.notes)
+                    out += "," + std::to_string(n.pitch) + "/" + std::to_string(n.course) + (n.tied ? "~" : "");
+            }
         }
-        printf("\n");
+    return out;
+}
+
+std::vector<fs::path> SuiteFiles()
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(kSuite, ec))
+        if (e.is_regular_file() && (e.path().extension() == ".xml" || e.path().extension() == ".mxl"))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(MusicXmlSuite, EveryFileImportsOrIsRefusedWithOneLineAndReopensAlike)
+{
+    const std::vector<fs::path> files = SuiteFiles();
+    if (files.empty()) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    int imported = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::string message;
+        auto doc = Import(file, &message);
+        if (!doc) {
+            EXPECT_FALSE(message.empty());
+            EXPECT_EQ(message.find('\n'), std::string::npos);
+            continue;
+        }
+        ++imported;
+        CSystemArray& section = Section(*doc);
+        EXPECT_GT(section.m_definitions.GetSize(), 0);
+        const std::string before = Facts(section);
+        const fs::path saved = fs::path(testing::TempDir()) / "suite-reopen.plk";
+        ASSERT_TRUE(doc->OnSaveDocument(saved.string()));
+        CPellarkDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(saved.string()));
+        EXPECT_EQ(Facts(Section(reopened)), before);
     }
-    auto doc = Import(kSuite / name);
+    EXPECT_GT(imported, 0);
+}
+
+// What each file shows, read from the file by hand: pitches as MIDI keys,
+// lengths in ticks of 192 a quarter.
+TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
+{
+    if (!fs::exists(kSuite)) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    using Strings = std::vector<std::string>;
+    using Ints = std::vector<int>;
+    auto prefix = [](auto all, size_t n) {
+        all.resize(std::min(all.size(), n));
+        return all;
+    };
+    struct Case {
+        const char* file;
+        std::function<void(CSystemArray&)> check;
+    } cases[] = {
+        {"01a-Pitches-Pitches.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(prefix(Chords(v), 8), (Strings{"43", "45", "47", "48", "50", "52", "53", "55"}));
+             EXPECT_EQ(NoteCount(v), 110);
+             EXPECT_EQ(Measures(v), 28);
+             for (int t : Ticks(v))
+                 EXPECT_EQ(t, 192);
+         }},
+        {"01b-Pitches-Intervals.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(prefix(Chords(v), 6), (Strings{"72", "72", "73", "71", "73", "72"}));
+             EXPECT_EQ(Measures(v), 41);
+         }},
+        {"03b-Rhythm-Backup.xml", // two voices on one staff, by backup
+         [&](CSystemArray& s) {
+             EXPECT_EQ(Chords(Voice(s, 0)), (Strings{"60", "60 57", "57"}));
+         }},
+        {"03c-Rhythm-DivisionChange.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(Ticks(v), (Ints{192, 192, 192, 192, 384, 384}));
+             EXPECT_EQ(Measures(v), 2);
+         }},
+        {"03d-Rhythm-DottedDurations-Factors.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(prefix(Ticks(v), 3), (Ints{96, 96, 192}));
+             EXPECT_EQ(NoteCount(v), 11);
+             // The file's lengths, less what one dot fewer takes from its double-dotted half note.
+             const int file = 96 + 96 + 192 + 192 + 576 + 576 + 768 + 768 + (192 + 48) + 240 + 672 + 672 + (768 + 96) +
+                              864 + 48 + 2976 + 768;
+             EXPECT_EQ(TotalTicks(v), file - 96);
+         }},
+        {"21b-Chords-TwoNotes.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(Chords(v), Strings(8, "69 65"));
+             EXPECT_EQ(Measures(v), 2);
+         }},
+        {"21c-Chords-ThreeNotesDuration.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(prefix(Chords(v), 2), (Strings{"72 69 65", "79 72 69"}));
+             EXPECT_EQ(Ticks(v), (Ints{288, 96, 192, 192, 192, 192, 384}));
+         }},
+        {"23a-Tuplets.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             Ints t = Ticks(v);
+             ASSERT_EQ(t.size(), 30u);
+             EXPECT_EQ(prefix(t, 9), Ints(9, 128)) << "triplet quarters";
+             EXPECT_EQ(TotalTicks(v), 14 * 192);
+         }},
+        {"23b-Tuplets-Styles.xml", [&](CSystemArray& s) { EXPECT_EQ(prefix(Ticks(Voice(s, 0)), 15), Ints(15, 64)); }},
+        {"33b-Spanners-Tie.xml",
+         [&](CSystemArray& s) {
+             auto c = Ordinary(Voice(s, 0));
+             ASSERT_EQ(c.size(), 2u);
+             EXPECT_FALSE(c[0].notes[0].tied);
+             EXPECT_TRUE(c[1].notes[0].tied);
+         }},
+        {"33i-Ties-NotEnded.xml",
+         [&](CSystemArray& s) {
+             std::vector<bool> tied;
+             for (const Slot& c : Ordinary(Voice(s, 0)))
+                 tied.push_back(c.notes.at(0).tied);
+             EXPECT_EQ(tied, (std::vector<bool>{false, false, true, false, true}));
+         }},
+        {"11a-TimeSignatures.xml",
+         [&](CSystemArray& s) {
+             auto v = Voice(s, 0);
+             EXPECT_EQ(s.m_metreNumerator, 2);
+             EXPECT_EQ(s.m_metreDenominator, 2);
+             std::vector<std::pair<int, int>> metres;
+             for (const Slot& x : v)
+                 for (const Event& e : x.events)
+                     if (e.type == MetaType::TimeSignature) metres.push_back({0, 0});
+             EXPECT_EQ(metres.size(), 11u) << "one time signature a measure";
+             EXPECT_EQ(Measures(v), 11);
+             EXPECT_EQ(prefix(Ticks(v), 6), (Ints{768, 768, 768, 1152, 384, 576}));
+         }},
+        {"13a-KeySignatures.xml",
+         [&](CSystemArray& s) {
+             EXPECT_EQ(Measures(Voice(s, 0)), 46);
+             EXPECT_EQ(s.m_key.GetCount(), 7) << "the first key: seven flats";
+             EXPECT_TRUE(s.m_key.IsFlats());
+         }},
+        {"45a-SimpleRepeat.xml", [&](CSystemArray& s) { EXPECT_EQ(BarLines(Voice(s, 0), 129), 1); }},
+        {"43a-PianoStaff.xml",
+         [&](CSystemArray& s) {
+             EXPECT_EQ(s.m_definitions.GetAt(0)->GetStaffCount(), 2);
+             EXPECT_EQ(Chords(Voice(s, 0, 0)), (Strings{"65"}));
+             EXPECT_EQ(Chords(Voice(s, 0, 1)), (Strings{"47"}));
+         }},
+        {"42a-MultiVoice-TwoVoicesOnStaff-Lyrics.xml",
+         [&](CSystemArray& s) {
+             auto c = Ordinary(Voice(s, 0));
+             ASSERT_FALSE(c.empty());
+             EXPECT_EQ(Chords(Voice(s, 0))[0], "76 72") << "the second voice merged by time";
+             EXPECT_TRUE(c[0].Has(MetaType::Lyric));
+         }},
+        {"41h-TooManyParts.xml", // parts the part list does not name reach no instrument
+         [&](CSystemArray& s) { EXPECT_EQ(s.m_definitions.GetSize(), 1); }},
+        {"90a-Compressed-MusicXML.mxl", [&](CSystemArray& s) { EXPECT_EQ(NoteCount(Voice(s, 0)), 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string message;
+        auto doc = Import(kSuite / c.file, &message);
+        ASSERT_TRUE(doc) << message;
+        c.check(Section(*doc));
+    }
+}
+
+// Strings and frets of the tablature staves arrive as courses and frets, on
+// the tunings the file gives.
+TEST(MusicXmlSuite, TablatureKeepsStringsAndFrets)
+{
+    if (!fs::exists(kSuite / "71e-TabStaves.xml")) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    auto doc = Import(kSuite / "71e-TabStaves.xml");
     ASSERT_TRUE(doc);
     CSystemArray& s = Section(*doc);
-    printf("metre %d/%d key %d%s tempo %u defs %d\n", s.m_metreNumerator, s.m_metreDenominator, s.m_key.GetCount(),
-           s.m_key.IsFlats() ? "b" : "#", unsigned(s.m_tempoWord), s.m_definitions.GetSize());
-    for (int d = 0; d < s.m_definitions.GetSize(); ++d)
-        for (int v = 0; v < 2; ++v) {
-            auto voice = Voice(s, d, v);
-            printf("def %d voice %d tuning %s:", d, v, s.m_definitions.GetAt(d)->m_tab.m_tuningText.ToUtf8().c_str());
-            for (const Slot& x : voice) {
-                if (x.IsBar())
-                    printf(" |%d", x.flags);
-                else if ((x.flags & 3) != 0)
-                    printf(" [%d]", x.flags);
-                else {
-                    printf(" ");
-                    if (x.notes.empty()) printf("r");
-                    for (const Note& n : x.notes)
-                        printf("%s%d%s/%d.%d", &n == &x.notes[0] ? "" : "+", n.pitch, n.tied ? "~" : "", n.course,
-                               n.fret);
-                    printf(":%d", x.ticks);
-                }
-                for (const Event& e : x.events)
-                    printf("{%d}", e.type);
-            }
-            printf("\n");
-        }
+    ASSERT_EQ(s.m_definitions.GetSize(), 8);
+    const char* tunings[] = {"EBGDAE", "EBGDAE", "EAF#DAD", "DBGDAD", "GDAE", "DCGDG", "GDAFCG", "GCEA"};
+    for (int d = 0; d < 8; ++d) {
+        CInstrumentDlg* def = s.m_definitions.GetAt(d);
+        EXPECT_EQ(def->m_tab.m_tuningText.ToUtf8(), tunings[d]) << d;
+        EXPECT_EQ(def->GetStaff(0)->m_tablature, 1) << d;
+    }
+    struct Expected {
+        int definition, pitch, course, fret;
+    } notes[] = {
+        // Guitar: G3 on string 4 fret 5, E5 on string 2 fret 17, C4 on string 2 fret 1, E3 on string 4 fret 2.
+        {0, 55, 3, 5},
+        {0, 76, 1, 17},
+        {0, 60, 1, 1},
+        {0, 52, 3, 2},
+        // Ukulele, re-entrant: E6 on string 3 fret 24, B4 on string 1 fret 4.
+        {7, 88, 2, 24},
+        {7, 71, 0, 4},
+    };
+    std::map<int, size_t> next;
+    for (const Expected& e : notes) {
+        auto chords = Ordinary(Voice(s, e.definition));
+        const size_t i = next[e.definition]++;
+        ASSERT_LT(i, chords.size());
+        ASSERT_EQ(chords[i].notes.size(), 1u);
+        EXPECT_EQ(chords[i].notes[0].pitch, e.pitch) << e.definition << " " << i;
+        EXPECT_EQ(chords[i].notes[0].course, e.course) << e.definition << " " << i;
+        EXPECT_EQ(chords[i].notes[0].fret, e.fret) << e.definition << " " << i;
+    }
 }

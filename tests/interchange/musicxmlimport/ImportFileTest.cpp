@@ -1,1 +1,279 @@
+// Whole files through the import: the section's instruments and headings,
+// partwise against timewise scores, what a failed import leaves, and the
+// plktool command.
+#include "ImportFacts.h"
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/Prompt.h"
+#include "interchange/musicxmlimport/MusicXMLImport.h"
+#include "model/instruments/InstrumentPresets.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace importfacts;
+
+namespace {
+
+class Messages : public IPrompt {
+public:
+    Messages() { SetPrompt(this); }
+    ~Messages() override { SetPrompt(nullptr); }
+    int MessageBox(const CString& text, const CString&, int) override
+    {
+        shown.push_back(text.ToUtf8());
+        return kAnswerOk;
+    }
+    std::vector<std::string> shown;
+};
+
+const char* kNotes =
+    "<note><pitch><step>C</step><octave>4</octave></pitch><duration>2</duration><type>half</type></note>"
+    "<note><pitch><step>E</step><alter>-1</alter><octave>4</octave></pitch><duration>1</duration>"
+    "<type>quarter</type></note>"
+    "<note><rest/><duration>1</duration><type>quarter</type></note>";
+
+std::string Partwise(const std::string& partList, const std::string& parts, const std::string& head = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\">" + head + "<part-list>" +
+           partList + "</part-list>" + parts + "</score-partwise>\n";
+}
+
+std::string ScorePart(const std::string& id, const std::string& name, const std::string& program = "")
+{
+    return "<score-part id=\"" + id + "\"><part-name>" + name + "</part-name>" +
+           (program.empty() ? ""
+                            : "<midi-instrument id=\"" + id + "-I1\"><midi-program>" + program +
+                                  "</midi-program></midi-instrument>") +
+           "</score-part>";
+}
+
+const char* kAttributes =
+    "<attributes><divisions>1</divisions><key><fifths>0</fifths></key>"
+    "<time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef>"
+    "</attributes>";
+
+std::string Part(const std::string& id, int measures, std::string notes = kNotes)
+{
+    std::string s = "<part id=\"" + id + "\">";
+    for (int m = 1; m <= measures; ++m)
+        s += "<measure number=\"" + std::to_string(m) + "\">" + (m == 1 ? kAttributes : "") + notes + "</measure>";
+    return s + "</part>";
+}
+
+struct Imported {
+    int status = 0;
+    std::unique_ptr<CPellarkDoc> doc;
+    std::vector<std::string> messages;
+    CSystemArray& Section() { return *doc->m_sections.GetAt(doc->m_sections.GetSize() - 1); }
+};
+
+// The import into a document that already holds one section, as New makes it.
+Imported Import(const std::string& text)
+{
+    Messages prompt;
+    Imported r;
+    r.doc = std::make_unique<CPellarkDoc>();
+    r.doc->DeleteContents();
+    r.doc->m_sections.Add(new CSystemArray);
+    MusicXMLImport import;
+    import.m_target = r.doc.get();
+    r.status = import.ImportBuffer(text.data(), text.size());
+    r.messages = prompt.shown;
+    return r;
+}
+
+std::string WriteFixture(const std::string& name, const std::string& text)
+{
+    fs::path p = fs::path(testing::TempDir()) / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+}
+
+} // namespace
+
+TEST(MusicXmlImportFile, OneInstrumentPerPartInPartListOrderWithItsProgram)
+{
+    Imported r = Import(
+        Partwise(ScorePart("P2", "Lute \xC3\xA0 6", "25") + ScorePart("P1", "Voice", "200") + ScorePart("P3", "Bass"),
+                 Part("P1", 2) + Part("P2", 2,
+                                      "<note><pitch><step>G</step><octave>2</octave></pitch><duration>4</duration>"
+                                      "<type>whole</type></note>")));
+    ASSERT_EQ(r.status, 1);
+    CSystemArray& s = r.Section();
+    ASSERT_EQ(s.m_definitions.GetSize(), 3);
+    EXPECT_EQ(s.m_definitions.GetAt(0)->GetName().ToUtf8(), "Lute \xC3\xA0 6");
+    EXPECT_EQ(s.m_definitions.GetAt(0)->m_midi.m_program, 24) << "the file counts programs from 1";
+    EXPECT_EQ(s.m_definitions.GetAt(1)->m_midi.m_program, 0) << "201 is no program";
+    EXPECT_EQ(s.m_definitions.GetAt(1)->m_midi.m_patchName, CString(GeneralMidiProgramName(0)));
+    EXPECT_EQ(s.m_definitions.GetAt(2)->m_midi.m_program, 0) << "none named";
+    for (CInstrumentDlg* d : s.m_definitions)
+        EXPECT_EQ(d->GetStaffCount(), 1);
+    // The parts go to their instruments, not to the order they stand in.
+    EXPECT_EQ(Chords(Voice(s, 0)), (std::vector<std::string>{"43", "43"}));
+    EXPECT_EQ(Measures(Voice(s, 0)), 2);
+    EXPECT_EQ(Measures(Voice(s, 1)), 2);
+    EXPECT_EQ(Chords(Voice(s, 1)), (std::vector<std::string>{"60", "63", "r", "60", "63", "r"}));
+    EXPECT_EQ(Ticks(Voice(s, 1)), (std::vector<int>{384, 192, 192, 384, 192, 192}));
+    EXPECT_TRUE(Voice(s, 2).empty() || Measures(Voice(s, 2)) == 0);
+}
+
+TEST(MusicXmlImportFile, HeaderTextsBecomeTheSectionsHeadings)
+{
+    const std::string head =
+        "<work><work-number>BWV 996</work-number><work-title>Suite \xC3\xA9</work-title></work>"
+        "<movement-title>Bour\xC3\xA9\x65</movement-title><identification>"
+        "<creator type=\"lyricist\">Nobody</creator><creator type=\"composer\">J. S. Bach</creator>"
+        "</identification>";
+    Imported r = Import(Partwise(ScorePart("P1", "Lute"), Part("P1", 1), head));
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(r.Section().m_titleBlock.m_text.ToUtf8(), "Bour\xC3\xA9\x65");
+    EXPECT_EQ(r.Section().m_authorBlock.m_text.ToUtf8(), "J. S. Bach");
+    EXPECT_EQ(r.Section().m_commentsBlock.m_text.ToUtf8(), "Suite \xC3\xA9 -- BWV 996");
+}
+
+TEST(MusicXmlImportFile, ATimewiseScoreGivesWhatThePartwiseOneGives)
+{
+    const std::string partList = ScorePart("P1", "Upper") + ScorePart("P2", "Lower");
+    Imported partwise = Import(Partwise(partList, Part("P1", 2) + Part("P2", 2)));
+    std::string timewise = "<score-timewise version=\"3.0\"><part-list>" + partList + "</part-list>";
+    for (int m = 1; m <= 2; ++m) {
+        timewise += "<measure number=\"" + std::to_string(m) + "\">";
+        for (const char* id : {"P1", "P2"})
+            timewise += std::string("<part id=\"") + id + "\">" + (m == 1 ? kAttributes : "") + kNotes + "</part>";
+        timewise += "</measure>";
+    }
+    timewise += "</score-timewise>";
+    Imported regrouped = Import(timewise);
+    ASSERT_EQ(partwise.status, 1);
+    ASSERT_EQ(regrouped.status, 1);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_EQ(Chords(Voice(regrouped.Section(), d)), Chords(Voice(partwise.Section(), d)));
+        EXPECT_EQ(Ticks(Voice(regrouped.Section(), d)), Ticks(Voice(partwise.Section(), d)));
+        EXPECT_EQ(Measures(Voice(regrouped.Section(), d)), 2);
+    }
+}
+
+TEST(MusicXmlImportFile, StrayTextAndAnInternalSubsetAreReadPast)
+{
+    std::string text = Partwise(ScorePart("P1", "Lute"), Part("P1", 1));
+    text.insert(text.find("<score-partwise"), "<!DOCTYPE score-partwise [<!ENTITY lute \"Laute\">]>\n");
+    text.insert(text.find("</note>") + 7, "x");
+    text.replace(text.find(">Lute<"), 6, ">&lute;<");
+    Imported r = Import(text);
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(Chords(Voice(r.Section(), 0)), (std::vector<std::string>{"60", "63", "r"}));
+    EXPECT_EQ(r.Section().m_definitions.GetAt(0)->GetName().ToUtf8(), "&lute;") << "no entity of the subset expanded";
+}
+
+TEST(MusicXmlImportFile, TwoStavesOfAPartGoToItsTwoVoices)
+{
+    const std::string part =
+        "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><staves>2</staves>"
+        "<clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign><line>4</line></clef>"
+        "</attributes>"
+        "<note><pitch><step>E</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type>"
+        "<staff>1</staff></note><backup><duration>4</duration></backup>"
+        "<note><pitch><step>C</step><octave>3</octave></pitch><duration>2</duration><voice>2</voice><type>half</type>"
+        "<staff>2</staff></note>"
+        "<note><pitch><step>G</step><octave>2</octave></pitch><duration>2</duration><voice>2</voice><type>half</type>"
+        "<staff>2</staff></note></measure></part>";
+    Imported r = Import(Partwise(ScorePart("P1", "Piano"), part));
+    ASSERT_EQ(r.status, 1);
+    CInstrumentDlg* d = r.Section().m_definitions.GetAt(0);
+    ASSERT_EQ(d->GetStaffCount(), 2);
+    EXPECT_EQ(d->GetStaff(0)->m_clef, CClef::clefG);
+    EXPECT_EQ(d->GetStaff(1)->m_clef, CClef::clefF);
+    EXPECT_EQ(Chords(Voice(r.Section(), 0, 0)), (std::vector<std::string>{"76"}));
+    EXPECT_EQ(Chords(Voice(r.Section(), 0, 1)), (std::vector<std::string>{"48", "43"}));
+}
+
+TEST(MusicXmlImportFile, AFailedImportSaysWhyAndLeavesTheDocumentAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"not XML", "<score-partwise><part-list>", MusicXMLImport::kUnreadable},
+        {"not a score", "<opus><title>x</title></opus>", MusicXMLImport::kUnreadable},
+        {"no parts in the part list", Partwise("", Part("P1", 1)), MusicXMLImport::kNoParts},
+    };
+    for (const Case& c : cases) {
+        Imported r = Import(c.text);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.messages, (std::vector<std::string>{c.message})) << c.name;
+        ASSERT_EQ(r.doc->m_sections.GetSize(), 1) << c.name;
+        EXPECT_EQ(r.doc->m_sections.m_current, 0) << c.name;
+        EXPECT_FALSE(r.doc->IsModified()) << c.name;
+    }
+}
+
+TEST(MusicXmlImportFile, TheNewSectionIsTheLastAndCurrentOne)
+{
+    Imported r = Import(Partwise(ScorePart("P1", "Lute"), Part("P1", 1)));
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(r.doc->m_sections.GetSize(), 2);
+    EXPECT_EQ(r.doc->m_sections.m_current, 1);
+    EXPECT_EQ(r.doc->GetCurrentSection()->m_position, 1);
+}
+
+TEST(MusicXmlImportFile, TheImportCommandMarksTheDocumentOnlyWhenASectionCame)
+{
+    Messages prompt;
+    CPellarkDoc doc;
+    doc.DeleteContents();
+    doc.m_sections.Add(new CSystemArray);
+    const std::string good = WriteFixture("command-good.xml", Partwise(ScorePart("P1", "Lute"), Part("P1", 1)));
+    EXPECT_EQ(ImportMusicXmlFile(doc, [](const char*, const char*, std::string&) { return false; }), 0);
+    EXPECT_FALSE(doc.IsModified()) << "cancelled";
+    const std::string bad = WriteFixture("command-bad.xml", "<score-partwise>");
+    EXPECT_EQ(ImportMusicXmlFile(doc,
+                                 [&](const char*, const char* title, std::string& path) {
+                                     EXPECT_STREQ(title, "Open a MusicXML file...");
+                                     path = bad;
+                                     return true;
+                                 }),
+              0);
+    EXPECT_FALSE(doc.IsModified()) << "refused";
+    EXPECT_EQ(ImportMusicXmlFile(doc,
+                                 [&](const char*, const char*, std::string& path) {
+                                     path = good;
+                                     return true;
+                                 }),
+              1);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_sections.GetSize(), 2);
+}
+
+TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
+{
+    const std::string tool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
+    if (!fs::exists(tool)) GTEST_SKIP() << "plktool not built at " << tool;
+    auto run = [&](const std::string& args, std::string& out) {
+        std::FILE* p = popen((tool + " " + args + " 2>&1").c_str(), "r");
+        char buf[512];
+        out.clear();
+        while (p && std::fgets(buf, sizeof buf, p))
+            out += buf;
+        const int rc = p ? pclose(p) : -1;
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    const std::string in = WriteFixture("tool-in.xml", Partwise(ScorePart("P1", "Lute"), Part("P1", 3)));
+    const std::string plk = (fs::path(testing::TempDir()) / "tool-out.plk").string();
+    fs::remove(plk);
+    std::string out;
+    EXPECT_EQ(run("import-musicxml '" + in + "' '" + plk + "'", out), 0) << out;
+    EXPECT_NE(out.find("instrument 1: Lute"), std::string::npos) << out;
+    CPellarkDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(plk));
+    ASSERT_EQ(reopened.m_sections.GetSize(), 2);
+    EXPECT_EQ(Measures(Voice(*reopened.m_sections.GetAt(1), 0)), 3);
+
+    const std::string bad = WriteFixture("tool-bad.xml", "<score-partwise><part-list></part-list></score-partwise>");
+    EXPECT_EQ(run("import-musicxml '" + bad + "' '" + plk + "'", out), 1);
+    EXPECT_EQ(out, "plktool: " + bad + ": " + MusicXMLImport::kNoParts + "\n");
+}
