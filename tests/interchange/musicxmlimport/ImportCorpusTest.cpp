@@ -22,18 +22,6 @@ namespace {
 
 const fs::path kSuite = fs::path(CORVIN_CORPUS_DIR) / "musicxml-testsuite";
 
-class Messages : public IPrompt {
-public:
-    Messages() { SetPrompt(this); }
-    ~Messages() override { SetPrompt(nullptr); }
-    int MessageBox(const CString& text, const CString&, int) override
-    {
-        shown.push_back(text.ToUtf8());
-        return kAnswerOk;
-    }
-    std::vector<std::string> shown;
-};
-
 // A document holding only the imported section, or null when the import failed.
 std::unique_ptr<CPellarkDoc> Import(const fs::path& file, std::string* message = nullptr)
 {

@@ -1,12 +1,26 @@
 #pragma once
-// What a test reads back from an imported section: each instrument's first
-// voice as a list of slots, bar lines and notes, with their lengths.
+// What a test reads back from an imported section: each instrument's voices
+// as lists of slots, bar lines and notes, with their lengths; and the
+// messages an import shows.
+#include "framework/core/Prompt.h"
 #include "model/score/Score.h"
 
 #include <string>
 #include <vector>
 
 namespace importfacts {
+
+class Messages : public IPrompt {
+public:
+    Messages() { SetPrompt(this); }
+    ~Messages() override { SetPrompt(nullptr); }
+    int MessageBox(const CString& text, const CString&, int) override
+    {
+        shown.push_back(text.ToUtf8());
+        return kAnswerOk;
+    }
+    std::vector<std::string> shown;
+};
 
 struct Note {
     int pitch = 0;

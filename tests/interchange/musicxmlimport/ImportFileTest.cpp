@@ -18,18 +18,6 @@ using namespace importfacts;
 
 namespace {
 
-class Messages : public IPrompt {
-public:
-    Messages() { SetPrompt(this); }
-    ~Messages() override { SetPrompt(nullptr); }
-    int MessageBox(const CString& text, const CString&, int) override
-    {
-        shown.push_back(text.ToUtf8());
-        return kAnswerOk;
-    }
-    std::vector<std::string> shown;
-};
-
 const char* kNotes =
     "<note><pitch><step>C</step><octave>4</octave></pitch><duration>2</duration><type>half</type></note>"
     "<note><pitch><step>E</step><alter>-1</alter><octave>4</octave></pitch><duration>1</duration>"
