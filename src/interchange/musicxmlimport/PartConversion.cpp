@@ -15,6 +15,9 @@ namespace {
 // Longest stretch of time a gap in one measure is filled for, in whole
 // notes: a hostile duration must not make rests without end.
 constexpr int kMaxMeasureWholes = 64;
+// Voices read from one staff; each is a run of tags over the whole part, so
+// a file of a voice a note must not multiply the tags.
+constexpr size_t kMaxVoicesPerStaff = 4;
 
 bool Equal(const rational& a, const rational& b)
 {
@@ -492,7 +495,9 @@ private:
                 ev.staff = n.staff;
                 ev.notes.push_back(n);
                 std::vector<std::string>& voices = fVoices[n.staff];
-                if (std::find(voices.begin(), voices.end(), n.voice) == voices.end()) voices.push_back(n.voice);
+                if (std::find(voices.begin(), voices.end(), n.voice) == voices.end() &&
+                    voices.size() < kMaxVoicesPerStaff)
+                    voices.push_back(n.voice);
                 fStaves = std::max(fStaves, n.staff);
                 advance(ev.length);
                 measure.events.push_back(std::move(ev));

@@ -267,3 +267,37 @@ TEST(MusicXmlSuite, TablatureKeepsStringsAndFrets)
         EXPECT_EQ(chords[i].notes[0].fret, e.fret) << e.definition << " " << i;
     }
 }
+
+// The program's own MusicXML export of an import reads back with the same
+// pitches on the same courses, instrument by instrument.
+TEST(MusicXmlSuite, AnImportExportsAgainWithTheSamePitches)
+{
+    if (!fs::exists(kSuite)) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    auto pitches = [](CSystemArray& s, int d) {
+        std::vector<std::pair<int, int>> out;
+        for (const Slot& c : Ordinary(Voice(s, d)))
+            for (const Note& n : c.notes)
+                out.emplace_back(n.pitch, n.course);
+        return out;
+    };
+    for (const char* file : {"01a-Pitches-Pitches.xml", "01b-Pitches-Intervals.xml", "21b-Chords-TwoNotes.xml",
+                             "21c-Chords-ThreeNotesDuration.xml", "33b-Spanners-Tie.xml", "71e-TabStaves.xml"}) {
+        SCOPED_TRACE(file);
+        auto doc = Import(kSuite / file);
+        ASSERT_TRUE(doc);
+        const fs::path exported = fs::path(testing::TempDir()) / "suite-export.xml";
+        Messages quiet;
+        ASSERT_TRUE(doc->ExportMusicXml(exported.string(), doc->m_sections.GetSize() - 1));
+        std::string message;
+        auto again = Import(exported, &message);
+        ASSERT_TRUE(again) << message;
+        CSystemArray& first = Section(*doc);
+        CSystemArray& second = Section(*again);
+        ASSERT_EQ(second.m_definitions.GetSize(), first.m_definitions.GetSize());
+        for (int d = 0; d < first.m_definitions.GetSize(); ++d) {
+            const auto before = pitches(first, d);
+            EXPECT_FALSE(before.empty()) << d;
+            EXPECT_EQ(pitches(second, d), before) << d;
+        }
+    }
+}
