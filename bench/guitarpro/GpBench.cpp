@@ -1,5 +1,6 @@
 // Reading the whole Guitar Pro corpus, beside MuseScore 3 converting the same
 // files in one process (its job-file mode), measured in the same run.
+#include "../MuseScoreJob.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
 #include "interchange/guitarpro/GpImport.h"
@@ -98,48 +99,10 @@ void BM_ImportCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_ImportCorpus)->Unit(benchmark::kMillisecond);
 
-std::string JsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 void BM_MuseScoreConvertCorpus(benchmark::State& state)
 {
-    auto files = CorpusFiles();
-    if (files.empty() || std::system("command -v mscore3 >/dev/null 2>&1") != 0) {
-        state.SkipWithError("corpus or mscore3 not found");
-        return;
-    }
-    fs::path dir = fs::path(CORVIN_BUILD_DIR) / "gp-bench-musescore";
-    fs::create_directories(dir);
-    {
-        std::ofstream job(dir / "job.json");
-        job << "[";
-        for (std::size_t i = 0; i < files.size(); ++i)
-            job << (i ? "," : "") << "{\"in\":" << JsonString(files[i].string())
-                << ",\"out\":" << JsonString((dir / (std::to_string(i) + ".musicxml")).string()) << "}";
-        job << "]";
-    }
-    std::string cmd = "QT_QPA_PLATFORM=offscreen mscore3 -j '" + (dir / "job.json").string() + "' >/dev/null 2>&1";
-    double seconds = 0;
-    std::size_t passes = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("mscore3 failed");
-            return;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++passes;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
-    if (g_readSeconds > 0) state.counters["times_our_reader"] = seconds / passes / g_readSeconds;
-    if (g_importSeconds > 0) state.counters["times_our_import"] = seconds / passes / g_importSeconds;
+    benchjob::RunMuseScoreJob(state, CorpusFiles(), fs::path(CORVIN_BUILD_DIR) / "gp-bench-musescore",
+                              {{"times_our_reader", g_readSeconds}, {"times_our_import", g_importSeconds}});
 }
 BENCHMARK(BM_MuseScoreConvertCorpus)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

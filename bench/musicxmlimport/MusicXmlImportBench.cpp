@@ -1,6 +1,7 @@
 // Importing the whole MusicXML test suite into sections in one process,
 // beside MuseScore 3 converting the same files in one process (its job-file
 // mode), measured in the same run.
+#include "../MuseScoreJob.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
@@ -70,49 +71,10 @@ void BM_ImportSuite(benchmark::State& state)
 }
 BENCHMARK(BM_ImportSuite)->Unit(benchmark::kMillisecond);
 
-std::string JsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 void BM_MuseScoreConvertSuite(benchmark::State& state)
 {
-    const auto files = SuiteFiles(true);
-    if (files.empty() || std::system("command -v mscore3 >/dev/null 2>&1") != 0) {
-        state.SkipWithError("corpus or mscore3 not found");
-        return;
-    }
-    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "mxl-bench-musescore";
-    fs::create_directories(dir);
-    {
-        std::ofstream job(dir / "job.json");
-        job << "[";
-        for (std::size_t i = 0; i < files.size(); ++i)
-            job << (i ? "," : "") << "{\"in\":" << JsonString(files[i].string())
-                << ",\"out\":" << JsonString((dir / (std::to_string(i) + ".musicxml")).string()) << "}";
-        job << "]";
-    }
-    const std::string cmd =
-        "QT_QPA_PLATFORM=offscreen mscore3 -j '" + (dir / "job.json").string() + "' >/dev/null 2>&1";
-    double seconds = 0;
-    std::size_t passes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("mscore3 failed");
-            return;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++passes;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
-    if (g_importSeconds > 0)
-        state.counters["times_our_import"] = seconds / static_cast<double>(passes) / g_importSeconds;
+    benchjob::RunMuseScoreJob(state, SuiteFiles(true), fs::path(CORVIN_BUILD_DIR) / "mxl-bench-musescore",
+                              {{"times_our_import", g_importSeconds}});
 }
 BENCHMARK(BM_MuseScoreConvertSuite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
