@@ -1,7 +1,7 @@
 #include "Command.h"
+#include "DocumentOpen.h"
+#include "NewDocument.h"
 
-#include "document/doc/PellarkDoc.h"
-#include "framework/core/Prompt.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "model/score/Score.h"
 
@@ -9,23 +9,6 @@
 #include <filesystem>
 
 namespace {
-
-// The import's and the save's message, kept for the one line of failure.
-class LastMessage : public IPrompt {
-public:
-    LastMessage() { SetPrompt(this); }
-    ~LastMessage() override { SetPrompt(nullptr); }
-    LastMessage(const LastMessage&) = delete;
-    LastMessage& operator=(const LastMessage&) = delete;
-    int MessageBox(const CString& text, const CString&, int) override
-    {
-        CString line = text;
-        line.Replace(u'\n', u' ');
-        message = line.ToUtf8();
-        return kAnswerOk;
-    }
-    std::string message;
-};
 
 void PrintSection(CSystemArray& section)
 {
@@ -52,20 +35,16 @@ int ImportMusicXml(const plktool::Args& args)
     const std::string& in = args[0];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(in, ec)) return plktool::Fail(in + ": no such file");
-    LastMessage prompt;
-    // The document a New command makes: one empty section.
+    plktool::ToolPrompt prompt;
     CPellarkDoc doc;
-    doc.DeleteContents();
-    doc.m_sections.Add(new CSystemArray);
-    doc.m_sections.m_current = 0;
+    plktool::NewDocument(doc);
     auto choose = [&](const char*, const char*, std::string& path) {
         path = in;
         return true;
     };
     if (!ImportMusicXmlFile(doc, choose)) return plktool::Fail(in + ": " + prompt.message);
     PrintSection(*doc.GetCurrentSection());
-    if (!doc.OnSaveDocument(args[1])) return plktool::Fail(args[1] + ": " + prompt.message);
-    return 0;
+    return plktool::SaveDocument(doc, args[1]);
 }
 
 } // namespace
