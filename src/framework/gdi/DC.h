@@ -19,6 +19,15 @@
 
 class QPainter;
 
+// The model object a run of drawing shows: a kind ("system", "part", "staff",
+// "chord", "note", "bar", "event") and the object itself, with its index in
+// its list.
+struct DrawGroup {
+    const char* kind = "";
+    const void* object = nullptr;
+    int index = -1;
+};
+
 class CDC {
 public:
     CDC();
@@ -164,6 +173,12 @@ public:
     bool TransparentBlt(int x, int y, int w, int h, const CBitmap& bmp, int sx, int sy, int sw, int sh,
                         COLORREF transparent);
 
+    // --- Groups -------------------------------------------------------------
+    // Everything drawn between BeginGroup and the matching EndGroup belongs to
+    // the group's object; groups nest. Back ends that cannot use them ignore them.
+    virtual void BeginGroup(const DrawGroup& group) { (void)group; }
+    virtual void EndGroup() {}
+
     // --- Native painting (Qt back ends only) --------------------------------
     // A painter set to the current mapping and clip, for code that draws with
     // Qt directly (rich text). Returns nullptr on back ends without one. Call
@@ -221,4 +236,16 @@ private:
     std::vector<State> m_saved;
     bool m_pathOpen = false;
     CPathData m_path;
+};
+
+// Begins a group for the lifetime of the scope.
+class CDrawGroupScope {
+public:
+    CDrawGroupScope(CDC& dc, const DrawGroup& group) : m_dc(dc) { m_dc.BeginGroup(group); }
+    ~CDrawGroupScope() { m_dc.EndGroup(); }
+    CDrawGroupScope(const CDrawGroupScope&) = delete;
+    CDrawGroupScope& operator=(const CDrawGroupScope&) = delete;
+
+private:
+    CDC& m_dc;
 };

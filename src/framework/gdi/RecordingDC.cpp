@@ -31,21 +31,23 @@ CRecordingDC::CRecordingDC(int dpiX, int dpiY, bool printing, CSize pixels)
 {
 }
 
-int CRecordingDC::GetDeviceCaps(int index) const
+int VirtualDeviceCaps(int index, int dpiX, int dpiY, CSize pixels)
 {
     switch (index) {
-    case LOGPIXELSX: return m_dpiX;
-    case LOGPIXELSY: return m_dpiY;
+    case LOGPIXELSX: return dpiX;
+    case LOGPIXELSY: return dpiY;
     case HORZRES:
-    case PHYSICALWIDTH: return m_pixels.cx;
+    case PHYSICALWIDTH: return pixels.cx;
     case VERTRES:
-    case PHYSICALHEIGHT: return m_pixels.cy;
-    case HORZSIZE: return m_dpiX ? m_pixels.cx * 254 / (m_dpiX * 10) : 0;
-    case VERTSIZE: return m_dpiY ? m_pixels.cy * 254 / (m_dpiY * 10) : 0;
+    case PHYSICALHEIGHT: return pixels.cy;
+    case HORZSIZE: return dpiX ? pixels.cx * 254 / (dpiX * 10) : 0;
+    case VERTSIZE: return dpiY ? pixels.cy * 254 / (dpiY * 10) : 0;
     case BITSPIXEL: return 32;
     default: return 0;
     }
 }
+
+int CRecordingDC::GetDeviceCaps(int index) const { return VirtualDeviceCaps(index, m_dpiX, m_dpiY, m_pixels); }
 
 std::string CRecordingDC::Joined() const
 {
@@ -53,6 +55,11 @@ std::string CRecordingDC::Joined() const
     for (const auto& l : m_log)
         s += l + "\n";
     return s;
+}
+
+void CRecordingDC::BeginGroup(const DrawGroup& group)
+{
+    Add(std::string("BeginGroup ") + group.kind + " " + std::to_string(group.index));
 }
 
 int CRecordingDC::CharWidth(const LOGFONT& lf) { return (std::abs(static_cast<int>(lf.lfHeight)) + 1) / 2; }
@@ -120,7 +127,7 @@ CSize CRecordingDC::DoGetTextExtent(const CString& text, const LOGFONT& font) co
     return {CharWidth(font) * text.GetLength(), tm.tmHeight};
 }
 
-void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
+void VirtualTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)
 {
     int h = std::abs(static_cast<int>(font.lfHeight));
     *tm = TEXTMETRIC();
@@ -128,10 +135,12 @@ void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
     tm->tmAscent = font.lfHeight > 0 ? h * 4 / 5 : h;
     tm->tmDescent = font.lfHeight > 0 ? h - tm->tmAscent : h / 4;
     tm->tmHeight = tm->tmAscent + tm->tmDescent;
-    tm->tmAveCharWidth = CharWidth(font);
-    tm->tmMaxCharWidth = CharWidth(font) * 2;
+    tm->tmAveCharWidth = CRecordingDC::CharWidth(font);
+    tm->tmMaxCharWidth = CRecordingDC::CharWidth(font) * 2;
     tm->tmWeight = font.lfWeight;
 }
+
+void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const { VirtualTextMetrics(font, tm); }
 
 void CRecordingDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
                                    std::optional<COLORREF> transparent)

@@ -22,6 +22,9 @@ public:
     // em and the descent a quarter of it.
     static int CharWidth(const LOGFONT& lf);
 
+    void BeginGroup(const DrawGroup& group) override;
+    void EndGroup() override { Add("EndGroup"); }
+
 protected:
     void DoPolyline(const std::vector<CPoint>& pts) override;
     void DoPolygon(const std::vector<CPoint>& pts) override;
@@ -49,3 +52,10 @@ private:
 };
 
 std::string ColorText(COLORREF c);
+
+// The capabilities of a device that is only a resolution and a size, as the
+// recording and bounding-box contexts stand for one.
+int VirtualDeviceCaps(int index, int dpiX, int dpiY, CSize pixels);
+// Text metrics of such a device: every character half the em wide, the
+// ascent the em and the descent a quarter of it.
+void VirtualTextMetrics(const LOGFONT& font, TEXTMETRIC* tm);

@@ -7,11 +7,16 @@
 #include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
+
+#include <utility>
 #include "model/instruments/Pedal.h"
 #include "model/key/Key.h"
 
+class CDC;
 class CInstrumentDlg;
+class CPageDlg;
 class CTabInstrument;
+class CVoicesArray;
 
 // One entry of a beam group.
 class CNoteGroup : public CObject {
@@ -81,6 +86,50 @@ public:
 
     // The staff archive: eleven 32-bit values, the same in every release.
     void Serialize(CArchive& ar) override;
+
+    // --- Drawing and its geometry (defined with the staff drawing) ----------
+    // Draws the staff's voices into rect (its top is the top line; its bottom
+    // becomes the staff's bottom). Page settings may be null. False when the
+    // staff could not be drawn; the rest of the page goes on.
+    bool Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
+              const CPageDlg* page);
+    // Width and height of the staff with the room below it, from the last draw.
+    CSize GetStaffExtent() const;
+    // The line spacing, halved on a tablature staff.
+    int GetLineSpacing() const;
+    // y of a course's line (tablature) and of a diatonic step (staff notation).
+    int GetCourseY(int course) const;
+    int GetStepY(int step) const;
+    // The step at the cursor row, and for a clef and offset at a row.
+    int GetClefStep() const;
+    static int GetClefStepFor(int clef, int offset, int row);
+    // Lowest and highest step the cursor reaches.
+    std::pair<int, int> GetStepRange() const;
+    // MIDI pitch of the bottom and top line under the staff's key.
+    int GetBottomLinePitch() const;
+    int GetTopLinePitch() const;
+    // Moves the cursor by a navigation code (virtual key - 0x20); 1 when it moved.
+    int MoveCursor(int direction, int lowestRow);
+    // Where the caret goes for the cursor.
+    CPoint GetCursorPoint() const;
+
+    // Set by the part before a draw.
+    ULONGLONG m_positionKey = 0;  // staff, part and system indexes and counts
+    int m_systemColumns = 0;      // chord columns of the system
+    BYTE m_showAids = 0;          // editing aids on screen
+    int m_selected = 0;           // the part's label is shaded
+    int m_activeVoice = 0;
+    // Left by a draw, for hit-testing, the caret and later readers.
+    int m_penHalf = 0;
+    int m_flagBaseline = 0;
+    int m_smallGap = 0;
+    int m_drawnClef = 0;
+    int m_staffKind = 0;          // the tablature style of the instrument
+    int m_belowUnit = 0;          // 4 mm of room below the staff, in pixels
+    // The clef change last drawn for this staff on the page being drawn
+    // (not owned); the page drawing clears it before its systems.
+    const class CMetaEvent* m_clefOverride = nullptr;
+    CRect m_labelRect;
 
     // Settings (kept and archived).
     LONG m_tablature = 0;

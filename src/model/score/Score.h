@@ -14,6 +14,8 @@
 #include <vector>
 
 class XMLWriter;
+class CDC;
+class CPageDlg;
 
 class CBar : public CObject {
 public:
@@ -64,6 +66,13 @@ public:
     // A time-signature chord at the front of the active voice.
     void MakeTimeSignatureChord(int numerator, int denominator);
 
+    // Drawing (defined with the staff drawing). Draws the staves from the
+    // rectangle's top, which moves down past them; 0 when a staff failed.
+    int Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth, int columnWidth,
+             int partFlags, const CPageDlg* page);
+    // Makes the staff under the point current and points its cursor there; 1.
+    int HitTest(CPoint p);
+
     int m_activeVoice = 0;
     CVoicesArray m_voices; // refers to the two voices below
     CRect m_rect;
@@ -85,6 +94,15 @@ public:
     std::pair<int, int> GetVoiceRange() const;
     // A label, text, rich text or picture of its own.
     bool HasBlockContent() const;
+
+    // Drawing (defined with the staff drawing): the parts, their joins and the
+    // first bar's number into the rectangle; 0 when a part failed or the
+    // rectangle is empty. indexWord carries the page's bits in its top 12.
+    int Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& rect, ULONGLONG positionWord = 0);
+    // Whether a part is under the point; that part becomes current.
+    bool HitTest(CPoint p);
+    // Longest part in ticks.
+    int GetMaxPartDuration() const;
 
     int m_systemOption = 0;
     int m_restart = 0;
@@ -227,6 +245,9 @@ public:
     // The section's credits, part list and parts as MusicXML, into a writer
     // whose innermost open element is score-partwise. Changes nothing.
     void ExportMusicXml(XMLWriter& writer) const;
+    // The system under the point among count systems from first (made
+    // current); null when the point is on none of them.
+    CStaveArray* HitTestSystem(int first, int count, CPoint p);
 
     // Analysis.
     void AnalyzeKeySignature();

@@ -1,5 +1,7 @@
 #include "framework/gdi/qt/QtDC.h"
 
+#include <QSvgGenerator>
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -663,6 +665,32 @@ CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTen
 }
 
 CPdfDC::~CPdfDC() = default;
+
+CSvgDC::CSvgDC(const std::string& path, int width, int height, int dpi)
+    : CPainterDC(nullptr, dpi, dpi, false, QSize(width, height)), m_generator(std::make_unique<QSvgGenerator>())
+{
+    m_generator->setFileName(QString::fromStdString(path));
+    m_generator->setSize(QSize(std::max(1, width), std::max(1, height)));
+    m_generator->setViewBox(QRect(0, 0, std::max(1, width), std::max(1, height)));
+    m_generator->setResolution(dpi);
+    m_generator->setTitle("CorvinTab");
+    m_own = std::make_unique<QPainter>();
+    m_ok = m_own->begin(m_generator.get());
+    if (m_ok) {
+        m_own->fillRect(QRect(0, 0, width, height), Qt::white);
+        SetPainter(m_own.get());
+    }
+}
+
+bool CSvgDC::Close()
+{
+    if (!m_ok)
+        return false;
+    m_ok = false;
+    return m_own->end();
+}
+
+CSvgDC::~CSvgDC() { Close(); }
 
 CPrinterDC::CPrinterDC(QPrinter* printer)
     : CPagedDC(printer->resolution(), printer->pageLayout().fullRectPixels(printer->resolution()).size())

@@ -88,6 +88,21 @@ private:
     std::unique_ptr<QPainter> m_own;
 };
 
+// An SVG file of the given size in pixels at a resolution; complete when the
+// context is destroyed or Close is called.
+class CSvgDC : public CPainterDC {
+public:
+    CSvgDC(const std::string& path, int width, int height, int dpi = 96);
+    ~CSvgDC() override;
+    bool IsOpen() const { return m_ok; }
+    bool Close();
+
+private:
+    std::unique_ptr<class QSvgGenerator> m_generator;
+    std::unique_ptr<QPainter> m_own;
+    bool m_ok = false;
+};
+
 // A sequence of pages on a paged device (PDF writer, printer). Printing is
 // on. The pages are complete after Close or destruction.
 class CPagedDC : public CPainterDC {

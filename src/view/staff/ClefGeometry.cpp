@@ -1,0 +1,121 @@
+// Where things lie on a staff after a draw: course and step rows, the cursor
+// and its caret point. The staff keeps what its last draw measured.
+#include <algorithm>
+
+#include "model/score/Score.h"
+
+namespace {
+
+int ClefReference(int clef)
+{
+    static constexpr int kReference[5] = {21, 28, 16, 22, 25};
+    return clef >= 0 && clef < 5 ? kReference[clef] : 0;
+}
+
+} // namespace
+
+CSize CClef::GetStaffExtent() const
+{
+    return {m_staffRect.Width(), m_staffLines * m_lineSpacing + m_spacingBelow * m_belowUnit};
+}
+
+int CClef::GetLineSpacing() const
+{
+    return m_tablature ? m_lineSpacing / 2 : m_lineSpacing;
+}
+
+int CClef::GetCourseY(int course) const
+{
+    const bool spanish = m_staffKind == 2;
+    const int top = m_staffRect.top;
+    if (course >= m_staffLines)
+        return spanish ? top - m_lineSpacing / 3 - m_penHalf : top + m_staffLines * m_lineSpacing - m_penHalf;
+    const int row = spanish ? m_staffLines - 1 - course : course;
+    return top + row * m_lineSpacing - m_penHalf;
+}
+
+int CClef::GetStepY(int step) const
+{
+    return m_staffRect.top + 8 * m_lineSpacing -
+           ((m_raiseClef - ClefReference(m_drawnClef) + step - 1) * m_lineSpacing) / 2;
+}
+
+int CClef::GetClefStepFor(int clef, int offset, int row)
+{
+    return ClefReference(clef) + 17 - row - offset;
+}
+
+int CClef::GetClefStep() const
+{
+    return GetClefStepFor(m_drawnClef, m_raiseClef, m_cursor.y);
+}
+
+std::pair<int, int> CClef::GetStepRange() const
+{
+    const int lowest = ClefReference(m_drawnClef) - m_raiseClef;
+    return {lowest, lowest + m_cursorLines + 12};
+}
+
+int CClef::GetBottomLinePitch() const
+{
+    static constexpr int kNaturals[7] = {0, 2, 4, 5, 7, 9, 11};
+    const int s = static_cast<BYTE>(ClefReference(m_clef) - m_raiseClef + 9);
+    return 12 * (s / 7) + kNaturals[s % 7] + m_key.GetKeyAccidental(s % 7);
+}
+
+int CClef::GetTopLinePitch() const
+{
+    // The top line lies eight steps above the bottom line.
+    const int s = GetClefStepFor(m_clef, m_raiseClef, 0);
+    return m_key.StepToPitch(s);
+}
+
+int CClef::MoveCursor(int direction, int lowestRow)
+{
+    switch (direction) {
+    case 0:
+    case 7:
+        if (m_cursor.x + 1 <= m_columnCount) {
+            ++m_cursor.x;
+            return 1;
+        }
+        return 0;
+    case 3:
+        m_cursor.x = m_columnCount;
+        return 1;
+    case 4:
+        m_cursor.x = 0;
+        return 1;
+    case 5:
+        if (m_cursor.x - 1 >= 0) {
+            --m_cursor.x;
+            return 1;
+        }
+        return 0;
+    case 6:
+        if (m_cursor.y - 1 >= lowestRow) {
+            --m_cursor.y;
+            return 1;
+        }
+        return 0;
+    case 8:
+        if (m_cursor.y + 1 < m_cursorLines) {
+            ++m_cursor.y;
+            return 1;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+CPoint CClef::GetCursorPoint() const
+{
+    const int step = m_tablature ? m_lineSpacing : m_lineSpacing / 2;
+    CPoint p(m_cursor.x * m_columnWidth + m_staffRect.left, m_cursor.y * step + m_staffRect.top);
+    if (m_tablature) {
+        p.x -= 4;
+        p.y += m_lineSpacing / 4;
+    }
+    return p;
+}

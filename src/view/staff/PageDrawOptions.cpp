@@ -1,0 +1,28 @@
+#include "view/staff/PageDrawOptions.h"
+
+#include "document/settings/PageSettings.h"
+#include "view/fonts/FontRecordDraw.h"
+
+#include <algorithm>
+
+PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc)
+{
+    PageDrawOptions o;
+    o.printing = dc.IsPrinting();
+    if (!page) return o;
+    o.hasPage = true;
+    // A zoom below 10 % would make nothing of the staff; none is stored that low.
+    o.draw.zoom = o.printing ? 100 : std::max(10, page->m_zoom);
+    o.draw.colourSyntax = page->m_colorSyntax != 0;
+    o.draw.systemTrackers = page->m_systemTrackers != 0;
+    o.draw.smallFont = TextFontSpecOf(page->m_fonts[CPageDlg::kSmallFont]);
+    o.proportional = page->m_proportionalShown != 0;
+    o.fixedColumnWidth = page->m_columnWidth;
+    o.lineThickness = page->m_tabLineThickness;
+    o.barNumbers = page->m_everyFifthBarNumber != 0;
+    o.barNumberHeight = page->m_barNumberHeight;
+    o.colouredVoices = page->m_coloredVoices;
+    o.bracketSystems = page->m_bracketSystems != 0;
+    o.indent = page->m_leftOffset;
+    return o;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the staff and system drawing read of a document's page settings,
+// taken in one place. Without page settings: zoom 100, equal spacing, no
+// colours and no editing aids.
+#include "framework/gdi/DC.h"
+#include "view/draw/GraphicUtil.h"
+
+class CPageDlg;
+
+struct PageDrawOptions {
+    DrawSettings draw; // zoom, colour syntax, screen aids, small font
+    bool hasPage = false;
+    bool printing = false;
+    bool proportional = false;
+    int fixedColumnWidth = 100; // tenths of a millimetre
+    int lineThickness = -1;     // 0.05 mm steps; -1 without page settings
+    bool barNumbers = false;    // every fifth bar's number above the first staff
+    int barNumberHeight = 0;
+    bool colouredVoices = false;
+    bool bracketSystems = false;
+    int indent = 0; // tenths of a millimetre
+
+    // Aids drawn only on screen when the page asks for them.
+    bool ShowAids() const { return hasPage && draw.systemTrackers && !printing; }
+};
+
+// The options for drawing onto dc with the page settings (or none). The zoom
+// is 100 on printers.
+PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc);

@@ -1,0 +1,531 @@
+// The elements of a voice: special events, chords on tablature and staff
+// notation staves, rests, tablature rhythm flags and the beam groups.
+#include "view/staff/StaffPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "view/fonts/FontRecordDraw.h"
+
+namespace {
+
+int ChordCode(const nChord& c)
+{
+    return (c.flags >> 8) & 15;
+}
+int TypeBits(const nChord& c)
+{
+    return (c.flags >> 4) & 7;
+}
+
+} // namespace
+
+void StaffPainter::DrawMarkerTriangle(COLORREF c, int x, int y)
+{
+    m_gu.FillTriangle(false, c, x, y, m_gu.ScaleX(75), m_gu.ScaleX(75));
+}
+
+void StaffPainter::DrawElement(nChord& c, int i, int x)
+{
+    if (c.IsSpecial()) {
+        switch (c.TypeField()) {
+        case 9:
+            DrawClefKeyChange(c, x);
+            break;
+        case 11:
+        case 24:
+            if (!m_proportional && m_opt.ShowAids())
+                DrawMarkerTriangle(c.TypeField() == 11 ? RGB(80, 0, 0) : RGB(200, 0, 0), x,
+                                   Top() + (m_lines - 1) * m_sp + 3);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (c.IsBarLine()) {
+        DrawBar(c, i, x);
+        return;
+    }
+    const int code = ChordCode(c);
+    if (code == 7)
+        x -= m_columnWidth / 3;
+    else if (code == 8)
+        x += m_columnWidth / 3;
+    if (code == 9 || code == 11) DrawChordBracket(x, true);
+    if (code == 10 || code == 11) DrawChordBracket(x, false);
+    DrawChord(c, i, x);
+}
+
+void StaffPainter::DrawChordBracket(int x, bool left)
+{
+    const int w = std::max(1, m_gu.ScaleY(35));
+    const int tick = std::max(1, m_gu.ScaleY(20));
+    int rx = left ? x - m_columnWidth / 2 : x + m_columnWidth / 2;
+    if (!m_tabStaff) rx += 3;
+    const int y1 = Top() - m_sp / 2;
+    const int y2 = y1 + m_tab->GetLineCourses() * m_sp;
+    CPen old = m_dc.SelectObject(CPen(PS_SOLID, w, RGB(0, 0, 0)));
+    m_dc.MoveTo(rx, y1);
+    m_dc.LineTo(rx, y2);
+    m_dc.SelectObject(CPen(PS_SOLID, tick, RGB(0, 0, 0)));
+    const int dir = left ? 1 : -1;
+    const int tx = rx + dir * (w / 2);
+    for (int y : {y1 - w / 3, y2 + w / 3}) {
+        m_dc.MoveTo(tx, y);
+        m_dc.LineTo(tx + dir * (m_sp / 2), y);
+    }
+    m_dc.SelectObject(old);
+}
+
+void StaffPainter::DrawChord(nChord& c, int i, int x)
+{
+    const int code = ChordCode(c);
+    const int type = TypeBits(c);
+    if (m_tab->m_showAllFlags || c.notes.IsEmpty()) m_lastFlag = -1;
+
+    // A chord outside the running beat-group starts a new group.
+    if ((c.groupIndex == 0 || m_groupChords > 36 || type == 2) && type != 3) {
+        FlushGroups();
+        FlushTabGroup();
+        m_groupChords = 1;
+        for (BeamGroup& g : m_groups)
+            g.divisor = c.TupletInfo();
+        m_tabGroup.divisor = c.TupletInfo();
+    } else {
+        ++m_groupChords;
+    }
+    if (code == 12 && m_tabStaff) m_charKind = m_charKind ? 0 : (m_tab->m_flagGrouping & 3);
+
+    m_prevChordX = m_chordX;
+    m_chordX = x;
+    int low = 65535, high = 0;
+    int bassIndex = 0;
+    m_prevStep = -1000;
+    if (code != 4 || m_tabStaff) {
+        for (int n = 0; n < c.notes.GetSize(); ++n) {
+            nNotes* note = c.notes.GetAt(n);
+            if (!note) continue;
+            CPoint pos(x, 0);
+            CDrawGroupScope group(m_dc, DrawGroup{"note", note, n});
+            if (m_tabStaff)
+                DrawTabNote(c, *note, pos, bassIndex);
+            else
+                DrawNotationNote(c, *note, pos, i);
+            low = std::min(low, static_cast<int>(pos.y));
+            high = std::max(high, static_cast<int>(pos.y));
+        }
+    }
+    if (m_tabStaff && code == 4) {
+        if (m_tab->m_flagOption) {
+            const bool big = (c.extraFlags & 3) == 2;
+            const int y = Top() + 4 * m_sp - (big ? 3 : 1) * m_sp;
+            DrawGlyph((big ? 110 : 100) + c.ValueCode(), x, y);
+            if (c.rhythm & nChord::kDot) DrawGlyph(154, x + 2 * m_sp / 3, y + m_sp / 4);
+            m_grid = true;
+        } else {
+            const int y = Top() + ((m_sp / 2) * (m_lines - 1)) / 2 - m_sp / 2;
+            DrawGlyph(281, x, y);
+        }
+    }
+
+    if (c.notes.IsEmpty()) {
+        DrawRest(c, i, x);
+    } else if (m_tabStaff) {
+        DrawTabFlagIfNeeded(c, x);
+    }
+    m_grid = false;
+    m_lastChord = &c;
+}
+
+// --- tablature --------------------------------------------------------------------
+
+void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex)
+{
+    int y = m_staff.GetCourseY(n.course);
+    if (ChordCode(c) == 4) {
+        pos.y = y;
+        return;
+    }
+    const UINT oldAlign = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    if (m_tab->m_style == CTabInstrument::stylePercussion) {
+        DrawGlyph(375, pos.x, y);
+        pos.y = y;
+        m_dc.SetTextAlign(oldAlign);
+        return;
+    }
+    const int shift = m_tab->m_style == CTabInstrument::styleFrench ? (m_tab->m_staffOffsets >> 8) & 15
+                                                                    : (m_tab->m_staffOffsets >> 12) & 15;
+    // A placement word of 0 is an old file's: no shift.
+    if (shift != 0) y -= MulDiv(m_sp, shift - 5, 15);
+    if (m_tab->m_drawOnLines == 0) y += m_sp / 2;
+    if ((m_tab->m_drawOpaque & 1) && n.course < m_lines) {
+        const CSize a = m_dc.GetTextExtent(CString("a"));
+        CPen oldPen = m_dc.SelectObject(CPen(PS_SOLID, 1, RGB(255, 255, 255)));
+        CBrush oldBrush = m_dc.SelectObject(CBrush(RGB(255, 255, 255)));
+        const int h = std::max(1, m_tm.tmAscent / 2);
+        m_dc.Rectangle(pos.x - a.cx / 2, y - h, pos.x + a.cx / 2 + 1, y + 1);
+        m_dc.SelectObject(oldBrush);
+        m_dc.SelectObject(oldPen);
+    }
+    DrawFretChar(c, n, pos.x, y, bassIndex);
+    pos.y = y;
+    m_dc.SetTextColor(0);
+    m_dc.SetTextAlign(oldAlign);
+}
+
+CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIndex)
+{
+    const int code = ChordCode(c);
+    const int lower = (n.links >> 8) & 15;
+    if (code == 4) return {0, 0};
+    if (m_dc.IsPrinting() && (lower == 11 || code == 1)) return {0, 0};
+    CString text;
+    if (!m_tab->GetFretText(n.pitch, n.course, text) || text.IsEmpty()) return {0, 0};
+    COLORREF colour = 0;
+    if (code == 1 || lower == 11)
+        colour = RGB(200, 200, 200);
+    else if (m_opt.draw.colourSyntax && m_opt.colouredVoices && (n.options & 0x40))
+        colour = RGB(100, 0, 250);
+    const COLORREF oldColour = m_dc.SetTextColor(colour);
+    if (code == 6) {
+        x -= m_staff.m_smallGap * m_staggerSign;
+        m_staggerSign = -m_staggerSign;
+    }
+    const int upper = (n.links >> 12) & 7;
+    if (upper == 1)
+        x -= m_tm.tmAveCharWidth / 3;
+    else if (upper == 2)
+        x += m_tm.tmAveCharWidth / 3;
+    CSize size = m_dc.GetTextExtent(text);
+    if (n.course < m_lines) {
+        Text(x, y, text);
+    } else {
+        // Bass courses stack below the staff (above it on Italian tablature).
+        const bool italian = m_tab->m_style == CTabInstrument::styleItalian;
+        const int below = n.course - m_lines;
+        int by = y + (((m_tab->m_staffOffsets >> 4) & 15) * m_sp) / 4 * (italian ? -1 : 1);
+        if (m_tab->m_style == CTabInstrument::styleFrench && below >= 4) by += m_sp / 4;
+        int bx = x;
+        if (italian) {
+            by -= bassIndex * (size.cy / 2);
+        } else {
+            by += bassIndex * m_sp;
+            if (bassIndex % 2) bx -= m_sp / 2;
+        }
+        ++bassIndex;
+        by -= m_sp / 2;
+        if (m_tab->m_style == CTabInstrument::styleFrench && below < 4) {
+            if (text == CString("d")) bx -= size.cx / 2;
+            DrawBassSlashes(bx, by, below, size);
+        }
+        Text(bx, by, text);
+    }
+    m_dc.SetTextColor(oldColour);
+    return size;
+}
+
+void StaffPainter::DrawBassSlashes(int x, int y, int count, const CSize& letter)
+{
+    // The seventh course is the bare letter; each further course one more slash.
+    if (count <= 0) return;
+    CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(15)), RGB(0, 0, 0)));
+    const int w = std::max(2, letter.cx / 2);
+    const int x0 = x - letter.cx / 2 - 1;
+    for (int k = 0; k < count; ++k) {
+        const int sx = x0 - k * (w / 2 + 1);
+        m_dc.MoveTo(sx, y + 1);
+        m_dc.LineTo(sx - w / 2, y - std::max(2, letter.cy / 3));
+    }
+    m_dc.SelectObject(old);
+}
+
+bool StaffPainter::DrawTabFlagIfNeeded(nChord& c, int x)
+{
+    const int code = ChordCode(c);
+    if (code == 3 || (m_tab->m_flagGrouping & 3) == 3) return false;
+    if (code == 4 && m_grid) return false;
+    if (m_charKind == 1 || m_charKind == 2) {
+        // Beamed rhythm signs: the chord joins the tablature group.
+        m_tabGroup.AddHead(0, c.rhythm & 0xFF, x, 0);
+        m_tabGroup.positions.back().top = 0;
+        m_tabGroup.positions.back().bottom = 65535;
+        return false;
+    }
+    const int rhythm = c.rhythm & 0xFF;
+    if (code != 2 && rhythm == m_lastFlag) return false;
+    DrawTabRhythmFlag(c, x);
+    return true;
+}
+
+void StaffPainter::DrawTabRhythmFlag(nChord& c, int x)
+{
+    const int v = c.ValueCode();
+    const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    int glyph = m_tab->GetTextBaseline(v);
+    int y = m_staff.m_flagBaseline;
+    if (c.notes.IsEmpty() && (m_tab->m_baroqueOptions & 2)) {
+        glyph = 100 + v;
+        y -= m_sp;
+    }
+    CDrawGroupScope group(m_dc, DrawGroup{"flag", &c, v});
+    DrawGlyph(glyph, x, y);
+    if (c.rhythm & nChord::kDot) {
+        int dx = m_sp;
+        if (glyph == 170 || glyph == 130) dx += m_sp / 2;
+        DrawGlyph(240, x + dx, y);
+    }
+    m_dc.SetTextAlign(old);
+    m_lastFlag = c.rhythm & 0xFF;
+}
+
+void StaffPainter::FlushTabGroup()
+{
+    BeamGroup& g = m_tabGroup;
+    if (g.IsEmpty()) return;
+    const int spaceWidth = m_sp;
+    g.gu = &m_gu;
+    g.zoom = m_opt.draw.zoom;
+    g.notationMetrics = false;
+    g.stemsDown = false;
+    g.headWidth = spaceWidth / 2;
+    g.unit = std::max(1, g.headWidth - 1);
+    g.stemLength = m_tab->ScaleForFlagStyle(m_sp) / 2;
+    g.letterWidth = std::max(8, m_gu.ScaleY(20) * 8);
+    g.ComputeBeamThickness();
+    const int base = m_staff.m_flagBaseline;
+    const int line = base - m_sp / 4;
+    g.baseY = base;
+    if (g.positions.size() < 2 || g.positions[0].Value() < 4) {
+        // Single rhythm signs are the instrument's flags.
+        const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+        for (const BeamPosition& p : g.positions)
+            if (p.rhythm != m_lastFlag) {
+                DrawGlyph(m_tab->GetTextBaseline(p.Value()), p.x, base);
+                m_lastFlag = p.rhythm;
+            }
+        m_dc.SetTextAlign(old);
+        g.Clear();
+        return;
+    }
+    const int beamY = line - g.stemLength;
+    CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), RGB(0, 0, 0)));
+    for (BeamPosition& p : g.positions) {
+        m_dc.MoveTo(p.x, line);
+        m_dc.LineTo(p.x, beamY);
+        p.stemEnd = beamY;
+        if (p.rhythm & 8) DrawGlyph(245, p.x + m_sp / 2, line);
+    }
+    m_dc.SelectObject(old);
+    g.count = static_cast<int>(g.positions.size());
+    g.minValue = g.GetMinValue();
+    g.maxValue = g.GetMaxValue();
+    // Full beams for the shortest common value, hooks for the rest.
+    const int n = g.minValue - 3;
+    const int d = g.GetBeamStep();
+    SegmentFrame f(g.positions.front().x, beamY, g.positions.back().x, beamY);
+    for (int k = 0; k < n; ++k) {
+        m_gu.FillPenShape(0, f, g.thickness, true);
+        f.y1 += d;
+        f.y2 += d;
+        f.Update();
+    }
+    for (size_t i = 0; i < g.positions.size(); ++i) {
+        const BeamPosition& p = g.positions[i];
+        for (int k = n; k < p.Value() - 3; ++k) {
+            const int y = beamY + k * d;
+            const bool left = i + 1 == g.positions.size();
+            const int x1 = left ? p.x - g.headWidth * 2 : p.x;
+            m_gu.FillPenShape(0, SegmentFrame(x1, y, x1 + g.headWidth * 2, y), g.thickness, true);
+        }
+    }
+    m_lastFlag = -1;
+    g.Clear();
+}
+
+// --- staff notation -------------------------------------------------------------------
+
+int StaffPainter::NoteGlyphBase() const
+{
+    const int style = m_def ? m_def->m_notesStyle : 0;
+    return style == 1 ? 130 : style == 2 ? 80 : 100;
+}
+
+void StaffPainter::DrawDot(int x, int y)
+{
+    const int w = GlyphWidth(154);
+    const int fromBottom = (Top() + 4 * m_sp) - y;
+    if (m_sp > 0 && fromBottom % m_sp == 0) y -= m_sp / 2;
+    Glyph(154, x + w + GlyphWidth(108), y);
+}
+
+void StaffPainter::DrawLedgerLines(int x, int y)
+{
+    const int w = GlyphWidth(99);
+    const int lx = x - w / 5;
+    for (int ly = Top() - m_sp; ly >= y; ly -= m_sp)
+        Glyph(99, lx, ly + m_half);
+    for (int ly = Top() + 5 * m_sp; ly <= y; ly += m_sp)
+        Glyph(99, lx, ly + m_half);
+}
+
+void StaffPainter::DrawAccidental(char sign, int x, int y)
+{
+    int glyph = 0;
+    switch (sign) {
+    case '#':
+        glyph = 150;
+        break;
+    case 'b':
+        glyph = 151;
+        break;
+    case 'n':
+        glyph = 152;
+        break;
+    case 'x':
+        glyph = 70;
+        break;
+    case 'z':
+        glyph = 69;
+        break;
+    default:
+        return;
+    }
+    const int w = GlyphWidth(glyph);
+    int ax = x - m_sp / 6;
+    const UINT old = m_dc.GetTextAlign();
+    if (ax < m_prevChordX + 3 * w + 1 && ax > m_prevChordX) {
+        // Too close to the chord before: beside the head, lower (higher on the second voice).
+        m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+        y += m_secondVoice ? -3 * w : 2 * w;
+    } else {
+        if (m_accidentalPending) ax -= w / 2;
+        m_dc.SetTextAlign(TA_BASELINE | TA_RIGHT);
+    }
+    Glyph(glyph, ax, y);
+    m_dc.SetTextAlign(old);
+    m_accidentalPending = true;
+}
+
+void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index)
+{
+    const int code = ChordCode(c);
+    if (code == 1 && m_dc.IsPrinting()) return;
+    COLORREF colour = 0;
+    if (code == 1)
+        colour = RGB(200, 200, 200);
+    else if (m_opt.colouredVoices && !m_drawStaff)
+        colour = RGB(150, 150, 150);
+    const COLORREF oldColour = m_dc.SetTextColor(colour);
+    const int entryX = pos.x;
+    const bool otherVoice = (n.options & nNotes::kSecondVoice) != 0;
+    const bool second = (m_secondVoice != 0) != otherVoice;
+    const int base = NoteGlyphBase() + (second ? 10 : 0);
+
+    int v = c.ValueCode();
+    int glyph = base + v;
+    if (v >= 4) glyph = base + 8;
+    const int headW = GlyphWidth(base + 8);
+    const int upper = (n.links >> 12) & 7;
+    int x = pos.x;
+    if (upper == 1)
+        x -= headW;
+    else if (upper == 2)
+        x += headW;
+
+    int pedal = 0;
+    if (const CPedal* p = m_staff.m_pedals.FindPedalForString(n.course)) pedal = p->m_halfSteps;
+    const int pitch = n.pitch + m_staff.m_key.m_transposition + pedal;
+    int step = m_staff.m_key.PitchToStep(pitch);
+    char sign = m_staff.m_key.GetAccidentalSign(step, static_cast<BYTE>(pitch));
+    if (std::abs(step - m_prevStep) == 1) {
+        x += second ? -(headW + m_sp / 14) : headW + m_sp / 14;
+        if (!otherVoice && v > 2) glyph = base + 8;
+    }
+    if (v <= 1) x -= headW / 4;
+    const int y = m_staff.GetStepY(step);
+    Glyph(glyph, x, y);
+    DrawLedgerLines(x, y);
+    if (sign == 0)
+        m_accidentalPending = false;
+    else
+        DrawAccidental(sign, x, y);
+    if ((c.rhythm & nChord::kDot) != 0) DrawDot(x, y);
+    m_prevStep = step;
+
+    BeamGroup& g = m_groups[otherVoice ? 1 : 0];
+    g.AddHead(index, c.rhythm & 0x0F, x, y);
+    pos.x = entryX;
+    pos.y = y;
+    m_dc.SetTextColor(oldColour);
+}
+
+void StaffPainter::DrawRestGlyph(int rhythm, int x, int height)
+{
+    const int v = rhythm & 7;
+    int y = Top() + (v == 1 ? 1 : 2) * m_sp - height;
+    if (v == 1 || v == 2) x -= m_sp / 2;
+    if (m_tabStaff)
+        DrawGlyph(100 + v, x, y);
+    else
+        Glyph(120 + v, x, y);
+    if (rhythm & nChord::kDot) DrawDot(x, y);
+}
+
+void StaffPainter::DrawRest(nChord& c, int i, int x)
+{
+    m_lastFlag = -1;
+    const COLORREF colour = ChordCode(c) == 1 ? RGB(200, 200, 200) : 0;
+    const COLORREF old = m_dc.SetTextColor(colour);
+    if (m_tabStaff) {
+        if (ChordCode(c) != 3 && (m_tab->m_flagGrouping & 3) != 3) {
+            if (m_charKind == 1 || m_charKind == 2) {
+                m_tabGroup.AddRest(0, c.rhythm & 0xFF, x, 0);
+            } else {
+                DrawTabRhythmFlag(c, x);
+                m_lastFlag = -1;
+            }
+        }
+    } else {
+        const int step = m_sp / 2;
+        const int height = static_cast<short>(c.extraFlags) * step;
+        const int v = c.ValueCode();
+        if (v <= 3) {
+            DrawRestGlyph(c.rhythm, x, height);
+        } else {
+            m_groups[0].AddRest(i, c.rhythm & 0x0F, x, Top() + 2 * m_sp - height);
+        }
+    }
+    m_dc.SetTextColor(old);
+}
+
+void StaffPainter::FlushGroups()
+{
+    if (m_tabStaff) return;
+    const int base = NoteGlyphBase();
+    const int s = GlyphWidth(base + 8);
+    const int letter = m_dc.GetTextExtent(CString("l")).cx;
+    for (int k = 0; k < 2; ++k) {
+        BeamGroup& g = m_groups[k];
+        if (g.IsEmpty()) continue;
+        const bool down = (k == 1) != (m_secondVoice != 0);
+        g.gu = &m_gu;
+        g.zoom = m_opt.draw.zoom;
+        g.notationMetrics = true;
+        g.stemsDown = down;
+        g.glyphBase = base + (down ? 10 : 0);
+        g.headWidth = s;
+        g.unit = std::max(1, s - 1);
+        g.stemLength = 3 * s + (m_def && m_def->m_longStems ? g.unit : 0);
+        g.letterWidth = letter;
+        g.slopeAllowed = m_def && m_def->m_slantedBeams;
+        g.colour = m_opt.colouredVoices && !m_drawStaff && !m_dc.IsPrinting() ? RGB(150, 150, 150) : 0;
+        g.baseY = Top() + 2 * m_sp;
+        g.ComputeBeamThickness();
+        g.FindExtremeHead();
+        const COLORREF old = m_dc.SetTextColor(g.colour);
+        g.Draw(s);
+        m_dc.SetTextColor(old);
+        g.Clear();
+    }
+}

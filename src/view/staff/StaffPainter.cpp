@@ -1,0 +1,491 @@
+#include "view/staff/StaffPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "document/settings/PageSettings.h"
+#include "view/fonts/FontRecordDraw.h"
+
+namespace {
+
+// The key that lies a number of semitones from another: sharps count 0-6 as
+// C G D A E B F#, flats as C F Bb Eb Ab Db Gb.
+void TransposeKeyForDisplay(CKey& key, int semitones)
+{
+    const int count = std::clamp(key.m_count, 0, 7);
+    const int tonic = key.m_flats ? (5 * count) % 12 : (7 * count) % 12;
+    const int pc = ((tonic + semitones) % 12 + 12) % 12;
+    static constexpr int kCount[12] = {0, 5, 2, 3, 4, 1, 6, 1, 4, 3, 2, 5};
+    static constexpr int kFlats[12] = {0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0};
+    key.m_count = kCount[pc];
+    key.m_flats = kFlats[pc];
+}
+
+bool IsLastSystem(ULONGLONG positionKey)
+{
+    const DWORD high = static_cast<DWORD>(positionKey >> 32);
+    return (high & 0xFFFF) == (high >> 16);
+}
+
+unsigned EndTick(const nChordArray& voice, int baseTick)
+{
+    for (int i = voice.GetSize() - 1; i >= 0; --i) {
+        const nChord* c = voice.GetAt(i);
+        if (c && c->IsOrdinary())
+            return static_cast<unsigned>(std::max(0, c->startTick - baseTick + c->DurationTicks()));
+    }
+    return 0;
+}
+
+// The tick of the first chord of the voices.
+int FirstTick(const CVoicesArray& voices)
+{
+    int first = -1;
+    for (const nChordArray* v : voices.voices) {
+        if (!v) continue;
+        for (const nChord* c : *v)
+            if (c && c->IsOrdinary()) {
+                first = first < 0 ? c->startTick : std::min(first, c->startTick);
+                break;
+            }
+    }
+    return std::max(0, first);
+}
+
+int EventColumns(const nChordArray& voice)
+{
+    int n = 0;
+    for (const nChord* c : voice) {
+        if (!c || c->IsOrdinary()) continue;
+        n += c->IsRepeatBar() ? 2 : 1;
+    }
+    return n;
+}
+
+} // namespace
+
+StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page)
+    : m_staff(staff), m_dc(dc), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw)
+{
+    m_def = staff.GetOwner();
+    m_tab = staff.GetTabInstrument();
+    if (!m_tab && m_def) m_tab = &m_def->m_tab;
+}
+
+int StaffPainter::ColumnX(int j) const
+{
+    if (m_proportional) {
+        const CUIntArray& t = m_staff.m_barPositions;
+        if (j >= 0 && j < t.GetSize()) return static_cast<int>(t.GetAt(j));
+        return m_right;
+    }
+    return m_columnWidth * j + m_left;
+}
+
+void StaffPainter::LayoutColumns(const nChordArray& voice, int left, int right, int cw, bool proportional, float ppt,
+                                 bool barSpacing, CUIntArray& table, int baseTick)
+{
+    table.RemoveAll();
+    const int half = barSpacing ? cw / 2 : 0;
+    int running = left;
+    int lastX = left;
+    for (int i = 0; i < voice.GetSize(); ++i) {
+        const nChord* c = voice.GetAt(i);
+        int x;
+        if (!c) {
+            x = lastX + cw / 2;
+        } else {
+            int base = cw * i;
+            if (proportional)
+                base =
+                    static_cast<int>(static_cast<float>(c->startTick - baseTick) * ppt + static_cast<float>(cw * i)) /
+                    2;
+            x = base + running;
+            if (c->IsBarLine())
+                running += half;
+            else if (c->IsSpecial())
+                running += cw / 2;
+            if (c->IsRepeatBar()) {
+                running += cw;
+                x += cw;
+            }
+            lastX = x;
+        }
+        table.Add(static_cast<UINT>(x));
+    }
+    table.Add(static_cast<UINT>(right));
+}
+
+bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth)
+{
+    CClef& s = m_staff;
+    s.m_staffRect = rect;
+    s.m_lastStaffRect = rect;
+    s.m_zoom = m_opt.draw.zoom;
+    m_gu.m_zoom = m_opt.draw.zoom;
+    s.m_barPositions.RemoveAll();
+    if (!m_tab) return false;
+    m_charKind = m_tab->m_flagGrouping & 3;
+    m_tabStaff = s.m_tablature != 0;
+    s.m_staffKind = m_tab->m_style;
+    if (m_tab->m_style == CTabInstrument::stylePercussion) {
+        m_tabStaff = true;
+        m_charKind = 1;
+    }
+    m_label = labelWidth;
+    s.m_leftIndent = labelWidth;
+    m_lastChord = nullptr;
+    m_left = rect.left;
+    m_right = rect.right;
+
+    // Proportional spacing: the mean of time-proportional and equal columns.
+    m_proportional = m_opt.hasPage && m_opt.proportional && s.m_systemColumns > 1;
+    if (m_proportional) {
+        int available = rect.Width();
+        if (IsLastSystem(s.m_positionKey)) {
+            // A short last line keeps natural columns unless it would fill most of the width.
+            available = s.m_systemColumns * MulDiv(m_opt.fixedColumnWidth, m_gu.LogPixelsX(), 254);
+            if (available > MulDiv(rect.Width(), 3, 4)) available = rect.Width();
+        }
+        m_columnWidth = available / s.m_systemColumns;
+        int reserved = 0;
+        unsigned endTick = 0;
+        m_baseTick = FirstTick(voices);
+        for (nChordArray* v : voices.voices) {
+            if (!v) continue;
+            if (m_def && m_def->m_showBarLines) reserved = std::max(reserved, m_columnWidth * EventColumns(*v));
+            endTick = std::max(endTick, EndTick(*v, m_baseTick));
+        }
+        // Voices without a chord have no time to spread over.
+        if (endTick == 0)
+            m_proportional = false;
+        else
+            m_pixelsPerTick = static_cast<float>(available - reserved) / static_cast<float>(endTick);
+    }
+
+    const LONG savedClef = s.m_clef;
+    const LONG savedRaise = s.m_raiseClef;
+    bool ok = true;
+    try {
+        const int mode = s.m_voicesShown;
+        nChordArray* low = voices.GetSize() > 1 ? voices.GetAt(1) : nullptr;
+        nChordArray* high = voices.GetSize() > 0 ? voices.GetAt(0) : nullptr;
+        if ((mode & 3) != 0 && low) {
+            m_secondVoice = s.m_flagDirection;
+            m_drawStaff = !(mode == CClef::voicesBoth && s.m_activeVoice == 0);
+            DrawContent(*low, key, columnWidth);
+            low->positions = s.m_barPositions;
+        }
+        if ((mode == 0 || (mode & 2) != 0) && high) {
+            m_secondVoice = 0;
+            m_drawStaff = !(mode == CClef::voicesBoth && s.m_activeVoice == 1);
+            DrawContent(*high, key, columnWidth);
+            high->positions = s.m_barPositions;
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        // A mark where the staff failed; the caller reports it once, after the paint.
+        CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), RGB(220, 0, 0)));
+        CBrush oldBrush = m_dc.SelectObject(CBrush::Null());
+        m_dc.Rectangle(rect.left, rect.top, rect.right, rect.top + std::max(4, m_sp * std::max(1, m_lines - 1)));
+        m_dc.SelectObject(oldBrush);
+        m_dc.SelectObject(old);
+    }
+    s.m_clef = savedClef;
+    s.m_raiseClef = savedRaise;
+    s.m_pedals.RemoveAll();
+    s.m_selected = 0;
+    rect.bottom = s.m_staffRect.bottom;
+    return ok;
+}
+
+void StaffPainter::SelectStaffFont()
+{
+    if (m_tabStaff) {
+        CreateScaledFont(m_tab->m_tabFont, m_dc, static_cast<float>(m_opt.draw.zoom));
+    } else if (m_def) {
+        m_dc.SelectObject(CreateScaledNotationFont(m_def->m_notationFont, m_dc, m_opt.draw.zoom));
+    }
+    m_staffFont = m_dc.GetCurrentFont().LogFont();
+}
+
+void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerColumnWidth)
+{
+    CClef& s = m_staff;
+    m_highlight = CRect(-1, 0, -1, 0);
+    const CFont oldFont = m_dc.GetCurrentFont();
+    SelectStaffFont();
+
+    m_voice = &voice;
+    m_count = voice.GetSize();
+    m_runningX = m_left;
+    m_lastFlag = -1;
+    m_staggerSign = 1;
+    m_accidentalPending = false;
+    m_prevChordX = -100000;
+    if (!m_proportional) m_columnWidth = callerColumnWidth;
+    m_callerColumnWidth = callerColumnWidth;
+    s.m_columnWidth = m_columnWidth;
+
+    // The marked range; a marking from an earlier line starts at the left edge.
+    bool markLeft = false, markRight = false;
+    const int markStart = m_def ? m_def->m_markStart : -1;
+    const int markEnd = m_def ? m_def->m_markEnd : 0;
+    int firstPos = 0;
+    if (const nChord* first = voice.NextPlayableChord(firstPos))
+        if (markStart >= 0 && first->position > markStart && first->position < markEnd) {
+            m_highlight.left = m_left;
+            markLeft = true;
+        }
+
+    const bool barSpacing = m_def && m_def->m_showBarLines;
+    LayoutColumns(voice, m_left, m_right, m_columnWidth, m_proportional, m_pixelsPerTick, barSpacing, s.m_barPositions,
+                  m_baseTick);
+    if (markStart >= 0) {
+        int prevX = m_left;
+        for (int i = 0; i < m_count; ++i) {
+            const nChord* c = voice.GetAt(i);
+            const int x = static_cast<int>(s.m_barPositions.GetAt(i));
+            if (c && c->IsOrdinary()) {
+                if (c->position == markStart) {
+                    m_highlight.left = prevX;
+                    markLeft = true;
+                }
+                if (c->position == markEnd) {
+                    m_highlight.right = x;
+                    markRight = true;
+                }
+            }
+            if (c) prevX = x;
+        }
+    }
+    if (markLeft && !markRight) m_highlight.right = m_right;
+    if (markRight && !markLeft) m_highlight.left = m_left;
+
+    m_runningX = m_left;
+    DrawStaffLines(key);
+    for (BeamGroup& g : m_groups)
+        g.Clear();
+    m_tabGroup.Clear();
+    m_groupChords = 0;
+
+    // Music text stands on its baseline from here on.
+    m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    for (int i = 0; i < m_count; ++i) {
+        nChord* c = voice.GetAt(i);
+        const int x = m_proportional ? ColumnX(i) : m_left + i * callerColumnWidth;
+        if (c) {
+            CDrawGroupScope group(m_dc, DrawGroup{c->IsBarLine() ? "bar" : "chord", c, i});
+            DrawElement(*c, i, x);
+        } else if (m_opt.ShowAids()) {
+            m_gu.FillTriangle(false, RGB(100, 250, 100), x, Top() + (m_lines - 1) * m_sp + 5, m_gu.ScaleX(75),
+                              m_gu.ScaleX(75));
+        }
+    }
+    FlushGroups();
+    FlushTabGroup();
+
+    m_dc.SelectObject(oldFont);
+    m_dc.SetTextColor(0);
+    s.m_smallGap = m_tm.tmAveCharWidth / 4;
+    s.m_columnCount = m_count + 1;
+}
+
+void StaffPainter::SetSpacings()
+{
+    CClef& s = m_staff;
+    if (m_tabStaff) {
+        const int sp = m_tab->ScaleSpacingToDevice(m_gu.LogPixelsX(), m_gu.LogPixelsY()).second;
+        m_sp = MulDiv(sp, m_opt.draw.zoom, 100);
+    } else {
+        m_sp = m_dc.GetTextExtent(CString(" ")).cx;
+        if (m_sp % 2) m_sp -= 1;
+    }
+    // A staff too small to see still needs spacing to divide by.
+    m_sp = std::max(m_sp, 2);
+    s.m_lineSpacing = m_sp;
+}
+
+void StaffPainter::SetFlagBaseline()
+{
+    const int offset = m_tab->m_staffOffsets & 15;
+    int y;
+    if (m_charKind == 2) {
+        y = Top() + m_sp * m_tab->GetLineCourses() + MulDiv(offset, m_sp, 6) + m_sp / 2;
+    } else {
+        const int k = m_tab->m_drawOnLines == 0 ? 2 : 3;
+        y = Top() - (k * m_sp) / 2 - (offset * m_sp) / 6;
+        if (!m_tabStaff) y += 2 * m_sp;
+    }
+    m_staff.m_flagBaseline = y;
+}
+
+void StaffPainter::DrawStaffLines(const CKey& key)
+{
+    CClef& s = m_staff;
+    m_dc.SetTextAlign(TA_BASELINE);
+    m_dc.SetBkMode(TRANSPARENT);
+    s.m_key = key;
+    if (s.m_key.m_transposition != 0) TransposeKeyForDisplay(s.m_key, s.m_key.m_transposition);
+
+    m_dc.GetTextMetrics(&m_tm);
+    SetSpacings();
+    m_spaceWidth = m_dc.GetTextExtent(CString(" ")).cx;
+    m_lines = m_tabStaff ? std::max(1, m_tab->GetLineCourses()) : 5;
+    s.m_staffLines = m_lines;
+
+    if (m_tabStaff)
+        m_penWidth = m_opt.lineThickness >= 0 ? m_gu.ScaleY(m_opt.lineThickness * 5) : m_gu.ScaleY(1);
+    else
+        m_penWidth = m_spaceWidth / 8;
+    m_penWidth = std::max(1, m_penWidth);
+    CPen oldPen = m_dc.SelectObject(CPen(PS_SOLID, m_penWidth, RGB(0, 0, 0)));
+    m_top = s.m_lastStaffRect.top + m_penWidth;
+    m_half = m_penWidth / 2;
+    s.m_penHalf = m_half;
+    s.m_staffRect.top = m_top;
+    s.m_belowUnit = MulDiv(MulDiv(40, m_gu.LogPixelsY(), 254), m_opt.draw.zoom, 100);
+    SetFlagBaseline();
+    s.m_staffRect.bottom = m_top + s.GetStaffExtent().cy - m_sp;
+    s.m_cursorLines = m_tabStaff ? m_tab->GetCourseCount() : 17;
+
+    if (m_drawStaff) {
+        const int left = m_left - m_label;
+        if (m_highlight.right > m_highlight.left && m_highlight.left >= 0)
+            m_dc.FillSolidRect(CRect(m_highlight.left, m_top - m_sp, m_highlight.right, m_top + m_lines * m_sp),
+                               RGB(240, 240, 240));
+        if (!m_dc.IsPrinting()) {
+            s.m_labelRect = CRect(left, m_top, m_left - m_sp, m_top + (m_lines - 1) * m_sp);
+            if (m_opt.ShowAids() && !s.m_labelRect.IsRectEmpty())
+                m_dc.FillSolidRect(s.m_labelRect, s.m_selected ? RGB(255, 245, 245) : RGB(244, 244, 244));
+        }
+        {
+            CDrawGroupScope lines(m_dc, DrawGroup{"lines", &s, 0});
+            for (int k = 0; k < m_lines; ++k) {
+                const int y = m_top + k * m_sp + m_half;
+                m_dc.MoveTo(left, y);
+                m_dc.LineTo(m_right - m_half, y);
+            }
+        }
+        if (m_def && m_def->m_closeSystems) {
+            CBrush old = m_dc.SelectObject(CBrush(RGB(0, 0, 0)));
+            const int y1 = m_top + (m_half + 1) / 2, y2 = m_top + (m_lines - 1) * m_sp + m_half + 1;
+            m_dc.Rectangle(m_right, y1, m_right + m_half + 1, y2);
+            m_dc.Rectangle(left - (m_half + 1), y1, left + m_half + 1, y2);
+            m_dc.SelectObject(old);
+        }
+        if (m_tabStaff && m_tab->m_printTuning) {
+            CString text;
+            for (int i = 0; i < m_tab->GetLineCourses(); ++i) {
+                const int row = m_tab->m_style == CTabInstrument::styleItalian ? m_tab->GetLineCourses() - 1 - i : i;
+                CString name = m_tab->GetCoursePitchName(i);
+                m_gu.DrawFontText(left - m_sp, m_top + m_sp / 2 + row * m_sp, name.Left(1), -9, 0,
+                                  m_dc.IsPrinting() ? 0 : RGB(100, 0, 0), TA_RIGHT | TA_BASELINE);
+            }
+        }
+        if (m_tab->m_style == CTabInstrument::stylePercussion && m_tabStaff) {
+            int y = m_top + (m_lines / 2) * m_sp;
+            if (m_lines % 2 == 0) y -= m_sp / 2;
+            DrawGlyph(367, m_left + m_sp - m_label, y);
+        }
+        if (!m_tabStaff) {
+            CDrawGroupScope clef(m_dc, DrawGroup{"clef", &s, 0});
+            DrawClef();
+        }
+    }
+    m_dc.SelectObject(oldPen);
+}
+
+void StaffPainter::DrawClef()
+{
+    CClef& s = m_staff;
+    int drawn = s.m_clef;
+    if (m_def) {
+        const int index = static_cast<int>(s.m_positionKey & 15);
+        if (index < m_def->GetStaffCount())
+            drawn = m_def->GetStaff(index)->m_clef;
+        else
+            drawn = s.m_clef;
+    }
+    if (s.m_clefOverride && (s.m_clefOverride->value1 & 15) != 0) drawn = s.m_clefOverride->value1 & 15;
+    s.m_drawnClef = drawn;
+    const int glyph = 33 + drawn + 4 * SquareClefs(s);
+    const int x = m_left - m_label + m_sp / 2;
+    int y = m_top + (m_lines - 1) * m_sp - s.m_raiseClef * (m_sp / 2);
+    if (!m_dc.IsPrinting() && m_spaceWidth != m_sp) {
+        if (drawn == CClef::clefF)
+            y += 3;
+        else if (drawn == CClef::clefC)
+            y += 2;
+    }
+    // The clef stands on the line it names: the glyphs' origin is that line.
+    static constexpr int kClefLine[5] = {1, 1, 3, 2, 2};
+    if (drawn >= 0 && drawn < 5) y -= kClefLine[drawn] * m_sp;
+    const UINT old = m_dc.SetTextAlign(TA_BASELINE);
+    Glyph(glyph, x, y);
+    m_dc.SetTextAlign(old);
+    DrawKeySignature(m_left - m_label, true);
+}
+
+int StaffPainter::DrawKeySignature(int x, bool afterClef)
+{
+    if (m_tabStaff) return 0;
+    CClef& s = m_staff;
+    const bool cancel = m_cancel;
+    const int glyph = cancel ? 152 : s.m_key.m_flats ? 151 : 150;
+    if (afterClef) x += 3 * m_dc.GetTextExtent(CString("!")).cx / 2;
+    static constexpr int kSharps[7] = {10, 7, 11, 8, 5, 9, 6};
+    static constexpr int kFlats[7] = {6, 9, 5, 8, 4, 7, 3};
+    int shift = 0;
+    switch (s.m_drawnClef) {
+    case CClef::clefF:
+        shift = -2;
+        break;
+    case CClef::clefC:
+        shift = -1;
+        break;
+    case 4:
+        shift = 3;
+        break;
+    default:
+        break;
+    }
+    const int count = std::clamp(s.m_key.m_count, 0, 7);
+    const int w = GlyphWidth(glyph);
+    for (int k = 0; k < count; ++k) {
+        const int pos = (s.m_key.m_flats ? kFlats[k] : kSharps[k]) + shift;
+        const int y = m_top - (s.m_raiseClef + pos) * (m_sp / 2) + 10 * (m_sp / 2);
+        Glyph(glyph, x, y);
+        x += w;
+    }
+    return x;
+}
+
+void StaffPainter::Text(int x, int y, const CString& s)
+{
+    m_dc.TextOut(x, y, s);
+}
+
+int StaffPainter::GlyphWidth(int code) const
+{
+    return m_dc.GetTextExtent(CString(std::u16string(1, static_cast<char16_t>(code)))).cx;
+}
+
+CSize StaffPainter::DrawGlyph(int code, int x, int y)
+{
+    if (!m_tabStaff) {
+        Glyph(code, x, y);
+        return {m_spaceWidth, m_spaceWidth};
+    }
+    // Signs of a tablature staff come from the instrument's flag font.
+    CFont old = m_dc.SelectObject(CreateScaledNotationFont(m_tab->m_flagFont, m_dc, m_opt.draw.zoom));
+    Glyph(code, x, y);
+    CSize space = m_dc.GetTextExtent(CString(" "));
+    m_dc.SelectObject(old);
+    return space;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// One draw of one staff: the voice passes, the column layout, the staff
+// lines, clef and key, and every element of a voice. The pass keeps its own
+// working state; the staff keeps only what later readers need (spacing,
+// rectangle, column table, cursor bounds).
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/DC.h"
+#include "model/score/Score.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/staff/BeamGroup.h"
+#include "view/staff/PageDrawOptions.h"
+
+// The second set of clef glyphs belongs to the staff's "Renaissance" clef style.
+inline int SquareClefs(const CClef& s)
+{
+    return s.m_clefStyle == 2 ? 1 : 0;
+}
+
+class StaffPainter {
+public:
+    StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page);
+    // Draws the voices the staff shows; false when drawing raised an error.
+    bool Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth);
+
+    // The column layout of a voice alone (x of each element, then the right edge).
+    static void LayoutColumns(const nChordArray& voice, int left, int right, int columnWidth, bool proportional,
+                              float pixelsPerTick, bool barSpacing, CUIntArray& table, int baseTick = 0);
+
+private:
+    // Voice passes and layout.
+    void DrawContent(nChordArray& voice, const CKey& key, int columnWidth);
+    int ColumnX(int j) const;
+    void SelectStaffFont();
+
+    // Staff lines, clef and key.
+    void DrawStaffLines(const CKey& key);
+    void SetSpacings();
+    void SetFlagBaseline();
+    void DrawClef();
+    int DrawKeySignature(int x, bool afterClef);
+
+    // Elements.
+    void DrawElement(nChord& c, int i, int x);
+    void DrawChord(nChord& c, int i, int x);
+    void DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex);
+    CSize DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIndex);
+    void DrawBassSlashes(int x, int y, int count, const CSize& letter);
+    bool DrawTabFlagIfNeeded(nChord& c, int x);
+    void DrawTabRhythmFlag(nChord& c, int x);
+    CSize DrawGlyph(int code, int x, int y);
+    void DrawChordBracket(int x, bool left);
+    void DrawMarkerTriangle(COLORREF c, int x, int y);
+
+    // Staff notation.
+    int NoteGlyphBase() const;
+    void DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index);
+    void DrawAccidental(char sign, int x, int y);
+    void DrawDot(int x, int y);
+    void DrawLedgerLines(int x, int y);
+    void DrawRestGlyph(int rhythm, int x, int height);
+    void DrawRest(nChord& c, int i, int x);
+    void FlushGroups();
+    void FlushTabGroup();
+
+    // Bar lines.
+    void DrawBar(nChord& bar, int i, int x);
+    void DrawBarStyle(WORD flags, int x, bool lineStart, bool lineEnd, int t, int u, int p);
+    void ThinLine(int x, int t);
+    void ThickRule(int x, int t);
+    void DrawRepeatDots(int x, int side);
+    void DrawClefKeyChange(nChord& c, int x);
+    void DrawBarNumber(int number, int x);
+
+    void Text(int x, int y, const CString& s);
+    void Glyph(int code, int x, int y) { Text(x, y, CString(std::u16string(1, static_cast<char16_t>(code)))); }
+    int GlyphWidth(int code) const;
+    int Top() const { return m_top; }
+    int BottomLine() const { return m_top + (m_lines - 1) * m_sp; }
+
+    CClef& m_staff;
+    CDC& m_dc;
+    PageDrawOptions m_opt;
+    GraphicUtil m_gu;
+    CInstrumentDlg* m_def = nullptr;
+    CTabInstrument* m_tab = nullptr;
+
+    // Layout.
+    int m_charKind = 0;
+    bool m_tabStaff = false;
+    int m_label = 0;
+    bool m_proportional = false;
+    int m_columnWidth = 0;
+    int m_callerColumnWidth = 0;
+    int m_runningX = 0;
+    float m_pixelsPerTick = 0;
+    int m_baseTick = 0; // ticks of a linear voice start at the section's start
+    nChordArray* m_voice = nullptr;
+    int m_count = 0;
+    int m_left = 0, m_right = 0;
+    CRect m_highlight;
+
+    // Vertical geometry.
+    int m_top = 0;
+    int m_sp = 10;
+    int m_lines = 5;
+    int m_penWidth = 1;
+    int m_half = 0;
+    int m_spaceWidth = 0;
+    TEXTMETRIC m_tm{};
+    LOGFONT m_staffFont{};
+
+    // Voice pass.
+    bool m_drawStaff = true;
+    int m_secondVoice = 0;
+    nChord* m_lastChord = nullptr;
+    int m_lastFlag = -1;
+    int m_staggerSign = 1;
+    bool m_accidentalPending = false;
+    int m_prevChordX = -100000;
+    int m_chordX = 0;
+    int m_prevStep = -1000;
+    bool m_grid = false;
+    bool m_cancel = false; // a key change draws the old key's naturals
+    BeamGroup m_groups[2];
+    BeamGroup m_tabGroup;
+    int m_groupChords = 0;
+    bool m_voiceTwoGroup = false;
+};

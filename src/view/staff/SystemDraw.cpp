@@ -1,0 +1,206 @@
+// A system (its parts, their joins and bracket) and a part (its staves and
+// brace), and finding the part, staff and cursor under a point.
+#include <algorithm>
+
+#include "view/fonts/FontRecordDraw.h"
+#include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffPainter.h"
+
+bool CClef::Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
+                 const CPageDlg* page)
+{
+    if (!dc) return false;
+    CDrawGroupScope group(*dc, DrawGroup{"staff", this, static_cast<int>(m_positionKey & 15)});
+    StaffPainter painter(*this, *dc, page);
+    return painter.Draw(voices, rect, labelWidth, key, columnWidth);
+}
+
+int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth, int columnWidth,
+                      int partFlags, const CPageDlg* page)
+{
+    if (!dc) return 0;
+    const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
+    GraphicUtil gu(dc, &opt.draw);
+    m_rect = rect;
+    int ok = 1;
+    const int staves = GetSize();
+    const CKey key = m_definition ? m_definition->m_key : CKey();
+    CVoicesArray voices;
+    voices.Add(&m_voice1);
+    voices.Add(&m_voice2);
+    int firstTop = rect.top, lastLine = rect.top;
+    for (int k = 0; k < staves; ++k) {
+        CClef* staff = GetAt(k);
+        if (!staff) continue;
+        staff->m_positionKey =
+            (positionWord << 32) | (indexWord & ~0xFFu) | static_cast<DWORD>(((staves - 1) & 15) * 16 + (k & 15));
+        staff->m_showAids = opt.ShowAids() && !(partFlags & 0x1000) ? 1 : 0;
+        staff->m_activeVoice = m_activeVoice;
+        if (staff->GetOwner() == nullptr && m_definition) staff->SetOwner(m_definition, &m_definition->m_tab);
+        CRect r(rect.left, rect.top, rect.right, rect.top);
+        if (!staff->Draw(dc, voices, r, headerWidth, key, columnWidth, page)) ok = 0;
+        if (k == 0) firstTop = staff->m_staffRect.top;
+        lastLine = staff->m_staffRect.top + (staff->m_staffLines - 1) * staff->m_lineSpacing;
+        rect.top += staff->GetStaffExtent().cy;
+    }
+    rect.bottom = rect.top;
+    m_rect.bottom = rect.top;
+    if (staves >= 2) {
+        const int unit = MulDiv(1, gu.LogPixelsX(), 254) * ((partFlags & 2) ? 2 : 1);
+        const int x = rect.left - headerWidth - std::max(1, unit);
+        gu.DrawBrace(lastLine - firstTop, 20, 1, x, firstTop);
+        CPen old = dc->SelectObject(CPen(PS_SOLID, 1, 0));
+        dc->MoveTo(rect.left - headerWidth, firstTop);
+        dc->LineTo(rect.left - headerWidth, lastLine + 1);
+        dc->SelectObject(old);
+    }
+    return ok;
+}
+
+int CInstrument::HitTest(CPoint p)
+{
+    for (int k = GetSize() - 1; k >= 0; --k) {
+        CClef* s = GetAt(k);
+        if (!s) continue;
+        const int sp = std::max(1, s->m_lineSpacing);
+        CRect hit(s->m_staffRect.left - s->m_leftIndent, s->m_staffRect.top - sp, s->m_staffRect.right, 0);
+        hit.bottom = hit.top + 6 * sp;
+        if (!hit.PtInRect(p)) continue;
+        m_currentStaff = k;
+        const int step = s->m_tablature ? sp : std::max(1, sp / 2);
+        const int cw = std::max(1, s->m_columnWidth);
+        const int column = (p.x - s->m_staffRect.left) / cw;
+        const int line = (p.y - s->m_staffRect.top) / step;
+        if (column >= 0 && column < s->m_columnCount) s->m_cursor.x = column;
+        if (line >= 0 && line < s->m_cursorLines) s->m_cursor.y = line;
+        return 1;
+    }
+    // Nothing under the point: the cursor stays where it was.
+    return 0;
+}
+
+int CStaveArray::GetMaxPartDuration() const
+{
+    int best = 0;
+    for (const CInstrument* part : items()) {
+        if (!part) continue;
+        for (const nChordArray* v : {&part->m_voice1, &part->m_voice2})
+            for (int i = v->GetSize() - 1; i >= 0; --i) {
+                const nChord* c = v->GetAt(i);
+                if (c && c->IsOrdinary()) {
+                    best = std::max(best, c->startTick + c->DurationTicks());
+                    break;
+                }
+            }
+    }
+    return best;
+}
+
+int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& given, ULONGLONG positionWord)
+{
+    if (!dc || given.IsRectEmpty()) return 0;
+    const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
+    GraphicUtil gu(dc, &opt.draw);
+    CDrawGroupScope group(*dc, DrawGroup{"system", this, static_cast<int>(positionWord & 0xFFFF)});
+    CRect rect = given;
+
+    // Room for the clef and key, measured in the default notation font.
+    int header = MulDiv(MulDiv(opt.indent, gu.LogPixelsX(), 254), opt.draw.zoom, 100);
+    {
+        CNotationFont font;
+        CFont old = dc->SelectObject(CreateScaledNotationFont(font, *dc, opt.draw.zoom));
+        header += 2 * dc->GetTextExtent(CString("!")).cx +
+                  (std::clamp(m_key.m_count, 0, 7) + 1) * dc->GetTextExtent(CString(" ")).cx;
+        dc->SelectObject(old);
+    }
+    m_headerWidth = header;
+    rect.left += header;
+    m_rect = rect;
+    if (m_skip) return 1;
+    rect.left += m_layoutC2 * gu.ScaleX(500) / 100;
+    rect.right -= m_layoutC3 * gu.ScaleX(500) / 100;
+
+    int columns = 0;
+    for (CInstrument* part : items())
+        if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
+    int columnWidth = MulDiv(MulDiv(opt.fixedColumnWidth, gu.LogPixelsX(), 254), opt.draw.zoom, 100);
+    if (columns > 0 && columns * columnWidth > rect.Width()) columnWidth = rect.Width() / columns;
+    columnWidth = std::max(1, columnWidth);
+
+    int ok = 1;
+    const int parts = GetSize();
+    int firstLine = rect.top, lastLine = rect.top;
+    for (int i = 0; i < parts; ++i) {
+        CInstrument* part = GetAt(i);
+        if (!part) continue;
+        if (CInstrumentDlg* d = part->m_definition) {
+            d->m_key.m_tonicAccidental = m_key.m_tonicAccidental;
+            d->m_key.m_modeWord = m_key.m_modeWord;
+            d->m_key.m_keyNameIndex = m_key.m_keyNameIndex;
+            d->m_key.m_flats = m_key.m_flats;
+            d->m_key.m_count = m_key.m_count;
+            d->m_key.m_unarchived[1] = 0;
+        }
+        for (CClef* s : part->items())
+            if (s) s->m_systemColumns = columns;
+        const DWORD word = (indexWord & 0xFFF00000u) | ((static_cast<DWORD>((parts - 1) * 64 + i) << 8) & 0xFFF00u);
+        const int flags = (m_layoutC1 & 1) | (m_systemOption ? 2 : 0);
+        CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
+        if (!part->Draw(dc, rect, word, positionWord, header, columnWidth, flags, page)) ok = 0;
+        if (i == 0 && part->GetSize() > 0) firstLine = part->GetAt(0)->m_staffRect.top;
+        if (part->GetSize() > 0) {
+            const CClef* last = part->GetAt(part->GetSize() - 1);
+            lastLine = last->m_staffRect.top + (last->m_staffLines - 1) * last->m_lineSpacing;
+        }
+    }
+    m_rect.bottom = rect.top;
+    if (parts >= 2) {
+        CPen old = dc->SelectObject(CPen(PS_SOLID, std::max(1, gu.ScaleX(20)), 0));
+        for (int x : {given.left + header - header, rect.right}) {
+            const int lx = x == rect.right ? rect.right : m_rect.left - header;
+            dc->MoveTo(lx, firstLine);
+            dc->LineTo(lx, lastLine + 1);
+        }
+        dc->SelectObject(old);
+        if (opt.bracketSystems && !(m_layoutC1 & 2))
+            gu.DrawBracket(false, lastLine - firstLine, gu.ScaleX(60), 0, m_rect.left - header - gu.ScaleX(100),
+                           firstLine);
+    }
+    return ok;
+}
+
+bool CStaveArray::HitTest(CPoint p)
+{
+    // Parts reach 3 mm above their first staff, so a click just above a staff finds it.
+    auto raise = [](const CInstrument& part) { return part.GetSize() > 0 ? part.GetAt(0)->m_belowUnit * 3 / 4 : 0; };
+    CRect all = m_rect;
+    all.left -= m_headerWidth;
+    if (GetSize() > 0 && GetAt(0)) all.top -= raise(*GetAt(0));
+    if (!all.PtInRect(p)) return false;
+    for (int i = GetSize() - 1; i >= 0; --i) {
+        CInstrument* part = GetAt(i);
+        if (!part) continue;
+        CRect r = part->m_rect;
+        r.left -= m_headerWidth;
+        r.top -= raise(*part);
+        if (!r.PtInRect(p)) continue;
+        m_currentPart = i;
+        return part->HitTest(p) != 0;
+    }
+    return false;
+}
+
+CStaveArray* CSystemArray::HitTestSystem(int first, int count, CPoint p)
+{
+    if (!m_pageRect.IsRectEmpty() && !m_pageRect.PtInRect(p)) return nullptr;
+    for (int i = std::max(0, first); i < std::min(GetSize(), first + count); ++i) {
+        CStaveArray* s = GetAt(i);
+        if (!s || s->m_skip) continue;
+        if (s->HitTest(p)) {
+            m_currentSystem = i;
+            return s;
+        }
+    }
+    // Between systems nothing is hit.
+    return nullptr;
+}
