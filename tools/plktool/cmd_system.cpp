@@ -7,7 +7,6 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/MulDiv.h"
-#include "framework/core/Prompt.h"
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "view/staff/SystemImage.h"
@@ -52,7 +51,6 @@ int System(const plktool::Args& args)
     const std::string ext = Extension(out);
     if (ext != ".png" && ext != ".svg" && ext != ".pdf")
         return plktool::Fail(out + ": the output must end in .png, .svg or .pdf");
-    if (!std::filesystem::is_regular_file(path)) return plktool::Fail(path + ": no such file");
 
     CPellarkDoc doc;
     const int opened = plktool::OpenDocument(path, doc);
