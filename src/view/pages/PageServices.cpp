@@ -1,5 +1,6 @@
 #include "view/pages/PageServices.h"
 
+#include "document/doc/PellarkDoc.h"
 #include "document/settings/PageSettings.h"
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/DC.h"
@@ -24,46 +25,47 @@ Services& The()
     return s;
 }
 
-// Stands in for the music until the staff drawing is installed: the staff
-// lines of each part at two millimetres, the system's picture and text, and
-// the first bar's number.
-int DrawSystemOutline(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int, CRect& rect)
+// The system's own picture and text beside its music, and its first bar's
+// number.
+void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, const CRect& rect, int top)
 {
-    CDC& dc = *g.m_pDC;
-    const int space = std::max(1, g.ScaleY(200));
-    int y = rect.top + 2 * space;
-    const int top = y;
-    CPen pen(PS_SOLID, std::max(1, g.ScaleX(15)), RGB(0, 0, 0));
-    CPen old = dc.SelectObject(pen);
-    auto drawStaff = [&](int lines) {
-        for (int l = 0; l < lines; ++l) {
-            dc.MoveTo(rect.left, y + l * space);
-            dc.LineTo(rect.right, y + l * space);
-        }
-        y += (lines - 1) * space + 4 * space;
-    };
-    for (int i = 0; i < system.GetSize(); ++i) {
-        CInstrument* part = system.GetAt(i);
-        if (!part) continue;
-        for (int k = 0; k < part->GetSize(); ++k) {
-            const CClef* staff = part->GetAt(k);
-            drawStaff(staff ? std::clamp<int>(staff->m_staffLines, 1, 15) : 5);
-        }
-    }
-    if (y == top) drawStaff(6);
-    dc.SelectObject(old);
-    // The system's own picture and text, beside its music.
     if (!system.m_picture.m_fileName.IsEmpty()) {
         system.m_picture.m_lastScale = page.m_zoom;
         system.m_picture.DrawScaled(dc, rect.left, top);
-        y = std::max<int>(y, system.m_picture.m_pictureRect.bottom);
     }
-    if (!system.m_text.IsHidden()) system.m_text.DrawAtOffset(dc, page.m_zoom, rect.left, y - 2 * space);
+    if (!system.m_text.IsHidden()) system.m_text.DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
         page.DrawBarNumber(dc, space, first, rect.left, top);
-    rect.bottom = y;
+}
+
+// Where the system stands in its section, for the staff drawing's rules of
+// the last system.
+ULONGLONG SystemPosition(const CStaveArray& system)
+{
+    if (CPellarkDoc* doc = The().document)
+        for (const CSystemArray* section : doc->m_sections)
+            if (section)
+                for (int i = 0; i < section->GetSize(); ++i)
+                    if (section->GetAt(i) == &system)
+                        return (static_cast<ULONGLONG>(section->GetSize() - 1) << 16) | static_cast<ULONGLONG>(i);
+    // Not found: a system of its own, neither first nor last of anything.
     return 1;
+}
+
+// The music of the system through the staff drawing, with room above it for
+// the signs over the first staff.
+int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)
+{
+    CDC& dc = *g.m_pDC;
+    const int space = std::max(1, g.ScaleY(200));
+    const int top = rect.top + 4 * space;
+    CRect music(rect.left, top, rect.right, top);
+    const int ok = system.Draw(&dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system));
+    rect.bottom = std::max(system.m_rect.bottom, top) + space;
+    DrawSystemBlocks(system, page, dc, space, rect, top);
+    if (!ok) ReportDrawingFailure(CString("Error drawing staff..."));
+    return ok;
 }
 
 } // namespace
@@ -123,7 +125,7 @@ void SetSystemPainter(SystemPainter painter) { The().painter = std::move(painter
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)
 {
     if (The().painter) return The().painter(system, g, page, indexWord, rect);
-    return DrawSystemOutline(system, g, page, indexWord, rect);
+    return DrawSystemMusic(system, g, page, indexWord, rect);
 }
 
 #include "document/doc/PellarkDoc.h"

@@ -62,8 +62,7 @@ CSize PaperSizeTenthsMm(int paperCode, bool landscape);
 // rect.right; sets rect.bottom to where the system ends and returns 0 when
 // it failed. indexWord is the packed index word of the system drawing.
 using SystemPainter = std::function<int(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)>;
-// The staff drawing installs the real one; until then staff lines, brackets
-// and the first bar's number stand in for the music.
+// Without one the staff drawing draws the music; tests may install their own.
 void SetSystemPainter(SystemPainter painter);
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect);
 

@@ -98,7 +98,8 @@ int CStaveArray::GetMaxPartDuration() const
 
 int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& given, ULONGLONG positionWord)
 {
-    if (!dc || given.IsRectEmpty()) return 0;
+    // The height is the system's own: only a rectangle without width is empty.
+    if (!dc || given.Width() <= 0) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
     GraphicUtil gu(dc, &opt.draw);
     CDrawGroupScope group(*dc, DrawGroup{"system", this, static_cast<int>(positionWord & 0xFFFF)});
