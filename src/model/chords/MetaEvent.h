@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class CClef;
+class CDC;
+class CPageDlg;
 class nChord;
 class nNotes;
 
@@ -73,6 +76,10 @@ public:
     void ClearPosition();
     void SetVerticalStep(int step, int which);
     int GetVerticalStep(int which) const;
+    // Draws the event at a column of a staff (defined with the staff
+    // drawing); rect is the column, width the column width, step the
+    // vertical step. Records where it drew for hit-testing.
+    void Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page);
     // Opens the event's editor (see SetMetaEventEditor); 0 on cancel.
     int Edit(int which);
     void Serialize(CArchive& ar) override;
@@ -108,5 +115,7 @@ public:
     // Removes events pending deletion (type 255) and empty text events, so
     // that drawing never has to change the model.
     int PurgeDeleted();
+    // Draws the events one step below the other; the last drawn, or null.
+    CMetaEvent* DrawAll(CDC* dc, CClef& staff, CRect rect, int width, int step, const CPageDlg* page);
     void DeleteAll() { RemoveAll(); }
 };

@@ -95,7 +95,22 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
         const bool thick = (flags & 0x80) && ((flags >> 4) & 7) == 2;
         DrawClefKeyChange(bar, x + (thick ? 3 : 2) * u);
     }
+    if (bar.SubKind() == 1 && activePass)
+        DrawTextEvents(bar, x);
     if (bar.SubKind() == 3) {
+        if (activePass) {
+            CRect r(x, Top(), m_right, BottomLine());
+            if (bar.TypeField() == 36) {
+                r.left = ColumnX(i - 1) + m_staff.GetLineSpacing();
+                r.right = ColumnX(i + 1) - m_staff.GetLineSpacing();
+                if (r.right >= m_right)
+                    r.right -= m_columnWidth;
+            }
+            const UINT align = m_dc.GetTextAlign();
+            bar.events.DrawAll(&m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
+            m_dc.SelectObject(CFont(m_staffFont));
+            m_dc.SetTextAlign(align);
+        }
         // The repeat event names the bar drawn here.
         if (const CMetaEvent* e = bar.events.FindType(MetaType::RepeatCount)) {
             if (bar.TypeField() != 36) {
@@ -108,6 +123,15 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
     }
     if (flags == nChord::kBareBar && !(m_def && m_def->m_showBarLines)) return;
     const COLORREF oldColour = m_dc.SetTextColor(colour);
+    const bool dotsOnly = (style & 0x80) && (((style >> 4) & 7) == 4 || ((style >> 4) & 7) == 5);
+    if (!dotsOnly)
+        if (CMetaEvent* e = bar.events.FindType(MetaType::ExtendedAction)) {
+            const UINT align = m_dc.GetTextAlign();
+            e->Draw(&m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth, m_sp, m_page);
+            m_dc.SelectObject(CFont(m_staffFont));
+            m_dc.SetTextAlign(align);
+            m_dc.SetTextColor(colour);
+        }
     DrawBarStyle(style & 0xF1, x, lineStart, lineEnd, t, u, p);
     m_dc.SetTextColor(oldColour);
 }

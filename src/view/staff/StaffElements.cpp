@@ -25,10 +25,45 @@ void StaffPainter::DrawMarkerTriangle(COLORREF c, int x, int y)
     m_gu.FillTriangle(false, c, x, y, m_gu.ScaleX(75), m_gu.ScaleX(75));
 }
 
+void StaffPainter::DrawEvents(nChord& c, int x)
+{
+    // Once a part with both voices shown; never on a staff that hides them.
+    if (m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents))
+        return;
+    if (m_staff.m_voicesShown == CClef::voicesBoth && (m_staff.m_positionKey & 15) != 0)
+        return;
+    const UINT align = m_dc.GetTextAlign();
+    c.events.DrawAll(&m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
+                     m_tabStaff ? m_sp : 2 * m_sp, m_page);
+    m_dc.SelectObject(CFont(m_staffFont));
+    m_dc.SetTextAlign(align);
+}
+
+void StaffPainter::DrawTextEvents(nChord& c, int x)
+{
+    if (m_staff.m_voicesShown == CClef::voicesBoth && !m_drawStaff)
+        return;
+    const UINT align = m_dc.GetTextAlign();
+    const CRect r(x, Top(), x + m_columnWidth, BottomLine());
+    for (CMetaEvent* e : c.events.items())
+        if (e && (e->type == MetaType::TimeSignature || e->type == MetaType::Caption))
+            e->Draw(&m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
+    m_dc.SelectObject(CFont(m_staffFont));
+    m_dc.SetTextAlign(align);
+}
+
 void StaffPainter::DrawElement(nChord& c, int i, int x)
 {
+    m_index = i;
     if (c.IsSpecial()) {
         switch (c.TypeField()) {
+        case 1:
+            DrawTextEvents(c, x);
+            break;
+        case 5:
+        case 7:
+            DrawEvents(c, x);
+            break;
         case 9:
             DrawClefKeyChange(c, x);
             break;
@@ -92,6 +127,8 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         for (BeamGroup& g : m_groups)
             g.divisor = c.TupletInfo();
         m_tabGroup.divisor = c.TupletInfo();
+        if (!m_tabStaff && (c.flags & 0x80))
+            m_secondVoice = !m_secondVoice;
     } else {
         ++m_groupChords;
     }
@@ -136,6 +173,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
     }
     m_grid = false;
     m_lastChord = &c;
+    DrawEvents(c, x);
 }
 
 // --- tablature --------------------------------------------------------------------
@@ -168,7 +206,9 @@ void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex
         m_dc.SelectObject(oldBrush);
         m_dc.SelectObject(oldPen);
     }
-    DrawFretChar(c, n, pos.x, y, bassIndex);
+    const CSize letter = DrawFretChar(c, n, pos.x, y, bassIndex);
+    DrawOrnament(c, n, pos.x, y, (n.fingering & 0x0F) ? letter.cx * 3 / 2 : letter.cx);
+    DrawNoteLines(n, pos.x, y - letter.cy / 3);
     pos.y = y;
     m_dc.SetTextColor(0);
     m_dc.SetTextAlign(oldAlign);
@@ -446,10 +486,13 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
     const int y = m_staff.GetStepY(step);
     Glyph(glyph, x, y);
     DrawLedgerLines(x, y);
+    m_noteSign = sign;
     if (sign == 0)
         m_accidentalPending = false;
     else
         DrawAccidental(sign, x, y);
+    DrawOrnament(c, n, x, y, m_spaceWidth);
+    DrawNoteLines(n, x + headW / 2, y + (second ? m_sp : -m_sp));
     if ((c.rhythm & nChord::kDot) != 0) DrawDot(x, y);
     m_prevStep = step;
 

@@ -66,7 +66,7 @@ int EventColumns(const nChordArray& voice)
 } // namespace
 
 StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page)
-    : m_staff(staff), m_dc(dc), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw)
+    : m_staff(staff), m_dc(dc), m_page(page), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw)
 {
     m_def = staff.GetOwner();
     m_tab = staff.GetTabInstrument();

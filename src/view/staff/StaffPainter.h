@@ -49,6 +49,15 @@ private:
     void DrawTabRhythmFlag(nChord& c, int x);
     CSize DrawGlyph(int code, int x, int y);
     void DrawChordBracket(int x, bool left);
+    void DrawEvents(nChord& c, int x);
+    void DrawTextEvents(nChord& c, int x);
+
+    // Ornaments and the lines between notes.
+    void DrawOrnament(nChord& c, nNotes& n, int x, int y, int w);
+    UINT PlaceOrnament(int alignment, int s, int w, int& x, int& y);
+    int GetOrnamentTopY(int y) const;
+    int GetOrnamentBottomY(int y) const;
+    void DrawNoteLines(nNotes& n, int x, int y);
     void DrawMarkerTriangle(COLORREF c, int x, int y);
 
     // Staff notation.
@@ -79,6 +88,7 @@ private:
 
     CClef& m_staff;
     CDC& m_dc;
+    const CPageDlg* m_page;
     PageDrawOptions m_opt;
     GraphicUtil m_gu;
     CInstrumentDlg* m_def = nullptr;
@@ -120,7 +130,9 @@ private:
     int m_chordX = 0;
     int m_prevStep = -1000;
     bool m_grid = false;
-    bool m_cancel = false; // a key change draws the old key's naturals
+    bool m_cancel = false;
+    int m_index = 0;         // the element being drawn
+    char m_noteSign = 0;     // the accidental the current note shows // a key change draws the old key's naturals
     BeamGroup m_groups[2];
     BeamGroup m_tabGroup;
     int m_groupChords = 0;

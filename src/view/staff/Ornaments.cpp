@@ -1,0 +1,160 @@
+// Ornament signs placed by their alignment, and the ties, slurs and lines
+// that join a note to the next chord.
+#include <algorithm>
+
+#include "view/staff/StaffPainter.h"
+
+namespace {
+
+int Half(int v)
+{
+    return v / 2;
+}
+
+} // namespace
+
+int StaffPainter::GetOrnamentTopY(int y) const
+{
+    const int base = m_staff.m_flagBaseline;
+    if (m_tabStaff) return m_charKind == 2 ? base + 8 * Half(m_sp) : base - 6 * Half(m_sp);
+    return std::min(m_secondVoice ? y - m_sp : y - 4 * m_sp, Top());
+}
+
+int StaffPainter::GetOrnamentBottomY(int y) const
+{
+    if (m_tabStaff) return m_charKind == 2 ? Top() - 2 * Half(m_sp) : Top() + (m_lines - 1) * m_sp + 6 * Half(m_sp);
+    const int e = m_secondVoice ? 4 * m_sp : m_sp;
+    const int bottom = BottomLine();
+    return y + e < bottom ? bottom : y + e + 2 * m_sp;
+}
+
+UINT StaffPainter::PlaceOrnament(int alignment, int s, int w, int& x, int& y)
+{
+    const UINT before = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    const int g = MulDiv(6, m_gu.LogPixelsX(), 254);
+    const int G = m_columnWidth > 2 * g ? g : 0;
+    const bool second = m_secondVoice != 0;
+    auto rightFinish = [&] {
+        x += Half(w) + G;
+        m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    };
+    auto leftFinish = [&] {
+        x -= Half(w) + G;
+        if (m_noteSign) x -= m_sp;
+        m_dc.SetTextAlign(TA_BASELINE | TA_RIGHT);
+    };
+    if (!m_tabStaff && (alignment == 12 || alignment == 13)) {
+        y += m_sp;
+        alignment = 1;
+    }
+    if (alignment < 0 || alignment > 11) return before;
+    switch (alignment) {
+    case 0:
+        rightFinish();
+        break;
+    case 1:
+        leftFinish();
+        break;
+    case 2:
+        if (!m_tabStaff) {
+            y += second ? -s : s;
+            x += Half(w);
+        }
+        break;
+    case 3:
+        if (m_tabStaff) {
+            y += 2 * s;
+        } else {
+            y += second ? 2 * s - 4 * m_sp : 2 * s + m_sp;
+            x += second ? w : Half(w);
+        }
+        break;
+    case 4:
+        if (m_tabStaff) {
+            y -= 2 * s;
+        } else {
+            y += second ? 4 * m_sp : -4 * m_sp;
+            x += second ? w : Half(w);
+        }
+        break;
+    case 5:
+        y -= m_tabStaff ? Half(s) : m_sp;
+        leftFinish();
+        break;
+    case 6:
+        x += G;
+        y -= m_tabStaff ? Half(s) : Half(m_sp);
+        rightFinish();
+        break;
+    case 7:
+        y += m_tabStaff ? Half(3 * s) - Half(s) : m_sp;
+        leftFinish();
+        break;
+    case 8:
+        x += 2 * G;
+        y += m_tabStaff ? Half(3 * s) - Half(s) : m_sp - Half(m_sp);
+        rightFinish();
+        break;
+    case 9:
+        y = GetOrnamentTopY(y);
+        if (!m_tabStaff) x += Half(w);
+        break;
+    case 10:
+        y = GetOrnamentBottomY(y);
+        if (!m_tabStaff) x += Half(w);
+        break;
+    case 11:
+        y = GetOrnamentTopY(y + Half(s));
+        if (!m_tabStaff) x += Half(w);
+        break;
+    default:
+        break;
+    }
+    return before;
+}
+
+void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
+{
+    if (!m_def || m_def->m_hideOrnaments || n.ornament == 0) return;
+    if (n.ornament & 0x80) c.DrawGlyphLinkEvent(&m_dc, m_staff, CRect(x, y - m_sp, x + m_sp, y), &n, m_page);
+    COrnamentProps* d = m_def->m_glyphPage.m_table.GetDefinitionInRow(n.ornament & 0x7F, m_tabStaff ? 0 : 1, true);
+    if (!d || d->GetGlyph() == 0) return;
+    if (m_columnWidth > 2 * w) w = MulDiv(w, 3, 2);
+    const int s = m_staff.m_staffKind == 2 && m_tabStaff ? -w : w;
+    CDrawGroupScope group(m_dc, DrawGroup{"ornament", &n, n.ornament});
+    const COLORREF colour = m_dc.SetTextColor(m_opt.draw.colourSyntax ? d->m_color : 0);
+    const UINT before = PlaceOrnament(d->m_glyphKind, s, w, x, y);
+    DrawGlyph(d->GetGlyph(), x, y);
+    m_dc.SetTextAlign(before);
+    m_dc.SetTextColor(colour);
+}
+
+void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
+{
+    const int lower = (n.links >> 8) & 15;
+    if (lower == 11 || lower == 5 || lower == 6 || lower == 9 || lower == 10 || (n.links & 0x7F) == 0) return;
+    // The next chord of the voice that holds a note on the same course.
+    int j = m_index + 1;
+    const nNotes* target = nullptr;
+    for (; j < m_count; ++j) {
+        const nChord* next = m_voice->GetAt(j);
+        if (!next || !next->IsOrdinary()) continue;
+        target = next->FindNoteOnCourse(n.course);
+        break;
+    }
+    if (j >= m_count) j = std::min(m_index + std::max(1, n.links & 7), m_count);
+    const int x2 = m_proportional ? ColumnX(j) : m_left + j * m_callerColumnWidth;
+    int y2 = y;
+    if (target && !m_tabStaff)
+        y2 = m_staff.GetStepY(m_staff.m_key.PitchToStep(target->pitch + m_staff.m_key.m_transposition)) +
+             (y - m_staff.GetStepY(m_staff.m_key.PitchToStep(n.pitch + m_staff.m_key.m_transposition)));
+    CDrawGroupScope group(m_dc, DrawGroup{"tie", &n, lower});
+    if (lower == 3 || lower == 4 || lower == 7 || lower == 12) {
+        m_gu.DrawLineStyled(20, 0, lower == 12 ? 2 : 0, x + m_sp / 2, y, x2 - m_sp / 2, y2);
+        return;
+    }
+    int h = ((n.links >> 3) & 7) * Half(m_sp);
+    if (h == 0) h = Half(m_sp);
+    if (!(n.links & 0x40)) h = -h;
+    m_gu.DrawLigature(false, h, 0, x + m_sp / 3, y, x2 - m_sp / 3, y2);
+}
