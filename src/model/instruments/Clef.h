@@ -103,6 +103,8 @@ public:
     // The step at the cursor row, and for a clef and offset at a row.
     int GetClefStep() const;
     static int GetClefStepFor(int clef, int offset, int row);
+    // The step of the line below the staff's bottom line for a clef type.
+    static int GetClefReference(int clef);
     // Lowest and highest step the cursor reaches.
     std::pair<int, int> GetStepRange() const;
     // MIDI pitch of the bottom and top line under the staff's key.

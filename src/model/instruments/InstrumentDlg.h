@@ -81,6 +81,9 @@ public:
     // Respells every linear voice on the tablature instrument and sets its
     // staff pitches from the definition's key.
     void ApplyKeyToVoices();
+    // Voice i of each staff i turns its stems at the staff's top line, from
+    // the side its flag-direction option gives.
+    void SetStemDirectionsFromStaves();
 
     // Restores the built-in glyphs and kinds of one ornament row (0 tablature, else notation).
     void SetGlyphSet(int row) { m_glyphPage.m_table.SetGlyphSet(row); }

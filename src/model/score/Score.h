@@ -245,6 +245,10 @@ public:
     // The section's credits, part list and parts as MusicXML, into a writer
     // whose innermost open element is score-partwise. Changes nothing.
     void ExportMusicXml(XMLWriter& writer) const;
+    // Marks where the current staff's voice of part p moves across the
+    // staff's top line, in every system, so that its stems turn there.
+    void FormatFlagBeams(int part);
+
     // The system under the point among count systems from first (made
     // current); null when the point is on none of them.
     CStaveArray* HitTestSystem(int first, int count, CPoint p);

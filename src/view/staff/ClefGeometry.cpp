@@ -6,13 +6,9 @@
 
 namespace {
 
-int ClefReference(int clef)
-{
-    static constexpr int kReference[5] = {21, 28, 16, 22, 25};
-    return clef >= 0 && clef < 5 ? kReference[clef] : 0;
-}
+int ClefReference(int clef) { return CClef::GetClefReference(clef); }
 
-} // namespace
+}  // namespace
 
 CSize CClef::GetStaffExtent() const
 {
@@ -40,11 +36,6 @@ int CClef::GetStepY(int step) const
            ((m_raiseClef - ClefReference(m_drawnClef) + step - 1) * m_lineSpacing) / 2;
 }
 
-int CClef::GetClefStepFor(int clef, int offset, int row)
-{
-    return ClefReference(clef) + 17 - row - offset;
-}
-
 int CClef::GetClefStep() const
 {
     return GetClefStepFor(m_drawnClef, m_raiseClef, m_cursor.y);
@@ -54,20 +45,6 @@ std::pair<int, int> CClef::GetStepRange() const
 {
     const int lowest = ClefReference(m_drawnClef) - m_raiseClef;
     return {lowest, lowest + m_cursorLines + 12};
-}
-
-int CClef::GetBottomLinePitch() const
-{
-    static constexpr int kNaturals[7] = {0, 2, 4, 5, 7, 9, 11};
-    const int s = static_cast<BYTE>(ClefReference(m_clef) - m_raiseClef + 9);
-    return 12 * (s / 7) + kNaturals[s % 7] + m_key.GetKeyAccidental(s % 7);
-}
-
-int CClef::GetTopLinePitch() const
-{
-    // The top line lies eight steps above the bottom line.
-    const int s = GetClefStepFor(m_clef, m_raiseClef, 0);
-    return m_key.StepToPitch(s);
 }
 
 int CClef::MoveCursor(int direction, int lowestRow)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "StaffFixtures.h"
 #include "document/settings/PageSettings.h"
@@ -77,9 +78,109 @@ void TwoVoices(Section& f)
                 n->options |= nNotes::kSecondVoice;
 }
 
+void BarStyles(Section& f)
+{
+    // Every bar style on staff notation over tablature, with the notes between.
+    f.Parts(2);
+    stafffix::Staff(f.Def(0), false, CClef::clefG).m_spacingBelow = 3;
+    stafffix::Lute(f.Def(1), "GDAFCG", 6);
+    stafffix::Staff(f.Def(1), true);
+    f.System();
+    std::string notation = "|129 ", tab = "|129 ";
+    for (int flags : {17, 145, 161, 49, 193, 209, 33, 225, 241, 177}) {
+        notation += "3:n67 |" + std::to_string(flags) + " ";
+        tab += "3:0/2 |" + std::to_string(flags) + " ";
+    }
+    f.Voices(0, notation);
+    f.Voices(1, tab);
+}
+
+CMetaEvent* Event(nChord* c, int type, const char* text, int v1, int v2, int v3)
+{
+    auto* e = new CMetaEvent(type, CString(text), v1, v2, v3);
+    c->events.Add(e);
+    return e;
+}
+
+void ClefAndKeyChanges(Section& f)
+{
+    auto& d = f.Def();
+    d.m_key = CKey(2, false);
+    stafffix::Staff(d, false, CClef::clefG);
+    f.Voices(0, "3:n74 3:n78 |9 3:n50 3:n53 |9 3:n51 3:n56 |9 3:n67 3:n69 |");
+    nChordArray& v = f.Part().m_voice1;
+    Event(v.GetAt(2), MetaType::ClefChange, "", CClef::clefF | 0x10000, 0, 0);
+    Event(v.GetAt(5), MetaType::ClefChange, "", 0, 0, 3 | 0x100);
+    Event(v.GetAt(8), MetaType::ClefChange, "", CClef::clefG | 0x10000, 0, 0x100);
+}
+
+void Ornaments(Section& f)
+{
+    // Ornaments of the four usual alignments on both kinds of staff, a tie
+    // and a slur.
+    f.Parts(2);
+    stafffix::Staff(f.Def(0), false, CClef::clefG).m_spacingBelow = 3;
+    stafffix::Lute(f.Def(1), "GDAFCG", 6);
+    stafffix::Staff(f.Def(1), true);
+    struct Orn {
+        int code, glyph, alignment;
+    };
+    const Orn notation[] = {{1, 155, 0}, {2, 165, 4}, {3, 156, 9}, {4, 155, 10}};
+    const Orn tab[] = {{1, 239, 0}, {2, 241, 4}, {3, 233, 9}, {4, 244, 10}};
+    for (int k = 0; k < 4; ++k) {
+        for (auto [def, row, o] : {std::tuple{0, 1, notation[k]}, std::tuple{1, 0, tab[k]}}) {
+            COrnamentTable& t = f.Def(def).m_glyphPage.m_table;
+            t.GetAt(k)->m_code = static_cast<BYTE>(o.code);
+            t.GetAt(row * 32 + k)->m_glyph = o.glyph;
+            t.GetAt(row * 32 + k)->m_glyphKind = o.alignment;
+        }
+    }
+    f.System();
+    f.Voices(0, "3:n72 3:n74 3:n76 3:n77 | 2:n79 2:n79 | 3:n72 3:n74 3:n76 3:n77 |");
+    f.Voices(1, "3:0/0 3:0/2 3:1/0 3:1/1 | 2:2/2 2:2/2 | 3:0/0 3:0/2 3:1/0 3:1/1 |");
+    for (int part = 0; part < 2; ++part) {
+        nChordArray& v = f.Part(part).m_voice1;
+        for (int k = 0; k < 4; ++k)
+            v.GetAt(k)->notes.GetAt(0)->ornament = static_cast<BYTE>(k + 1);
+        v.GetAt(5)->notes.GetAt(0)->links = 0x0800 | (2 << 3);            // a tie, two half spaces high
+        v.GetAt(8)->notes.GetAt(0)->links = 0x0100 | (3 << 3) | 0x40 | 3; // a slur down to three chords on
+    }
+}
+
+void Events(Section& f)
+{
+    // One event of each family over a tablature staff, and a chord chart.
+    auto& d = f.Def();
+    stafffix::Lute(d, "EBGDAE", 6, CTabInstrument::styleModern);
+    stafffix::Staff(d, true).m_spacingBelow = 4;
+    d.m_pedals.PadToDefault();
+    f.Voices(0, "3:0/0 3:1/1 3:2/2 3:3/0 | 3:0/3 3:1/1 3:2/0 3:0/1 | 3:4/2 3:5/3 2:0/0 |");
+    nChordArray& v = f.Part().m_voice1;
+    Event(v.GetAt(0), MetaType::Tempo, "", 72, 3, 0);
+    Event(v.GetAt(1), MetaType::Caption, "Pavana", 0, 0, 0);
+    Event(v.GetAt(2), MetaType::Lyric, "la", 0, 0, 0);
+    Event(v.GetAt(3), MetaType::Crescendo, "", 0, 3, 1);
+    Event(v.GetAt(5), MetaType::Dynamic, "", 0, 2, 0);
+    Event(v.GetAt(6), MetaType::Fermata, "", 0, 0, 0);
+    Event(v.GetAt(7), MetaType::ChordName, "Am", 0, 0, 0);
+    Event(v.GetAt(8), MetaType::ExtendedAction, "2.", 0, 2, 0);
+    Event(v.GetAt(11), MetaType::RangeMarker, "", 0, 0, 0);
+    Event(v.GetAt(12), MetaType::Pedal, "", 0, 0, 0);
+    Event(v.GetAt(12), MetaType::RepeatCount, "", 0, 2, 0);
+    // The chord chart of an A minor chord above the first chord.
+    auto* chart = new nChord;
+    for (auto [course, fret] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 0}})
+        chart->notes.SetNote(d.m_tab.GetOpenPitch(course) + 23 + fret, course, 0, true);
+    chart->text = CString("Am");
+    static nChordArray charts;
+    charts.Add(chart);
+    Event(v.GetAt(10), MetaType::TabChordChart, "", 0, 0, 0)->linkedChord = chart;
+}
+
 ImageCase Cases[] = {
-    {"guitar", Guitar},   {"twovoices", TwoVoices},   {"french13", French13},
-    {"italian", Italian}, {"flagstyles", FlagStyles},
+    {"bars", BarStyles},        {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
+    {"guitar", Guitar},         {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
+    {"flagstyles", FlagStyles},
 };
 
 class SystemImages : public testing::TestWithParam<ImageCase> {};

@@ -1,0 +1,387 @@
+// What a draw of a staff does beyond its geometry: the voice passes, bar
+// lines and numbers, keys, the chord codes, editing aids, the cursor, and a
+// staff that fails while the rest of the system is drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "StaffFixtures.h"
+#include "document/settings/PageSettings.h"
+#include "framework/gdi/BoundsDC.h"
+#include "framework/gdi/GlyphService.h"
+#include "framework/gdi/RecordingDC.h"
+#include "support/RecordingPrompt.h"
+#include "view/draw/GraphicUtil.h"
+
+namespace {
+
+using stafffix::Section;
+
+std::string Log(Section& f, bool printing = false, const CPageDlg* page = nullptr, int part = 0)
+{
+    CRecordingDC dc(96, 96, printing);
+    CInstrument& p = f.Part(part);
+    CRect r(100, 100, 900, 100);
+    EXPECT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
+    return dc.Joined();
+}
+
+int Count(const std::string& log, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A notation glyph as the recording shows it: the character it is drawn with.
+std::string G(char16_t code)
+{
+    const GlyphInfo* g = GlyphService::Instance().Find(MusicFont::Notation, code);
+    const char16_t shown = g ? static_cast<char16_t>(g->codepoint) : code;
+    return "\"" + CString(std::u16string(1, shown)).ToUtf8() + "\"";
+}
+
+// Lines of the recording that match a pattern.
+int Matching(const std::string& log, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    int n = 0;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        n += std::regex_search(line, re) ? 1 : 0;
+    return n;
+}
+
+TEST(StaffDraw, BothVoicesDrawTheStaffOnlyInTheActiveVoicesPass)
+{
+    for (int active : {0, 1}) {
+        Section f;
+        stafffix::Staff(f.Def(), false);
+        f.Voices(0, "3:n72 3:n74 |", "2:n60 |");
+        f.Part().GetAt(0)->m_voicesShown = CClef::voicesBoth;
+        f.Part().GetAt(0)->m_activeVoice = active;
+        const std::string log = Log(f);
+        EXPECT_EQ(Count(log, "BeginGroup lines"), 1);
+        // The low voice is drawn first: its first chord's group begins the log's chords.
+        const size_t lines = log.find("BeginGroup lines"), firstChord = log.find("BeginGroup chord");
+        EXPECT_EQ(lines < firstChord, active == 1) << "active voice " << active;
+    }
+}
+
+TEST(StaffDraw, BarNumbersEveryFifthBarOnTheFirstStaffOfTheFirstPart)
+{
+    Section f;
+    stafffix::Staff(f.Def(), false);
+    f.Voices(0, "3:n60 | 3:n62 | 3:n64 | 3:n65");
+    f.Part().m_voice1.GetAt(1)->barIndex = 10;
+    f.Part().m_voice1.GetAt(3)->barIndex = 12;
+    f.Part().m_voice1.GetAt(5)->barIndex = 15;
+    CPageDlg page;
+    page.m_everyFifthBarNumber = 1;
+    const std::string log = Log(f, false, &page);
+    EXPECT_EQ(Count(log, "\"10\""), 1);
+    EXPECT_EQ(Count(log, "\"12\""), 0);
+    EXPECT_EQ(Count(log, "\"15\""), 1);
+    // The same staff as the second staff of its part shows none.
+    f.Part().GetAt(0)->m_positionKey = 1;
+    CRecordingDC dc;
+    CRect r(100, 100, 900, 100);
+    f.Part().GetAt(0)->Draw(&dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, &page);
+    EXPECT_EQ(Count(dc.Joined(), "\"10\""), 0);
+}
+
+TEST(StaffDraw, HiddenBarsDrawNothingAndALastBarNearTheEndMovesToIt)
+{
+    for (auto [voice, hidden] : {std::pair{"3:n60 |33 3:n62", true}, std::pair{"3:n60 |17 3:n62", false}}) {
+        Section f;
+        stafffix::Staff(f.Def(), false);
+        f.Voices(0, voice);
+        CBoundsDC dc;
+        CRect r(100, 100, 900, 100);
+        f.Part().GetAt(0)->Draw(&dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, nullptr);
+        const CBoundsDC::Box* bar = dc.Find(f.Part().m_voice1.GetAt(1));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->rect.IsRectEmpty(), hidden);
+    }
+    // Columns of 60 on an 800-pixel staff: the last bar at 720 (over 6/7 of
+    // the width) is drawn at the right end; one at 660 stays.
+    for (auto [slots, atEnd] : {std::pair{12, true}, std::pair{11, false}}) {
+        Section f;
+        stafffix::Staff(f.Def(), false);
+        std::string voice;
+        for (int i = 0; i < slots; ++i)
+            voice += "_ ";
+        f.Voices(0, voice + "|");
+        CBoundsDC dc;
+        CRect r(100, 100, 900, 100);
+        f.Part().GetAt(0)->Draw(&dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, nullptr);
+        const CBoundsDC::Box* bar = dc.Find(f.Part().m_voice1.GetAt(slots));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->rect.right >= 890, atEnd) << slots;
+    }
+}
+
+TEST(StaffDraw, KeySignaturesAndDisplayTransposition)
+{
+    struct Case {
+        int count;
+        bool flats;
+        int transposition;
+        char16_t glyph;
+        int drawn;
+    };
+    for (const Case& c : {Case{3, true, 0, 151, 3}, Case{2, true, 2, 150, 0}, Case{0, false, 1, 151, 5},
+                          Case{0, false, 6, 150, 6}, Case{4, false, 0, 150, 4}}) {
+        Section f;
+        stafffix::Staff(f.Def(), false);
+        f.Def().m_key = CKey(c.count, c.flats);
+        f.Def().m_key.m_transposition = c.transposition;
+        f.Voices(0, "|");
+        EXPECT_EQ(Count(Log(f), G(c.glyph)), c.drawn) << c.count << " " << c.transposition;
+    }
+    // Three flats on a G clef: 4, 1 and 5 half-spaces below the top line.
+    Section f;
+    stafffix::Staff(f.Def(), false);
+    f.Def().m_key = CKey(3, true);
+    f.Voices(0, "|");
+    const std::string log = Log(f);
+    const CClef& s = *f.Part().GetAt(0);
+    const int top = s.m_staffRect.top, half = s.m_lineSpacing / 2;
+    for (int steps : {4, 1, 5}) {
+        const std::string at = "," + std::to_string(top + steps * half) + " " + G(151);
+        EXPECT_EQ(Count(log, at), 1) << steps;
+    }
+}
+
+TEST(StaffDraw, AKeyChangeToNoAccidentalsDrawsTheOldKeysNaturals)
+{
+    Section f;
+    stafffix::Staff(f.Def(), false);
+    f.Def().m_key = CKey(3, true);
+    f.Voices(0, "3:n60 |9 3:n62");
+    auto* change = new CMetaEvent;
+    change->type = MetaType::ClefChange;
+    change->value3 = 0x100; // a key of no accidentals inserted
+    f.Part().m_voice1.GetAt(1)->events.Add(change);
+    EXPECT_EQ(Count(Log(f), G(152)), 3);
+}
+
+TEST(StaffDraw, ChordCodesOnTablature)
+{
+    Section f;
+    stafffix::Lute(f.Def(), "GDAFCG", 6);
+    stafffix::Staff(f.Def(), true);
+    f.Voices(0, "3:0/1@1 3:0/2@6 3:0/3@6 3:0/60");
+    Log(f); // the small gap is the one measured by the draw before
+    const std::string screen = Log(f);
+    // A code-1 chord is grey on screen and left out when printed.
+    EXPECT_EQ(Count(screen, "\"b\" font"), 1);
+    EXPECT_NE(screen.find("#C8C8C8"), std::string::npos);
+    EXPECT_EQ(Count(Log(f, true), "\"b\" font"), 0);
+    // Code 6 staggers letters by the small gap, left then right.
+    const int x = 100 + 60, gap = f.Part().GetAt(0)->m_smallGap;
+    ASSERT_GT(gap, 0);
+    EXPECT_NE(screen.find("TextOut " + std::to_string(x - gap) + ","), std::string::npos) << screen;
+    EXPECT_NE(screen.find("TextOut " + std::to_string(x + 60 + gap) + ","), std::string::npos);
+    // A fret with no letter draws nothing.
+    EXPECT_EQ(screen.find("TextOut 280,"), std::string::npos);
+}
+
+TEST(StaffDraw, EditingAidsOnlyOnScreenWhenAsked)
+{
+    Section f;
+    stafffix::Staff(f.Def(), false);
+    f.Voices(0, "3:n60 _ 3:n62");
+    CPageDlg page;
+    page.m_systemTrackers = 1;
+    const std::string aids = Log(f, false, &page);
+    EXPECT_NE(aids.find("#64FA64"), std::string::npos) << "the green triangle of the empty slot";
+    EXPECT_NE(aids.find("#F4F4F4"), std::string::npos) << "the label area";
+    const std::string printed = Log(f, true, &page);
+    EXPECT_EQ(printed.find("#64FA64"), std::string::npos);
+    EXPECT_EQ(printed.find("#F4F4F4"), std::string::npos);
+    page.m_systemTrackers = 0;
+    EXPECT_EQ(Log(f, false, &page).find("#64FA64"), std::string::npos);
+}
+
+TEST(StaffCursor, MovesAndCaretPoints)
+{
+    Section f;
+    stafffix::Lute(f.Def(), "GDAFCG", 6);
+    stafffix::Staff(f.Def(), true);
+    f.Voices(0, "3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0");
+    Log(f);
+    CClef& s = *f.Part().GetAt(0);
+    // One column more than the voice's slots (its bar lines included).
+    const int n = f.Part().m_voice1.GetSize() + 1;
+    ASSERT_EQ(s.m_columnCount, n);
+    ASSERT_EQ(s.m_cursorLines, 6);
+    struct Move {
+        int code;
+        int moved;
+        int x, y;
+    };
+    s.m_cursor = CPoint(n - 1, 0);
+    for (const Move& m : {Move{7, 1, n, 0}, Move{7, 0, n, 0}, Move{0, 0, n, 0}, Move{4, 1, 0, 0}, Move{5, 0, 0, 0},
+                          Move{6, 0, 0, 0}, Move{1, 0, 0, 0}, Move{2, 0, 0, 0}, Move{3, 1, n, 0}, Move{8, 1, n, 1}}) {
+        EXPECT_EQ(s.MoveCursor(m.code, 0), m.moved) << m.code;
+        EXPECT_EQ(s.m_cursor, CPoint(m.x, m.y)) << m.code;
+    }
+    s.m_cursor.y = 5;
+    EXPECT_EQ(s.MoveCursor(8, 0), 0) << "Down stops at the sixth course";
+    // Tablature caret: 4 pixels left, a quarter spacing down.
+    s.m_cursor = CPoint(2, 3);
+    EXPECT_EQ(s.GetCursorPoint(), CPoint(s.m_staffRect.left + 2 * s.m_columnWidth - 4,
+                                         s.m_staffRect.top + 3 * s.m_lineSpacing + s.m_lineSpacing / 4));
+    // A notation staff steps by half spaces and may rise above the staff.
+    Section notation;
+    stafffix::Staff(notation.Def(), false);
+    notation.Voices(0, "3:n60");
+    Log(notation);
+    CClef& ns = *notation.Part().GetAt(0);
+    ns.m_cursor = CPoint(1, 0);
+    EXPECT_EQ(ns.MoveCursor(6, -12), 1);
+    EXPECT_EQ(ns.GetCursorPoint(),
+              CPoint(ns.m_staffRect.left + ns.m_columnWidth, ns.m_staffRect.top - ns.m_lineSpacing / 2));
+}
+
+TEST(StaffDraw, AFailingStaffIsMarkedAndTheRestOfTheSystemDrawnWithoutAMessage)
+{
+    fixtures::RecordingPrompt prompt;
+    Section f;
+    f.Parts(2);
+    stafffix::Staff(f.Def(0), false);
+    stafffix::Staff(f.Def(1), false);
+    // An ornament table too short for the note's ornament: its lookup fails.
+    COrnamentTable& table = f.Def(0).m_glyphPage.m_table;
+    while (table.GetSize() > 10)
+        table.DeleteAt(table.GetSize() - 1);
+    table.GetAt(5)->m_code = 7;
+    f.System();
+    f.Voices(0, "3:n60 |");
+    f.Voices(1, "3:n64 |");
+    f.Part(0).m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 7;
+    CBoundsDC dc;
+    EXPECT_EQ(f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 0);
+    EXPECT_TRUE(prompt.messages.empty()) << prompt.All();
+    const CBoundsDC::Box* second = dc.Find(f.Part(1).m_voice1.GetAt(0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->rect.IsRectEmpty()) << "the next part is drawn all the same";
+}
+
+TEST(StaffEvents, DrawingPassesOverEmptyAndInvalidEventsAndGoesOn)
+{
+    Section f;
+    f.Def().m_pedals.PadToDefault();
+    stafffix::Staff(f.Def(), false);
+    f.Voices(0, "3:n60 |");
+    nChord& c = *f.Part().m_voice1.GetAt(0);
+    c.events.Add(new CMetaEvent(MetaType::Caption, CString(""), 0, 0, 0));
+    c.events.Add(new CMetaEvent(MetaType::Pedal, CString(""), 99, 0, 0));
+    c.events.Add(new CMetaEvent(MetaType::Lyric, CString("la"), 0, 0, 0));
+    const std::string log = Log(f);
+    EXPECT_NE(log.find("\"la\""), std::string::npos) << "the lyric after them is drawn";
+    EXPECT_EQ(c.events.GetSize(), 3) << "drawing leaves the model as it is";
+}
+
+TEST(StaffEvents, TextStepsAndStoredRectangles)
+{
+    // A caption with step 0 stands four steps above the column's bottom, a
+    // lyric with step -3 one step above; nothing is stored when printing.
+    for (auto [type, word, steps] : {std::tuple{MetaType::Caption, 0, -4}, std::tuple{MetaType::Lyric, 0x8300, -1},
+                                     std::tuple{MetaType::Lyric, 0, 2}}) {
+        CMetaEvent e(type, CString("x"), word, 0, 0);
+        CClef staff;
+        CRecordingDC dc;
+        e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        const std::string at = "TextOut 100," + std::to_string(90 + steps * 10) + " \"x\"";
+        EXPECT_NE(dc.Joined().find(at), std::string::npos) << dc.Joined();
+        EXPECT_FALSE(e.location.Rect(0).IsRectEmpty());
+        CMetaEvent printed(type, CString("x"), word, 0, 0);
+        CRecordingDC printer(600, 600, true);
+        printed.Draw(&printer, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        EXPECT_TRUE(printed.location.Rect(0).IsRectNull());
+    }
+    for (auto [end, glyph] : {std::pair{0, 266}, std::pair{1, 267}}) {
+        CMetaEvent e(MetaType::RangeMarker, CString(""), 0, end, 0);
+        CClef staff;
+        CRecordingDC dc;
+        e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        EXPECT_NE(dc.Joined().find(G(static_cast<char16_t>(glyph))), std::string::npos);
+    }
+}
+
+TEST(ChordDiagram, GridByTheFretsAndTheInstrumentsCourses)
+{
+    CTabInstrument lute;
+    lute.SetTuningText(CString("GDAFCGFEDCBAG"));
+    lute.GetTuning().SetLineCourses(12);
+    auto chord = [&](std::initializer_list<std::pair<int, int>> notes) {
+        nChord c;
+        for (auto [course, fret] : notes)
+            c.notes.SetNote(lute.GetOpenPitch(course) + 23 + fret, course, 0, true);
+        return c;
+    };
+    CRecordingDC dc;
+    GraphicUtil gu(&dc, 100);
+    nChord none;
+    EXPECT_TRUE(none.DrawChordDiagram(gu, lute, 10, 20, 110, 60).IsRectNull());
+    // Strings run from 0.6 mm above the grid to as far below it; fret lines
+    // across its width (ten spaces of 10 here, eleven of them).
+    const std::string string = R"(^Polyline (\d+),18 \1,82 )", fret = R"(^Polyline 10,(\d+) 120,\1 )";
+    // Twelve strings, courses beyond the tenth included; frets up to 2 from the nut.
+    nChord wide = chord({{0, 0}, {11, 2}});
+    EXPECT_EQ(wide.DrawChordDiagram(gu, lute, 10, 20, 110, 60), CRect(10, 20, 120, 80));
+    EXPECT_EQ(Matching(dc.Joined(), string), 12);
+    EXPECT_EQ(Matching(dc.Joined(), fret), 4);
+    // Frets 5 and 5: the number 5 and three fret lines.
+    dc.Clear();
+    chord({{0, 5}, {1, 5}}).DrawChordDiagram(gu, lute, 10, 20, 110, 60);
+    EXPECT_NE(dc.Joined().find("\"5\""), std::string::npos);
+    EXPECT_EQ(Matching(dc.Joined(), fret), 3);
+    // All open strings: the nut and one row.
+    dc.Clear();
+    chord({{0, 0}, {1, 0}}).DrawChordDiagram(gu, lute, 10, 20, 110, 60);
+    EXPECT_EQ(Matching(dc.Joined(), fret), 2);
+    EXPECT_NE(dc.Joined().find("FillRect 10,18,121,20"), std::string::npos) << "the nut";
+    CTabInstrument two;
+    two.SetTuningText(CString("GD"));
+    EXPECT_TRUE(chord({{0, 1}}).DrawChordDiagram(gu, two, 10, 20, 110, 60).IsRectNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(VoiceFormatting, StemsStartOnTheSideTheFlagDirectionOptionGives)
+{
+    for (int option : {0, 1}) {
+        CInstrumentDlg d;
+        d.m_voice1.SetOwning(true);
+        CClef* s = d.AddStaff();
+        s->m_clef = CClef::clefG;
+        s->m_flagDirection = option;
+        stafffix::Fill(d, d.m_voice1, "3:n60 3:n62");
+        d.SetStemDirectionsFromStaves();
+        // Every chord lies below the top line: only a voice starting above turns.
+        EXPECT_EQ((d.m_voice1.GetAt(0)->flags & 0x80) != 0, option == 1);
+        EXPECT_EQ(d.m_voice1.GetAt(1)->flags & 0x80, 0);
+    }
+}
+
+TEST(VoiceFormatting, TopLinePitchesOfTheClefs)
+{
+    CClef s;
+    for (auto [clef, pitch] : {std::pair{CClef::clefG, 77}, std::pair{CClef::clefG8, 65}, std::pair{CClef::clefF, 57},
+                               std::pair{CClef::clefC, 67}}) {
+        s.m_clef = clef;
+        EXPECT_EQ(s.GetTopLinePitch(), pitch) << clef;
+    }
+}
+
+}  // namespace
