@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 namespace {
@@ -351,4 +353,26 @@ TEST(EditingView, PrintPreviewShowsTheJobsPages)
     pages->updatePreview();
     EXPECT_EQ(pages->pageCount(), v.view->GetPageCount());
     EXPECT_EQ(v.view->GetZoom(), 100); // put back after the job
+}
+
+TEST(EditingView, StatusTextsAfterAPaintAndNoneWithoutASection)
+{
+    std::map<int, QString> panes;
+    CPellarkView::SetStatusSink([&](int pane, const QString& text) { panes[pane] = text; });
+    {
+        CPellarkDoc empty;
+        CPellarkView view(&empty);
+        view.resize(400, 300);
+        view.OnInitialUpdate();
+        view.viewport()->grab();
+        EXPECT_TRUE(panes.empty());
+    }
+    OpenView v({20, 2});
+    v.view->SetZoom(120);
+    v.view->DispatchCommand(cmd::kPageDown);
+    v.view->viewport()->grab();
+    EXPECT_EQ(panes[6], "1 [p. 2]");
+    EXPECT_EQ(panes[10], "120%");
+    EXPECT_FALSE(panes[8].isEmpty()); // the section's key
+    CPellarkView::SetStatusSink({});
 }
