@@ -4,6 +4,7 @@
 #include "picture/PLAnyPicDecoder.h"
 #include "picture/PLTextException.h"
 #include "picture/bitmaps/PLWinBmp.h"
+#include "picture/decoders/PixelHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,50 @@ TEST(HostileFiles, TruncatedAndCorruptedPicturesOfEveryFormat)
             }
         }
     }
+}
+
+// A destination declared far larger than the frame costs the pixels that land
+// on the canvas, not the pixels of the declaration.
+TEST(HostileFiles, DestinationsAreClippedToTheCanvas)
+{
+    struct Case {
+        long long origin, length, size;
+        int first, last;
+    } cases[] = {
+        {0, 10, 8, 0, 8},            // runs off the right
+        {-32764, 65535, 8, 32764, 32772},  // covers the canvas from far off
+        {3, 2, 8, 0, 2},             // inside
+        {-5, 3, 8, 0, 0},            // wholly before
+        {9, 3, 8, 0, 0},             // wholly after
+        {-2, 4, 8, 2, 4},            // starts before
+    };
+    for (const Case& c : cases) {
+        Span s = OnCanvas(c.origin, c.length, c.size);
+        EXPECT_EQ(s.first, c.first) << c.origin << " " << c.length;
+        EXPECT_EQ(s.last, c.last) << c.origin << " " << c.length;
+    }
+
+    // An 8 x 8 picture drawing a 2 x 2 bitmap forty times into a destination
+    // of 65535 x 65535 pixels whose middle is the middle of the frame.
+    Builder f;
+    f.Zeros(512).WB(0).WB(0x10000 - 4).WB(0x10000 - 4).WB(4).WB(4).WB(0x0011).WB(0x02FF);
+    for (int i = 0; i < 40; ++i) {
+        f.WB(0x0090).WB(2).WB(0).WB(0).WB(2).WB(2);  // rows of 2 bytes, bounds
+        f.WB(0).WB(0).WB(2).WB(2);                   // source
+        f.WB(0x8000).WB(0x8000).WB(0x7FFF).WB(0x7FFF);
+        f.WB(0).Raw({0x40, 0, 0x80, 0});  // black at (0, 1) and (1, 0)
+    }
+    f.WB(0x00FF);
+    PLWinBmpEx bmp;
+    PLAnyPicDecoder().MakeBmpFromMemory(f.b.data(), f.b.size(), &bmp);
+    ASSERT_EQ(bmp.GetWidth(), 8);
+    ASSERT_EQ(bmp.GetHeight(), 8);
+    // The middle of the destination splits the canvas into four quarters.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool black = (y < 4) != (x < 4);
+            EXPECT_EQ(bmp.GetPixel32(x, y).GetR(), black ? 0 : 255) << x << "," << y;
+        }
 }
 
 } // namespace

@@ -195,54 +195,66 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
     // Each packed row takes at least one byte: refuse heights the data cannot hold.
     if (size_t(h) > src.GetBytesLeft()) ThrowTruncated("PICT");
 
-    std::vector<PLPixel32> pixels(size_t(w) * h);
-    std::vector<BYTE> row;
-    for (int y = 0; y < h; ++y) {
-        if (ps == 32 && pm.packType == 2) {
-            const BYTE* p = src.ReadNBytes(size_t(w) * 3);
-            for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = PLPixel32(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
-            continue;
-        }
-        ReadRow(src, pm.rowBytes, packed, ps == 16, row);
-        PLPixel32* out = &pixels[size_t(y) * w];
-        for (int x = 0; x < w; ++x) {
-            if (ps == 32) {
-                if (planar) {
-                    int n = pm.cmpCount == 4 ? 4 : 3, off = n == 4 ? w : 0;
-                    BYTE a = n == 4 ? row[x] : 0xFF;
-                    if (n == 4 && a != 0xFF) alpha = true;
-                    out[x] = PLPixel32(row[off + x], row[off + w + x], row[off + 2 * w + x], a);
-                } else {
-                    const BYTE* p = &row[size_t(x) * 4];
-                    out[x] = PLPixel32(p[1], p[2], p[3]);
-                }
-            } else if (ps == 16) {
-                int v = (row[2 * x] << 8) | row[2 * x + 1];
-                out[x] = PLPixel32(ScaleTo8((v >> 10) & 31, 31), ScaleTo8((v >> 5) & 31, 31), ScaleTo8(v & 31, 31));
-            } else {
-                size_t bit = size_t(x) * ps;
-                int v = (row[bit / 8] >> (8 - ps - int(bit % 8))) & ((1 << ps) - 1);
-                out[x] = pm.table[v];
-            }
-        }
-    }
-
-    // Source rectangle within the bounds, drawn into the destination.
+    // Source rectangle within the bounds, drawn into the destination. Only
+    // the destination's part on the canvas is visited: a destination may be
+    // declared far larger than the frame.
     int sl = std::max(srcRect.left, pm.bounds.left), st = std::max(srcRect.top, pm.bounds.top);
     int sr = std::min(srcRect.right, pm.bounds.right), sb = std::min(srcRect.bottom, pm.bounds.bottom);
     int dw = dstRect.Width(), dh = dstRect.Height();
-    if (sr <= sl || sb <= st || dw <= 0 || dh <= 0) return;
-    for (int y = 0; y < dh; ++y) {
-        int cy = dstRect.top + y - frame.top;
-        if (cy < 0 || cy >= canvas.GetHeight()) continue;
-        int sy = st + int((long long)y * (sb - st) / dh) - pm.bounds.top;
-        for (int x = 0; x < dw; ++x) {
-            int cx = dstRect.left + x - frame.left;
-            if (cx < 0 || cx >= canvas.GetWidth()) continue;
-            int sx = sl + int((long long)x * (sr - sl) / dw) - pm.bounds.left;
-            canvas.GetLine32(cy)[cx] = pixels[size_t(sy) * w + sx];
+    bool draws = sr > sl && sb > st && dw > 0 && dh > 0;
+    Span xs, ys;
+    std::vector<int> columns;  // the source column of each visible destination column
+    if (draws) {
+        xs = OnCanvas(dstRect.left - frame.left, dw, canvas.GetWidth());
+        ys = OnCanvas(dstRect.top - frame.top, dh, canvas.GetHeight());
+        for (int x = xs.first; x < xs.last; ++x)
+            columns.push_back(sl + int((long long)x * (sr - sl) / dw) - pm.bounds.left);
+    }
+    auto sourceRow = [&](int y) { return st + int((long long)y * (sb - st) / dh) - pm.bounds.top; };
+    int next = ys.first;  // the next destination row to draw
+    int planes = pm.cmpCount == 4 ? 4 : 3, alphaAt = planes == 4 ? w : 0;
+
+    std::vector<BYTE> row;
+    std::vector<PLPixel32> line(columns.size());
+    for (int y = 0; y < h; ++y) {
+        const BYTE* data;
+        if (ps == 32 && pm.packType == 2) {
+            data = src.ReadNBytes(size_t(w) * 3);
+        } else {
+            ReadRow(src, pm.rowBytes, packed, ps == 16, row);
+            data = row.data();
+        }
+        // Rows move down the source as they move down the destination.
+        if (next >= ys.last || sourceRow(next) != y) continue;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            int x = columns[i];
+            PLPixel32& out = line[i];
+            if (ps == 32 && pm.packType == 2) {
+                out = PLPixel32(data[3 * x], data[3 * x + 1], data[3 * x + 2]);
+            } else if (ps == 32) {
+                if (planar) {
+                    BYTE a = planes == 4 ? data[x] : 0xFF;
+                    if (a != 0xFF) alpha = true;
+                    out = PLPixel32(data[alphaAt + x], data[alphaAt + w + x], data[alphaAt + 2 * w + x], a);
+                } else {
+                    const BYTE* p = &data[size_t(x) * 4];
+                    out = PLPixel32(p[1], p[2], p[3]);
+                }
+            } else if (ps == 16) {
+                int v = (data[2 * x] << 8) | data[2 * x + 1];
+                out = PLPixel32(ScaleTo8((v >> 10) & 31, 31), ScaleTo8((v >> 5) & 31, 31), ScaleTo8(v & 31, 31));
+            } else {
+                size_t bit = size_t(x) * ps;
+                int v = (data[bit / 8] >> (8 - ps - int(bit % 8))) & ((1 << ps) - 1);
+                out = pm.table[v];
+            }
+        }
+        for (; next < ys.last && sourceRow(next) == y; ++next) {
+            PLPixel32* to = canvas.GetLine32(dstRect.top + next - frame.top) + (dstRect.left + xs.first - frame.left);
+            std::copy(line.begin(), line.end(), to);
         }
     }
+    if (!draws) return;
     drewAny = true;
 }
 
