@@ -1,4 +1,5 @@
 #include "framework/ui/UiPrompts.h"
+#include "picture/qt/QtPictureClipboard.h"
 #include "shell/CorvinTabApp.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setApplicationName("CorvinTab");
     QApplication::setOrganizationName(CCorvinTabApp::kRegistryKey);
+    PLInstallQtPictureSupport();
     QtMessagePrompt prompt;
     SetPrompt(&prompt);
     int result = 1;

@@ -24,10 +24,11 @@ protected:
             static char* argv[] = {name, nullptr};
             new QGuiApplication(argc, argv);
         }
+        PLInstallQtPictureSupport();
     }
 };
 
-TEST_F(QtClipboard, LoadingTheLibraryInstallsIt)
+TEST_F(QtClipboard, InstallingPutsItInPlace)
 {
     EXPECT_EQ(PLGetClipboard(), &PLQtClipboardInstance());
 }

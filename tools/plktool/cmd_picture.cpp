@@ -1,10 +1,12 @@
 #include "Command.h"
+#include "QuietQt.h"
 
 #include "framework/core/Files.h"
 #include "picture/PLAnyPicDecoder.h"
 #include "picture/PLTextException.h"
 #include "picture/bitmaps/PLWinBmp.h"
 #include "picture/encoders/PLPicEncoder.h"
+#include "picture/metafile/PLEnhMetafile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +41,8 @@ int Picture(const plktool::Args& args)
     try {
         PLAnyPicDecoder decoder;
         std::vector<BYTE> bytes = ReadWholeFile(args[0], PLAnyPicDecoder::kMaxFileBytes);
+        // Metafiles are drawn through Qt.
+        if (PLEnhMetafile::IsMetafile(bytes.data(), bytes.size())) plktool::EnsureGuiApp();
         PLWinBmpEx bmp;
         decoder.MakeBmpFromMemory(bytes.data(), bytes.size(), &bmp);
         std::printf("%s %d %d %d\n", decoder.GetFileFormat(bytes.data(), bytes.size()).c_str(), bmp.GetWidth(),

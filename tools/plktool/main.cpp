@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "document/settings/SessionOptions.h"
+#include "picture/qt/QtPictureClipboard.h"
 
 #include <cstdio>
 #include <exception>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     }
     // New sections and instruments copy the session's default instrument,
     // as they do in the program.
+    PLInstallQtPictureSupport();
     static CSessionOptionsDlg options;
     options.InstallDefaultInstrument();
     plktool::Args args(argv + 2, argv + argc);

@@ -60,18 +60,6 @@ void RenderMetafile(const PLEnhMetafile& emf, PLBmp& bmp)
     }
 }
 
-struct Installer {
-    Installer()
-    {
-        PLSetClipboard(&PLQtClipboardInstance());
-        PLSetMetafileRenderer(RenderMetafile);
-    }
-    ~Installer()
-    {
-        if (PLGetClipboard() == &PLQtClipboardInstance()) PLSetClipboard(nullptr);
-        PLSetMetafileRenderer(nullptr);
-    }
-} g_installer;
 
 } // namespace
 
@@ -82,6 +70,12 @@ PLQtClipboard& PLQtClipboardInstance()
 }
 
 void PLInstallQtClipboard() { PLSetClipboard(&PLQtClipboardInstance()); }
+
+void PLInstallQtPictureSupport()
+{
+    PLInstallQtClipboard();
+    PLSetMetafileRenderer(RenderMetafile);
+}
 
 bool PLQtClipboard::SetDIB(const std::vector<BYTE>& dib)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // The system clipboard behind PLWinBmp::CopyToClipboard and
-// CreateFromClipboard. Loading this library installs it; a Qt GUI
-// application must exist when a bitmap is copied or pasted.
+// CreateFromClipboard, and the renderer of enhanced metafiles. Programs call
+// PLInstallQtPictureSupport() at start: a static initializer would be lost
+// when the linker drops a library nothing else refers to. A Qt GUI
+// application must exist when a bitmap is copied, pasted or rendered.
 #include "picture/bitmaps/PLWinBmp.h"
 
 class PLQtClipboard : public PLClipboard {
@@ -12,6 +14,7 @@ public:
 
 // The installed instance.
 PLQtClipboard& PLQtClipboardInstance();
-// Installs it again (after a test put another one in its place); also a
-// reference that keeps a linker from dropping this library.
+// Installs the clipboard (again, after a test put another one in its place).
 void PLInstallQtClipboard();
+// Installs the clipboard and the metafile renderer.
+void PLInstallQtPictureSupport();
