@@ -1,5 +1,8 @@
 #include "Command.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/element_table.h"
 
@@ -9,6 +12,9 @@
 using namespace MusicXML2;
 
 namespace {
+
+// As much as one entry of a compressed score may unpack to.
+constexpr size_t kMaxXmlBytes = size_t(512) << 20;
 
 // Elements in the XML sense: comment and instruction nodes are not counted.
 long countElements(const Sxmlelement& root)
@@ -34,6 +40,12 @@ public:
 int XmlTree(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("xmltree needs one file");
+    try {
+        // The parser opens the file itself: a pipe or device would block it.
+        CheckInputFile(args[0], kMaxXmlBytes);
+    } catch (const CFileException& e) {
+        return plktool::Fail(e.what());
+    }
     quietreader reader;
     SXMLFile file = reader.ReadFile(args[0].c_str());
     if (!file) return plktool::Fail(args[0] + ": " + (reader.error.empty() ? "cannot be read" : reader.error));

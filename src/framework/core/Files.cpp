@@ -13,20 +13,61 @@ namespace {
 std::string ErrnoText() { return std::strerror(errno); }
 } // namespace
 
-std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
+namespace {
+
+// What a path that is not a regular file is, for the message.
+std::string NotRegular(mode_t mode)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (S_ISDIR(mode)) return "is a directory";
+    if (S_ISFIFO(mode)) return "is a pipe, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+    return "is not a regular file";
+}
+
+std::string SizeText(unsigned long long bytes)
+{
+    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Opens path for reading only when it is a regular file of at most maxBytes;
+// never blocks on a pipe and reads nothing to learn the size.
+int OpenInput(const std::string& path, size_t maxBytes, struct stat& st)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw CFileException(path, ErrnoText());
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        std::string why = ErrnoText();
         ::close(fd);
-        throw CFileException(path, "not a regular file");
+        throw CFileException(path, why);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw CFileException(path, NotRegular(st.st_mode));
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
-        throw CFileException(path, "file too large");
+        throw CFileException(path, "file too large (" + SizeText(static_cast<unsigned long long>(st.st_size)) +
+                                       ", at most " + SizeText(maxBytes) + " are read)");
     }
-    std::vector<BYTE> bytes(static_cast<size_t>(st.st_size));
+    return fd;
+}
+
+} // namespace
+
+void CheckInputFile(const std::string& path, size_t maxBytes)
+{
+    struct stat st {};
+    ::close(OpenInput(path, maxBytes, st));
+}
+
+std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
+{
+    struct stat st {};
+    int fd = OpenInput(path, maxBytes, st);
+    // One byte more than the size: a file that grows is noticed.
+    std::vector<BYTE> bytes(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
     while (got < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -40,6 +81,7 @@ std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
         got += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (got > maxBytes) throw CFileException(path, "file too large (it grew while being read)");
     bytes.resize(got);
     return bytes;
 }

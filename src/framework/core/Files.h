@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-// Throws CFileException when the file cannot be read or exceeds maxBytes.
+// Throws CFileException when the file cannot be read, is not a regular file
+// (a directory, pipe or device) or exceeds maxBytes; the reason is one line.
 std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 31);
+// The same checks without reading, for readers that open the file themselves.
+void CheckInputFile(const std::string& path, size_t maxBytes);
 // Throws CFileException on any failure, leaving an existing file as it was.
 void WriteFileAtomically(const std::string& path, const void* data, size_t size);
 inline void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes)
