@@ -1,31 +1,16 @@
 #include "Command.h"
+#include "QuietQt.h"
 
 #include "framework/core/CString.h"
 #include "framework/core/Files.h"
 #include "framework/richtext/RtfReader.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// Text layout needs a GUI application; no window is ever shown.
-void EnsureGuiApp()
-{
-    if (QGuiApplication::instance()) return;
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's notes about the session would break the one-line error rule.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
-    });
-    static int argc = 1;
-    static char name[] = "plktool";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 int RtfText(const plktool::Args& args)
 {
@@ -34,9 +19,9 @@ int RtfText(const plktool::Args& args)
     try {
         bytes = ReadWholeFile(args[0], size_t(64) << 20);
     } catch (const std::exception& e) {
-        return plktool::Fail("cannot read " + args[0] + ": " + e.what());
+        return plktool::Fail(e.what());
     }
-    EnsureGuiApp();
+    plktool::EnsureGuiApp();
     QTextDocument doc;
     richtext::RtfReadResult r =
         richtext::ReadRtfBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), doc);

@@ -289,8 +289,11 @@ RtfReadResult Parser::Run()
         }
     }
     // Missing closing braces: close what is open.
+    const bool ended = done_;
     while (stack_.size() > 1) CloseGroup();
     doc_.setUndoRedoEnabled(undo);
+    // Text cut before anything was read is a damaged file, not an empty text.
+    if (!ended && doc_.isEmpty()) return {false, QStringLiteral("The RTF text is truncated: it ends before any of its text.")};
     return {true, {}};
 }
 

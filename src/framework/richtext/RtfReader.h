@@ -18,7 +18,8 @@ struct RtfReadResult {
 // Stored RTF is a wide string holding one byte per character (0..255, read in
 // the text's code page); characters above 255 are taken as they are, so that
 // text pasted into RTF by a builder is not cut to its low byte.
-// The document is cleared first. A missing final "}" is tolerated.
+// The document is cleared first. Missing final "}" are tolerated, unless the
+// text ends before any of its content (a truncated file).
 // A document that has no layout yet reads fastest: with one, every insertion
 // is laid out again.
 RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc);

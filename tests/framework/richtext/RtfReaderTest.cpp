@@ -358,6 +358,17 @@ TEST_F(RtfReader, RefusesTextThatIsNotRtf)
     }
 }
 
+TEST_F(RtfReader, TextCutBeforeItsContentIsTruncated)
+{
+    for (std::string cut : {std::string(kHeader), std::string(kHeader).substr(0, 40), std::string("{\\rtf1\\ansi\\")}) {
+        auto r = ReadRtf(Wide(cut), doc);
+        EXPECT_FALSE(r.ok) << cut;
+        EXPECT_TRUE(r.error.contains(QStringLiteral("truncated"))) << Utf8(r.error);
+    }
+    // An empty text that is closed is no damage.
+    EXPECT_TRUE(ReadRtf(Wide(Doc("")), doc).ok);
+}
+
 TEST_F(RtfReader, DeepNestingIsBounded)
 {
     std::string deep = "{\\rtf1 ";
