@@ -122,6 +122,7 @@ void BM_MuseScoreExportSamePagesToPdf(benchmark::State& state)
         }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_MuseScoreExportSamePagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// One export: MuseScore takes about a minute for a score of this length.
+BENCHMARK(BM_MuseScoreExportSamePagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

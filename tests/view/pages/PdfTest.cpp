@@ -197,4 +197,100 @@ TEST(PlktoolPage, RefusesAPageOutsideTheJobInOneLine)
     EXPECT_FALSE(fs::exists(d / "x.png"));
 }
 
+// A document of one section of eight systems of four bars, nothing else.
+void EightSystems(CPellarkDoc& doc)
+{
+    doc.m_sections.RemoveAll();
+    auto* s = new CSystemArray;
+    std::vector<std::string> texts(8, scorebuild::Bars(4));
+    scorebuild::Build(*s, texts);
+    s->Update(true);
+    s->m_titleBlock.m_text = "";
+    s->m_stavesPerPage = 8;
+    doc.m_sections.Add(s);
+    doc.m_sections.m_current = 0;
+    doc.m_settings.m_pageSettings.m_printAllSections = 1;
+    doc.m_settings.m_pageSettings.m_newPageOnNewSection = 1;
+}
+
+// Words of the PDF with their boxes, as fractions of the page.
+struct Word {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+std::vector<Word> Words(const fs::path& pdf, int page)
+{
+    const std::string n = std::to_string(page);
+    const std::string html = Shell("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf.string() + "' -").out;
+    std::smatch m;
+    double w = 1, h = 1;
+    if (std::regex_search(html, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""))) {
+        w = std::stod(m[1]);
+        h = std::stod(m[2]);
+    }
+    std::vector<Word> words;
+    std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[5], std::stod((*it)[1]) / w, std::stod((*it)[2]) / h, std::stod((*it)[3]) / w,
+                         std::stod((*it)[4]) / h});
+    return words;
+}
+
+TEST(PrintedPages, BarNumbersEveryFifthBarOrAtEverySystem)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    InstallQtPageServices();
+    const fs::path d = OutDir("bar-numbers");
+    // Systems begin at bars 1, 5, 9, ... 29; the first system's number is never printed.
+    for (int fifth : {0, 1}) {
+        CPellarkDoc doc;
+        EightSystems(doc);
+        doc.m_settings.m_pageSettings.m_doNotPrintPageNumbers = 1;
+        doc.m_settings.m_pageSettings.m_everyFifthBarNumber = fifth;
+        const fs::path pdf = d / ("fifth" + std::to_string(fifth) + ".pdf");
+        std::string error;
+        ASSERT_EQ(PrintDocumentToPdf(doc, pdf.string(), error), 1) << error;
+        std::set<std::string> numbers;
+        for (const Word& w : Words(pdf, 1)) numbers.insert(w.text);
+        for (int bar = 5; bar <= 29; bar += 4)
+            EXPECT_EQ(numbers.count(std::to_string(bar)), !fifth || bar % 5 == 0 ? 1u : 0u)
+                << "bar " << bar << (fifth ? " every fifth" : " every system");
+        EXPECT_EQ(numbers.count("1"), 0u);
+    }
+}
+
+TEST(PrintedPages, PageNumbersStandInEachOfTheEightPlacements)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    InstallQtPageServices();
+    const fs::path d = OutDir("placements");
+    // Left, centre or right; top or bottom; on the first (odd) page.
+    const char* where[] = {"rt", "rb", "cb", "ct", "lt", "rt", "lb", "rb"};
+    for (int placement = 0; placement < 8; ++placement) {
+        CPellarkDoc doc;
+        EightSystems(doc);
+        doc.m_settings.m_pageSettings.m_pageNumberPlacement = placement;
+        doc.m_settings.m_pageSettings.m_pageNumberText = "folio";
+        const fs::path pdf = d / ("placement" + std::to_string(placement) + ".pdf");
+        std::string error;
+        ASSERT_EQ(PrintDocumentToPdf(doc, pdf.string(), error), 1) << error;
+        const std::vector<Word> words = Words(pdf, 1);
+        auto folio = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "folio"; });
+        ASSERT_NE(folio, words.end()) << placement;
+        const double cx = (folio->x0 + folio->x1) / 2, cy = (folio->y0 + folio->y1) / 2;
+        const std::string at = "placement " + std::to_string(placement);
+        switch (where[placement][0]) {
+        case 'l': EXPECT_LT(cx, 0.2) << at; break;
+        case 'r': EXPECT_GT(cx, 0.8) << at; break;
+        default: EXPECT_NEAR(cx, 0.5, 0.1) << at; break;
+        }
+        if (where[placement][1] == 't') EXPECT_LT(cy, 0.1) << at;
+        else EXPECT_GT(cy, 0.9) << at;
+        // The number itself follows the text.
+        auto one = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "1"; });
+        EXPECT_NE(one, words.end()) << at;
+    }
+}
+
 } // namespace
