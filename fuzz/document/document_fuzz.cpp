@@ -4,6 +4,7 @@
 // whatever was read must save to a file that reads back and saves to the
 // same bytes.
 #include "document/doc/PellarkDoc.h"
+#include "../DocumentEnvironment.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Prompt.h"
@@ -21,22 +22,7 @@
 
 namespace {
 
-class QuietPrompt : public IPrompt {
-public:
-    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
-};
-
-// What the program has at start: a prompt and a default instrument.
-struct Environment {
-    Environment()
-    {
-        SetPrompt(&prompt);
-        instrument.AddStaff();
-        CInstrumentDlg::SetDefaultProvider([this] { return &instrument; });
-    }
-    QuietPrompt prompt;
-    CInstrumentDlg instrument;
-};
+using fuzzing::Environment;
 
 std::vector<BYTE> Save(CPellarkDoc& doc)
 {

@@ -203,7 +203,7 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
 {
     CPageDlg& page = m_settings.m_pageSettings;
     SetActivePageSettings(&page);
-    SetActiveDocument(this);
+    ActiveDocumentScope active(this);
     page.m_footnotes.Empty();
     page.m_footnoteCounter = 1;
     const bool printing = dc.IsPrinting();

@@ -22,6 +22,18 @@ void SetScreenResolution(CSize dpi);
 // resolved against it); null outside page drawing.
 CPellarkDoc* GetActiveDocument();
 void SetActiveDocument(CPellarkDoc* doc);
+// Makes doc the active document while it lives, then puts back the one
+// before, so that no closed document stays active.
+class ActiveDocumentScope {
+public:
+    explicit ActiveDocumentScope(CPellarkDoc* doc) : m_previous(GetActiveDocument()) { SetActiveDocument(doc); }
+    ~ActiveDocumentScope() { SetActiveDocument(m_previous); }
+    ActiveDocumentScope(const ActiveDocumentScope&) = delete;
+    ActiveDocumentScope& operator=(const ActiveDocumentScope&) = delete;
+
+private:
+    CPellarkDoc* m_previous;
+};
 
 // Rich text as the pages use it. Positions and sizes are device units of the
 // context; pages are laid out in twips.

@@ -26,12 +26,12 @@ CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc) : m_doc(doc), m_dc(dc)
 {
     CPageDlg& page = doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
-    SetActiveDocument(&doc);
     m_savedZoom = page.m_zoom;
     page.m_zoom = 100;
     page.SetOptionFromSaved(true);
     SetPrintJobDevice(&dc);
     PreparePageRect(doc, dc);
+    ActiveDocumentScope active(&doc);
     dc.SaveDC();
     m_pages = doc.Paginate(true);
     dc.RestoreDC(-1);
@@ -44,7 +44,6 @@ CPrintJob::~CPrintJob()
     page.m_proportionalShown = 0;
     page.m_zoom = m_savedZoom;
     SetPrintJobDevice(nullptr);
-    SetActiveDocument(nullptr);
 }
 
 int CPrintJob::FirstPageOfCurrentSection() const
@@ -61,7 +60,7 @@ void CPrintJob::PrintPage(int n)
 {
     CPageDlg& page = m_doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
-    SetActiveDocument(&m_doc);
+    ActiveDocumentScope active(&m_doc);
     PreparePageRect(m_doc, m_dc);
     const int front = page.m_pages.m_frontPageCount;
     m_dc.SaveDC();
@@ -77,6 +76,7 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
 {
     CPageDlg& page = doc.m_settings.m_pageSettings;
     if (n < 1 || n > page.m_pages.GetSize()) return;
+    ActiveDocumentScope active(&doc);
     const PageSequencing::stPageSequence* e = page.m_pages.Entry(n - 1);
     if (e->kind == PageSequencing::kTitlePage) {
         doc.m_settings.GetTitleTextRect(dc, page.m_pageRect);

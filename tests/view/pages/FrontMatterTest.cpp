@@ -163,4 +163,39 @@ TEST_F(Contents, EndingPageBreakAddsNoEmptyPage)
     EXPECT_EQ(pages.GetSize(), 1);
 }
 
+TEST(TitleTextPage, DrawsTheDocumentsTitlesUnlessTheTitlePageLeavesThemOut)
+{
+    struct Case {
+        int flags;
+        bool page, titles;
+    } cases[] = {{0, false, false}, {CTitlePage::kPrintTitlePage, true, true},
+                 {CTitlePage::kPrintTitlePage | CTitlePage::kExcludeMetadata, true, false}};
+    for (const Case& c : cases) {
+        CDocumentSettings st;
+        st.m_titlePage.m_titlePageFlags = c.flags;
+        st.m_titlePage.m_mainTitle.m_text = "Main title";
+        st.m_titleBlock.m_text = "Document title";
+        st.m_pageSettings.m_pageRect = CRect(0, 0, 2480, 3508);
+        CRecordingDC dc(300, 300, true, CSize(2480, 3508));
+        const CRect given(1, 2, 3, 4);
+        const CRect r = st.GetTitleTextRect(dc, given);
+        const std::string log = dc.Joined();
+        EXPECT_EQ(log.find("\"Main title\"") != std::string::npos, c.page) << c.flags;
+        EXPECT_EQ(log.find("\"Document title\"") != std::string::npos, c.titles) << c.flags;
+        if (!c.page) EXPECT_EQ(r, given);
+    }
+}
+
+TEST(TitleTextPage, CentringTakesTheLimitsInEitherOrder)
+{
+    CRecordingDC dc;
+    CDocumentSettings a, b;
+    a.m_titleBlock.m_text = b.m_titleBlock.m_text = "A title of some length";
+    a.CenterTitleTexts(dc, 100, 900);
+    b.CenterTitleTexts(dc, 900, 100);
+    EXPECT_EQ(a.m_titleBlock.m_offset, b.m_titleBlock.m_offset);
+    const int w = a.m_titleBlock.MeasureText(dc).Width();
+    EXPECT_EQ(a.m_titleBlock.m_offset.x, 500 - w / 2);
+}
+
 } // namespace
