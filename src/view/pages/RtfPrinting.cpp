@@ -24,16 +24,6 @@ CRect RenderRect(const PrinterPage& p)
     return r;
 }
 
-PrinterPage PageOfDevice(const CDC& dc)
-{
-    PrinterPage p = GetPrinterPage();
-    p.physicalWidth = dc.GetDeviceCaps(PHYSICALWIDTH);
-    p.physicalHeight = dc.GetDeviceCaps(PHYSICALHEIGHT);
-    p.dpiX = dc.GetDeviceCaps(LOGPIXELSX);
-    p.dpiY = dc.GetDeviceCaps(LOGPIXELSY);
-    return p;
-}
-
 } // namespace
 
 CString EscapeRtf(const CString& text)
@@ -117,12 +107,13 @@ int CRTFPreface::PrintPage(CDC& dc)
 {
     IRichTextRenderer* renderer = GetRichTextRenderer();
     if (m_rtf.IsEmpty() || !renderer) return 0;
-    const PrinterPage page = PageOfDevice(dc);
-    const CRect r = RenderRect(page);
+    // Laid out on the page it was counted on (the job's device while a job
+    // runs), so that the pages printed are the pages counted.
+    const CRect r = RenderRect(GetPrinterPage());
     m_pageCount = renderer->CountPages(m_rtf, r.Size());
     m_drawRect = r;
-    const CPoint topLeft(MulDiv(r.left, page.dpiX, 1440) - dc.GetDeviceCaps(PHYSICALOFFSETX),
-                         MulDiv(r.top, page.dpiY, 1440) - dc.GetDeviceCaps(PHYSICALOFFSETY));
+    const CPoint topLeft(MulDiv(r.left, dc.GetDeviceCaps(LOGPIXELSX), 1440) - dc.GetDeviceCaps(PHYSICALOFFSETX),
+                         MulDiv(r.top, dc.GetDeviceCaps(LOGPIXELSY), 1440) - dc.GetDeviceCaps(PHYSICALOFFSETY));
     if (m_currentPage >= 1 && m_currentPage <= m_pageCount)
         renderer->DrawPage(dc, m_rtf, r.Size(), m_currentPage, topLeft);
     return m_pageCount;
