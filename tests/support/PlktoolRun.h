@@ -11,10 +11,11 @@ struct ToolRun {
     std::string out;
 };
 
-// args are passed through the shell: quote what needs it.
-inline ToolRun RunPlktool(const char* plktool, const std::string& args)
+// args are passed through the shell: quote what needs it. Without errors,
+// only standard output is kept.
+inline ToolRun RunPlktool(const char* plktool, const std::string& args, bool withErrors = true)
 {
-    const std::string command = std::string(plktool) + " " + args + " 2>&1";
+    const std::string command = std::string(plktool) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     ToolRun r;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

@@ -26,21 +26,29 @@ int Fail(const std::string& message)
 
 } // namespace plktool
 
-static void Usage()
+static void Usage(std::FILE* to)
 {
-    std::fprintf(stderr, "usage: plktool COMMAND [ARGS]\n");
-    for (const auto& [name, c] : plktool::Commands()) std::fprintf(stderr, "  %s %s\n", name.c_str(), c.usage);
+    std::fprintf(to, "usage: plktool COMMAND [ARGS]\n");
+    for (const auto& [name, c] : plktool::Commands())
+        std::fprintf(to, "  %s%s%s\n", name.c_str(), *c.usage ? " " : "", c.usage);
 }
+
+static int Help(const plktool::Args&)
+{
+    Usage(stdout);
+    return 0;
+}
+PLKTOOL_COMMAND(help, "help", "", Help);
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        Usage();
+        Usage(stderr);
         return 1;
     }
     auto it = plktool::Commands().find(argv[1]);
     if (it == plktool::Commands().end()) {
-        Usage();
+        Usage(stderr);
         return plktool::Fail(std::string("unknown command: ") + argv[1]);
     }
     // New sections and instruments copy the session's default instrument,

@@ -1,0 +1,58 @@
+// The developer tool's usage: `help` on standard output, a bare or unknown
+// command on standard error with status 1.
+#include "support/PlktoolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fixtures::RunPlktool;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(PlktoolUsage, HelpListsOneCommandALineOnStandardOutput)
+{
+    const fixtures::ToolRun help = RunPlktool(PLKTOOL_PATH, "help", false);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(RunPlktool(PLKTOOL_PATH, "help").out, help.out) << "help wrote on standard error";
+    const std::vector<std::string> lines = Lines(help.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "usage: plktool COMMAND [ARGS]");
+    for (const char* expected : {"  dump [--json] FILE.plk|FILE.pkt", "  help", "  version", "  xmltree FILE"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << help.out;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("  ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].back(), ' ') << lines[i];
+    }
+}
+
+TEST(PlktoolUsage, BareOrUnknownCommandFailsOnStandardError)
+{
+    struct Case {
+        const char* args;
+        const char* lastLine; // null: the usage ends it
+    } cases[] = {{"", nullptr}, {"no-such-command", "plktool: unknown command: no-such-command"}};
+    for (const Case& c : cases) {
+        const fixtures::ToolRun out = RunPlktool(PLKTOOL_PATH, c.args, false);
+        EXPECT_EQ(out.status, 1) << c.args;
+        EXPECT_EQ(out.out, "") << c.args;
+        const std::vector<std::string> lines = Lines(RunPlktool(PLKTOOL_PATH, c.args).out);
+        ASSERT_FALSE(lines.empty()) << c.args;
+        EXPECT_EQ(lines[0], "usage: plktool COMMAND [ARGS]") << c.args;
+        if (c.lastLine) EXPECT_EQ(lines.back(), c.lastLine) << c.args;
+        else EXPECT_EQ(lines.back().rfind("  ", 0), 0u) << lines.back();
+    }
+}
+
+} // namespace
