@@ -259,6 +259,9 @@ TEST(MidiPlayer, LiveControllersOnlyWhileOpen)
     rig.player.OnControlCommand(33965, 2, 99);
     EXPECT_TRUE(rig.sink->Entries().empty());
     ASSERT_EQ(rig.player.Play({}, FourQuarters()), 1);
+    // The first note is due at once on the stream's thread: let it sound
+    // first, so that only the controllers come after.
+    rig.Advance(0);
     const size_t before = rig.sink->Entries().size();
     rig.player.OnControlCommand(33965, 2, 99);  // volume
     rig.player.OnControlCommand(33975, 5, 300); // celeste, always channel 0, clamped
@@ -276,12 +279,22 @@ TEST(MidiPlayer, DestroyedWithNoticesPendingIsSafe)
     auto sink = std::make_shared<RecordingSink>();
     auto clock = std::make_shared<midiout::FreeRunningClock>();
     {
-        MidiOutStream player(&owner, [&](int, CString&) { return std::make_unique<MidiStream>(sink, clock); });
+        MidiStream* stream = nullptr;
+        MidiOutStream player(&owner, [&](int, CString&) {
+            auto s = std::make_unique<MidiStream>(sink, clock);
+            stream = s.get();
+            return s;
+        });
         ASSERT_EQ(player.Play({}, FourQuarters()), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(stream->WaitUntilCaughtUp()); // every note played, the last buffer done
     }
+    {
+        std::lock_guard g(owner.lock);
+        EXPECT_GE(owner.queue.size(), 2u); // position notices and the done notice wait
+    }
+    EXPECT_EQ(owner.messages, std::vector<DWORD>{kPlayerClosed}); // the close, while destroyed
     owner.Pump(); // the notices of a destroyed player do nothing
-    SUCCEED();
+    EXPECT_EQ(owner.messages, std::vector<DWORD>{kPlayerClosed});
 }
 
 } // namespace
