@@ -214,6 +214,13 @@ public:
     void ResetTablatureFonts(const dfLogFont& font);
     int InsertEventInAllParts(int system, int position, bool kindFlag);
     int InsertStaticSpaceAcrossSystem();
+    // The split pitch the voice analysis starts from, by the current staff's
+    // clef: G8 60, G 70, F 49, C (30 - its raise) * 2, others 60.
+    int GetVoiceSplitPreset() const;
+    // Splits the current part's active voice into an upper and a lower voice
+    // at a pitch: ask is the voice-analysis dialog, given the preset split
+    // pitch and an upper range of 0 to change; false (Cancel) gives 0.
+    int SplitVoicesAtPitch(const std::function<bool(int& splitPitch, int& upperRange)>& ask);
     // After loading: every definition whose tablature font is not installed
     // takes the program's own tablature face "CV_Orlevant" at scale 100.
     void IsTablatureFontInstalled(const std::function<bool(const CString&)>& isInstalled);

@@ -402,3 +402,34 @@ void CSystemArray::IsTablatureFontInstalled(const std::function<bool(const CStri
             d->m_tab.m_tabFont.m_zoom = 100.0f;
         }
 }
+
+int CSystemArray::GetVoiceSplitPreset() const
+{
+    const CStaveArray* system = GetAt(m_currentSystem);
+    const CInstrument* part = system ? system->GetAt(GetCurrentPartIndex()) : nullptr;
+    const CClef* staff = part ? part->GetCurrentStave() : nullptr;
+    if (!staff) return 60;
+    switch (staff->m_clef) {
+    case CClef::clefG8: return 60;
+    case CClef::clefG: return 70;
+    case CClef::clefF: return 49;
+    case CClef::clefC: return ((30 - staff->m_raiseClef) * 2) & 0xFF;
+    default: return 60;
+    }
+}
+
+int CSystemArray::SplitVoicesAtPitch(const std::function<bool(int& splitPitch, int& upperRange)>& ask)
+{
+    if (m_definitions.GetSize() == 0) return 0;
+    int split = GetVoiceSplitPreset();
+    int range = 0;
+    if (!ask || !ask(split, range)) return 0;
+    const int p = GetCurrentPartIndex();
+    const CInstrument& part = PartIn(GetAt(m_currentSystem), p);
+    RebuildVoiceList(0, p, 0, 0);
+    CInstrumentDlg* d = RebuildVoiceList(0, p, 1, 0);
+    if (!d) return 0;
+    nChordArray& list = part.m_activeVoice ? d->m_voice2 : d->m_voice1;
+    list.AssignVoicesByPitch(split, range, m_metreDenominator);
+    return 1;
+}

@@ -342,3 +342,48 @@ TEST(SectionOps, RestsAndRhythmScaling)
 }
 
 } // namespace
+
+TEST(VoiceSplit, PresetByTheCurrentStaffsClef)
+{
+    const std::pair<int, int> cases[] = {{CClef::clefG8, 60}, {CClef::clefG, 70}, {CClef::clefF, 49}, {7, 60}};
+    for (const auto& [clef, preset] : cases) {
+        CSystemArray s;
+        Build(s, {"a |"});
+        s.GetAt(0)->GetAt(0)->GetCurrentStave()->m_clef = clef;
+        EXPECT_EQ(s.GetVoiceSplitPreset(), preset) << clef;
+    }
+    CSystemArray c;
+    Build(c, {"a |"});
+    CClef* staff = c.GetAt(0)->GetAt(0)->GetCurrentStave();
+    staff->m_clef = CClef::clefC;
+    staff->m_raiseClef = 4;
+    EXPECT_EQ(c.GetVoiceSplitPreset(), 52);
+}
+
+TEST(VoiceSplit, MarksTheLowNotesOfTheActiveVoiceOrChangesNothingOnCancel)
+{
+    for (bool cancel : {true, false}) {
+        CSystemArray s;
+        Build(s, {"a b |"});
+        for (nChord* c : s.GetAt(0)->GetAt(0)->m_voice1) {
+            if (!c->IsOrdinary()) continue;
+            c->notes.RemoveAll();
+            c->notes.SetNote(72, 0, 0, true);
+            c->notes.SetNote(43, 5, 0, true);
+        }
+        int offered = -1;
+        const int done = s.SplitVoicesAtPitch([&](int& split, int&) {
+            offered = split;
+            return !cancel;
+        });
+        EXPECT_EQ(offered, 60);
+        EXPECT_EQ(done, cancel ? 0 : 1);
+        for (const nChord* c : s.GetAt(0)->GetAt(0)->m_voice1) {
+            if (!c->IsOrdinary()) continue;
+            for (const nNotes* n : c->notes) {
+                const bool lower = (n->options & nNotes::kSecondVoice) != 0;
+                EXPECT_EQ(lower, !cancel && n->pitch == 43) << int(n->pitch);
+            }
+        }
+    }
+}
