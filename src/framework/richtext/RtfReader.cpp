@@ -82,6 +82,7 @@ private:
     void BeginContent();
     void FinishParagraph(bool newBlock);
     void LeaveTable();
+    void SyncFrames();
     void EndCell();
     void EndRow();
     void InsertPicture();
@@ -97,6 +98,7 @@ private:
     size_t i_ = 0;
     QTextDocument& doc_;
     QTextCursor cur_;
+    QTextCursor edit_;  // holds the one edit of the whole text
     std::vector<Group> stack_;
     size_t overflow_ = 0;
     bool groupStart_ = false;
@@ -247,6 +249,11 @@ RtfReadResult Parser::Run()
     const bool undo = doc_.isUndoRedoEnabled();
     doc_.setUndoRedoEnabled(false);
     cur_ = QTextCursor(&doc_);
+    // One edit for the whole text: the document tells its layout of the
+    // change once, at the end, instead of once a paragraph (which lays the
+    // text out again and again), and cursors skip their bookkeeping.
+    edit_ = QTextCursor(&doc_);
+    edit_.beginEditBlock();
     stack_.push_back(Group{});
     i_ = start;
     while (i_ < s_.size() && !done_) {
@@ -291,6 +298,7 @@ RtfReadResult Parser::Run()
     // Missing closing braces: close what is open.
     const bool ended = done_;
     while (stack_.size() > 1) CloseGroup();
+    edit_.endEditBlock();
     doc_.setUndoRedoEnabled(undo);
     // Text cut before anything was read is a damaged file, not an empty text.
     if (!ended && doc_.isEmpty()) return {false, QStringLiteral("The RTF text is truncated: it ends before any of its text.")};
@@ -761,6 +769,7 @@ void Parser::BeginContent()
             }
             if (static_cast<int>(widths.size()) == cols) tf.setColumnWidthConstraints(widths);
             // The table replaces an empty paragraph rather than following it.
+            SyncFrames();
             bool emptyBlock = cur_.block().length() <= 1 && !cur_.currentTable();
             // A break meant for this paragraph goes to the table itself.
             QTextBlockFormat here = cur_.blockFormat();
@@ -771,6 +780,7 @@ void Parser::BeginContent()
                 pendingBreak_ = false;
             }
             table_ = cur_.insertTable(1, cols, tf);
+            SyncFrames();
             if (emptyBlock) {
                 // Joined to the paragraph before it, but only where no
                 // frame lies between the two.
@@ -806,6 +816,14 @@ void Parser::BeginContent()
     }
 }
 
+// Inside an edit the document finds its frames again only when the edit
+// ends: end it and go on in a new one before asking where a frame is.
+void Parser::SyncFrames()
+{
+    edit_.endEditBlock();
+    edit_.beginEditBlock();
+}
+
 void Parser::LeaveTable()
 {
     cur_ = table_->lastCursorPosition();
@@ -822,7 +840,7 @@ void Parser::FinishParagraph(bool newBlock)
     QTextBlockFormat bf = BlockFormat(p);
     // No page break inside a table cell (Qt's table layout fails on one); it
     // waits for the first paragraph after the table.
-    if (pendingBreak_ && !cur_.currentTable()) {
+    if (pendingBreak_ && !table_) {
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         pendingBreak_ = false;
     }

@@ -20,8 +20,7 @@ struct RtfReadResult {
 // text pasted into RTF by a builder is not cut to its low byte.
 // The document is cleared first. Missing final "}" are tolerated, unless the
 // text ends before any of its content (a truncated file).
-// A document that has no layout yet reads fastest: with one, every insertion
-// is laid out again.
+// The text is read as one edit: a document with a layout is laid out once.
 RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc);
 RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc);
 

@@ -3,6 +3,7 @@
 
 #include "framework/richtext/RtfPicture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTextCursor>
@@ -367,6 +368,21 @@ TEST_F(RtfReader, TextCutBeforeItsContentIsTruncated)
     }
     // An empty text that is closed is no damage.
     EXPECT_TRUE(ReadRtf(Wide(Doc("")), doc).ok);
+}
+
+TEST_F(RtfReader, ALaidOutDocumentHearsOfTheTextOnce)
+{
+    // Once a paragraph would lay the text out again each time: reading grew
+    // with the square of the paragraphs.
+    doc.documentLayout();
+    doc.setTextWidth(400);
+    std::string body;
+    for (int k = 0; k < 2000; ++k) body += k % 2 ? "\\b line\\b0\\par " : "line\\par ";
+    int changes = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) { ++changes; });
+    ASSERT_TRUE(ReadRtf(Wide(Doc(body)), doc).ok);
+    EXPECT_EQ(doc.blockCount(), 2001);
+    EXPECT_LE(changes, 5);  // a few, not one or more a paragraph
 }
 
 TEST_F(RtfReader, DeepNestingIsBounded)
