@@ -43,7 +43,11 @@ function(corvin_test name)
     CORVIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     CORVIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
     CORVIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A skip shows as skipped, not passed; a listed test that runs nothing (a
+  # list found before the corpus appeared names cases that are gone) fails.
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from 0 test suites ran")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

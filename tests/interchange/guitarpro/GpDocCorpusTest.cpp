@@ -167,7 +167,8 @@ class GpDocMuseScore : public GpDocCorpus {};
 TEST_P(GpDocMuseScore, BarsNotesAndPitchesAgree)
 {
     if (!gptest::HaveMuseScore()) GTEST_SKIP() << "mscore3 is not installed";
-    if (result != 1) GTEST_SKIP() << "nothing imported";
+    // A file without notes is refused (GpDocCorpus checks that): nothing to compare.
+    if (result != 1) return;
     fs::path dir = fs::path(CORVIN_BUILD_DIR) / "gp-doc-musescore" / TestName({GetParam(), 0});
     fs::remove_all(dir);
     fs::create_directories(dir);
