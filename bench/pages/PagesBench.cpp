@@ -2,6 +2,7 @@
 // loop, beside MuseScore 3 exporting a score of the same number of pages to
 // PDF, measured in the same run.
 #include "../../tests/view/pages/PagesFixture.h"
+#include "model/instruments/InstrumentDlg.h"
 #include "view/pages/qt/QtPageServices.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,10 @@ fs::path Dir()
 // with the front matter of the tests' document.
 void FortySections(CPellarkDoc& doc)
 {
+    // New sections copy the application's default instrument, one staff.
+    static CInstrumentDlg instrument;
+    if (instrument.GetStaffCount() == 0) instrument.AddStaff();
+    CInstrumentDlg::SetDefaultProvider([] { return &instrument; });
     pagesfixture::Build(doc, Dir());
     doc.m_sections.RemoveAll();
     for (int i = 0; i < 40; ++i) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "PagesFixture.h"
+#include "support/DefaultInstrument.h"
 #include "view/pages/qt/QtPageServices.h"
+
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PagesFixture.h"
+#include "support/DefaultInstrument.h"
 #include "support/PlktoolRun.h"
 #include "support/ReferenceImage.h"
 #include "framework/core/Prompt.h"
@@ -17,6 +18,8 @@
 #include <set>
 
 namespace fs = std::filesystem;
+
+CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 namespace {
 
