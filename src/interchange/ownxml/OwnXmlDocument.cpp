@@ -116,6 +116,7 @@ void ExportXml(XMLWriter& w, const CSystemArray& s, int detailLevel)
     w.AddAttribute(u"type", u"composer");
     w.WriteElement(u"creator", s.m_authorBlock.m_text);
     if (detailLevel > 1) {
+        s.m_facsimiles.WriteXml(w);
         if (w.m_singleDocument && !s.m_midiFile.IsEmpty()) {
             CString path = s.m_midiFile;
             path.Replace(u'\\', u'/');

@@ -349,6 +349,8 @@ TEST(OwnXmlDocument, HeaderFormOfTheSections)
     sections.GetAt(1)->m_tocExclusion = 1;
     sections.GetAt(2)->m_key.Set(3, true);
     sections.GetAt(2)->m_midiFile = "C:\\music\\galliard.mid";
+    sections.GetAt(2)->m_facsimiles.AddLink(u"C:\\scans\\f12r.jpg");
+    sections.GetAt(2)->m_facsimiles.AddLink(u"http://example.org/lute/f12v.png");
     XMLWriter w(kOwnXmlFormat);
     w.OpenInMemory();
     w.m_singleDocument = 1;
@@ -365,6 +367,12 @@ TEST(OwnXmlDocument, HeaderFormOfTheSections)
     detailed.m_singleDocument = 1;
     ExportXml(detailed, *sections.GetAt(2), 3);
     const std::string m = fixtures::Markup(detailed.GetText());
+    // The section's facsimile links come first, captions left out.
+    EXPECT_NE(m.find("<creator type=\"composer\"></creator><Facsimile size=\"2\"><Image path=\"C:\\scans\\\">"
+                     "f12r.jpg</Image><Image path=\"http://example.org/lute/\">f12v.png</Image></Facsimile>"
+                     "<MidiFile"),
+              std::string::npos)
+        << m;
     EXPECT_NE(m.find("<MidiFile path=\"C:/music/\">galliard.mid</MidiFile><InstrumentList><staves>1</staves>"
                      "<Instrument clef=\"G\">"),
               std::string::npos)
