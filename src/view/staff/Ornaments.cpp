@@ -129,6 +129,45 @@ void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
     m_dc.SetTextColor(colour);
 }
 
+void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
+{
+    if (!m_def || !m_tabStaff || n.fingering == 0)
+        return;
+    const int right = n.fingering & 0x0F, left = n.fingering >> 4;
+    const int w = letter.cx, h = letter.cy;
+    const UINT align = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    CDrawGroupScope group(m_dc, DrawGroup{"fingering", &n, n.fingering});
+    // Right hand: the signs beside and under the letter.
+    switch (right) {
+    case 1: DrawGlyph(241, x, y - h / 8); break;
+    case 2: DrawGlyph(242, x, y); break;
+    case 3: DrawGlyph(239, x, y + m_sp); break;
+    case 4: DrawGlyph(244, x, y); break;
+    case 5: DrawGlyph(240, x - h / 2, y - h / 4); break;
+    case 6: DrawGlyph(246, x + w, y); break;
+    case 7: DrawGlyph(246, x - w, y); break;
+    case 8: m_gu.FillTriangle(false, RGB(200, 100, 100), x - m_sp, y - h / 2, m_sp / 3, m_sp / 2); break;
+    case 9: m_gu.FillTriangle(true, RGB(0, 100, 250), x - 3 * m_sp / 2, y - h / 2, m_sp / 3, m_sp / 2); break;
+    case 10: DrawGlyph(240, x + m_sp + w, y); break;
+    case 11: DrawGlyph(243, x - h / 2, y); break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        if (m_charKind == 0 || m_charKind == 3) {
+            static const char* kLetters[4] = {"p", "i", "m", "a"};
+            m_gu.DrawFontText(x + w, y, CString(kLetters[right - 12]), 7, 0, 0, TA_BASELINE | TA_LEFT);
+        }
+        break;
+    default: break;
+    }
+    // Left hand 1 to 7: the finger before the letter, a little higher.
+    static const char* kLeft[8] = {nullptr, "1", "2", "3", "4", "p", "0", "5"};
+    if (left >= 1 && left <= 7 && !m_def->m_fingeringsAbove)
+        m_gu.DrawFontText(x - w / 2 - w / 2, y - h / 3, CString(kLeft[left]), 7, 0, 0, TA_BASELINE | TA_RIGHT);
+    m_dc.SetTextAlign(align);
+}
+
 void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
 {
     const int lower = (n.links >> 8) & 15;

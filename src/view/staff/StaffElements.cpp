@@ -207,6 +207,8 @@ void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex
         m_dc.SelectObject(oldPen);
     }
     const CSize letter = DrawFretChar(c, n, pos.x, y, bassIndex);
+    if (letter.cx > 0)
+        DrawNoteFingering(n, pos.x, y, letter);
     DrawOrnament(c, n, pos.x, y, (n.fingering & 0x0F) ? letter.cx * 3 / 2 : letter.cx);
     DrawNoteLines(n, pos.x, y - letter.cy / 3);
     pos.y = y;

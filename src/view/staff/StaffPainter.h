@@ -58,6 +58,7 @@ private:
     int GetOrnamentTopY(int y) const;
     int GetOrnamentBottomY(int y) const;
     void DrawNoteLines(nNotes& n, int x, int y);
+    void DrawNoteFingering(nNotes& n, int x, int y, CSize letter);
     void DrawMarkerTriangle(COLORREF c, int x, int y);
 
     // Staff notation.

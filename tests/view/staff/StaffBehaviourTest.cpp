@@ -384,4 +384,24 @@ TEST(VoiceFormatting, TopLinePitchesOfTheClefs)
     }
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+TEST(StaffDraw, FingeringsOfATablatureLetter)
+{
+    Section f;
+    stafffix::Lute(f.Def(), "GDAFCG", 6);
+    stafffix::Staff(f.Def(), true);
+    f.Voices(0, "3:0/2 3:1/0 |");
+    f.Part().m_voice1.GetAt(0)->notes.GetAt(0)->fingering = 0x21; // left 2, right one dot
+    f.Part().m_voice1.GetAt(1)->notes.GetAt(0)->fingering = 0x0D; // right "i"
+    const std::string log = Log(f);
+    const GlyphInfo* dot = GlyphService::Instance().Find(MusicFont::TabFlags, 241);
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(Count(log, "\"" + CString(std::u16string(1, static_cast<char16_t>(dot->codepoint))).ToUtf8() + "\""), 1);
+    EXPECT_EQ(Count(log, "\"2\""), 1);
+    EXPECT_EQ(Count(log, "\"i\""), 1);
+}
+
+} // namespace
