@@ -34,15 +34,7 @@ std::optional<CPoint> CPellarkView::CaretPoint() const
 {
     const CClef* staff = GetCurrentStave();
     if (!staff) return std::nullopt;
-    const bool tab = staff->IsTablature();
-    const int s = tab ? staff->m_lineSpacing : staff->m_lineSpacing / 2;
-    CPoint p(staff->m_columnWidth * staff->m_cursor.x + staff->m_staffRect.left,
-             staff->m_cursor.y * s + staff->m_staffRect.top);
-    if (tab) {
-        p.x -= 4;
-        p.y += s / 4;
-    }
-    return p;
+    return staff->GetCursorPoint();
 }
 
 void CPellarkView::PlaceCaret()
@@ -202,35 +194,8 @@ int CPellarkView::FindBar()
 
 bool CPellarkView::MoveCursor(CClef& staff, int direction)
 {
-    const int lowest = staff.IsTablature() ? 0 : -12;
-    CPoint& c = staff.m_cursor;
-    switch (direction) {
-    case 0:
-    case 7:
-        if (c.x + 1 > staff.m_columnCount) return false;
-        ++c.x;
-        return true;
-    case 3:
-        c.x = staff.m_columnCount;
-        return true;
-    case 4:
-        c.x = 0;
-        return true;
-    case 5:
-        if (c.x - 1 < 0) return false;
-        --c.x;
-        return true;
-    case 6:
-        if (c.y - 1 < lowest) return false;
-        --c.y;
-        return true;
-    case 8:
-        if (c.y + 1 >= staff.m_cursorLines) return false;
-        ++c.y;
-        return true;
-    default:
-        return false;
-    }
+    // A notation staff's cursor may rise twelve steps above the staff.
+    return staff.MoveCursor(direction, staff.IsTablature() ? 0 : -12) != 0;
 }
 
 bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
