@@ -36,6 +36,11 @@ CMainFrame::CMainFrame(CCorvinTabApp& app) : m_app(app)
 CMainFrame::~CMainFrame()
 {
     CPellarkView::SetStatusSink({});
+    // The child frames call back into this frame and the application as they
+    // close: close them while this frame is still whole, not from QWidget's
+    // destructor after ours has run.
+    delete m_mdi;
+    m_mdi = nullptr;
 }
 
 bool CMainFrame::Create()
