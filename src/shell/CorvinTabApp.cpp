@@ -62,6 +62,8 @@ CCorvinTabApp::~CCorvinTabApp()
     // Windows go before the documents they show.
     m_mainFrame.reset();
     m_documents.clear();
+    // The options die with the application: new definitions must not reach them.
+    if (m_installedDefaultInstrument) CInstrumentDlg::SetDefaultProvider(m_previousDefaultInstrument);
     if (g_app == this) g_app = nullptr;
 }
 
@@ -84,6 +86,10 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
         ShowMessage(CString("Please set your Preferences options from the file menu\n"),
                     CString("Welcome to Corvin\n "));
     CPellarkView::SetDefaultZoom(m_options.m_defaultZoom);
+    // Every new section and instrument copies the options' default instrument.
+    m_previousDefaultInstrument = CInstrumentDlg::GetDefaultProvider();
+    m_options.InstallDefaultInstrument();
+    m_installedDefaultInstrument = true;
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_mainFrame->Create()) {

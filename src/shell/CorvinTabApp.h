@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The application object: the state several parts of the program share, the
 // start-up, the user's folders and profile values, the open documents and
 // the application's commands.
@@ -79,6 +80,8 @@ public:
     QString m_templatesFolder;
     QString m_backgroundsFolder, m_imagesFolder, m_collectionsFolder, m_midiFolder;
     CSessionOptionsDlg m_options;
+    std::function<const CInstrumentDlg*()> m_previousDefaultInstrument;
+    bool m_installedDefaultInstrument = false;
     const QString m_version = "9.7.5.4";
     int m_patternedBackgrounds = 0;
     QString m_programFolder;

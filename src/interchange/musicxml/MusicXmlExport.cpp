@@ -198,7 +198,10 @@ void WriteMusicXmlSections(XMLWriter& w, const std::vector<const CSystemArray*>&
     std::vector<std::vector<int>> lengths(sections.size());
     std::vector<bool> measured(sections.size(), false);
     for (const auto& entry : parts) {
-        const auto [i, j] = entry.first;
+        // Plain variables: lambdas below capture them, which a structured
+        // binding does not allow everywhere.
+        const int i = entry.first.first;
+        const int j = entry.first.second;
         w.AddAttribute(u"id", CString::Formatted("P%d-%d", i + 1, j));
         w.OpenElement(u"part");
         MusicXmlPartWriter part(w);
