@@ -1,6 +1,7 @@
 #include "DocumentOpen.h"
 
 #include "Command.h"
+#include "NewDocument.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +59,28 @@ int SaveDocument(CPellarkDoc& doc, const std::string& path)
     ToolPrompt prompt;
     if (!doc.OnSaveDocument(path)) return Fail(prompt.message.empty() ? path + ": cannot be written" : prompt.message);
     return 0;
+}
+
+void PrintImportedSection(CSystemArray& section)
+{
+    section.NumberBars(0);
+    const CStaveArray* last = section.IsEmpty() ? nullptr : section.GetSystem(section.GetSize() - 1);
+    const int bars = last ? last->m_bars.m_nextNumber - section.m_barNumberOffset : 0;
+    std::printf("section: %s\n", section.m_titleBlock.m_text.ToUtf8().c_str());
+    std::printf("  metre: %d/%d\n  systems: %d\n  bars: %d\n", section.m_metreNumerator, section.m_metreDenominator,
+                section.GetSize(), bars);
+    for (int d = 0; d < section.m_definitions.GetSize(); ++d) {
+        const CInstrumentDlg* def = section.m_definitions.GetAt(d);
+        if (!def) continue;
+        long notes = 0;
+        for (CStaveArray* system : section)
+            if (system && d < system->GetSize() && system->GetAt(d))
+                for (nChordArray* v : system->GetAt(d)->m_voices.voices)
+                    for (const nChord* c : *v)
+                        if (c && c->IsOrdinary()) notes += c->notes.GetSize();
+        std::printf("  instrument %d: %s\n    tuning: %s\n    notes: %ld\n", d + 1, def->GetName().ToUtf8().c_str(),
+                    def->m_tab.m_tuningText.ToUtf8().c_str(), notes);
+    }
 }
 
 } // namespace plktool

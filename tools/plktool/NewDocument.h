@@ -1,7 +1,13 @@
 #pragma once
 // The document New makes, for the commands that import into one.
+#include "Command.h"
+#include "DocumentOpen.h"
+
 #include "document/doc/PellarkDoc.h"
 #include "model/score/Score.h"
+
+#include <filesystem>
+#include <string>
 
 namespace plktool {
 
@@ -11,6 +17,30 @@ inline void NewDocument(CPellarkDoc& doc)
     doc.DeleteContents();
     doc.m_sections.Add(new CSystemArray);
     doc.m_sections.m_current = 0;
+}
+
+// Bars and notes of each instrument of an imported section, on standard output.
+void PrintImportedSection(CSystemArray& section);
+
+// FILE OUT.plk: the import command, handed FILE instead of asking for one,
+// fills the document New makes, which is then saved as OUT.plk.
+template <class Import>
+int ImportIntoNewDocument(const Args& args, const std::string& command, Import import)
+{
+    if (args.size() != 2) return Fail(command + " needs FILE OUT.plk");
+    const std::string& in = args[0];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(in, ec)) return Fail(in + ": no such file");
+    ToolPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    auto choose = [&](const char*, const char*, std::string& path) {
+        path = in;
+        return true;
+    };
+    if (!import(doc, choose)) return Fail(in + ": " + prompt.message);
+    PrintImportedSection(*doc.GetCurrentSection());
+    return SaveDocument(doc, args[1]);
 }
 
 } // namespace plktool

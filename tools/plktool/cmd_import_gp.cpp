@@ -1,51 +1,15 @@
 #include "Command.h"
-#include "DocumentOpen.h"
 #include "NewDocument.h"
 
 #include "interchange/guitarpro/GuitarProDoc.h"
-#include "model/score/Score.h"
-
-#include <cstdio>
-#include <filesystem>
 
 namespace {
 
-// Bars and notes of each instrument of an imported section.
-void PrintSection(CSystemArray& section)
-{
-    section.NumberBars(0);
-    const int bars = section.GetSystem(section.GetSize() - 1)->m_bars.m_nextNumber - section.m_barNumberOffset;
-    std::printf("section: %s\n", section.m_titleBlock.m_text.ToUtf8().c_str());
-    std::printf("  metre: %d/%d\n  systems: %d\n  bars: %d\n", section.m_metreNumerator, section.m_metreDenominator,
-                section.GetSize(), bars);
-    for (int d = 0; d < section.m_definitions.GetSize(); ++d) {
-        CInstrumentDlg* def = section.m_definitions.GetAt(d);
-        long notes = 0;
-        for (CStaveArray* system : section)
-            if (system && d < system->GetSize() && system->GetAt(d))
-                for (nChordArray* v : system->GetAt(d)->m_voices.voices)
-                    for (const nChord* c : *v)
-                        if (c && c->IsOrdinary()) notes += c->notes.GetSize();
-        std::printf("  instrument %d: %s\n    tuning: %s\n    notes: %ld\n", d + 1, def->GetName().ToUtf8().c_str(),
-                    def->m_tab.m_tuningText.ToUtf8().c_str(), notes);
-    }
-}
-
 int ImportGuitarPro(const plktool::Args& args)
 {
-    if (args.size() != 2) return plktool::Fail("import-gp needs FILE OUT.plk");
-    const std::string& in = args[0];
-    if (!std::filesystem::is_regular_file(in)) return plktool::Fail(in + ": no such file");
-    plktool::ToolPrompt prompt;
-    CPellarkDoc doc;
-    plktool::NewDocument(doc);
-    auto choose = [&](const char*, const char*, std::string& path) {
-        path = in;
-        return true;
-    };
-    if (!ImportGuitarProFile(doc, choose)) return plktool::Fail(in + ": " + prompt.message);
-    PrintSection(*doc.GetCurrentSection());
-    return plktool::SaveDocument(doc, args[1]);
+    return plktool::ImportIntoNewDocument(args, "import-gp", [](CPellarkDoc& doc, const auto& choose) {
+        return ImportGuitarProFile(doc, choose) != 0;
+    });
 }
 
 } // namespace
