@@ -24,6 +24,25 @@ inline std::string JsonString(const std::string& s)
     return out + "\"";
 }
 
+// Runs a shell command of the benchmark's own making once an iteration; the
+// seconds all runs took, with their count in passes (0 after a failure).
+inline double TimeCommand(benchmark::State& state, const std::string& cmd, std::size_t& passes)
+{
+    double seconds = 0;
+    passes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("mscore3 failed");
+            passes = 0;
+            return 0;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++passes;
+    }
+    return seconds;
+}
+
 // Runs the job once an iteration into dir; each counter named in ours gets
 // MuseScore's time for the files divided by that time of ours (one pass).
 inline void RunMuseScoreJob(benchmark::State& state, const std::vector<std::filesystem::path>& files,
@@ -45,17 +64,9 @@ inline void RunMuseScoreJob(benchmark::State& state, const std::vector<std::file
     }
     const std::string cmd =
         "QT_QPA_PLATFORM=offscreen mscore3 -j '" + (dir / "job.json").string() + "' >/dev/null 2>&1";
-    double seconds = 0;
     std::size_t passes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("mscore3 failed");
-            return;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++passes;
-    }
+    const double seconds = TimeCommand(state, cmd, passes);
+    if (passes == 0) return;
     state.SetItemsProcessed(static_cast<int64_t>(files.size() * passes));
     for (const auto& [counter, ourSeconds] : ours)
         if (ourSeconds > 0 && passes > 0) state.counters[counter] = seconds / static_cast<double>(passes) / ourSeconds;

@@ -4,6 +4,8 @@
 // measured in the same run.
 #include "document/doc/PellarkDoc.h"
 
+#include "../MuseScoreJob.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -95,18 +97,9 @@ void BM_MuseScoreConvertMusicXml(benchmark::State& state)
     }
     const std::string cmd = "QT_QPA_PLATFORM=offscreen mscore3 -o '" + (f.dir / "back.musicxml").string() + "' '" +
                             in.string() + "' >/dev/null 2>&1";
-    double seconds = 0;
     std::size_t passes = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("mscore3 failed");
-            return;
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++passes;
-    }
-    if (g_exportSeconds > 0) state.counters["times_our_export"] = seconds / passes / g_exportSeconds;
+    const double seconds = benchjob::TimeCommand(state, cmd, passes);
+    if (passes > 0 && g_exportSeconds > 0) state.counters["times_our_export"] = seconds / passes / g_exportSeconds;
 }
 BENCHMARK(BM_MuseScoreConvertMusicXml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

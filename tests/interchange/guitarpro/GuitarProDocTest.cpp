@@ -53,7 +53,7 @@ gp_beat Empty()
     return b;
 }
 
-struct BarSpec {
+struct BarData {
     unsigned flags = 0;
     int numerator = 0, denominator = 0; // as the bar gives them
     int key = 0;
@@ -63,30 +63,30 @@ struct BarSpec {
 };
 
 // A six-string guitar track in standard tuning; two voices when any bar has a second one.
-gp_track Track(const std::vector<BarSpec>& bars, int channel = 1)
+gp_track Track(const std::vector<BarData>& bars, int channel = 1)
 {
     gp_track t;
     t.name = "Guitar";
     t.channel = channel;
     t.strings = 6;
     t.tuning = {40, 45, 50, 55, 59, 64};
-    for (const BarSpec& b : bars)
+    for (const BarData& b : bars)
         if (!b.second.empty()) t.voices = 2;
     int num = 4, den = 4;
     for (std::size_t m = 0; m < bars.size(); ++m) {
-        const BarSpec& spec = bars[m];
-        if (spec.numerator) num = spec.numerator;
-        if (spec.denominator) den = spec.denominator;
+        const BarData& given = bars[m];
+        if (given.numerator) num = given.numerator;
+        if (given.denominator) den = given.denominator;
         gp_bar bar;
-        bar.flags = spec.flags;
-        bar.numerator = spec.numerator;
-        bar.denominator = spec.denominator;
+        bar.flags = given.flags;
+        bar.numerator = given.numerator;
+        bar.denominator = given.denominator;
         bar.time_numerator = num;
         bar.time_denominator = den;
-        bar.key = spec.key;
-        bar.marker = spec.marker;
+        bar.key = given.key;
+        bar.marker = given.marker;
         for (int v = 0; v < t.voices; ++v) {
-            const auto& beats = v == 0 ? spec.first : spec.second;
+            const auto& beats = v == 0 ? given.first : given.second;
             bar.voice_first_beat[v] = static_cast<int>(t.beats.size());
             bar.voice_beat_count[v] = static_cast<int>(beats.size());
             for (gp_beat b : beats) {
@@ -171,7 +171,7 @@ constexpr unsigned kTime = kBarNumerator | kBarDenominator;
 
 struct TrackCase {
     const char* what;
-    std::vector<BarSpec> bars;
+    std::vector<BarData> bars;
     std::string voice;
 };
 
