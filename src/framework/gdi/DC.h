@@ -17,8 +17,6 @@
 #include "framework/core/Geometry.h"
 #include "framework/gdi/GdiObjects.h"
 
-class QPainter;
-
 // The model object a run of drawing shows: a kind ("system", "part", "staff",
 // "chord", "note", "bar", "event") and the object itself, with its index in
 // its list.
@@ -178,13 +176,6 @@ public:
     // the group's object; groups nest. Back ends that cannot use them ignore them.
     virtual void BeginGroup(const DrawGroup& group) { (void)group; }
     virtual void EndGroup() {}
-
-    // --- Native painting (Qt back ends only) --------------------------------
-    // A painter set to the current mapping and clip, for code that draws with
-    // Qt directly (rich text). Returns nullptr on back ends without one. Call
-    // EndNativePainting before using this context again.
-    virtual QPainter* BeginNativePainting() { return nullptr; }
-    virtual void EndNativePainting() {}
 
 protected:
     struct State {

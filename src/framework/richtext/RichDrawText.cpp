@@ -5,6 +5,7 @@
 
 #include "framework/gdi/DC.h"
 #include "framework/gdi/GdiTypes.h"
+#include "framework/gdi/qt/QtDC.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -126,10 +127,12 @@ void CRichDrawText::Draw(QPainter& painter, const CRect& rect, int zoom, double 
 
 bool CRichDrawText::Draw(CDC& dc, const CRect& rect, int zoom)
 {
-    QPainter* p = dc.BeginNativePainting();
+    // Rich text draws with Qt, so only the Qt back end can take it.
+    auto* qt = dynamic_cast<CPainterDC*>(&dc);
+    QPainter* p = qt ? qt->BeginNativePainting() : nullptr;
     if (!p) return false;
     Draw(*p, rect, zoom, dc.GetDeviceCaps(LOGPIXELSY));
-    dc.EndNativePainting();
+    qt->EndNativePainting();
     return true;
 }
 
@@ -180,9 +183,11 @@ void CRichDrawText::DrawPage(QPainter& painter, int page, CPoint topLeft, int zo
 
 bool CRichDrawText::DrawPage(CDC& dc, int page, CPoint topLeft, int zoom)
 {
-    QPainter* p = dc.BeginNativePainting();
+    // Rich text draws with Qt, so only the Qt back end can take it.
+    auto* qt = dynamic_cast<CPainterDC*>(&dc);
+    QPainter* p = qt ? qt->BeginNativePainting() : nullptr;
     if (!p) return false;
     DrawPage(*p, page, topLeft, zoom, dc.GetDeviceCaps(LOGPIXELSY));
-    dc.EndNativePainting();
+    qt->EndNativePainting();
     return true;
 }

@@ -27,8 +27,11 @@ public:
 
     int GetDeviceCaps(int index) const override;
     bool IsPrinting() const override { return m_printing; }
-    QPainter* BeginNativePainting() override;
-    void EndNativePainting() override;
+    // The painter set to the current mapping and clip, for code that draws
+    // with Qt directly (rich text). nullptr without a painter. Call
+    // EndNativePainting before using this context again.
+    QPainter* BeginNativePainting();
+    void EndNativePainting();
     QPainter* Painter() const { return m_painter; }
 
     // The Qt font a LOGFONT draws with: face substituted, em height in logical units.
