@@ -1,28 +1,17 @@
 // Reads arbitrary bytes as an ABC file into a document: every outcome is a
 // message with the document unchanged, or new sections that hang together.
-#include "document/doc/PellarkDoc.h"
-#include "framework/core/Prompt.h"
+#include "../ImportTarget.h"
 #include "interchange/abc/AbcImport.h"
-#include "model/score/Score.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace {
-struct Silent : IPrompt {
-    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Silent silent;
-    SetPrompt(&silent);
+    fuzzing::AnswerEveryMessage();
     CPellarkDoc doc;
-    doc.DeleteContents();
-    doc.m_sections.Add(new CSystemArray);
-    doc.m_sections.m_current = 0;
+    fuzzing::StartWithOneEmptySection(doc);
     CAbcImport import(&doc);
     const int added = import.ImportText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.abc");
     if (added < 0 || doc.m_sections.GetSize() != 1 + added) std::abort();

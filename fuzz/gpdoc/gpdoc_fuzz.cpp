@@ -1,30 +1,19 @@
 // Reads arbitrary bytes as a Guitar Pro file and imports what the reader
 // accepts into a document: the document gains one section that hangs
 // together, or stays as it was with a message.
-#include "document/doc/PellarkDoc.h"
-#include "framework/core/Prompt.h"
+#include "../ImportTarget.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
-#include "model/score/Score.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-struct Silent : IPrompt {
-    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Silent silent;
-    SetPrompt(&silent);
+    fuzzing::AnswerEveryMessage();
     GuitarProDoc import;
     if (!import.m_reader.import(data, size)) return 0;
     CPellarkDoc doc;
-    doc.DeleteContents();
-    doc.m_sections.Add(new CSystemArray);
-    doc.m_sections.m_current = 0;
+    fuzzing::StartWithOneEmptySection(doc);
     import.m_owner = &doc;
     const int added = import.ImportSong();
     if (doc.m_sections.GetSize() != 1 + added) std::abort();

@@ -1,8 +1,7 @@
 // Imports arbitrary bytes as a MusicXML file (or, from "PK", as a compressed
 // score) into a document, and stores and reloads the section that results.
-#include "document/doc/PellarkDoc.h"
+#include "../ImportTarget.h"
 #include "framework/core/Archive.h"
-#include "framework/core/Prompt.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "xmltree/core/mxlfile.h"
 
@@ -10,19 +9,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-class silent : public IPrompt {
-public:
-    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static silent prompt;
-    SetPrompt(&prompt);
+    fuzzing::AnswerEveryMessage();
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (bytes.rfind("PK", 0) == 0) {
         std::string score, error;
@@ -30,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes.swap(score);
     }
     CPellarkDoc doc;
-    doc.DeleteContents();
-    doc.m_sections.Add(new CSystemArray);
+    fuzzing::StartWithOneEmptySection(doc);
     MusicXMLImport import;
     import.m_target = &doc;
     if (import.ImportBuffer(bytes.data(), bytes.size())) {
