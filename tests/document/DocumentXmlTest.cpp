@@ -1,5 +1,5 @@
 #include "document/settings/DocumentSettings.h"
-#include "interchange/xmlwriter/XmlLint.h"
+#include "support/XmlLint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Command.h"
 
 #include "framework/core/CString.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/instruments/InstrumentMessages.h"
 #include "model/instruments/InstrumentPresets.h"

@@ -6,7 +6,7 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "interchange/musicxml/MusicXmlExport.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // and frame, the preface, the table of contents settings and the document's
 // facsimile links.
 #include "document/settings/PageSequencing.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/blocks/TrackText.h"
 
 #include <functional>

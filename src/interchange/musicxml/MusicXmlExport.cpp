@@ -1,7 +1,7 @@
 #include "interchange/musicxml/MusicXmlExport.h"
 
 #include "interchange/musicxml/MusicXmlNotes.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #include "interchange/musicxml/MusicXmlNotations.h"
 
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include <algorithm>
 #include <array>

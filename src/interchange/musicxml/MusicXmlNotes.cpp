@@ -1,6 +1,6 @@
 #include "interchange/musicxml/MusicXmlNotes.h"
 
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/export/MetaEventXml.h"
 #include "model/key/Key.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "interchange/ownxml/OwnXmlMeasures.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/export/PartXml.h"
 
 #include <cstdio>

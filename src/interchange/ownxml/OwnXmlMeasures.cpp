@@ -1,6 +1,6 @@
 #include "interchange/ownxml/OwnXmlMeasures.h"
 
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/export/MetaEventXml.h"
 #include "model/export/PartXml.h"
 

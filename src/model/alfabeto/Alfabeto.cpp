@@ -1,6 +1,6 @@
 #include "model/alfabeto/Alfabeto.h"
 
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/chords/MetaEvent.h"
 
 #include <exception>

@@ -7,7 +7,7 @@
 #include "framework/core/Arrays.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/fonts/FontRecords.h"
 
 #include <memory>

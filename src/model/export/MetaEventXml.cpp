@@ -1,6 +1,6 @@
 #include "model/export/MetaEventXml.h"
 
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 namespace {
 

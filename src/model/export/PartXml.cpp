@@ -1,7 +1,7 @@
 #include "model/export/PartXml.h"
 
 #include "framework/core/Exceptions.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 namespace {
 

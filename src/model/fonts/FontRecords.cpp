@@ -2,7 +2,7 @@
 
 #include "framework/core/MulDiv.h"
 #include "framework/core/Version.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include <algorithm>
 #include <cmath>

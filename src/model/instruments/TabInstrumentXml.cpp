@@ -1,4 +1,4 @@
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/instruments/TabInstrument.h"
 
 void CTabInstrument::WriteXML(XMLWriter& w) const

@@ -4,7 +4,7 @@
 // helpers that write them out.
 #include "document/doc/PellarkDoc.h"
 #include "interchange/musicxml/MusicXmlExport.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include <cstdio>
 #include <initializer_list>

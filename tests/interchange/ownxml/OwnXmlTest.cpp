@@ -3,8 +3,8 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Files.h"
-#include "interchange/xmlwriter/XMLWriter.h"
-#include "interchange/xmlwriter/XmlLint.h"
+#include "framework/xmlwriter/XMLWriter.h"
+#include "support/XmlLint.h"
 #include "support/DefaultInstrument.h"
 #include "support/PlktoolRun.h"
 #include "support/TabSections.h"

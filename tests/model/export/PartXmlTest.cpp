@@ -1,4 +1,4 @@
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 #include "model/export/PartXml.h"
 
 #include "support/XmlMarkup.h"

@@ -1,8 +1,8 @@
 #include "model/ornaments/OrnamentTable.h"
 
-#include "../../interchange/xmlwriter/XmlLint.h"
+#include "support/XmlLint.h"
 #include "framework/core/Version.h"
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "interchange/xmlwriter/XMLWriter.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
-#include "XmlLint.h"
+#include "support/XmlLint.h"
 
 #include <gtest/gtest.h>
 
