@@ -4,6 +4,7 @@
 #include "midi/import/MidiImport.h"
 
 #include "support/DefaultInstrument.h"
+#include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,8 @@ CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 const std::string kTool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result RunCommand(const std::string& command)
-{
-    Result r{-1, {}};
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int s = pclose(p);
-        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    }
-    return r;
-}
+using Result = fixtures::ToolRun;
+using fixtures::RunCommand;
 
 Result Tool(const std::string& args)
 {

@@ -3,6 +3,8 @@
 #include "midi/import/MidiImport.h"
 #include "model/score/Score.h"
 
+#include "support/PlktoolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -443,18 +445,6 @@ struct BuiltSection {
     }
 };
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::string TempPath(const std::string& name)
 {
     return (std::filesystem::path(CORVIN_BUILD_DIR) / ("voice_stream_" + name)).string();
@@ -484,14 +474,14 @@ TEST(SectionMidi, FileReadByMidoAndMidicsv)
                            "  name = t.name\n"
                            "  print(name, ts.numerator, ts.denominator, ks.key, pg.program, tp.tempo, len(ons), ons[0].note)\n"
                            "\"";
-    const std::string out = RunCommand(py);
+    const std::string out = fixtures::RunCommand(py, false).out;
     // Twelve quarters at 90 a minute: 8 seconds.
     EXPECT_NE(out.find("1 192 3 8.0"), std::string::npos) << out;
     EXPECT_NE(out.find("Lute 3 4 G 24 666667 12 67"), std::string::npos) << out;
     EXPECT_NE(out.find("Bass 3 4 G 32 666667 4 43"), std::string::npos) << out;
 
     if (std::system("command -v midicsv >/dev/null") != 0) GTEST_SKIP() << "midicsv missing";
-    const std::string csv = RunCommand("midicsv " + path);
+    const std::string csv = fixtures::RunCommand("midicsv " + path, false).out;
     // The bass's last note: bar 4 at tick 3 * 576, a dotted half long.
     EXPECT_NE(csv.find(", 1728, Note_on_c, "), std::string::npos) << csv;
     EXPECT_NE(csv.find(", 2304, Note_off_c, "), std::string::npos) << csv;
@@ -562,7 +552,7 @@ TEST(SectionMidi, RenderedWavIsAudibleAndAsLong)
     if (seconds < 0 && error.ToUtf8().find("soundfont") != std::string::npos) GTEST_SKIP() << error.ToUtf8();
     ASSERT_GT(seconds, 0) << error.ToUtf8();
     EXPECT_NEAR(seconds, 8.0, 1e-4);
-    const std::string stat = RunCommand("sox " + wav + " -n stat 2>&1");
+    const std::string stat = fixtures::RunCommand("sox " + wav + " -n stat").out;
     double length = 0, rms = 0;
     std::istringstream in(stat);
     for (std::string line; std::getline(in, line);) {

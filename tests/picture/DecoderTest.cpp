@@ -103,7 +103,7 @@ TEST_P(DecoderFormats, MatchesImageMagick)
     }
     const Case& c = GetParam();
     std::string file = WorkDir() + "/" + c.name + c.ext;
-    ASSERT_EQ(pictest::Run("convert " + c.source + " " + c.output + Quote(file) + " 2>/dev/null"), 0) << "convert failed";
+    ASSERT_EQ(pictest::Run("convert " + c.source + " " + c.output + ShellQuote(file) + " 2>/dev/null"), 0) << "convert failed";
     Pixels ref;
     ASSERT_TRUE(ReadWithImageMagick(file, ref)) << "ImageMagick cannot read back " << file;
 
@@ -146,7 +146,7 @@ TEST(Decoder, ReportsProgressUpToTheEnd)
     }
     for (const char* out : {"png24:", "jpeg:", "gif:", "tiff:"}) {
         std::string file = WorkDir() + "/progress_" + std::string(out, 3);
-        ASSERT_EQ(pictest::Run("convert rose: -resize 300x700! " + std::string(out) + Quote(file)), 0);
+        ASSERT_EQ(pictest::Run("convert rose: -resize 300x700! " + std::string(out) + ShellQuote(file)), 0);
         RecordedProgress progress;
         PLWinBmpEx bmp;
         PLAnyPicDecoder().MakeBmpFromFile(file.c_str(), &bmp, 0, &progress);

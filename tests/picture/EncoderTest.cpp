@@ -18,7 +18,7 @@ namespace {
 PLWinBmpEx MakeSource(const std::string& name, const std::string& convertArgs, const std::string& prefix)
 {
     std::string file = WorkDir() + "/enc_src_" + name + ".png";
-    EXPECT_EQ(pictest::Run("convert " + convertArgs + " " + prefix + Quote(file) + " 2>/dev/null"), 0);
+    EXPECT_EQ(pictest::Run("convert " + convertArgs + " " + prefix + ShellQuote(file) + " 2>/dev/null"), 0);
     PLWinBmpEx bmp;
     PLAnyPicDecoder().MakeBmpFromFile(file.c_str(), &bmp);
     return bmp;
@@ -67,8 +67,8 @@ TEST_P(EncoderRoundTrip, ImageMagickReadsWhatWasWritten)
     if (c.jpeg) {
         // JPEG loses detail: no more than ImageMagick's own encoder at the same quality.
         std::string theirs = WorkDir() + "/enc_im_" + c.name + ".jpg";
-        ASSERT_EQ(pictest::Run("convert " + Quote(WorkDir() + "/enc_src_" + c.name + ".png") + " -quality 85 " +
-                               Quote(theirs)),
+        ASSERT_EQ(pictest::Run("convert " + ShellQuote(WorkDir() + "/enc_src_" + c.name + ".png") + " -quality 85 " +
+                               ShellQuote(theirs)),
                   0);
         Pixels im;
         ASSERT_TRUE(ReadWithImageMagick(theirs, im));
@@ -81,7 +81,7 @@ TEST_P(EncoderRoundTrip, ImageMagickReadsWhatWasWritten)
     }
 
     std::string space = out + ".space";
-    pictest::Run("identify -format '%[colorspace]' " + Quote(out) + " > " + Quote(space));
+    pictest::Run("identify -format '%[colorspace]' " + ShellQuote(out) + " > " + ShellQuote(space));
     std::string reported;
     std::ifstream(space) >> reported;
     EXPECT_EQ(reported, c.colourspace);

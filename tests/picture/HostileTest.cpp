@@ -218,8 +218,8 @@ TEST(HostileFiles, TruncatedAndCorruptedPicturesOfEveryFormat)
     int index = 0;
     for (const char* out : outputs) {
         std::string file = WorkDir() + "/damaged_" + std::to_string(index++);
-        ASSERT_EQ(pictest::Run(std::string("convert rose: -resize 40x30! -compress RLE ") + out + Quote(file) +
-                               " 2>/dev/null || convert rose: -resize 40x30! " + out + Quote(file)),
+        ASSERT_EQ(pictest::Run(std::string("convert rose: -resize 40x30! -compress RLE ") + out + ShellQuote(file) +
+                               " 2>/dev/null || convert rose: -resize 40x30! " + out + ShellQuote(file)),
                   0);
         Bytes whole = ReadBytes(file);
         ASSERT_FALSE(whole.empty());

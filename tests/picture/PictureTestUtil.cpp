@@ -27,16 +27,6 @@ int Run(const std::string& command)
     return status;
 }
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
-}
-
 std::vector<BYTE> ReadBytes(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -46,10 +36,10 @@ std::vector<BYTE> ReadBytes(const std::string& file)
 bool ReadWithImageMagick(const std::string& file, Pixels& out)
 {
     std::string raw = file + ".ref.rgba", size = file + ".ref.size";
-    std::string frame = Quote(file + "[0]");
+    std::string frame = ShellQuote(file + "[0]");
     // Auto-orient: ImageMagick records a Targa file's origin without applying it.
-    if (Run("convert " + frame + " -auto-orient -depth 8 rgba:" + Quote(raw) + " 2>/dev/null") != 0) return false;
-    if (Run("identify -format '%w %h' " + frame + " > " + Quote(size) + " 2>/dev/null") != 0) return false;
+    if (Run("convert " + frame + " -auto-orient -depth 8 rgba:" + ShellQuote(raw) + " 2>/dev/null") != 0) return false;
+    if (Run("identify -format '%w %h' " + frame + " > " + ShellQuote(size) + " 2>/dev/null") != 0) return false;
     std::ifstream s(size);
     if (!(s >> out.width >> out.height)) return false;
     out.rgba = ReadBytes(raw);

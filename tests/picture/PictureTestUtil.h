@@ -3,6 +3,7 @@
 // from them, for checking the decoders and encoders against.
 #include "framework/core/Types.h"
 #include "picture/bitmaps/PLBmp.h"
+#include "support/PlktoolRun.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ std::string WorkDir();
 bool HaveImageMagick();
 // Runs a shell command line built by the test itself; returns its status.
 int Run(const std::string& command);
-std::string Quote(const std::string& s);
+using fixtures::ShellQuote;
 
 struct Pixels {
     int width = 0, height = 0;

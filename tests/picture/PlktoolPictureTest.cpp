@@ -18,7 +18,7 @@ std::string RunTool(const std::string& args, int* status)
 {
     // One output file a test: CTest runs them side by side.
     std::string out = WorkDir() + "/plktool_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
-    *status = pictest::Run(Quote(Tool()) + " picture " + args + " > " + Quote(out) + " 2>&1");
+    *status = pictest::Run(ShellQuote(Tool()) + " picture " + args + " > " + ShellQuote(out) + " 2>&1");
     std::ifstream in(out);
     std::stringstream s;
     s << in.rdbuf();
@@ -31,10 +31,10 @@ TEST(PlktoolPicture, PrintsTheFormatAndSizeAndConverts)
         GTEST_SKIP() << "needs plktool built and ImageMagick";
     }
     std::string gif = WorkDir() + "/tool.gif", png = WorkDir() + "/tool_out.png";
-    ASSERT_EQ(pictest::Run("convert rose: " + Quote(gif)), 0);
+    ASSERT_EQ(pictest::Run("convert rose: " + ShellQuote(gif)), 0);
     std::filesystem::remove(png);
     int status = 0;
-    EXPECT_EQ(RunTool(Quote(gif) + " " + Quote(png), &status), "GIF 70 46 8\n");
+    EXPECT_EQ(RunTool(ShellQuote(gif) + " " + ShellQuote(png), &status), "GIF 70 46 8\n");
     EXPECT_EQ(status, 0);
     Pixels a, b;
     ASSERT_TRUE(ReadWithImageMagick(gif, a));
@@ -43,10 +43,10 @@ TEST(PlktoolPicture, PrintsTheFormatAndSizeAndConverts)
 
     std::string text = WorkDir() + "/tool.txt";
     std::ofstream(text) << "not a picture";
-    std::string message = RunTool(Quote(text), &status);
+    std::string message = RunTool(ShellQuote(text), &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(message.find("Unknown file type."), std::string::npos) << message;
-    message = RunTool(Quote(gif) + " " + Quote(WorkDir() + "/out.xyz"), &status);
+    message = RunTool(ShellQuote(gif) + " " + ShellQuote(WorkDir() + "/out.xyz"), &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(message.find(".png, .jpg or .tif"), std::string::npos) << message;
 }
@@ -63,7 +63,7 @@ TEST(PlktoolPicture, DrawsEnhancedMetafiles)
     std::ofstream(emf, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     std::filesystem::remove(png);
     int status = 0;
-    EXPECT_EQ(RunTool(Quote(emf) + " " + Quote(png), &status), "EMF 20 10 32\n");
+    EXPECT_EQ(RunTool(ShellQuote(emf) + " " + ShellQuote(png), &status), "EMF 20 10 32\n");
     EXPECT_EQ(status, 0);
     Pixels out;
     ASSERT_TRUE(ReadWithImageMagick(png, out));

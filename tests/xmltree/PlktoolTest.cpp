@@ -1,3 +1,5 @@
+#include "support/PlktoolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,22 +12,9 @@ namespace {
 
 const std::string kTool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using fixtures::ToolRun;
 
-ToolRun run(const std::string& args)
-{
-    ToolRun r{-1, {}};
-    std::FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-    int rc = pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return r;
-}
+ToolRun run(const std::string& args) { return fixtures::RunPlktool(kTool.c_str(), args); }
 
 std::string fixture(const char* name, const std::string& text)
 {

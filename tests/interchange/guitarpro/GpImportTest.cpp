@@ -3,6 +3,8 @@
 
 #include "interchange/guitarpro/GpImport.h"
 
+#include "support/PlktoolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -455,13 +457,10 @@ namespace {
 
 std::string RunPlktool(const std::string& args, int& status)
 {
-    std::string cmd = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[256];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    status = p ? pclose(p) : -1;
-    return out;
+    const fixtures::ToolRun r =
+        fixtures::RunPlktool((std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool").c_str(), args);
+    status = r.status;
+    return r.out;
 }
 
 TEST(GpPlktool, SummarisesAFileAndReportsDamage)

@@ -6,6 +6,8 @@
 #include "interchange/musicxml/MusicXmlExport.h"
 #include "framework/xmlwriter/XMLWriter.h"
 
+#include "support/PlktoolRun.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -204,24 +206,8 @@ inline std::unique_ptr<CSystemArray> GuitarSection()
 }
 
 // A command's exit status and its output, standard error included.
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-inline Outcome Shell(const std::string& command)
-{
-    Outcome r;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int s = pclose(p);
-        r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    }
-    return r;
-}
+using Outcome = fixtures::ToolRun;
+inline Outcome Shell(const std::string& command) { return fixtures::RunCommand(command); }
 
 // The whole file the document's export writes for these sections.
 inline std::string ScoreText(const std::vector<const CSystemArray*>& sections)

@@ -7,6 +7,8 @@
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "model/instruments/InstrumentPresets.h"
 
+#include "support/PlktoolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -242,13 +244,9 @@ TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
     const std::string tool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
     if (!fs::exists(tool)) GTEST_SKIP() << "plktool not built at " << tool;
     auto run = [&](const std::string& args, std::string& out) {
-        std::FILE* p = popen((tool + " " + args + " 2>&1").c_str(), "r");
-        char buf[512];
-        out.clear();
-        while (p && std::fgets(buf, sizeof buf, p))
-            out += buf;
-        const int rc = p ? pclose(p) : -1;
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        const fixtures::ToolRun r = fixtures::RunPlktool(tool.c_str(), args);
+        out = r.out;
+        return r.status;
     };
     const std::string in = WriteFixture("tool-in.xml", Partwise(ScorePart("P1", "Lute"), Part("P1", 3)));
     const std::string plk = (fs::path(testing::TempDir()) / "tool-out.plk").string();

@@ -25,8 +25,7 @@ namespace {
 
 using ShellRun = fixtures::ToolRun;
 
-// Poppler's tools are run as the tool runner runs plktool.
-ShellRun Shell(const std::string& command) { return fixtures::RunPlktool("", command); }
+ShellRun Shell(const std::string& command) { return fixtures::RunCommand(command); }
 
 bool HavePoppler() { return Shell("pdfinfo -v").status == 0; }
 
