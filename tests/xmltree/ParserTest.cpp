@@ -192,7 +192,7 @@ TEST(XmlParser, RefusesNestingBeyondTheDepthLimit)
     bool ok = true;
     std::string trace = parse(deep + close, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(trace.substr(trace.rfind("error ")), "error memory exhausted @1\n");
+    EXPECT_EQ(trace.substr(trace.rfind("error ")), "error elements nested too deeply (at most 2500 levels are read) @1\n");
 
     std::string fits, fitsClose;
     for (int i = 0; i < MusicXML2::kMaxElementDepth; ++i) {
@@ -208,6 +208,6 @@ TEST(XmlParser, ReportsAFileThatCannotBeOpened)
     Trace t;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ParseXmlFile("/nonexistent/x.xml", &t));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file /nonexistent/x.xml\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file /nonexistent/x.xml: No such file or directory\n");
     EXPECT_EQ(t.out, "");
 }

@@ -1,6 +1,8 @@
 #include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/factory.h"
 
+#include "support/OddInputs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +94,27 @@ TEST(XmlReader, KeepsUnknownElementsAsPlainElementsWithAWarning)
     EXPECT_EQ(note->elements[1]->getType(), k_rest);
 }
 
+TEST(XmlReader, WarnsOfAnUnknownNameOnceAndOfAFewNamesOnly)
+{
+    const std::string warning = "Sxmlelement factory::create called with unknown element ";
+    Read repeated = read("<note><symbol/><glyph/><symbol/><rest/><symbol/><glyph/></note>");
+    ASSERT_TRUE(repeated.file);
+    EXPECT_EQ(repeated.errors, warning + "\"symbol\"\n" + warning + "\"glyph\"\n");
+    EXPECT_EQ(repeated.file->Elements()->Size(), 6);
+
+    std::string many = "<note>", expected;
+    for (int k = 0; k < 30; ++k) {
+        many += "<x" + std::to_string(k) + "/>";
+        if (k < 10) expected += warning + "\"x" + std::to_string(k) + "\"\n";
+    }
+    Read capped = read(many + "</note>");
+    ASSERT_TRUE(capped.file);
+    EXPECT_EQ(capped.errors, expected);
+    EXPECT_EQ(capped.file->Elements()->Size(), 30);
+    // Each read starts afresh.
+    EXPECT_EQ(read("<note><symbol/></note>").errors, warning + "\"symbol\"\n");
+}
+
 TEST(XmlReader, DropsCommentsOutsideTheRootElement)
 {
     Read r = read("<!-- before -->\n<?pi x?>\n<note><!--in--></note>\n<!-- after -->\n");
@@ -118,5 +141,23 @@ TEST(XmlReader, YieldsNothingForAFaultyFileAndSaysWhere)
     xmlreader r;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(r.ReadFile("/nonexistent/score.xml"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file /nonexistent/score.xml\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file /nonexistent/score.xml: No such file or directory\n");
+}
+
+// The program's import reads through ReadFile: a pipe, a device, a folder or
+// a huge file is refused before anything is read.
+TEST(XmlReader, RefusesWhatIsNotAPlainFileOfAScoresSize)
+{
+    class keeping : public xmlreader {
+    public:
+        std::vector<std::string> messages;
+        void OnFileError(const std::string& message) override { messages.push_back(message); }
+    };
+    for (const fixtures::Input& in : fixtures::Inputs("xmltree-reader")) {
+        keeping r;
+        EXPECT_FALSE(r.ReadFile(in.path.c_str())) << in.name;
+        ASSERT_EQ(r.messages.size(), 1u) << in.name;
+        EXPECT_EQ(r.messages[0].rfind("can't open file " + in.path + ": ", 0), 0u) << r.messages[0];
+        EXPECT_NE(r.messages[0].find(in.reason), std::string::npos) << r.messages[0];
+    }
 }

@@ -4,9 +4,11 @@
 #include "DocumentOpen.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
 #include "model/score/Score.h"
 
-#include <filesystem>
+#include <cstddef>
 #include <string>
 
 namespace plktool {
@@ -23,14 +25,18 @@ inline void NewDocument(CPellarkDoc& doc)
 void PrintImportedSection(CSystemArray& section);
 
 // FILE OUT.plk: the import command, handed FILE instead of asking for one,
-// fills the document New makes, which is then saved as OUT.plk.
+// fills the document New makes, which is then saved as OUT.plk. FILE is a
+// regular file of at most maxBytes, or the one line says what it is.
 template <class Import>
-int ImportIntoNewDocument(const Args& args, const std::string& command, Import import)
+int ImportIntoNewDocument(const Args& args, const std::string& command, size_t maxBytes, Import import)
 {
     if (args.size() != 2) return Fail(command + " needs FILE OUT.plk");
     const std::string& in = args[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(in, ec)) return Fail(in + ": no such file");
+    try {
+        CheckInputFile(in, maxBytes);
+    } catch (const CFileException& e) {
+        return Fail(e.what());
+    }
     ToolPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);

@@ -1,13 +1,14 @@
 #include "Command.h"
 #include "NewDocument.h"
 
+#include "interchange/guitarpro/GpImport.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
 
 namespace {
 
 int ImportGuitarPro(const plktool::Args& args)
 {
-    return plktool::ImportIntoNewDocument(args, "import-gp", [](CPellarkDoc& doc, const auto& choose) {
+    return plktool::ImportIntoNewDocument(args, "import-gp", corvin::gp::gp_import::kMaxFileBytes, [](CPellarkDoc& doc, const auto& choose) {
         return ImportGuitarProFile(doc, choose) != 0;
     });
 }

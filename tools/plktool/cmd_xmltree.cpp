@@ -13,9 +13,6 @@ using namespace MusicXML2;
 
 namespace {
 
-// As much as one entry of a compressed score may unpack to.
-constexpr size_t kMaxXmlBytes = size_t(512) << 20;
-
 // Elements in the XML sense: comment and instruction nodes are not counted.
 long countElements(const Sxmlelement& root)
 {
@@ -31,9 +28,15 @@ long countElements(const Sxmlelement& root)
 class quietreader : public xmlreader {
 public:
     std::string error;
+    bool namesFile = false;  // the reader's message names the file itself
     void OnError(const char* message, int line) override
     {
         error = std::string(message) + " on line " + std::to_string(line);
+    }
+    void OnFileError(const std::string& message) override
+    {
+        error = message;
+        namesFile = true;
     }
 };
 
@@ -41,13 +44,14 @@ int XmlTree(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("xmltree needs one file");
     try {
-        // The parser opens the file itself: a pipe or device would block it.
-        CheckInputFile(args[0], kMaxXmlBytes);
+        // The reader refuses such a file too, but in words of its own.
+        CheckInputFile(args[0], kMaxScoreBytes);
     } catch (const CFileException& e) {
         return plktool::Fail(e.what());
     }
     quietreader reader;
     SXMLFile file = reader.ReadFile(args[0].c_str());
+    if (!file && reader.namesFile) return plktool::Fail(reader.error);
     if (!file) return plktool::Fail(args[0] + ": " + (reader.error.empty() ? "cannot be read" : reader.error));
     Sxmlelement root = file->Elements();
     std::printf("root: %s\nelements: %ld\n", root->getName().c_str(), countElements(root));

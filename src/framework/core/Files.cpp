@@ -25,12 +25,6 @@ std::string NotRegular(mode_t mode)
     return "is not a regular file";
 }
 
-std::string SizeText(unsigned long long bytes)
-{
-    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MB";
-    return std::to_string(bytes) + " bytes";
-}
-
 // Opens path for reading only when it is a regular file of at most maxBytes;
 // never blocks on a pipe and reads nothing to learn the size.
 int OpenInput(const std::string& path, size_t maxBytes, struct stat& st)
@@ -55,6 +49,12 @@ int OpenInput(const std::string& path, size_t maxBytes, struct stat& st)
 }
 
 } // namespace
+
+std::string SizeText(unsigned long long bytes)
+{
+    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
 
 void CheckInputFile(const std::string& path, size_t maxBytes)
 {

@@ -13,6 +13,8 @@
 std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 31);
 // The same checks without reading, for readers that open the file themselves.
 void CheckInputFile(const std::string& path, size_t maxBytes);
+// A size for a message: "N MB" from a megabyte on, else "N bytes".
+std::string SizeText(unsigned long long bytes);
 // Throws CFileException on any failure, leaving an existing file as it was.
 void WriteFileAtomically(const std::string& path, const void* data, size_t size);
 inline void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes)

@@ -19,6 +19,10 @@ public:
     {
         if (error.empty()) error = std::string(message) + " on line " + std::to_string(line);
     }
+    void OnFileError(const std::string& message) override
+    {
+        if (error.empty()) error = message;
+    }
 };
 
 // The part list and the header: movement and work titles, the composer.

@@ -2,6 +2,9 @@
 
 #include "xmltree/core/xmlparse.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -13,8 +16,6 @@ namespace MusicXML2 {
 
 namespace {
 
-constexpr size_t kMaxEntryBytes = size_t(512) << 20;
-
 uint16_t le16(const unsigned char* p)
 {
     return uint16_t(p[0] | (p[1] << 8));
@@ -22,18 +23,6 @@ uint16_t le16(const unsigned char* p)
 uint32_t le32(const unsigned char* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-bool readAll(const std::string& path, std::string& out)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 struct Entry {
@@ -44,7 +33,8 @@ struct Entry {
 
 class Zip {
 public:
-    explicit Zip(const std::string& bytes) : fData(reinterpret_cast<const unsigned char*>(bytes.data())), fSize(bytes.size()) {}
+    Zip(std::string_view bytes, size_t limit)
+        : fData(reinterpret_cast<const unsigned char*>(bytes.data())), fSize(bytes.size()), fLimit(limit) {}
 
     bool directory(std::vector<Entry>& entries, std::string& error)
     {
@@ -79,14 +69,17 @@ public:
         return true;
     }
 
-    bool extract(const Entry& e, std::string& out, std::string& error)
+    // Unpacks e when its size fits in budget, which it then takes from.
+    bool extract(const Entry& e, std::string& out, std::string& error, size_t& budget)
     {
         size_t p = e.localOffset;
         if (p > fSize || fSize - p < 30 || le32(fData + p) != 0x04034b50)
             return (error = "damaged zip entry " + e.name), false;
         size_t start = p + 30 + le16(fData + p + 26) + le16(fData + p + 28);
         if (start > fSize || fSize - start < e.compressed) return (error = "zip entry out of bounds: " + e.name), false;
-        if (e.size > kMaxEntryBytes) return (error = "zip entry too large: " + e.name), false;
+        // The declared size bounds the inflation below, so a bomb stops here.
+        if (e.size > budget) return (error = "the archive unpacks to more than " + SizeText(fLimit)), false;
+        budget -= e.size;
         const unsigned char* src = fData + start;
         out.assign(e.size, '\0');
         if (e.method == 0) {
@@ -114,6 +107,7 @@ public:
 private:
     const unsigned char* fData;
     size_t fSize;
+    size_t fLimit;
 };
 
 // Finds the first rootfile's full-path in container.xml.
@@ -142,37 +136,37 @@ private:
 
 } // namespace
 
-bool IsZipFile(const std::string& path)
+bool IsZipBytes(std::string_view bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char sig[4] = {};
-    size_t n = std::fread(sig, 1, 4, f);
-    std::fclose(f);
+    if (bytes.size() < 4) return false;
     // A local entry, or the end record of an archive with no entries.
-    return n == 4 && (le32(sig) == 0x04034b50 || le32(sig) == 0x06054b50);
+    uint32_t sig = le32(reinterpret_cast<const unsigned char*>(bytes.data()));
+    return sig == 0x04034b50 || sig == 0x06054b50;
 }
 
 bool ReadMxlScore(const std::string& path, std::string& score, std::string& error)
 {
-    std::string bytes;
-    if (!readAll(path, bytes)) {
-        error = "can't open file " + path;
+    std::vector<BYTE> bytes;
+    try {
+        bytes = ReadWholeFile(path, kMaxScoreBytes);
+    } catch (const CFileException& e) {
+        error = e.what();
         return false;
     }
-    return ReadMxlBytes(bytes, score, error);
+    return ReadMxlBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), score, error);
 }
 
-bool ReadMxlBytes(const std::string& bytes, std::string& score, std::string& error)
+bool ReadMxlBytes(std::string_view bytes, std::string& score, std::string& error, size_t maxUnpacked)
 {
-    Zip zip(bytes);
+    Zip zip(bytes, maxUnpacked);
+    size_t budget = maxUnpacked;
     std::vector<Entry> entries;
     if (!zip.directory(entries, error)) return false;
     std::string target;
     for (const Entry& e : entries) {
         if (e.name != "META-INF/container.xml") continue;
         std::string container;
-        if (!zip.extract(e, container, error)) return false;
+        if (!zip.extract(e, container, error, budget)) return false;
         ContainerSink sink;
         ParseXmlBuffer(container.data(), container.size(), &sink);
         target = sink.path;
@@ -182,7 +176,7 @@ bool ReadMxlBytes(const std::string& bytes, std::string& score, std::string& err
         bool candidate = target.empty() ? e.name.rfind("META-INF/", 0) != 0 &&
                                               (e.name.ends_with(".xml") || e.name.ends_with(".musicxml"))
                                         : e.name == target;
-        if (candidate) return zip.extract(e, score, error);
+        if (candidate) return zip.extract(e, score, error, budget);
     }
     error = target.empty() ? "no score in the archive" : "the archive lacks its score " + target;
     return false;

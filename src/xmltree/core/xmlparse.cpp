@@ -1,5 +1,8 @@
 #include "xmltree/core/xmlparse.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -234,6 +237,10 @@ private:
         fSink->OnError(msg.c_str(), line(fP));
         return false;
     }
+
+    static constexpr const char* kNestedTooDeeply = "elements nested too deeply (at most 2500 levels are read)";
+    static constexpr const char* kTooManyElements = "too many elements (at most 4000000 are read)";
+    static_assert(kMaxElementDepth == 2500 && kMaxElementCount == 4000000, "the messages name the limits");
 
     bool fail(const char* message)
     {
@@ -478,6 +485,7 @@ private:
     {
         ++fP;
         if (!name(fName)) return syntaxError("NAME");
+        if (++fElements > kMaxElementCount) return fail(kTooManyElements);
         if (!fSink->OnElementStart(fName.c_str())) return fail("element error");
         for (;;) {
             size_t ws = skipS();
@@ -488,7 +496,7 @@ private:
             }
             if (fP < fEnd && *fP == '>') {
                 ++fP;
-                if (int(open.size()) >= kMaxElementDepth) return fail("memory exhausted");
+                if (int(open.size()) >= kMaxElementDepth) return fail(kNestedTooDeeply);
                 open.push_back(Open{});
                 return true;
             }
@@ -582,6 +590,7 @@ private:
     const char* fP;
     const char* fEnd;
     reader* fSink;
+    long fElements = 0;
     std::string fName, fAttrName, fAttrValue, fText;
 };
 
@@ -648,25 +657,28 @@ bool ParseXmlBuffer(const char* data, size_t size, reader* sink)
 
 bool ParseXmlFile(const char* path, reader* sink)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "can't open file %s\n", path);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!MusicXML2::ReadXmlFileBytes(path, bytes, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    std::string bytes;
-    char buf[65536];
-    size_t n;
-    bool ok = true;
-    try {
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    if (!ok) {
-        std::fprintf(stderr, "can't read file %s\n", path);
-        return false;
-    }
-    return ParseXmlBuffer(bytes.data(), bytes.size(), sink);
+    return ParseXmlBuffer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), sink);
 }
+
+namespace MusicXML2 {
+
+bool ReadXmlFileBytes(const char* path, std::vector<unsigned char>& bytes, std::string& error)
+{
+    try {
+        bytes = ReadWholeFile(path, kMaxScoreBytes);
+        return true;
+    } catch (const CFileException& e) {
+        error = std::string("can't open file ") + e.what();
+    } catch (const std::bad_alloc&) {
+        error = std::string("can't open file ") + path + ": memory exhausted";
+    }
+    return false;
+}
+
+} // namespace MusicXML2

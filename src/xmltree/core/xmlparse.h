@@ -3,6 +3,7 @@
 // finds, in document order, to a sink.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The parser's sink. Text arguments are valid only during the call; every
 // text reaches it as UTF-8 with the predefined entities and character
@@ -22,15 +23,25 @@ public:
 };
 
 // True when the whole input was accepted and no callback failed. A file
-// that cannot be opened is reported on the standard error stream.
+// that cannot be read is reported on the standard error stream.
 bool ParseXmlFile(const char* path, reader* sink);
 bool ParseXmlBuffer(const char* data, size_t size, reader* sink);
 
 namespace MusicXML2 {
 
-// Elements nested deeper than this are refused ("memory exhausted"), so
-// that hostile input cannot exhaust the stack of the tree's walkers.
+// Elements nested deeper than this are refused, so that hostile input
+// cannot exhaust the stack of the tree's walkers.
 inline constexpr int kMaxElementDepth = 2500;
+// A document of more elements is refused: each costs a node of the tree,
+// and a small compressed file can unpack to tens of millions of them.
+inline constexpr long kMaxElementCount = 4000000;
+// The most bytes of XML read from one file, or unpacked from one
+// compressed score.
+inline constexpr size_t kMaxScoreBytes = size_t(256) << 20;
+
+// The bytes of the file at path: a regular file of at most kMaxScoreBytes.
+// Otherwise false with "can't open file ", the path and the reason in error.
+bool ReadXmlFileBytes(const char* path, std::vector<unsigned char>& bytes, std::string& error);
 
 // The bytes of a file as the grammar reads them: UTF-16 (by its byte-order
 // mark) and declared Latin-1 or Windows-1252 converted to UTF-8, a UTF-8

@@ -35,23 +35,31 @@ void TXMLFile::set(TDocType* type)
 void xmlreader::begin()
 {
     fStack.clear();
+    fUnknownNames.clear();
     fFile = TXMLFile::Create();
 }
 
 // A compressed score (a zip archive) is read from the entry it names.
 SXMLFile xmlreader::ReadFile(const char* path)
 {
-    if (IsZipFile(path)) {
-        std::string score, error;
-        if (!ReadMxlScore(path, score, error)) {
-            begin();
-            std::fprintf(stderr, "can't read compressed file %s: %s\n", path, error.c_str());
+    begin();
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!ReadXmlFileBytes(path, bytes, error)) {
+        OnFileError(error);
+        return SXMLFile();
+    }
+    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (IsZipBytes(view)) {
+        std::string score;
+        if (!ReadMxlBytes(view, score, error)) {
+            OnFileError("can't read compressed file " + std::string(path) + ": " + error);
             return SXMLFile();
         }
+        std::vector<unsigned char>().swap(bytes);
         return ReadBuffer(score.data(), score.size());
     }
-    begin();
-    return ParseXmlFile(path, this) ? fFile : SXMLFile();
+    return ReadBuffer(view.data(), view.size());
 }
 
 SXMLFile xmlreader::ReadBuffer(const char* data, size_t size)
@@ -98,8 +106,12 @@ void xmlreader::OnProcessingInstruction(const char* text)
 // than making the whole file unreadable.
 bool xmlreader::OnElementStart(const char* name)
 {
-    Sxmlelement e = factory::instance().create(name);
+    Sxmlelement e = factory::instance().createKnown(name);
     if (!e) {
+        // Warned of once a name, and of a few names only: a file of a later
+        // version may hold thousands of such elements.
+        if (fUnknownNames.size() < kNamedUnknownElements && fUnknownNames.insert(name).second)
+            factory::warnUnknown(name);
         e = xmlelement::Create();
         e->SetName(name);
     }
@@ -139,6 +151,11 @@ bool xmlreader::OnElementEnd(const char* name)
 void xmlreader::OnError(const char* message, int line)
 {
     std::fprintf(stderr, "%s on line %d\n", message, line);
+}
+
+void xmlreader::OnFileError(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 } // namespace MusicXML2

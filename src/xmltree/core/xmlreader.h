@@ -5,6 +5,7 @@
 #include "xmltree/core/xmlparse.h"
 
 #include <deque>
+#include <set>
 #include <string>
 
 namespace MusicXML2 {
@@ -73,7 +74,8 @@ public:
 
     // The whole document, or null when anything went wrong (with the
     // reasons on the standard error stream). ReadFile also takes a
-    // compressed score (".mxl").
+    // compressed score (".mxl"); the file is read only when it is a regular
+    // file of at most kMaxScoreBytes.
     SXMLFile ReadFile(const char* path);
     SXMLFile ReadBuffer(const char* data, size_t size);
 
@@ -86,12 +88,17 @@ public:
     void OnValue(const char* value) override;
     bool OnElementEnd(const char* name) override;
     void OnError(const char* message, int line) override;
+    // A file ReadFile cannot read or unpack, with the reason: one line.
+    virtual void OnFileError(const std::string& message);
 
 private:
     void begin();
     void addLeaf(const char* factoryName, const char* text);
 
+    static constexpr size_t kNamedUnknownElements = 10;
+
     std::deque<Sxmlelement> fStack;
+    std::set<std::string> fUnknownNames;
     SXMLFile fFile;
 };
 

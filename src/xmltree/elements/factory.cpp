@@ -30,17 +30,26 @@ factory::factory()
 
 factory::~factory() = default;
 
-Sxmlelement factory::create(const std::string& name) const
+Sxmlelement factory::createKnown(const std::string& name) const
 {
     auto it = fMap.find(name);
-    if (it != fMap.end() && it->second) {
-        Sxmlelement e = (*it->second)();
-        e->SetName(name);
-        return e;
-    }
+    if (it == fMap.end() || !it->second) return Sxmlelement();
+    Sxmlelement e = (*it->second)();
+    e->SetName(name);
+    return e;
+}
+
+Sxmlelement factory::create(const std::string& name) const
+{
+    Sxmlelement e = createKnown(name);
+    if (!e) warnUnknown(name);
+    return e;
+}
+
+void factory::warnUnknown(const std::string& name)
+{
     std::fprintf(stderr, "Sxmlelement factory::create called with unknown element \"%s\"\n", name.c_str());
     std::fflush(stderr);
-    return Sxmlelement();
 }
 
 } // namespace MusicXML2

@@ -31,6 +31,11 @@ public:
     // A new element of the name's type, named; null (with a warning on the
     // standard error stream) for a name outside the table.
     Sxmlelement create(const std::string& name) const;
+    // The same without the warning, for readers that report unknown names
+    // their own way.
+    Sxmlelement createKnown(const std::string& name) const;
+    // The warning create gives for an unknown name.
+    static void warnUnknown(const std::string& name);
 
     const std::map<int, const char*>& names() const { return fType2Name; }
 

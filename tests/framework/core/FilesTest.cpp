@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 
+#include "support/OddInputs.h"
 #include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
@@ -16,38 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Input {
-    const char* name;
-    std::string path;
-    const char* reason;
-};
-
-// A pipe nobody writes to, a device without end, a folder, a 2 GB file that
-// is all holes, and (when not run as root) a file nobody may read.
-std::vector<Input> Inputs(const char* folder)
-{
-    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / folder;
-    fs::create_directories(dir);
-    const std::string fifo = (dir / "pipe").string(), sparse = (dir / "sparse.bin").string(),
-                      closed = (dir / "closed.bin").string();
-    ::unlink(fifo.c_str());
-    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    { std::ofstream(sparse, std::ios::binary); }
-    fs::resize_file(sparse, std::uintmax_t(2) << 30);
-    std::vector<Input> inputs = {
-        {"pipe", fifo, "is a pipe"},
-        {"device", "/dev/zero", "is a device"},
-        {"folder", dir.string(), "is a directory"},
-        {"sparse", sparse, "file too large"},
-        {"missing", (dir / "none.bin").string(), "No such file or directory"},
-    };
-    if (::geteuid() != 0) {
-        std::ofstream(closed) << "secret";
-        fs::permissions(closed, fs::perms::none);
-        inputs.push_back({"closed", closed, "Permission denied"});
-    }
-    return inputs;
-}
+using fixtures::Input;
+using fixtures::Inputs;
 
 TEST(ReadWholeFile, RefusesWhatIsNotAPlainFileOfAFittingSize)
 {
@@ -72,10 +43,13 @@ TEST(ReadWholeFile, RefusesWhatIsNotAPlainFileOfAFittingSize)
 // Every reader of the tool ends with one line naming the file and the reason.
 TEST(ReadWholeFile, ToolReadersGiveOneLineForEachKindOfPath)
 {
-    for (const char* command : {"xmltree", "gp", "picture", "rtf-text"}) {
+    const std::string out = " '" + (fs::path(CORVIN_BUILD_DIR) / "test-output" / "files-tool-out.plk").string() + "'";
+    for (const char* command : {"xmltree", "gp", "picture", "rtf-text", "import-musicxml", "import-gp"}) {
+        const bool imports = std::string(command).rfind("import-", 0) == 0;
         for (const Input& in : Inputs("files-tool")) {
             // timeout: a reader that blocks on the pipe fails instead of hanging.
-            fixtures::ToolRun r = fixtures::RunPlktool("timeout 20 " PLKTOOL_PATH, std::string(command) + " '" + in.path + "'");
+            fixtures::ToolRun r = fixtures::RunPlktool("timeout 20 " PLKTOOL_PATH,
+                                                       std::string(command) + " '" + in.path + "'" + (imports ? out : ""));
             EXPECT_EQ(r.status, 1) << command << " " << in.name << ": " << r.out;
             EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << command << " " << in.name << ": " << r.out;
             EXPECT_NE(r.out.find(in.path), std::string::npos) << command << ": " << r.out;
