@@ -1,6 +1,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "document/settings/SessionOptions.h"
 #include "framework/core/Files.h"
+#include "framework/core/LoadMessages.h"
 #include "framework/core/Prompt.h"
 #include "framework/gdi/FontSubstitution.h"
 
@@ -342,4 +343,74 @@ TEST(DocumentFiles, FacesThatCannotBeDrawnFallBackAfterLoadingAndStandInsKeepThe
         // The header block's font is not checked.
         EXPECT_EQ(loaded.m_settings.m_headerBlock.m_font.GetFaceName(), CString("No Such Face 4711"));
     }
+}
+
+// Answers message boxes and notes whether a load was still collecting.
+class TimingPrompt : public IPrompt {
+public:
+    TimingPrompt() { SetPrompt(this); }
+    ~TimingPrompt() override { SetPrompt(nullptr); }
+    int MessageBox(const CString& text, const CString&, int) override
+    {
+        shown.push_back(text.ToUtf8());
+        if (IsCollectingLoadMessages()) shownDuringLoad = true;
+        return kAnswerOk;
+    }
+    std::vector<std::string> shown;
+    bool shownDuringLoad = false;
+};
+
+TEST(DocumentFiles, MessagesOfALoadAreCollectedAndShownAfterIt)
+{
+    // A system without its part makes the update after loading fail, and
+    // bytes follow the document: two messages, in the order found.
+    CPellarkDoc source;
+    auto* section = new CSystemArray;
+    scorebuild::Build(*section, {"a |", "b |"});
+    section->GetAt(1)->RemoveAll();
+    source.m_sections.Add(section);
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(CArchive::store, bytes);
+        source.Serialize(ar);
+    }
+    bytes.push_back(9);
+    TimingPrompt prompt;
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.ReadDocument(bytes.data(), bytes.size(), "two.plk"));
+    const std::vector<std::string> expected = {"Error setting instruments",
+                                               "two.plk: 1 bytes after the end of the document were not read"};
+    EXPECT_EQ(prompt.shown, expected);
+    EXPECT_FALSE(prompt.shownDuringLoad);
+    ASSERT_EQ(doc.LoadMessages().size(), 2u);
+    EXPECT_EQ(doc.LoadMessages()[0].text, "Error setting instruments");
+
+    // A refused file's reason is the list's last entry; a clean open empties it.
+    std::vector<BYTE> cut(bytes.begin(), bytes.begin() + 40);
+    EXPECT_FALSE(doc.ReadDocument(cut.data(), cut.size(), "cut.plk"));
+    ASSERT_FALSE(doc.LoadMessages().empty());
+    EXPECT_NE(doc.LoadMessages().back().text.ToUtf8().find("Cannot read the document cut.plk"), std::string::npos);
+    EXPECT_FALSE(prompt.shownDuringLoad);
+    const std::vector<BYTE> clean = SavedDocument();
+    EXPECT_TRUE(doc.ReadDocument(clean.data(), clean.size(), "clean.plk"));
+    EXPECT_TRUE(doc.LoadMessages().empty());
+}
+
+TEST(DocumentFiles, LoadMessagesOutsideALoadAreShownAtOnceAndScopesNest)
+{
+    TimingPrompt prompt;
+    ReportLoadMessage(CString("now"));
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{"now"});
+    LoadMessageScope outer;
+    ReportLoadMessage(CString("outer"));
+    {
+        LoadMessageScope inner;
+        ReportLoadMessage(CString("inner"));
+        ASSERT_EQ(inner.Messages().size(), 1u);
+        EXPECT_EQ(inner.Messages()[0].text, "inner");
+    }
+    ReportLoadMessage(CString("outer again"));
+    ASSERT_EQ(outer.Messages().size(), 2u);
+    EXPECT_EQ(outer.Messages()[1].text, "outer again");
+    EXPECT_EQ(prompt.shown.size(), 1u);
 }

@@ -331,7 +331,7 @@ TEST(Templates, NamesRoundTripAndDamage)
     CSystemArray section;
     section.m_titleBlock.m_text = "Section title";
     section.m_authorBlock.m_text = "Section author";
-    ASSERT_TRUE(doc.SaveTemplate(path, section));
+    ASSERT_TRUE(doc.SaveTemplate(false, path, section));
     const Bytes bytes = ReadWholeFile(path);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFF, 0xFE, 0xFF, 15}));
 
@@ -360,7 +360,7 @@ TEST(Templates, FailedOrNewerTemplateLeavesTheSettingsAsTheyWere)
     doc.m_settings.m_pageSettings.m_systemsPerPage = 5;
     doc.m_settings.m_titleBlock.m_text = "From the template";
     CSystemArray section;
-    ASSERT_TRUE(doc.SaveTemplate(path, section));
+    ASSERT_TRUE(doc.SaveTemplate(false, path, section));
     const Bytes bytes = ReadWholeFile(path);
     // Signature and version as written: 4 + 2 x 15 and 4 + 2 x 7 bytes.
     ASSERT_EQ(Bytes(bytes.begin(), bytes.begin() + 52), [] {
@@ -396,6 +396,58 @@ TEST(Templates, FailedOrNewerTemplateLeavesTheSettingsAsTheyWere)
         EXPECT_EQ(other.m_settings.m_titleBlock.m_text, "");
         EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
     }
+}
+
+TEST(Templates, ChosenFromTheListReadIntoTheCallersSectionOnlyWhenWhole)
+{
+    TempDir dir;
+    const std::string path = dir.File("lute.pkt");
+    CPellarkDoc doc;
+    doc.m_settings.m_pageSettings.m_systemsPerPage = 5;
+    CSystemArray section;
+    section.m_titleBlock.m_text = "Section title";
+    section.GetDefinition(0)->SetName(CString("Lute"));
+    section.AddInstrument(new CInstrumentDlg);
+    ASSERT_TRUE(doc.SaveTemplate(false, path, section));
+    const Bytes bytes = ReadWholeFile(path);
+
+    CPellarkDoc other;
+    CSystemArray target;
+    target.m_titleBlock.m_text = "Before";
+    {
+        RecordingPrompt prompt;
+        EXPECT_FALSE(other.SaveTemplate(true, dir.File("none.pkt"), target)); // silently
+        EXPECT_TRUE(prompt.messages.empty());
+        WriteFileAtomically(path, Bytes(bytes.begin(), bytes.end() - 3));
+        EXPECT_FALSE(other.SaveTemplate(true, path, target));
+        EXPECT_EQ(prompt.messages, (std::vector<std::string>{"|Unable to load template"}));
+    }
+    EXPECT_EQ(target.m_titleBlock.m_text, "Before");
+    EXPECT_EQ(target.m_definitions.GetSize(), 1);
+    EXPECT_EQ(other.m_settings.m_pageSettings.m_systemsPerPage, 8);
+
+    WriteFileAtomically(path, bytes);
+    ASSERT_TRUE(other.SaveTemplate(true, path, target));
+    EXPECT_EQ(target.m_titleBlock.m_text, "Section title");
+    ASSERT_EQ(target.m_definitions.GetSize(), 2);
+    EXPECT_EQ(target.GetDefinition(0)->GetName(), "Lute");
+    EXPECT_EQ(target.GetAt(0)->GetAt(1)->m_definition, target.GetDefinition(1));
+    EXPECT_EQ(other.m_settings.m_pageSettings.m_systemsPerPage, 5);
+    EXPECT_EQ(other.m_sections.GetSize(), 0); // nothing appended
+    EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+}
+
+TEST(Templates, ASaveThatCannotBeWrittenSaysWhy)
+{
+    TempDir dir;
+    CPellarkDoc doc;
+    CSystemArray section;
+    RecordingPrompt prompt;
+    EXPECT_FALSE(doc.SaveTemplate(false, dir.File("no-folder/t.pkt"), section));
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("Cannot save the template " + dir.File("no-folder/t.pkt")), std::string::npos)
+        << prompt.messages[0];
+    EXPECT_FALSE(fs::exists(dir.File("no-folder")));
 }
 
 TEST(Document, ClosedDocumentLeavesNoActivePageSettings)

@@ -258,7 +258,7 @@ TEST(StartUp, NewDocumentWithoutTemplatesHasOneSectionAndCancelMakesNone)
     // With templates to choose from, cancelling the choice makes nothing.
     CPellarkDoc source;
     source.m_sections.Add(new CSystemArray);
-    ASSERT_TRUE(source.SaveTemplate((app.m_templatesFolder + "/Lute.pkt").toStdString(), *source.m_sections.GetAt(0)));
+    ASSERT_TRUE(source.SaveTemplate(false, (app.m_templatesFolder + "/Lute.pkt").toStdString(), *source.m_sections.GetAt(0)));
     app.Router().Execute(cmd::kFileNew);
     EXPECT_EQ(app.Documents().size(), 1u);
     prompts.files = {app.m_templatesFolder + "/Lute.pkt"};

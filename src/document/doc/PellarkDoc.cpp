@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
+#include "framework/core/LoadMessages.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
 #include "framework/gdi/FontSubstitution.h"
@@ -20,14 +21,6 @@ const char* const kNewerText =
     "copy.\nPlease update! ";
 const char* const kNewerCaption = "Please update to the latest version of Corvin";
 const char* const kNotADocument = "not a CorvinTab document";
-
-// Sets the archive version for a store or load and puts the program's own
-// back on every way out.
-class VersionForArchive {
-public:
-    explicit VersionForArchive(const CString& v) { SetArchiveVersion(v); }
-    ~VersionForArchive() { SetArchiveVersion(CString(kProgramVersion)); }
-};
 
 // A template written by a newer program: its blocks may hold items this
 // program would misread.
@@ -67,7 +60,7 @@ CPellarkDoc::~CPellarkDoc()
 
 void CPellarkDoc::Serialize(CArchive& ar)
 {
-    VersionForArchive scope(m_version);
+    ArchiveVersionScope scope(m_version);
     if (ar.IsStoring()) {
         ar << CString(kSignature) << m_version;
         m_settings.Serialize(ar);
@@ -89,7 +82,7 @@ void CPellarkDoc::Serialize(CArchive& ar)
     SetArchiveVersion(version);
     if (CompareVersion(version, m_version) > 0) {
         m_refused = true;
-        ShowMessage(CString(kNewerText), CString(kNewerCaption));
+        ReportLoadMessage(CString(kNewerText), CString(kNewerCaption));
         m_sections.Add(new CSystemArray);
         return;
     }
@@ -114,6 +107,7 @@ void CPellarkDoc::DeleteContents()
 
 bool CPellarkDoc::OnOpenDocument(const std::string& path)
 {
+    m_loadMessages.clear();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         // A path that does not exist gives a new document with one section.
@@ -127,7 +121,8 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
     try {
         bytes = ReadWholeFile(path);
     } catch (const CFileException& e) {
-        ShowMessage(CString("Cannot open the document ") + CString(path) + ": " + CString(e.what()));
+        m_loadMessages.push_back({CString("Cannot open the document ") + CString(path) + ": " + CString(e.what()), {}});
+        ShowMessage(m_loadMessages.back().text);
         return false;
     }
     if (!ReadDocument(bytes.data(), bytes.size(), path)) return false;
@@ -141,17 +136,31 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
 {
     DeleteContents();
     m_unreadBytes = 0;
+    const bool read = ReadCollectingMessages(data, size, name);
+    for (const LoadMessage& m : m_loadMessages)
+        ShowMessage(m.text, m.caption);
+    return read;
+}
+
+bool CPellarkDoc::ReadCollectingMessages(const BYTE* data, size_t size, const std::string& name)
+{
+    LoadMessageScope messages;
+    auto keepMessages = [&] { m_loadMessages = messages.Take(); };
     try {
         CArchive ar(data, size);
         Serialize(ar);
         if (!m_refused) m_unreadBytes = ar.BytesRemaining();
     } catch (const std::exception& e) {
-        ShowMessage(CString("Cannot read the document ") + CString(name) + ": " + CString(e.what()));
+        ReportLoadMessage(CString("Cannot read the document ") + CString(name) + ": " + CString(e.what()));
+        keepMessages();
         DeleteContents();
         m_sections.Add(new CSystemArray);
         return false;
     }
-    if (m_refused) return false;
+    if (m_refused) {
+        keepMessages();
+        return false;
+    }
     // An empty place in the section list holds nothing to keep.
     for (int i = m_sections.GetSize() - 1; i >= 0; --i)
         if (!m_sections.GetAt(i)) {
@@ -163,8 +172,9 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
     PostLoad();
     m_modified = false;
     if (m_unreadBytes)
-        ShowMessage(CString(name) + ": " + CString(std::to_string(m_unreadBytes)) +
-                    " bytes after the end of the document were not read");
+        ReportLoadMessage(CString(name) + ": " + CString(std::to_string(m_unreadBytes)) +
+                          " bytes after the end of the document were not read");
+    keepMessages();
     return true;
 }
 
@@ -234,9 +244,9 @@ std::string CPellarkDoc::TemplateFileName(const std::string& name)
     return name + ".pkt";
 }
 
-void CPellarkDoc::WriteTemplate(CArchive& ar, CSystemArray& section)
+void CPellarkDoc::SerializeTemplate(CArchive& ar, CSystemArray& section)
 {
-    VersionForArchive scope(m_version);
+    ArchiveVersionScope scope(m_version);
     if (ar.IsStoring()) {
         ar << CString(kTemplateSignature) << m_version;
         m_settings.Serialize(ar);
@@ -255,7 +265,7 @@ void CPellarkDoc::WriteTemplate(CArchive& ar, CSystemArray& section)
     m_settings = settings;
 }
 
-bool CPellarkDoc::LoadTemplate(const std::string& path)
+bool CPellarkDoc::ReadTemplate(const std::string& path, const std::function<void(CArchive&)>& read)
 {
     std::vector<BYTE> bytes;
     try {
@@ -263,30 +273,53 @@ bool CPellarkDoc::LoadTemplate(const std::string& path)
     } catch (const CFileException&) {
         return false;
     }
-    auto section = std::make_unique<CSystemArray>();
+    LoadMessageScope messages;
+    bool whole = true;
     try {
         CArchive ar(bytes.data(), bytes.size());
-        WriteTemplate(ar, *section);
+        read(ar);
     } catch (const NewerTemplate&) {
-        ShowMessage(CString(kNewerText), CString(kNewerCaption));
-        return false;
+        ReportLoadMessage(CString(kNewerText), CString(kNewerCaption));
+        whole = false;
     } catch (const std::exception&) {
-        ShowMessage(CString("Unable to load template"));
-        return false;
+        ReportLoadMessage(CString("Unable to load template"));
+        whole = false;
     }
+    m_loadMessages = messages.Take();
+    for (const LoadMessage& m : m_loadMessages)
+        ShowMessage(m.text, m.caption);
+    return whole;
+}
+
+bool CPellarkDoc::LoadTemplate(const std::string& path)
+{
+    auto section = std::make_unique<CSystemArray>();
+    if (!ReadTemplate(path, [&](CArchive& ar) { SerializeTemplate(ar, *section); })) return false;
     m_sections.Add(section.release());
     SyncSectionFormat(0);
     return true;
 }
 
-bool CPellarkDoc::SaveTemplate(const std::string& path, CSystemArray& section)
+bool CPellarkDoc::SaveTemplate(bool fromList, const std::string& path, CSystemArray& section)
 {
-    std::vector<BYTE> bytes;
-    CArchive ar(CArchive::store, bytes);
-    WriteTemplate(ar, section);
+    if (fromList) {
+        // The caller's section takes the template only once the whole of it
+        // has been read into a section of our own.
+        CSystemArray read;
+        if (!ReadTemplate(path, [&](CArchive& ar) { SerializeTemplate(ar, read); })) return false;
+        const std::vector<BYTE> copy = SaveObjectToMemory(read);
+        ArchiveVersionScope version(m_version);
+        CArchive ar(copy.data(), copy.size());
+        section.Serialize(ar);
+        return true;
+    }
     try {
+        std::vector<BYTE> bytes;
+        CArchive ar(CArchive::store, bytes);
+        SerializeTemplate(ar, section);
         WriteFileAtomically(path, bytes);
-    } catch (const CFileException&) {
+    } catch (const std::exception& e) {
+        ShowMessage(CString("Cannot save the template ") + CString(path) + ": " + CString(e.what()));
         return false;
     }
     return true;
@@ -375,7 +408,7 @@ bool CPellarkDoc::SaveSectionAsTemplate(const std::string& path)
     templ.m_authorBlock.m_text = "Section author";
     templ.m_commentsBlock.m_text.Empty();
     templ.m_endTextBlock.m_text.Empty();
-    return SaveTemplate(TemplateFileName(path), templ);
+    return SaveTemplate(false, TemplateFileName(path), templ);
 }
 
 bool CPellarkDoc::WriteMidiFile(const std::string& path)

@@ -4,6 +4,7 @@
 // interface, and nothing here opens a window.
 #include "document/doc/DocView.h"
 #include "document/settings/DocumentSettings.h"
+#include "framework/core/LoadMessages.h"
 #include "midi/import/MidiImport.h"
 #include "model/score/Score.h"
 
@@ -24,6 +25,9 @@ public:
     // The whole document in the archive's direction. A file of a newer
     // program is refused with a message and leaves one empty section.
     void Serialize(CArchive& ar);
+    // What the last open or template read had to say, in the order found;
+    // shown after the read, never from inside it.
+    const std::vector<LoadMessage>& LoadMessages() const { return m_loadMessages; }
     // True when the last load refused a newer file.
     bool WasRefused() const { return m_refused; }
     // Bytes of the last file read that follow the end of its archive; such a
@@ -49,12 +53,17 @@ public:
     // values: every section takes the settings' ones.
     void SyncSectionFormat(int direction);
 
-    // ".pkt" templates: settings and one section. Loading keeps the settings
-    // read only when the whole template was read, and refuses a template of a
-    // newer program with an archive exception.
-    void WriteTemplate(CArchive& ar, CSystemArray& section);
+    // ".pkt" templates: settings and one section, in the archive's direction.
+    // Loading keeps the settings read only when the whole template was read,
+    // and refuses a template of a newer program with an archive exception.
+    void SerializeTemplate(CArchive& ar, CSystemArray& section);
+    // Appends the template's section; false (with its message) when it cannot be read.
     bool LoadTemplate(const std::string& path);
-    bool SaveTemplate(const std::string& path, CSystemArray& section);
+    // fromList false writes the settings and section to path, with a message
+    // when it cannot; true reads the template at path into the settings and
+    // section (a template chosen from the list), which stay as they were when
+    // it cannot be read whole. A missing template gives false silently.
+    bool SaveTemplate(bool fromList, const std::string& path, CSystemArray& section);
     // The first event of the list whose type (its 8-bit id) is id; null when none.
     static CMetaEvent* FindObjectById(const CMetaEventArray& list, int id) { return list.FindType(id & 0xFF); }
     // "name" gets ".pkt" unless it ends in exactly ".pkt".
@@ -170,10 +179,16 @@ public:
     CDocumentSettings m_settings;
 
 private:
+    bool ReadCollectingMessages(const BYTE* data, size_t size, const std::string& name);
+    // Reads a template file with read; false when the file is missing (no
+    // message) or the read failed (its message shown).
+    bool ReadTemplate(const std::string& path, const std::function<void(CArchive&)>& read);
+
     bool m_refused = false;
     bool m_modified = false;
     bool m_hasMainWindow = false;
     size_t m_unreadBytes = 0;
+    std::vector<LoadMessage> m_loadMessages;
     std::string m_path;
     std::vector<CDocView*> m_views;
 };

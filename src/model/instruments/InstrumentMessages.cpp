@@ -1,5 +1,7 @@
 #include "model/instruments/InstrumentMessages.h"
 
+#include "framework/core/LoadMessages.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -19,5 +21,6 @@ InstrumentMessageHandler SetInstrumentMessageHandler(InstrumentMessageHandler ha
 void ShowInstrumentMessage(const CString& text)
 {
     if (Handler()) Handler()(text);
+    else if (IsCollectingLoadMessages()) ReportLoadMessage(text);
     else std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
 }

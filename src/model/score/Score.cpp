@@ -1,6 +1,7 @@
 #include "model/score/Score.h"
 
-#include "framework/core/Prompt.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/LoadMessages.h"
 #include "framework/core/Version.h"
 
 IMPLEMENT_SERIAL(CInstrument, CObject, 0)
@@ -90,7 +91,7 @@ void CInstrument::AttachDefinition(CInstrumentDlg* d)
             descriptor->SetOwner(d, &d->m_tab);
             *staff = *descriptor;
             staff->SetOwner(d, &d->m_tab);
-        } catch (const std::exception&) {
+        } catch (const CInvalidArgException&) {
             // One damaged staff does not stop the others.
         }
     }
@@ -192,7 +193,7 @@ bool CSystemArray::FixUpAfterLoad()
         Update(false);
     } catch (const std::exception&) {
         m_lastError = "Error setting instruments";
-        ShowMessage(m_lastError);
+        ReportLoadMessage(m_lastError);
         m_metreNumerator = m_metreDenominator = 2;
         return false;
     }
