@@ -41,6 +41,13 @@ void CPageDlg::SetSmallFontFace(const CString& face)
     m_fonts[kSmallFont].m_size = 80;
 }
 
+void dfLogFont::CopySettings(int index, const dfLogFont& record)
+{
+    CPageDlg* page = GetActivePageSettings();
+    if (!page || index < 0 || index >= CPageDlg::kFontCount) return;
+    page->m_fonts[static_cast<size_t>(index)] = record;
+}
+
 dfLogFont& CPageDlg::GetDocumentFontSlot(int index)
 {
     CheckIndex(index, kFontCount, "GetDocumentFontSlot");

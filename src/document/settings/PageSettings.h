@@ -53,6 +53,10 @@ public:
     void DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y);
     // A text in the small font.
     void DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect& r, const CString& text, int x, int y);
+    // A text drawn on one line with font index of these settings at their
+    // zoom (100 when printing): every line break is drawn as a blank. Returns
+    // the rectangle the text covers.
+    CRect ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT align, int x, int y) const;
 
     // Display and layout state.
     int m_colorSyntax = 1;

@@ -129,6 +129,25 @@ void CInstrumentDlg::CopyFrom(const CInstrumentDlg& s)
     m_fingeringsAbove = s.m_fingeringsAbove;
 }
 
+DWORD CInstrumentDlg::GetGlyphSetting(int index) const
+{
+    const COrnamentTable& table = m_glyphPage.m_table;
+    if (index >= 1 && index <= 3) return table.m_displayColors[index - 1];
+    if (index >= 4 && index <= 7) return static_cast<DWORD>(table.m_displayValues[index - 4]);
+    switch (index) {
+    case 24:
+        return m_tab.m_tabFont.m_color;
+    case 25:
+        return static_cast<DWORD>(m_tab.m_flagFont.m_first);
+    case 26:
+        return m_tab.m_alfabeto.m_font.m_color;
+    case 27:
+        return static_cast<DWORD>(m_notationFont.m_first);
+    default:
+        return 0;
+    }
+}
+
 void CInstrumentDlg::CopySettings(CInstrumentDlg& d, const CInstrumentDlg& s)
 {
     if (&d == &s) return;

@@ -55,6 +55,12 @@ public:
     // then own them; the range itself is taken over. 0 without a range.
     int CopyMarkedRangeFrom(const CInstrumentDlg& source);
     static void CopySettings(CInstrumentDlg& destination, const CInstrumentDlg& source);
+    // The drawing's colour settings by index: 1-7 the ornament table's seven
+    // display values (1 the fingering colour, 2 the ornament colour), 24 the
+    // tablature font's colour, 25 the flag font's first word (the flag
+    // colour), 26 the alfabeto chart font's colour, 27 the notation font's
+    // first word (the beam colour of staff-notation groups); others 0.
+    DWORD GetGlyphSetting(int index) const;
     void CopyStaves(const CInstrumentDlg& source);
     void DeleteStaves() { m_staves.RemoveAll(); }
     CClef* AddStaff();

@@ -12,6 +12,13 @@
 
 namespace {
 
+CString OneLine(CString s)
+{
+    s.Replace(u'\n', u' ');
+    s.Replace(u'\r', u' ');
+    return s;
+}
+
 // A step byte: bit 7 the sign, bits 0-6 the magnitude.
 int SignedStep(int byte)
 {
@@ -68,11 +75,11 @@ private:
         dc.SelectObject(old);
         return CRect(x, y - tm.tmAscent, x + ext.cx, y + tm.tmDescent);
     }
-    static CString OneLine(CString s)
+    // Figured bass and chord names are drawn on one line.
+    CRect LineText(int fontIndex, const CString& text, int x, int y)
     {
-        s.Replace(u'\n', u' ');
-        s.Replace(u'\r', u' ');
-        return s;
+        if (page) return page->ReplaceLineBreaks(fontIndex, dc, text, TA_BASELINE | TA_LEFT, x, y);
+        return Text(fontIndex, OneLine(text), x, y);
     }
 
     void TextRoutine();
@@ -136,7 +143,7 @@ void EventPainter::Draw()
         break;
     case MetaType::FiguredBass: {
         const CPoint o = Offset();
-        Store(Text(CPageDlg::kContinuo, OneLine(e.text), rect.left + o.x, rect.bottom + o.y + 2 * step));
+        Store(LineText(CPageDlg::kContinuo, e.text, rect.left + o.x, rect.bottom + o.y + 2 * step));
         break;
     }
     case MetaType::Pedal:
@@ -156,7 +163,7 @@ void EventPainter::Draw()
         break;
     case MetaType::ChordName: {
         const CPoint o = Offset();
-        Store(Text(CPageDlg::kChordNames, OneLine(e.text), rect.left + o.x, rect.top + o.y - 2 * step));
+        Store(LineText(CPageDlg::kChordNames, e.text, rect.left + o.x, rect.top + o.y - 2 * step));
         break;
     }
     case MetaType::PlacedGlyph:
@@ -509,6 +516,14 @@ void EventPainter::Alfabeto()
 }
 
 } // namespace
+
+CRect CPageDlg::ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT align, int x, int y) const
+{
+    if (index < 0 || index >= kFontCount) return CRect();
+    dfLogFont font = m_fonts[static_cast<size_t>(index)];
+    const int zoom = dc.IsPrinting() ? 100 : std::max(10, m_zoom);
+    return DrawAlignedText(font, dc, OneLine(text), align, false, x, y, static_cast<float>(zoom));
+}
 
 void CMetaEvent::Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page)
 {

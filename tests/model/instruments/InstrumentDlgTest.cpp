@@ -638,3 +638,20 @@ TEST(InstrumentDlg, TransposeVoicesMovesBothVoicesAndKeepsTheChords)
 }
 
 } // namespace
+
+TEST(InstrumentDlg, GlyphSettingsReadTheColourWordsOfTheDefinition)
+{
+    CInstrumentDlg d;
+    d.m_glyphPage.m_table.m_displayValues[3] = 7;
+    d.m_tab.m_tabFont.m_color = 0x112233;
+    d.m_tab.m_flagFont.m_first = 0x445566;
+    d.m_tab.m_alfabeto.m_font.m_color = 0x778899;
+    d.m_notationFont.m_first = 0x0000FF;
+    d.m_notationFont.m_value2 = 0x123; // not a setting
+    const std::vector<std::pair<int, DWORD>> cases = {
+        {1, 0x507D00},  {2, 0x50007D},  {3, 0x1E0A00},  {4, 200}, {5, 50},  {6, 0},   {7, 7},
+        {24, 0x112233}, {25, 0x445566}, {26, 0x778899}, {27, 0xFF}, {0, 0}, {8, 0},  {23, 0},
+        {28, 0},        {-1, 0},
+    };
+    for (const auto& [index, value] : cases) EXPECT_EQ(d.GetGlyphSetting(index), value) << index;
+}

@@ -405,3 +405,41 @@ TEST(StaffDraw, FingeringsOfATablatureLetter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageText, FiguredBassAndChordNamesDrawOnOneLineInTheirPageFont)
+{
+    CPageDlg page;
+    page.m_zoom = 200;
+    page.m_fonts[CPageDlg::kContinuo].m_lf.SetFaceName(u"Continuo Face");
+    page.m_fonts[CPageDlg::kChordNames].m_lf.SetFaceName(u"Chord Face");
+    auto draw = [&](bool printing, int index, const char16_t* text) {
+        CRecordingDC dc(96, 96, printing);
+        page.ReplaceLineBreaks(index, dc, CString(text), TA_BASELINE | TA_LEFT, 10, 20);
+        return dc.Joined();
+    };
+    const std::string screen = draw(false, CPageDlg::kContinuo, u"6\r4\n3");
+    EXPECT_NE(screen.find("\"6 4 3\""), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Continuo Face"), std::string::npos) << screen;
+    // The screen draws at the page's zoom, a printer at 100 %.
+    EXPECT_NE(screen, draw(true, CPageDlg::kContinuo, u"6\r4\n3"));
+    EXPECT_EQ(draw(true, CPageDlg::kContinuo, u"6\r4\n3"), [&] {
+        page.m_zoom = 100;
+        return draw(false, CPageDlg::kContinuo, u"6\r4\n3");
+    }());
+    EXPECT_EQ(draw(false, -1, u"x"), "");
+    EXPECT_EQ(draw(false, CPageDlg::kFontCount, u"x"), "");
+
+    // An event draws through it.
+    CMetaEvent e;
+    e.type = MetaType::ChordName;
+    e.text = u"G\rmaj";
+    CClef staff;
+    CRecordingDC dc;
+    e.Draw(&dc, staff, CRect(100, 100, 200, 140), 40, 10, &page);
+    EXPECT_NE(dc.Joined().find("\"G maj\""), std::string::npos) << dc.Joined();
+    EXPECT_NE(dc.Joined().find("Chord Face"), std::string::npos) << dc.Joined();
+}
+
+} // namespace
