@@ -93,6 +93,10 @@ public:
     // staff could not be drawn; the rest of the page goes on.
     bool Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
               const CPageDlg* page);
+    // A note figure (one note, or the small notes of a numbered pattern) at
+    // the place's left and top, on the staff as its last draw laid it out;
+    // the rectangle it covers, empty when nothing was drawn.
+    CRect DrawNote(CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place, const CPageDlg* page);
     // Width and height of the staff with the room below it, from the last draw.
     CSize GetStaffExtent() const;
     // The line spacing, halved on a tablature staff.

@@ -192,6 +192,15 @@ void EventPainter::Draw()
     case MetaType::RangeMarker:
         RangeMarker();
         break;
+    case MetaType::GraceNotes: {
+        // Value 1 the note, value 2 the figure's pattern, value 3 its options.
+        const CPoint o = Offset();
+        const CRect place(rect.left, rect.top + o.y, rect.right, rect.bottom + o.y);
+        const CRect r =
+            staff.DrawNote(&dc, static_cast<DWORD>(e.value1), static_cast<DWORD>(e.value3), e.value2, place, page);
+        Store(r);
+        break;
+    }
     default:
         break;
     }

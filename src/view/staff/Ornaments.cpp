@@ -131,41 +131,129 @@ void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
 
 void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
 {
-    if (!m_def || !m_tabStaff || n.fingering == 0)
-        return;
+    // x is the middle of the letter or head.
+    if (!m_def || m_def->m_hideOrnaments || n.fingering == 0) return;
     const int right = n.fingering & 0x0F, left = n.fingering >> 4;
     const int w = letter.cx, h = letter.cy;
     const UINT align = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
     CDrawGroupScope group(m_dc, DrawGroup{"fingering", &n, n.fingering});
     // Right hand: the signs beside and under the letter.
-    switch (right) {
-    case 1: DrawGlyph(241, x, y - h / 8); break;
-    case 2: DrawGlyph(242, x, y); break;
-    case 3: DrawGlyph(239, x, y + m_sp); break;
-    case 4: DrawGlyph(244, x, y); break;
-    case 5: DrawGlyph(240, x - h / 2, y - h / 4); break;
-    case 6: DrawGlyph(246, x + w, y); break;
-    case 7: DrawGlyph(246, x - w, y); break;
-    case 8: m_gu.FillTriangle(false, RGB(200, 100, 100), x - m_sp, y - h / 2, m_sp / 3, m_sp / 2); break;
-    case 9: m_gu.FillTriangle(true, RGB(0, 100, 250), x - 3 * m_sp / 2, y - h / 2, m_sp / 3, m_sp / 2); break;
-    case 10: DrawGlyph(240, x + m_sp + w, y); break;
-    case 11: DrawGlyph(243, x - h / 2, y); break;
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        if (m_charKind == 0 || m_charKind == 3) {
-            static const char* kLetters[4] = {"p", "i", "m", "a"};
-            m_gu.DrawFontText(x + w, y, CString(kLetters[right - 12]), 7, 0, 0, TA_BASELINE | TA_LEFT);
+    if (m_tabStaff) {
+        switch (right) {
+        case 1:
+            DrawGlyph(241, x, y - h / 8);
+            break;
+        case 2:
+            DrawGlyph(242, x, y);
+            break;
+        case 3:
+            DrawGlyph(239, x, y + m_sp);
+            break;
+        case 4:
+            DrawGlyph(244, x, y);
+            break;
+        case 5:
+            DrawGlyph(240, x - h / 2, y - h / 4);
+            break;
+        case 6:
+            DrawGlyph(246, x + w, y);
+            break;
+        case 7:
+            DrawGlyph(246, x - w, y);
+            break;
+        case 8:
+            m_gu.FillTriangle(false, RGB(200, 100, 100), x - m_sp, y - h / 2, m_sp / 3, m_sp / 2);
+            break;
+        case 9:
+            m_gu.FillTriangle(true, RGB(0, 100, 250), x - 3 * m_sp / 2, y - h / 2, m_sp / 3, m_sp / 2);
+            break;
+        case 10:
+            DrawGlyph(240, x + m_sp + w, y);
+            break;
+        case 11:
+            DrawGlyph(243, x - h / 2, y);
+            break;
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            if (m_charKind == 0 || m_charKind == 3) {
+                static const char* kLetters[4] = {"p", "i", "m", "a"};
+                m_gu.DrawFontText(x + w, y, CString(kLetters[right - 12]), 7, 0, 0, TA_BASELINE | TA_LEFT);
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    default: break;
+    } else {
+        switch (right) {
+        case 1:
+            DrawGlyph(185, x + m_sp, y + m_sp);
+            break;
+        case 2:
+            DrawGlyph(182, x + m_sp, y + Half(m_sp));
+            break;
+        case 3:
+            DrawGlyph(183, x, y);
+            break;
+        case 5:
+            DrawGlyph(185, x, y);
+            break;
+        case 6:
+            DrawGlyph(186, x + m_sp, y - 3 * m_sp / 2);
+            break;
+        case 7:
+            DrawGlyph(186, x, y);
+            break;
+        case 8:
+            DrawGlyph(166, x, y);
+            break;
+        case 9:
+            DrawGlyph(167, x, y);
+            break;
+        case 10:
+            DrawGlyph(185, x + m_sp, y - m_sp);
+            break;
+        case 11:
+            DrawGlyph(187, x, y);
+            break;
+        default:
+            break;
+        }
     }
-    // Left hand 1 to 7: the finger before the letter, a little higher.
-    static const char* kLeft[8] = {nullptr, "1", "2", "3", "4", "p", "0", "5"};
-    if (left >= 1 && left <= 7 && !m_def->m_fingeringsAbove)
-        m_gu.DrawFontText(x - w / 2 - w / 2, y - h / 3, CString(kLeft[left]), 7, 0, 0, TA_BASELINE | TA_RIGHT);
+    DrawLeftHandFingering(left, x, y, letter);
     m_dc.SetTextAlign(align);
+}
+
+void StaffPainter::DrawLeftHandFingering(int code, int x, int y, CSize letter)
+{
+    if (code == 0) return;
+    const int w = letter.cx, h = letter.cy;
+    // From the middle of the letter to its left edge, then beside it.
+    x -= Half(w);
+    if (m_tabStaff) {
+        x -= Half(w);
+        y -= h / 3;
+    } else {
+        x -= m_noteSign ? m_sp + w : Half(w);
+    }
+    if (code <= 7) {
+        // With fingerings above the staff the digits go with the note groups.
+        static const char* kLeft[8] = {nullptr, "1", "2", "3", "4", "p", "0", "5"};
+        if (!m_def->m_fingeringsAbove) m_gu.DrawFontText(x, y, CString(kLeft[code]), 7, 0, 0, TA_BASELINE | TA_RIGHT);
+        return;
+    }
+    static constexpr int kNotation[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 216, 173, 170, 171, 0, 0, 0};
+    static constexpr int kTablature[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 275, 276, 66, 67, 0, 0, 0};
+    const int glyph = m_tabStaff ? kTablature[code] : kNotation[code];
+    if (glyph == 0) return;
+    if (m_tabStaff) {
+        x -= Half(w);
+        y = Top() - 4 * m_sp + MulDiv(m_sp, 3, 2);
+    } else {
+        y = std::min(m_secondVoice ? y - 2 * m_sp : y - 4 * m_sp, Top() - 3 * m_sp);
+    }
+    DrawGlyph(glyph, x, y);
 }
 
 void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)

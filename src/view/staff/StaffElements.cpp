@@ -28,10 +28,8 @@ void StaffPainter::DrawMarkerTriangle(COLORREF c, int x, int y)
 void StaffPainter::DrawEvents(nChord& c, int x)
 {
     // Once a part with both voices shown; never on a staff that hides them.
-    if (m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents))
-        return;
-    if (m_staff.m_voicesShown == CClef::voicesBoth && (m_staff.m_positionKey & 15) != 0)
-        return;
+    if (m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents)) return;
+    if (m_staff.m_voicesShown == CClef::voicesBoth && (m_staff.m_positionKey & 15) != 0) return;
     const UINT align = m_dc.GetTextAlign();
     c.events.DrawAll(&m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
                      m_tabStaff ? m_sp : 2 * m_sp, m_page);
@@ -41,8 +39,7 @@ void StaffPainter::DrawEvents(nChord& c, int x)
 
 void StaffPainter::DrawTextEvents(nChord& c, int x)
 {
-    if (m_staff.m_voicesShown == CClef::voicesBoth && !m_drawStaff)
-        return;
+    if (m_staff.m_voicesShown == CClef::voicesBoth && !m_drawStaff) return;
     const UINT align = m_dc.GetTextAlign();
     const CRect r(x, Top(), x + m_columnWidth, BottomLine());
     for (CMetaEvent* e : c.events.items())
@@ -127,8 +124,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         for (BeamGroup& g : m_groups)
             g.divisor = c.TupletInfo();
         m_tabGroup.divisor = c.TupletInfo();
-        if (!m_tabStaff && (c.flags & 0x80))
-            m_secondVoice = !m_secondVoice;
+        if (!m_tabStaff && (c.flags & 0x80)) m_secondVoice = !m_secondVoice;
     } else {
         ++m_groupChords;
     }
@@ -153,6 +149,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
             high = std::max(high, static_cast<int>(pos.y));
         }
     }
+    if (!c.notes.IsEmpty() && c.extraFlags != 0 && code != 4 && low <= high) DrawRhythmSign(c, x, high, low);
     if (m_tabStaff && code == 4) {
         if (m_tab->m_flagOption) {
             const bool big = (c.extraFlags & 3) == 2;
@@ -207,8 +204,7 @@ void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex
         m_dc.SelectObject(oldPen);
     }
     const CSize letter = DrawFretChar(c, n, pos.x, y, bassIndex);
-    if (letter.cx > 0)
-        DrawNoteFingering(n, pos.x, y, letter);
+    if (letter.cx > 0) DrawNoteFingering(n, pos.x, y, letter);
     DrawOrnament(c, n, pos.x, y, (n.fingering & 0x0F) ? letter.cx * 3 / 2 : letter.cx);
     DrawNoteLines(n, pos.x, y - letter.cy / 3);
     pos.y = y;
@@ -494,6 +490,7 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
     else
         DrawAccidental(sign, x, y);
     DrawOrnament(c, n, x, y, m_spaceWidth);
+    DrawNoteFingering(n, x + headW / 2, y, CSize(headW, m_sp));
     DrawNoteLines(n, x + headW / 2, y + (second ? m_sp : -m_sp));
     if ((c.rhythm & nChord::kDot) != 0) DrawDot(x, y);
     m_prevStep = step;

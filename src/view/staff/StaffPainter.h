@@ -48,6 +48,8 @@ private:
     bool DrawTabFlagIfNeeded(nChord& c, int x);
     void DrawTabRhythmFlag(nChord& c, int x);
     CSize DrawGlyph(int code, int x, int y);
+    // The width of a space in the font DrawGlyph draws with.
+    int GlyphSpace();
     void DrawChordBracket(int x, bool left);
     void DrawEvents(nChord& c, int x);
     void DrawTextEvents(nChord& c, int x);
@@ -59,6 +61,13 @@ private:
     int GetOrnamentBottomY(int y) const;
     void DrawNoteLines(nNotes& n, int x, int y);
     void DrawNoteFingering(nNotes& n, int x, int y, CSize letter);
+    void DrawLeftHandFingering(int code, int x, int y, CSize letter);
+
+    // Chord signs.
+    void DrawRhythmSign(nChord& c, int x, int lowestY, int highestY);
+    void DrawArpeggio(nChord& c, int x, int low, bool right, int lowestY, int highestY);
+    void DrawArpeggioStroke(int low, int x);
+    void DrawStrokes(int x, int y, int count, int width);
     void DrawMarkerTriangle(COLORREF c, int x, int y);
 
     // Staff notation.

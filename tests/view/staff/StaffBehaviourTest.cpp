@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "StaffFixtures.h"
+#include "StaffRecording.h"
 #include "document/settings/PageSettings.h"
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/GlyphService.h"
@@ -20,42 +21,7 @@
 namespace {
 
 using stafffix::Section;
-
-std::string Log(Section& f, bool printing = false, const CPageDlg* page = nullptr, int part = 0)
-{
-    CRecordingDC dc(96, 96, printing);
-    CInstrument& p = f.Part(part);
-    CRect r(100, 100, 900, 100);
-    EXPECT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
-    return dc.Joined();
-}
-
-int Count(const std::string& log, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-// A notation glyph as the recording shows it: the character it is drawn with.
-std::string G(char16_t code)
-{
-    const GlyphInfo* g = GlyphService::Instance().Find(MusicFont::Notation, code);
-    const char16_t shown = g ? static_cast<char16_t>(g->codepoint) : code;
-    return "\"" + CString(std::u16string(1, shown)).ToUtf8() + "\"";
-}
-
-// Lines of the recording that match a pattern.
-int Matching(const std::string& log, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    int n = 0;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        n += std::regex_search(line, re) ? 1 : 0;
-    return n;
-}
+using namespace stafflog;
 
 TEST(StaffDraw, BothVoicesDrawTheStaffOnlyInTheActiveVoicesPass)
 {

@@ -177,10 +177,35 @@ void Events(Section& f)
     Event(v.GetAt(10), MetaType::TabChordChart, "", 0, 0, 0)->linkedChord = chart;
 }
 
+void FiguresAndSigns(Section& f)
+{
+    // Grace-note figures, arpeggios, strokes and left-hand signs on staff
+    // notation over tablature.
+    f.Parts(2);
+    stafffix::Staff(f.Def(0), false, CClef::clefG).m_spacingBelow = 3;
+    stafffix::Lute(f.Def(1), "GDAFCG", 6);
+    stafffix::Staff(f.Def(1), true);
+    f.System();
+    f.Voices(0, "3:n67,71,74 3:n72 3:n76 3:n69,72,76 | 3:n72 3:n74 2:n71 |");
+    f.Voices(1, "3:0/0,2/2,3/2 3:1/0 3:1/2 3:0/0,1/1 | 3:2/2 3:1/3 2:1/0 |");
+    // Tablature figures start a step above the second course's open string.
+    const DWORD course = static_cast<DWORD>(CKey().PitchToStep(f.Def(1).m_tab.GetOpenPitch(1) + 23) + 1) | 0x100;
+    for (int part = 0; part < 2; ++part) {
+        nChordArray& v = f.Part(part).m_voice1;
+        v.GetAt(0)->extraFlags = 0x0001;                                                 // arpeggio
+        v.GetAt(3)->extraFlags = 0x1002;                                                 // mirrored, right of the chord
+        v.GetAt(5)->extraFlags = 0x020C;                                                 // three strokes
+        v.GetAt(6)->notes.GetAt(0)->fingering = 0x90;                                    // left-hand sign
+        Event(v.GetAt(1), MetaType::GraceNotes, "", part ? course : 43, 1, 0x20001);     // one note, slurred
+        Event(v.GetAt(2), MetaType::GraceNotes, "", part ? course + 1 : 46, 4, 0x20000); // a trill figure
+        Event(v.GetAt(6), MetaType::GraceNotes, "", part ? course : 42, 2, 0x20003);     // slur above
+    }
+}
+
 ImageCase Cases[] = {
     {"bars", BarStyles},        {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
     {"guitar", Guitar},         {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
-    {"flagstyles", FlagStyles},
+    {"flagstyles", FlagStyles}, {"figures", FiguresAndSigns},
 };
 
 class SystemImages : public testing::TestWithParam<ImageCase> {};
