@@ -1,6 +1,8 @@
 #include "shell/ChildFrame.h"
 
+#include "view/ui/PLView.h"
 #include "view/ui/PellarkView.h"
+#include "view/ui/SectionListBoxes.h"
 
 #include <QCloseEvent>
 #include <QSplitter>
@@ -13,20 +15,23 @@ CChildFrame::CChildFrame(CPellarkDoc* doc, std::function<bool()> closing, std::f
     if (!systemMenu) setSystemMenu(nullptr);
     m_rows = new QSplitter(Qt::Vertical, this);
     m_view = new CPellarkView(doc, m_rows);
-    // The facsimile view's row; its picture view comes with the facsimiles.
-    m_facsimile = new QWidget(m_rows);
+    m_facsimile = new CPLView(doc, m_rows);
+    SetFacsimileMenu({});
     m_rows->addWidget(m_view);
     m_rows->addWidget(m_facsimile);
     m_rows->setCollapsible(1, true);
     setWidget(m_rows);
     SetSplitterRows(false);
+    m_facsimile->OnInitialUpdate();
 }
 
 CChildFrame::~CChildFrame()
 {
-    // The view leaves its document before the document can go.
+    // The views leave their document before the document can go.
     delete m_view;
     m_view = nullptr;
+    delete m_facsimile;
+    m_facsimile = nullptr;
     if (m_closed) m_closed();
 }
 
@@ -35,6 +40,32 @@ void CChildFrame::SetSplitterRows(bool showFacsimile)
     const int h = std::max(height(), 20);
     m_facsimile->setMinimumHeight(showFacsimile ? 200 : 0);
     m_rows->setSizes(showFacsimile ? QList<int>{h / 2, h / 2} : QList<int>{h, 0});
+}
+
+CCmdTarget* CChildFrame::ActiveViewTarget() const
+{
+    if (m_facsimile && m_facsimile->hasFocus() && FacsimileShown()) return m_facsimile;
+    return m_view;
+}
+
+void CChildFrame::AddFacsimileToView(CString name)
+{
+    if (!m_view) return;
+    m_view->GetDocument()->AddFacsimileEntry(name);
+    RefillFacsimileList(*m_view->GetDocument());
+}
+
+void CChildFrame::OnActivated()
+{
+    if (!m_doc || m_doc->m_sections.IsEmpty()) return;
+    RefillSectionList(*m_doc);
+    if (m_notifyFrame) m_notifyFrame();
+}
+
+void CChildFrame::SetFacsimileMenu(std::function<void(const QPoint&)> menu)
+{
+    m_facsimile->SetFrameHooks({[this](const CString& path) { AddFacsimileToView(path); },
+                                [this](bool show) { SetSplitterRows(show); }, std::move(menu)});
 }
 
 bool CChildFrame::FacsimileShown() const

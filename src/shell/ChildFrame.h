@@ -1,6 +1,7 @@
 #pragma once
 // The window of one score document: the editing view on top and, below it,
 // the row of the facsimile view, collapsed until a facsimile is shown.
+#include "framework/core/CString.h"
 #include "framework/ui/CommandRouter.h"
 
 #include <QMdiSubWindow>
@@ -9,6 +10,7 @@
 
 class CPellarkDoc;
 class CPellarkView;
+class CPLView;
 class QSplitter;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
@@ -20,10 +22,23 @@ public:
     ~CChildFrame() override;
 
     CPellarkView* View() const { return m_view; }
+    CPLView* FacsimileView() const { return m_facsimile; }
+    // The view the commands go to: the facsimile view while it has the
+    // focus, else the editing view.
+    CCmdTarget* ActiveViewTarget() const;
     CPellarkDoc* Document() const { return m_doc; }
     // Shows or collapses the facsimile row.
     void SetSplitterRows(bool showFacsimile);
     bool FacsimileShown() const;
+    // Adds name to the current section's facsimile links of the document of
+    // the editing view; nothing without one.
+    void AddFacsimileToView(CString name);
+    // The frame became the active one: the section list refilled and the
+    // main window told (when the document has sections).
+    void OnActivated();
+    // Tells the main window (posted) that the lists need repainting.
+    void SetNotifyFrame(std::function<void()> notify) { m_notifyFrame = std::move(notify); }
+    void SetFacsimileMenu(std::function<void(const QPoint&)> menu);
     // Closes without asking again (the document already agreed).
     void CloseAgreed();
 
@@ -34,7 +49,8 @@ private:
     CPellarkDoc* m_doc;
     CPellarkView* m_view = nullptr;
     QSplitter* m_rows = nullptr;
-    QWidget* m_facsimile = nullptr;
+    CPLView* m_facsimile = nullptr;
+    std::function<void()> m_notifyFrame;
     std::function<bool()> m_closing;
     std::function<void()> m_closed;
     bool m_agreed = false;

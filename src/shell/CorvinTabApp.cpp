@@ -8,6 +8,9 @@
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/pages/PLViewerDoc.h"
+#include "view/ui/PLView.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/PellarkView.h"
 
@@ -21,6 +24,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -32,7 +36,8 @@ const char* const kFilter = "CorvinTab Files (*.plk)";
 
 } // namespace
 
-// The commands a document answers: save, save as and close.
+// The commands a document answers: save, save as, close, and opening a
+// facsimile picture beside the score.
 class DocumentCommands : public CCmdTarget {
 public:
     DocumentCommands(CCorvinTabApp& app, CPellarkDoc* doc)
@@ -40,6 +45,10 @@ public:
         OnCommand(cmd::kFileSave, [&app, doc] { app.SaveDocument(doc, false); });
         OnCommand(cmd::kFileSaveAs, [&app, doc] { app.SaveDocument(doc, true); });
         OnCommand(cmd::kFileClose, [&app, doc] { app.CloseDocument(doc); });
+        OnCommand(cmd::kOpenFacsimileImage, [doc] {
+            const CString path = GraphicUtil::BrowseImageFile();
+            if (!path.IsEmpty()) doc->OpenFacsimile(path);
+        });
     }
 };
 
@@ -62,6 +71,8 @@ CCorvinTabApp::~CCorvinTabApp()
     // Windows go before the documents they show.
     m_mainFrame.reset();
     m_documents.clear();
+    SetOpenFilePrompt({});
+    CPLViewerDoc::SetSavePrompt({});
     // The options die with the application: new definitions must not reach them.
     if (m_installedDefaultInstrument) CInstrumentDlg::SetDefaultProvider(m_previousDefaultInstrument);
     if (g_app == this) g_app = nullptr;
@@ -91,6 +102,8 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     m_options.InstallDefaultInstrument();
     m_installedDefaultInstrument = true;
 
+    InstallFilePrompts();
+
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_mainFrame->Create()) {
         m_mainFrame.reset();
@@ -110,6 +123,24 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     CSplashWnd::ShowSplashScreen(m_mainFrame.get());
     m_router.UpdateActions();
     return true;
+}
+
+void CCorvinTabApp::InstallFilePrompts()
+{
+    // The picture file chooser and the picture's save dialog of the
+    // headless libraries, through the window's prompts.
+    SetOpenFilePrompt([this](const CString& filter) {
+        const QString path = UiPrompts().OpenFileName(m_mainFrame.get(), "Open", m_imagesFolder,
+                                                      QtNameFilter(QString::fromStdString(filter.ToUtf8())));
+        return CString(path.toStdString());
+    });
+    CPLViewerDoc::SetSavePrompt([this](const CString& filter, const CString&) {
+        const QString path = UiPrompts().SaveFileName(m_mainFrame.get(), "Save image", m_imagesFolder,
+                                                      QtNameFilter(QString::fromStdString(filter.ToUtf8())));
+        return CString(path.toStdString());
+    });
+    m_pictureCacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
+    CPLView::SetPictureCacheFolder(CString(m_pictureCacheFolder.toStdString()));
 }
 
 bool CCorvinTabApp::PrintFromCommandLine(CPellarkDoc* doc)

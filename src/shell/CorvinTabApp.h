@@ -87,6 +87,7 @@ public:
     QString m_programFolder;
     QString m_sectionSnapshotFile, m_scratchFile;
     int m_brailleColumns = 25, m_brailleLines = 32;
+    QString m_pictureCacheFolder;
 
 private:
     struct OpenDocument;
@@ -97,6 +98,7 @@ private:
     void OnFileOpen();
     void OnSaveAll();
     bool PrintFromCommandLine(CPellarkDoc* doc);
+    void InstallFilePrompts();
 
     CommandRouter m_router;
     CCommandLineInfo m_commandLine;

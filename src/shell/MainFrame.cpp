@@ -4,11 +4,15 @@
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
 #include "view/ui/PellarkView.h"
+#include "view/ui/SectionListBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -36,6 +40,7 @@ CMainFrame::CMainFrame(CCorvinTabApp& app) : m_app(app)
 CMainFrame::~CMainFrame()
 {
     CPellarkView::SetStatusSink({});
+    CPellarkDoc::SetFacsimilePane({});
     // The child frames call back into this frame and the application as they
     // close: close them while this frame is still whole, not from QWidget's
     // destructor after ours has run.
@@ -67,11 +72,26 @@ bool CMainFrame::Create()
     RegisterCommands();
     CreateStatusBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) child->View()->OnActivateView();
+        if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) {
+            child->View()->OnActivateView();
+            child->OnActivated();
+        }
         UpdateTitle();
         m_app.Router().ScheduleUpdate();
     });
     CPellarkView::SetStatusSink([this](int pane, const QString& text) { SetPaneText(pane, text); });
+    // A facsimile opened by a document shows in that document's window.
+    CPellarkDoc::SetFacsimilePane([this](CPellarkDoc& doc, bool show) {
+        CChildFrame* active = ActiveChild();
+        if (active && active->Document() == &doc)
+            active->SetSplitterRows(show);
+        else
+            for (CChildFrame* child : ChildFrames())
+                if (child->Document() == &doc) {
+                    child->SetSplitterRows(show);
+                    break;
+                }
+    });
     return true;
 }
 
@@ -121,6 +141,8 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
         doc, [this, doc] { return m_app.SaveModified(doc); }, [this, doc] { m_app.ReleaseDocument(doc); },
         m_app.m_mdiTabMode == 0, m_mdi);
     m_mdi->addSubWindow(child);
+    child->SetNotifyFrame([this] { PostFrameMessage(kMsgRefreshLists); });
+    child->SetFacsimileMenu([this](const QPoint& global) { ShowFacsimileMenu(global); });
     child->setWindowTitle(m_app.DocumentTitle(doc));
     child->View()->SetPostCommand(
         [this](int id) { QTimer::singleShot(0, this, [this, id] { m_app.Router().Execute(id); }); });
@@ -129,6 +151,61 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
     child->View()->setFocus();
     UpdateTitle();
     return child;
+}
+
+bool CMainFrame::SendFrameMessage(int message)
+{
+    switch (message) {
+    case kMsgRelayout:
+        // Panes and views laid out and drawn again, then the staff formatted
+        // by whoever handles that command.
+        if (QLayout* l = layout()) l->activate();
+        for (QWidget* w : findChildren<QWidget*>())
+            w->update();
+        update();
+        QTimer::singleShot(0, this, [this] { m_app.Router().Execute(cmd::kFormatStaff); });
+        return true;
+    case kMsgRefreshLists:
+        if (QListWidget* list = SectionListBox()) list->viewport()->update();
+        if (QListWidget* list = FacsimileListBox()) list->viewport()->update();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::PostFrameMessage(int message)
+{
+    QTimer::singleShot(0, this, [this, message] { SendFrameMessage(message); });
+}
+
+void CMainFrame::SetListBoxes(QListWidget* sections, QListWidget* facsimiles)
+{
+    SetSectionListBoxes(sections, facsimiles);
+    if (sections)
+        connect(sections, &QListWidget::itemDoubleClicked, this, [this] {
+            if (CPellarkView* view = ActiveView()) view->OnSectionSelected();
+        });
+    if (facsimiles)
+        connect(facsimiles, &QListWidget::itemDoubleClicked, this, [this] {
+            if (CPellarkView* view = ActiveView()) view->OnFacsimileSelected();
+        });
+}
+
+void CMainFrame::ShowFacsimileMenu(const QPoint& global)
+{
+    // The facsimile view's own menu, through the command table's actions.
+    static constexpr int kItems[] = {33022, 33024, 32948, 33056, 33025, 0, 33026, 57603, 33339, 33027};
+    if (CChildFrame* child = ActiveChild()) child->setFocus();
+    QMenu menu(this);
+    for (int id : kItems) {
+        if (id == 0)
+            menu.addSeparator();
+        else if (QAction* a = m_app.Router().Action(id))
+            menu.addAction(a);
+    }
+    m_app.Router().UpdateActions();
+    menu.exec(global);
 }
 
 CChildFrame* CMainFrame::ActiveChild() const
@@ -158,7 +235,7 @@ std::vector<CCmdTarget*> CMainFrame::RoutingChain() const
 {
     std::vector<CCmdTarget*> chain;
     if (CChildFrame* child = ActiveChild()) {
-        if (child->View()) chain.push_back(child->View());
+        if (CCmdTarget* view = child->ActiveViewTarget()) chain.push_back(view);
         chain.push_back(m_app.DocumentTarget(child->Document()));
         chain.push_back(child);
     }

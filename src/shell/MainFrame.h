@@ -13,11 +13,17 @@ class CCorvinTabApp;
 class CPellarkDoc;
 class CPellarkView;
 class QLabel;
+class QListWidget;
 class QMdiArea;
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
 public:
     static constexpr int kStatusPanes = 14;
+    // The frame's own notices, posted or sent by its panes and windows: the
+    // panes and views laid out and drawn again and the staff formatted; the
+    // section and facsimile lists repainted.
+    static constexpr int kMsgRelayout = 1175;
+    static constexpr int kMsgRefreshLists = 1339;
 
     explicit CMainFrame(CCorvinTabApp& app);
     ~CMainFrame() override;
@@ -36,6 +42,12 @@ public:
     // child frame, this frame, the application.
     std::vector<CCmdTarget*> RoutingChain() const;
     void UpdateTitle();
+    // Handles a notice now / on the next turn of the event loop.
+    bool SendFrameMessage(int message);
+    void PostFrameMessage(int message);
+    // The sections pane's lists: a double click in them goes to the active
+    // editing view.
+    void SetListBoxes(QListWidget* sections, QListWidget* facsimiles);
     bool EditMode() const { return m_editMode != 0; }
 
 protected:
@@ -44,6 +56,7 @@ protected:
 private:
     void CreateStatusBar();
     void RegisterCommands();
+    void ShowFacsimileMenu(const QPoint& global);
 
     CCorvinTabApp& m_app;
     QMdiArea* m_mdi = nullptr;

@@ -1,3 +1,4 @@
+#include "framework/ui/ShellServices.h"
 #include "framework/ui/UiPrompts.h"
 #include "picture/qt/QtPictureClipboard.h"
 #include "shell/CorvinTabApp.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     PLInstallQtPictureSupport();
     QtMessagePrompt prompt;
     SetPrompt(&prompt);
+    QtShell shell;
+    SetShell(&shell);
     int result = 1;
     {
         CCorvinTabApp app;
@@ -20,6 +23,7 @@ int main(int argc, char** argv)
             result = app.CommandLine().action == CCommandLineInfo::kOpen ? QApplication::exec() : 0;
         }
     }
+    SetShell(nullptr);
     SetPrompt(nullptr);
     return result;
 }

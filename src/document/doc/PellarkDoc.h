@@ -9,8 +9,11 @@
 #include "model/score/Score.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CPLViewerDoc;
 
 class CPellarkDoc {
 public:
@@ -124,6 +127,20 @@ public:
     // images folder and beside the document. Web links are not fetched here.
     CString ResolveImagePath(const CString& link) const;
 
+    // --- Facsimiles (view/pages) -------------------------------------------------
+    // The facsimile picture shown beside the score, part of this document.
+    CPLViewerDoc& GetFacsimileDocument();
+    // Appends a link to the current section's facsimiles; nothing without a section.
+    void AddFacsimileEntry(const CString& name);
+    // Opens link index of the current section's facsimiles.
+    bool OpenSectionFacsimile(int index);
+    // A PDF goes to the desktop's viewer; a picture is resolved to a local
+    // file, opened beside the score, and the views are told (hint 657).
+    bool OpenFacsimile(const CString& name);
+    // Shows or hides the facsimile pane of the document's window.
+    using FacsimilePane = std::function<void(CPellarkDoc& doc, bool show)>;
+    static void SetFacsimilePane(FacsimilePane pane);
+
     // "Save as template": the current section's instruments and layout with
     // empty music, written with the document's settings.
     bool SaveSectionAsTemplate(const std::string& path);
@@ -191,4 +208,6 @@ private:
     std::vector<LoadMessage> m_loadMessages;
     std::string m_path;
     std::vector<CDocView*> m_views;
+    // Made by the pages library, which knows the picture document.
+    std::shared_ptr<CPLViewerDoc> m_facsimile;
 };

@@ -114,3 +114,20 @@ bool PaintingScope::Active()
 {
     return g_painting > 0;
 }
+
+QString QtNameFilter(const QString& barFilter)
+{
+    const QStringList parts = barFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        if (name.isEmpty()) break;
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        // The description already names its patterns in brackets or not.
+        const QString base = name.contains('(') ? name.left(name.indexOf('(')).trimmed() : name;
+        filters << QString("%1 (%2)").arg(base, patterns.join(' '));
+    }
+    return filters.join(";;");
+}

@@ -27,6 +27,10 @@ public:
     virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
 };
 
+// A filter of the form "Pictures|*.jpg;*.png|All|*.*||" as a Qt name
+// filter ("Pictures (*.jpg *.png);;All (*.*)").
+QString QtNameFilter(const QString& barFilter);
+
 // The installed prompts (the Qt dialogs unless a test installed its own).
 IUiPrompts& UiPrompts();
 void SetUiPrompts(IUiPrompts* prompts);

@@ -56,6 +56,17 @@ int CPrintJob::FirstPageOfCurrentSection() const
     return 0;
 }
 
+std::vector<int> CPrintJob::PageSections() const
+{
+    const PageSequencing& pages = m_doc.m_settings.m_pageSettings.m_pages;
+    std::vector<int> sections;
+    for (int i = 0; i < pages.GetSize(); ++i) {
+        const PageSequencing::stPageSequence* e = pages.Entry(i);
+        sections.push_back(e->kind == PageSequencing::kSectionPage ? e->a : -1);
+    }
+    return sections;
+}
+
 void CPrintJob::PrintPage(int n)
 {
     CPageDlg& page = m_doc.m_settings.m_pageSettings;
@@ -91,9 +102,10 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
     }
 }
 
-int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage)
+int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage, std::vector<int>* pageSections)
 {
     CPrintJob job(doc, dc);
+    if (pageSections) *pageSections = job.PageSections();
     int printed = 0;
     for (int n = 1; n <= job.PageCount(); ++n) {
         if (n > 1 && newPage && !newPage()) break;

@@ -14,6 +14,7 @@
 #include "framework/core/Geometry.h"
 
 #include <functional>
+#include <vector>
 
 class CDC;
 class CPellarkDoc;
@@ -36,6 +37,9 @@ public:
     void PrintPage(int n);
     // The first page (from 1) of the current section, where a preview opens; 0 when none.
     int FirstPageOfCurrentSection() const;
+    // The section shown on each page of the job, in order; -1 for a page of
+    // no section (front matter, comments, facsimiles).
+    std::vector<int> PageSections() const;
 
 private:
     CPellarkDoc& m_doc;
@@ -51,4 +55,6 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n);
 
 // Prints every page; newPage starts each page after the first and returns
 // false to stop. Returns the number of pages printed.
-int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage);
+// pageSections, when given, receives the job's PageSections.
+int PrintDocument(CPellarkDoc& doc, CDC& dc, const std::function<bool()>& newPage,
+                  std::vector<int>* pageSections = nullptr);

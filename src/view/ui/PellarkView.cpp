@@ -4,8 +4,10 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
 #include "view/ui/PageDrawing.h"
+#include "view/ui/SectionListBoxes.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -51,6 +53,7 @@ CPellarkView::CPellarkView(CPellarkDoc* doc, QWidget* parent) : MSJSuperView(par
 CPellarkView::~CPellarkView()
 {
     m_doc->RemoveView(this);
+    if (QListWidget* list = SectionListBox()) list->clear();
     if (GetActivePageSettings() == &m_doc->m_settings.m_pageSettings) SetActivePageSettings(nullptr);
 }
 
@@ -74,6 +77,7 @@ void CPellarkView::OnActivateView()
     SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
     UpdateScrollSizes();
     m_tracker = CRect();
+    SelectSectionListRow(m_doc->m_sections.IsEmpty() ? -1 : m_doc->m_sections.m_current);
     viewport()->update();
 }
 
@@ -134,11 +138,13 @@ void CPellarkView::OnDraw(CDC& dc)
     PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
     if (dc.IsPrinting()) return;
     DrawSelection(dc, false);
+    DrawHighlight(dc);
     CSystemArray* section = m_doc->GetCurrentSection();
     SetStatus(8, QString::fromStdU16String(section->m_key.GetDescription().str()));
     SetStatus(6, QString::asprintf("%d [p. %d]", m_doc->m_sections.m_current + 1, m_currentPage + 1));
     SetStatus(10, QString::asprintf("%d%c", GetZoom(), '%'));
     if (m_caretShown) PlaceCaret();
+    if (QListWidget* list = SectionListBox(); list && list->count() == 0) RefillSectionList(*m_doc);
     // Scrolling from inside a paint would paint again at once; do it next.
     if (m_scrollSystemIntoView)
         QMetaObject::invokeMethod(
@@ -236,6 +242,7 @@ void CPellarkView::focusInEvent(QFocusEvent* e)
 
 void CPellarkView::focusOutEvent(QFocusEvent* e)
 {
+    EraseHighlight();
     MSJSuperView::focusOutEvent(e);
     m_caretShown = false;
     viewport()->update();
@@ -328,5 +335,6 @@ void CPellarkView::SelectSection(int index)
     m_playing = 0;
     m_doc->SetCurrentSection(index);
     m_tracker = CRect();
+    SelectSectionListRow(m_doc->m_sections.m_current);
     m_currentPage = 0;
 }

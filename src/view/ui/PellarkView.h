@@ -8,8 +8,11 @@
 #include "framework/ui/CommandRouter.h"
 #include "view/ui/ScrollViewBase.h"
 
+#include <QBasicTimer>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CPagedDC;
 class QPrintPreviewDialog;
@@ -65,6 +68,24 @@ public:
     int SetCursorToBar(int bar);
     // Asks for a bar number and puts the cursor on it; the page shown.
     int FindBar();
+    // A link to bar (counted from 1 over the section) of section (from 1):
+    // that section shown, the cursor on the bar.
+    void GoToBar(int bar, int section);
+    // A double click in the sections pane's section list: that section
+    // shown from its first page.
+    void OnSectionSelected();
+    // A double click in its facsimile list: the chosen facsimile opened, or
+    // with none chosen a new picture asked for and added to the links.
+    void OnFacsimileSelected();
+    // The note-name highlight: the name of the note at the caret, shown
+    // beside it for a second.
+    static constexpr int kHighlightTimer = 33163;
+    static constexpr int kHighlightMs = 1000;
+    bool IsHighlightShown() const { return m_highlightShown; }
+    const QString& HighlightText() const { return m_highlightText; }
+    CRect HighlightRect() const { return m_highlightRect; }
+    void ShowPitchLabel(CPoint devicePoint, int pitch);
+    void EraseHighlight();
     // Navigation keys (Tab, Enter, arrows, Home, End, Space); shift and ctrl
     // as the modifier state. True when the key was one of them.
     bool OnKeyNavigation(int key, Qt::KeyboardModifiers mods);
@@ -76,8 +97,15 @@ public:
     bool ExportPdf(const std::string& path);
     void OnFilePrint();
     void OnFilePrintPreview();
-    // The preview of the job's pages on printer (not yet shown).
+    // The preview of the job's pages on printer (not yet shown), opening on
+    // the first page of the current section.
     std::unique_ptr<QPrintPreviewDialog> CreatePrintPreview(QPrinter& printer);
+    // The job's page (from 1) where the current section begins; 0 when the
+    // job does not hold it. Valid after the job was laid out.
+    int CurrentSectionFirstPage() const;
+    // After a preview closed on page (from 1): a page of another section
+    // makes that section current, shown from its first page.
+    void OnEndPrintPreview(int page);
     // The view became the active one of its frame.
     void OnActivateView();
     void OnExportPdf();
@@ -89,10 +117,14 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
 
 private:
     void RegisterCommands();
     void DrawSelection(CDC& dc, bool recompute);
+    void DrawHighlight(CDC& dc);
+    // The section of each page of the last print job; -1 for other pages.
+    std::vector<int> m_jobPageSections;
     void SetStatus(int pane, const QString& text) const;
     void SelectSection(int index);
     bool IsPlaying() const { return m_playing != 0; }
@@ -114,4 +146,8 @@ private:
     CPoint m_caretLogical;
     bool m_caretPlaced = false;
     int m_currentPage = 0;
+    bool m_highlightShown = false;
+    CRect m_highlightRect; // logical units
+    QString m_highlightText;
+    QBasicTimer m_highlightTimer;
 };

@@ -5,8 +5,15 @@
 #include "framework/gdi/DC.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/commands/CursorOperations.h"
+#include "model/commands/NoteEntry.h"
+#include "model/key/Key.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/fonts/FontRecordDraw.h"
+#include "view/ui/SectionListBoxes.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -62,6 +69,8 @@ void CPellarkView::PlaceCaret()
             m_caretShape = staff->IsTablature() ? kCaretTablature : kCaretNotation;
         m_lastStaveKind = staff->IsTablature() ? kTablature : kNotation;
     }
+    if (const nNotes* note = FindNoteAtCursor(*part); note && note->pitch != 0)
+        ShowPitchLabel(LogicalToDevice(*p), note->pitch);
     if (!PaintingScope::Active()) viewport()->update();
 }
 
@@ -169,6 +178,34 @@ int CPellarkView::SetCursorToBar(int bar)
     return staff->m_cursor.x;
 }
 
+namespace {
+
+// Where bar (counted from 1 over the section) lies: the system, or the
+// number of systems when the bar lies past the end, and the bar-line index
+// inside it.
+struct BarPlace {
+    int system;
+    int bar;
+};
+
+BarPlace LocateBar(CSystemArray& section, int bar)
+{
+    CDWordArray counts;
+    section.GetSystemBarCounts(counts);
+    int i = 0, sum = 0;
+    for (; i < counts.GetSize(); ++i) {
+        sum += static_cast<int>(counts.GetAt(i));
+        if (sum > bar) break;
+    }
+    const bool inside = i < counts.GetSize();
+    if (!inside) i = section.GetSize();
+    int k = inside ? bar - sum + static_cast<int>(counts.GetAt(i)) : bar - sum;
+    if (i == 0) --k;
+    return {i, k};
+}
+
+} // namespace
+
 int CPellarkView::FindBar()
 {
     CSystemArray* section = m_doc->GetCurrentSection();
@@ -176,20 +213,108 @@ int CPellarkView::FindBar()
     const int total = section->GetSystemBarCounts(counts);
     int bar = 1;
     if (!UiPrompts().GetNumber(this, "Find bar number:", 1, std::max(total, 1), bar)) return m_currentPage;
-    int i = 0, sum = 0;
-    for (; i < counts.GetSize(); ++i) {
-        sum += static_cast<int>(counts.GetAt(i));
-        if (sum > bar) break;
-    }
-    const bool inside = i < counts.GetSize();
-    if (!inside) i = section->GetSize();
-    const int page = GoToSystem(i);
-    int k = inside ? bar - sum + static_cast<int>(counts.GetAt(i)) : bar - sum;
-    if (i == 0) --k;
-    SetCursorToBar(k);
+    const BarPlace place = LocateBar(*section, bar);
+    const int page = GoToSystem(place.system);
+    SetCursorToBar(place.bar);
     PlaceCaret();
     EnsureCaretVisible();
     return page;
+}
+
+void CPellarkView::GoToBar(int bar, int section)
+{
+    SelectSectionListRow(section - 1);
+    if (section < 1 || section > m_doc->m_sections.GetSize()) return;
+    SelectSection(section - 1);
+    SelectSectionListRow(m_doc->m_sections.m_current);
+    CSystemArray* s = m_doc->GetCurrentSection();
+    const BarPlace place = LocateBar(*s, bar);
+    GoToSystem(place.system);
+    if (place.system < s->GetSize()) {
+        s->m_currentSystem = place.system;
+        CStaveArray* system = s->GetAt(place.system);
+        if (system && system->GetSize() > 0) {
+            system->m_currentPart = 0;
+            CInstrument* part = system->GetAt(0);
+            if (part && part->GetSize() > 0) part->m_currentStaff = 0;
+        }
+    }
+    SetCursorToBar(place.bar);
+    PlaceCaret();
+    EnsureCaretVisible();
+}
+
+void CPellarkView::OnSectionSelected()
+{
+    QListWidget* list = SectionListBox();
+    const int index = list ? list->currentRow() : -1;
+    m_playing = 0;
+    if (index != -1) m_doc->SetCurrentSection(index);
+    m_tracker = CRect();
+    SelectSectionListRow(m_doc->m_sections.IsEmpty() ? -1 : m_doc->m_sections.m_current);
+    m_currentPage = 0;
+}
+
+void CPellarkView::OnFacsimileSelected()
+{
+    QListWidget* list = FacsimileListBox();
+    const int index = list ? list->currentRow() : -1;
+    if (index >= 0) {
+        m_doc->OpenSectionFacsimile(index);
+        return;
+    }
+    // None chosen: a new picture for the section's links, shown at once.
+    const CString path = GraphicUtil::BrowseImageFile();
+    if (path.IsEmpty()) return;
+    m_doc->AddFacsimileEntry(path);
+    RefillFacsimileList(*m_doc);
+    m_doc->OpenFacsimile(path);
+}
+
+void CPellarkView::ShowPitchLabel(CPoint devicePoint, int pitch)
+{
+    int alteration = 0;
+    QString text(QChar(CKey::GetNoteLetter(pitch, alteration)));
+    if (alteration < 0)
+        text += 'b';
+    else if (alteration > 0)
+        text += '#';
+    const CPoint p = DeviceToLogical(devicePoint);
+    if (m_highlightShown) EraseHighlight();
+    m_highlightText = text;
+    const int zoom = std::max(GetZoom(), 10);
+    m_highlightRect = CRect(p.x - 10, p.y + 5, p.x - 10 + 36 * zoom / 100, p.y + 5 + 18 * zoom / 100);
+    m_highlightShown = true;
+    const CRect d = LogicalToDevice(m_highlightRect);
+    viewport()->update(QRect(d.left, d.top, d.Width() + 1, d.Height() + 1));
+    m_highlightTimer.start(kHighlightMs, this);
+}
+
+void CPellarkView::EraseHighlight()
+{
+    m_highlightTimer.stop();
+    if (!m_highlightShown) return;
+    const CRect d = LogicalToDevice(m_highlightRect);
+    viewport()->update(QRect(d.left, d.top, d.Width() + 1, d.Height() + 1));
+    m_highlightRect = CRect();
+    m_highlightShown = false;
+}
+
+void CPellarkView::DrawHighlight(CDC& dc)
+{
+    if (!m_highlightShown || dc.IsPrinting()) return;
+    dfLogFont& font = m_doc->m_settings.m_pageSettings.GetDocumentFontSlot(CPageDlg::kSmallFont);
+    DrawTextInFrame(font, dc, CString(m_highlightText.toStdString()), m_highlightRect, RGB(255, 255, 224),
+                    static_cast<float>(GetZoom()) / 100.0f);
+}
+
+void CPellarkView::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() == m_highlightTimer.timerId()) {
+        EraseHighlight();
+        return;
+    }
+    MSJSuperView::timerEvent(e);
 }
 
 bool CPellarkView::MoveCursor(CClef& staff, int direction)

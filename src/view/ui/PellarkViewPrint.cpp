@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 namespace {
@@ -50,7 +51,8 @@ int CPellarkView::PrintPages(CPagedDC& dc)
     if (!dc.IsOpen() || m_doc->m_sections.IsEmpty()) return 0;
     ScreenStateScope screen(*this, *m_doc, m_currentPage);
     // The document's one print loop, as the PDF tool and the preview print.
-    return PrintDocument(*m_doc, dc, [&dc] { return dc.NewPage(); });
+    return PrintDocument(
+        *m_doc, dc, [&dc] { return dc.NewPage(); }, &m_jobPageSections);
 }
 
 bool CPellarkView::ExportPdf(const std::string& path)
@@ -88,11 +90,42 @@ std::unique_ptr<QPrintPreviewDialog> CPellarkView::CreatePrintPreview(QPrinter& 
     const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
     SetPrinterPaper(printer, ps.m_printerLandscape != 0, ps.m_paperSize);
     auto preview = std::make_unique<QPrintPreviewDialog>(&printer, this);
-    connect(preview.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    QPrintPreviewWidget* pages = preview->findChild<QPrintPreviewWidget*>();
+    auto opened = std::make_shared<bool>(false);
+    connect(preview.get(), &QPrintPreviewDialog::paintRequested, this, [this, pages, opened](QPrinter* p) {
         CPrinterDC dc(p);
         PrintPages(dc);
+        // The preview counts its pages after this returns: turn to the
+        // section's page then, once.
+        if (!*opened && pages) {
+            *opened = true;
+            const int first = CurrentSectionFirstPage();
+            QMetaObject::invokeMethod(
+                pages, [pages, first] { pages->setCurrentPage(std::max(first, 1)); }, Qt::QueuedConnection);
+        }
     });
+    if (pages)
+        connect(preview.get(), &QDialog::finished, this, [this, pages] { OnEndPrintPreview(pages->currentPage()); });
     return preview;
+}
+
+int CPellarkView::CurrentSectionFirstPage() const
+{
+    const int current = m_doc->m_sections.m_current;
+    for (size_t i = 0; i < m_jobPageSections.size(); ++i)
+        if (m_jobPageSections[i] == current) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void CPellarkView::OnEndPrintPreview(int page)
+{
+    const int section =
+        page > 0 && page <= static_cast<int>(m_jobPageSections.size()) ? m_jobPageSections[page - 1] : -1;
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    if (section >= 0 && section < m_doc->m_sections.GetSize() && section != m_doc->m_sections.m_current) {
+        m_currentPage = 0;
+        m_doc->SetCurrentSection(section);
+    }
 }
 
 void CPellarkView::OnFilePrintPreview()

@@ -2,13 +2,49 @@
 
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/UiPrompts.h"
+#include "view/ui/ViewCursors.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The origin of an autoscroll: a small square with the origin mark, its
+// red pixels left unpainted.
+class MSJMouseWheelOriginWnd : public QWidget {
+public:
+    explicit MSJMouseWheelOriginWnd(QWidget* parent)
+        : QWidget(parent), m_bitmap(WithTransparentColour(AutoScrollOriginBitmap(), QColor(255, 0, 0)))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName("AutoScrollOrigin");
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (width() < m_bitmap.width() || height() < m_bitmap.height()) return;
+        QPainter painter(this);
+        const int x = std::max(1, (width() - m_bitmap.width()) / 2),
+                  y = std::max(1, (height() - m_bitmap.height()) / 2);
+        painter.drawPixmap(x, y, m_bitmap);
+    }
+
+private:
+    QPixmap m_bitmap;
+};
+
+constexpr int kCursorOffset = 15;
+constexpr int kDeadZone = 5;
+constexpr int kSpeedDivisor = 8;
+
+} // namespace
 
 MSJSuperView::MSJSuperView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -49,22 +85,28 @@ void MSJSuperView::ScrollToPosition(CPoint p)
     verticalScrollBar()->setValue(p.y);
 }
 
-CPoint MSJSuperView::DeviceToLogical(CPoint p) const
+CPoint MSJSuperView::ViewportOrigin() const
 {
     const CPoint s = GetScrollPosition();
-    return CPoint(p.x + s.x, p.y + s.y);
+    return CPoint(-s.x, -s.y);
+}
+
+CPoint MSJSuperView::DeviceToLogical(CPoint p) const
+{
+    const CPoint o = ViewportOrigin();
+    return CPoint(p.x - o.x, p.y - o.y);
 }
 
 CPoint MSJSuperView::LogicalToDevice(CPoint p) const
 {
-    const CPoint s = GetScrollPosition();
-    return CPoint(p.x - s.x, p.y - s.y);
+    const CPoint o = ViewportOrigin();
+    return CPoint(p.x + o.x, p.y + o.y);
 }
 
 CRect MSJSuperView::LogicalToDevice(const CRect& r) const
 {
-    const CPoint s = GetScrollPosition();
-    return CRect(r.left - s.x, r.top - s.y, r.right - s.x, r.bottom - s.y);
+    const CPoint o = ViewportOrigin();
+    return CRect(r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y);
 }
 
 CRect MSJSuperView::ClientRect() const
@@ -121,9 +163,9 @@ void MSJSuperView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     {
-        const CPoint s = GetScrollPosition();
+        const CPoint o = ViewportOrigin();
         painter.save();
-        painter.translate(-s.x, -s.y);
+        painter.translate(o.x, o.y);
         CPainterDC dc(&painter, viewport());
         OnDraw(dc);
         painter.restore();
@@ -140,4 +182,126 @@ void MSJSuperView::resizeEvent(QResizeEvent* e)
 void MSJSuperView::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+bool MSJSuperView::AutoScrollBy(int direction, int amount)
+{
+    const bool vertical = direction == kScrollUp || direction == kScrollDown;
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    // A bar with nothing to scroll counts as no bar.
+    if (!bar->isEnabled() || bar->maximum() <= bar->minimum()) return false;
+    const int old = bar->value();
+    const int step = direction == kScrollUp || direction == kScrollLeft ? -amount : amount;
+    bar->setValue(std::clamp(old + step, bar->minimum(), bar->maximum()));
+    if (bar->value() == old) return false;
+    viewport()->repaint();
+    return true;
+}
+
+void MSJSuperView::BeginAutoScroll(CPoint origin)
+{
+    m_autoScroll = true;
+    m_autoOrigin = origin;
+    viewport()->grabMouse();
+    m_autoTimer.start(kAutoScrollPeriodMs, this);
+    m_originWindow = std::make_unique<MSJMouseWheelOriginWnd>(viewport());
+    m_originWindow->setGeometry(origin.x, origin.y, kOriginSize, kOriginSize);
+    m_originWindow->show();
+}
+
+void MSJSuperView::EndAutoScroll()
+{
+    if (!m_autoScroll) return;
+    m_originWindow.reset();
+    m_autoScroll = false;
+    viewport()->releaseMouse();
+    m_autoTimer.stop();
+    viewport()->unsetCursor();
+    QCursor::setPos(QCursor::pos() + QPoint(kCursorOffset, kCursorOffset));
+}
+
+QWidget* MSJSuperView::OriginWindow() const
+{
+    return m_originWindow.get();
+}
+
+int MSJSuperView::AutoScrollTick(CPoint mouse)
+{
+    const int dx = mouse.x - m_autoOrigin.x, dy = mouse.y - m_autoOrigin.y;
+    int direction, distance;
+    // Ties go to the vertical.
+    if (std::abs(dx) > std::abs(dy)) {
+        direction = dx > 0 ? kScrollRight : kScrollLeft;
+        distance = std::abs(dx);
+    } else {
+        direction = dy > 0 ? kScrollDown : kScrollUp;
+        distance = std::abs(dy);
+    }
+    const int step = distance / kSpeedDivisor;
+    if (step > 0) {
+        // The square stays where it is in the window while the page moves.
+        if (m_originWindow) m_originWindow->hide();
+        AutoScrollBy(direction, step);
+        if (m_originWindow) {
+            m_originWindow->setGeometry(m_autoOrigin.x, m_autoOrigin.y, kOriginSize, kOriginSize);
+            m_originWindow->show();
+            m_originWindow->repaint();
+        }
+    }
+    int cursor = viewcursor::kStill;
+    if (step > 0 || std::abs(dx) >= kDeadZone || std::abs(dy) >= kDeadZone) {
+        static constexpr int kByDirection[] = {0, viewcursor::kUp, viewcursor::kLeft, viewcursor::kDown,
+                                               viewcursor::kRight};
+        cursor = kByDirection[direction];
+    }
+    viewport()->setCursor(ViewCursor(cursor));
+    return cursor;
+}
+
+void MSJSuperView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::MiddleButton) {
+        OnMButtonDown(e);
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(e);
+}
+
+void MSJSuperView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::MiddleButton) {
+        OnMButtonUp(e);
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(e);
+}
+
+void MSJSuperView::OnMButtonDown(QMouseEvent* e)
+{
+    // Only the middle button alone, without Ctrl or Shift.
+    if (e->buttons() != Qt::MiddleButton || (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        e->ignore();
+        return;
+    }
+    const QPoint global = e->globalPosition().toPoint() - QPoint(kCursorOffset, kCursorOffset);
+    QCursor::setPos(global);
+    const QPoint origin = e->position().toPoint() - QPoint(kCursorOffset, kCursorOffset);
+    BeginAutoScroll(CPoint(origin.x(), origin.y()));
+    e->accept();
+}
+
+void MSJSuperView::OnMButtonUp(QMouseEvent* e)
+{
+    EndAutoScroll();
+    e->accept();
+}
+
+void MSJSuperView::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_autoTimer.timerId() || !m_autoScroll) {
+        QAbstractScrollArea::timerEvent(e);
+        return;
+    }
+    const QPoint m = viewport()->mapFromGlobal(QCursor::pos());
+    AutoScrollTick(CPoint(m.x(), m.y()));
 }

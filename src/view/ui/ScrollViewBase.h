@@ -1,11 +1,14 @@
 #pragma once
 // A scroll view in device pixels (one logical unit per pixel, the origin
 // moved by the scroll position) with a zoom scale, Ctrl + wheel zoom steps
-// and Shift + wheel swallowed. Derived views draw through OnDraw.
+// and Shift + wheel swallowed, and the middle-button autoscroll. Derived
+// views draw through OnDraw.
 #include "framework/core/Geometry.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 
+#include <memory>
 #include <optional>
 
 class CDC;
@@ -39,6 +42,23 @@ public:
     void CenterOnLogicalPoint(CPoint p);
     void SetBaseSize(CSize size) { m_base = size; }
 
+    // --- Middle-button autoscroll ---------------------------------------------
+    enum ScrollDirection { kScrollUp = 1, kScrollLeft = 2, kScrollDown = 3, kScrollRight = 4 };
+    static constexpr int kAutoScrollPeriodMs = 10;
+    static constexpr int kOriginSize = 30;
+    // Scrolls by amount device units where the view has an enabled bar that
+    // way; false when nothing moved.
+    bool AutoScrollBy(int direction, int amount);
+    // Starts at origin (client coordinates of the square's corner) / ends.
+    void BeginAutoScroll(CPoint origin);
+    void EndAutoScroll();
+    bool IsAutoScrolling() const { return m_autoScroll; }
+    CPoint AutoScrollOrigin() const { return m_autoOrigin; }
+    // One tick with the mouse at mouse (client coordinates): scrolls toward
+    // it, a pixel for every 8 away, and returns the cursor shown (viewcursor).
+    int AutoScrollTick(CPoint mouse);
+    QWidget* OriginWindow() const;
+
 protected:
     virtual void OnDraw(CDC& dc) = 0;
     virtual void OnZoomApplied() {}
@@ -51,6 +71,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    // The middle button: starts the autoscroll when it is pressed alone.
+    virtual void OnMButtonDown(QMouseEvent* e);
+    virtual void OnMButtonUp(QMouseEvent* e);
+    // Where logical (0, 0) is on the client area: minus the scroll position.
+    virtual CPoint ViewportOrigin() const;
 
     CSize m_pageScroll, m_lineScroll;
 
@@ -59,4 +87,8 @@ private:
 
     CSize m_total, m_page, m_line, m_base;
     float m_zoomScale = 1.0f;
+    bool m_autoScroll = false;
+    CPoint m_autoOrigin;
+    QBasicTimer m_autoTimer;
+    std::unique_ptr<QWidget> m_originWindow;
 };

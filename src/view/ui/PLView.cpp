@@ -1,0 +1,357 @@
+#include "view/ui/PLView.h"
+
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/qt/QtDC.h"
+#include "framework/ui/UiPrompts.h"
+#include "picture/bitmaps/PLWinBmp.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/pages/PLViewerDoc.h"
+#include "view/ui/ViewCursors.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+CString& CacheFolder()
+{
+    static CString folder;
+    return folder;
+}
+
+int MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    return c == 0 ? 0 : static_cast<int>((a * b + c / 2) / c);
+}
+
+// Command ids of the view.
+constexpr int kZoomModeCmd = 32948, kFitImage = 33025, kCopy = 57634, kPaste = 57637, kSaveImage = 57603,
+              kAddImageToList = 33022, kOpenNewFacsimile = 33026, kCloseFacsimile = 33024, kClearCache = 33027,
+              kGrayScale = 33056, kPrint = 57607;
+
+} // namespace
+
+void CPLView::SetPictureCacheFolder(const CString& folder)
+{
+    CacheFolder() = folder;
+}
+
+CPLView::CPLView(CPellarkDoc* doc, QWidget* parent) : CZoomView(parent), m_doc(doc)
+{
+    setObjectName("FacsimileView");
+    setFocusPolicy(Qt::StrongFocus);
+    m_doc->AddView(this);
+    RegisterCommands();
+    ResetView();
+}
+
+CPLView::~CPLView()
+{
+    m_doc->RemoveView(this);
+}
+
+CPLViewerDoc& CPLView::GetViewerDocument() const
+{
+    return m_doc->GetFacsimileDocument();
+}
+
+CSize CPLView::PictureSize() const
+{
+    const PLDIBSection* bmp = GetViewerDocument().GetBitmap();
+    if (!bmp || bmp->IsEmpty()) return CSize(10, 10);
+    return CSize(bmp->GetWidth(), bmp->GetHeight());
+}
+
+void CPLView::ResetView()
+{
+    SetZoomMode(PictureSize());
+    if (m_zoomTool != kNoTool) SetZoomTool(kNoTool);
+    m_zoomMode = false;
+    SetScale(1.0);
+    UpdateCursor();
+}
+
+void CPLView::FitImageWidth()
+{
+    const CSize picture = PictureSize();
+    const double factor = std::min(static_cast<double>(ClientRect().Width()) / picture.cx, 1.0);
+    if (factor > 0) ZoomIn(CPoint(ClientRect().Width() / 2, 0), factor);
+}
+
+void CPLView::OnInitialUpdate()
+{
+    ResetView();
+    FitImageWidth();
+}
+
+void CPLView::OnUpdate(CDocView*, long hint, CObject*)
+{
+    if (hint != kHintFacsimileLoaded) return;
+    ResetView();
+    FitImageWidth();
+}
+
+void CPLView::OnZoomMode()
+{
+    m_zoomMode = !m_zoomMode;
+    SetZoomTool(m_zoomMode ? kZoomInTool : kNoTool);
+}
+
+bool CPLView::HasScrollBar() const
+{
+    return horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+}
+
+void CPLView::UpdateCursor()
+{
+    if (!m_zoomMode && HasScrollBar())
+        viewport()->setCursor(ViewCursor(m_panning ? viewcursor::kGrab : viewcursor::kHand));
+    else
+        CZoomView::UpdateCursor();
+}
+
+void CPLView::OnDraw(CDC& dc)
+{
+    const PLDIBSection* bmp = GetViewerDocument().GetBitmap();
+    if (!bmp || bmp->IsEmpty()) return;
+    const int w = bmp->GetWidth(), h = bmp->GetHeight();
+    // Few screen colours: dither, when the picture has more.
+    const int mode =
+        m_dithering && depth() < 9 && depth() < bmp->GetBitsPerPixel() ? PL_STRETCH_HALFTONE : PL_STRETCH_COLORONCOLOR;
+    // The part of the picture in the window, a pixel more each way.
+    const CPoint a = DeviceToLogicalScaled(CPoint(0, 0));
+    const CPoint b = DeviceToLogicalScaled(CPoint(ClientRect().Width(), ClientRect().Height()));
+    CRect update(a.x - 1, a.y - 1, b.x + 2, b.y + 2);
+    if (!update.IntersectRect(update, CRect(0, 0, w, h))) return;
+    const double scale = GetScale();
+    const CRect dst(static_cast<int>(update.left * scale), static_cast<int>(update.top * scale),
+                    static_cast<int>(update.right * scale), static_cast<int>(update.bottom * scale));
+    try {
+        bmp->DrawExtended(&dc, dst, update, mode);
+    } catch (const std::exception&) {
+        // An undrawable picture leaves the pane empty.
+    }
+}
+
+bool CPLView::PrintPicture(CPagedDC& dc)
+{
+    const PLDIBSection* bmp = GetViewerDocument().GetBitmap();
+    if (!dc.IsOpen() || !bmp || bmp->IsEmpty()) return false;
+    const int w = bmp->GetWidth(), h = bmp->GetHeight();
+    const int pageW = dc.GetDeviceCaps(HORZRES), pageH = dc.GetDeviceCaps(VERTRES);
+    const int lpx = dc.GetDeviceCaps(LOGPIXELSX), lpy = dc.GetDeviceCaps(LOGPIXELSY);
+    int width = pageW;
+    int height = MulDiv64(std::int64_t(h) * lpy, pageW, std::int64_t(w) * lpx);
+    if (height > pageH) {
+        height = pageH;
+        width = MulDiv64(std::int64_t(w) * lpx, pageH, std::int64_t(h) * lpy);
+    }
+    try {
+        bmp->DrawExtended(&dc, CRect(0, 0, width, height), CRect(0, 0, w, h));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void CPLView::OnFilePrint()
+{
+    if (!GetViewerDocument().GetBitmap()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, 1);
+    if (!UiPrompts().PrintDialog(this, printer)) return;
+    CPrinterDC dc(&printer);
+    PrintPicture(dc);
+}
+
+void CPLView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers mods)
+{
+    if (!m_zoomMode) {
+        if (!HasScrollBar()) return;
+        // The hand: the picture follows the mouse.
+        m_panning = true;
+        m_panStart = point;
+        m_panScroll = GetScrollPosition();
+        UpdateCursor();
+        return;
+    }
+    if (!(mods & Qt::ControlModifier))
+        CZoomView::OnLButtonDown(point, mods);
+    else if (m_zoomTool != kNoTool)
+        ZoomFit();
+}
+
+void CPLView::OnLButtonUp(CPoint point)
+{
+    if (m_panning) {
+        m_panning = false;
+        UpdateCursor();
+        return;
+    }
+    CZoomView::OnLButtonUp(point);
+}
+
+void CPLView::OnMouseMove(CPoint point)
+{
+    const CPoint p = DeviceToLogicalScaled(point);
+    const CSize picture = PictureSize();
+    const bool inside = GetViewerDocument().GetBitmap() && p.x >= 0 && p.x < picture.cx && p.y >= 0 && p.y < picture.cy;
+    m_mousePixel = inside ? p : CPoint(-1, -1);
+    if (m_panning) {
+        ScrollToPosition(CPoint(m_panScroll.x - (point.x - m_panStart.x), m_panScroll.y - (point.y - m_panStart.y)));
+        viewport()->update();
+        return;
+    }
+    CZoomView::OnMouseMove(point);
+}
+
+void CPLView::OnRButtonDown(CPoint point)
+{
+    if (IsDragging()) {
+        CZoomView::OnRButtonDown(point);
+        return;
+    }
+    if (m_zoomTool != kNoTool)
+        ZoomOut(DeviceToLogicalScaled(point), 1.25);
+    else
+        ResetView();
+}
+
+void CPLView::OnMButtonClick()
+{
+    if (m_zoomTool != kNoTool) ZoomFit();
+}
+
+void CPLView::OnMButtonDown(QMouseEvent* e)
+{
+    OnMButtonClick();
+    e->accept();
+}
+
+bool CPLView::OnChar(QChar c)
+{
+    const CPoint corner = DeviceToLogicalScaled(CPoint(0, 0));
+    if (c == QChar(27) || c == ' ') {
+        if (m_zoomTool != kNoTool) SetZoomTool(kNoTool);
+        return true;
+    }
+    if (c == '+') return ZoomIn(corner, 1.25);
+    if (c == '-') return ZoomOut(corner, 1.25);
+    return false;
+}
+
+void CPLView::keyPressEvent(QKeyEvent* e)
+{
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_PageUp:
+        v->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case Qt::Key_PageDown:
+        v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    case Qt::Key_Home:
+        (ctrl ? v : h)->setValue((ctrl ? v : h)->minimum());
+        return;
+    case Qt::Key_End:
+        (ctrl ? v : h)->setValue((ctrl ? v : h)->maximum());
+        return;
+    case Qt::Key_Left:
+        h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+    case Qt::Key_Right:
+        h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+    case Qt::Key_Up:
+        v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+    case Qt::Key_Down:
+        v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+    default:
+        break;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        OnChar(QChar(27));
+        return;
+    }
+    if (!e->text().isEmpty() && OnChar(e->text().at(0))) return;
+    CZoomView::keyPressEvent(e);
+}
+
+void CPLView::leaveEvent(QEvent* e)
+{
+    m_mousePixel = CPoint(-1, -1);
+    CZoomView::leaveEvent(e);
+}
+
+void CPLView::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (m_zoomMode || !m_hooks.contextMenu) return;
+    m_hooks.contextMenu(e->globalPos());
+}
+
+void CPLView::OnCloseFacsimile()
+{
+    GetViewerDocument().DeleteContents();
+    ResetView();
+    if (m_hooks.setRows) m_hooks.setRows(false);
+    viewport()->update();
+}
+
+void CPLView::RegisterCommands()
+{
+    const auto hasPicture = [this](CCmdUI& ui) { ui.Enable(GetViewerDocument().GetBitmap() != nullptr); };
+    OnCommand(
+        kZoomModeCmd, [this] { OnZoomMode(); }, [this](CCmdUI& ui) { ui.SetCheck(m_zoomMode); });
+    OnCommand(kFitImage, [this] { FitImageWidth(); });
+    OnCommand(
+        kCopy,
+        [this] {
+            if (const PLDIBSection* bmp = GetViewerDocument().GetBitmap()) bmp->CopyToClipboard();
+        },
+        hasPicture);
+    OnCommand(kPaste, [this] {
+        // The clipboard's picture replaces the one shown.
+        if (PLDIBSection* bmp = GetViewerDocument().GetBitmap()) {
+            bmp->CreateFromClipboard();
+            viewport()->update();
+            ResetView();
+        }
+    });
+    OnCommand(
+        kSaveImage, [this] { GetViewerDocument().SaveImage(); }, hasPicture);
+    OnCommand(
+        kAddImageToList,
+        [this] {
+            const CString path = GetViewerDocument().GetPathName();
+            if (m_hooks.addToList && !path.IsEmpty()) m_hooks.addToList(path);
+        },
+        hasPicture);
+    OnCommand(kOpenNewFacsimile, [this] {
+        const CString path = GraphicUtil::BrowseImageFile();
+        if (path.IsEmpty()) return;
+        // The new picture's size, not the old one's.
+        if (GetViewerDocument().LoadImage(path)) OnUpdate(nullptr, kHintFacsimileLoaded, nullptr);
+        viewport()->update();
+    });
+    OnCommand(
+        kCloseFacsimile, [this] { OnCloseFacsimile(); }, hasPicture);
+    OnCommand(
+        kClearCache,
+        [this] {
+            GetViewerDocument().ClearCachedImage(CacheFolder());
+            OnCloseFacsimile();
+        },
+        hasPicture);
+    OnCommand(kGrayScale, [] {});
+    OnCommand(
+        kPrint, [this] { OnFilePrint(); }, hasPicture);
+}
