@@ -63,7 +63,7 @@ constexpr size_t kMaxDepth = 2000;
 
 class Parser {
 public:
-    Parser(std::u16string_view s, QTextDocument& doc) : s_(s), doc_(doc), cur_(&doc) {}
+    Parser(std::u16string_view s, QTextDocument& doc, RtfEnd end) : s_(s), doc_(doc), cur_(&doc), end_(end) {}
 
     RtfReadResult Run();
 
@@ -103,6 +103,7 @@ private:
     size_t overflow_ = 0;
     bool groupStart_ = false;
     bool done_ = false;
+    RtfEnd end_;
     bool ignorable_ = false;
     int skip_ = 0;
 
@@ -302,6 +303,12 @@ RtfReadResult Parser::Run()
     doc_.setUndoRedoEnabled(undo);
     // Text cut before anything was read is a damaged file, not an empty text.
     if (!ended && doc_.isEmpty()) return {false, QStringLiteral("The RTF text is truncated: it ends before any of its text.")};
+    // Every writer of files closes the outermost group: a file that does not
+    // was cut, and what it holds is part of a text.
+    if (!ended && end_ == RtfEnd::MustClose) {
+        doc_.clear();
+        return {false, QStringLiteral("The RTF text is truncated: it ends before its last group is closed.")};
+    }
     return {true, {}};
 }
 
@@ -909,9 +916,9 @@ void Parser::InsertPicture()
 
 } // namespace
 
-RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc)
+RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc, RtfEnd end)
 {
-    Parser p(text, doc);
+    Parser p(text, doc, end);
     return p.Run();
 }
 
@@ -919,7 +926,7 @@ RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc)
 {
     std::u16string wide(bytes.size(), u'\0');
     for (size_t k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
-    return ReadRtf(wide, doc);
+    return ReadRtf(wide, doc, RtfEnd::MustClose);
 }
 
 QString PlainText(const QTextDocument& doc)

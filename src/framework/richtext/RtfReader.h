@@ -15,13 +15,19 @@ struct RtfReadResult {
     QString error; // one line, empty when ok
 };
 
+// Whether the text may end with groups still open: the program's own texts
+// (a table of contents) end so, files never do.
+enum class RtfEnd { MayStayOpen, MustClose };
+
 // Stored RTF is a wide string holding one byte per character (0..255, read in
 // the text's code page); characters above 255 are taken as they are, so that
 // text pasted into RTF by a builder is not cut to its low byte.
-// The document is cleared first. Missing final "}" are tolerated, unless the
-// text ends before any of its content (a truncated file).
+// The document is cleared first. Missing final "}" are tolerated (unless
+// end says otherwise) but not a text that ends before any of its content;
+// a text refused as truncated leaves the document empty.
 // The text is read as one edit: a document with a layout is laid out once.
-RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc);
+RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc, RtfEnd end = RtfEnd::MayStayOpen);
+// The bytes of an RTF file: its outermost group must be closed.
 RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc);
 
 // The document's text with paragraphs and table cells on lines of their own

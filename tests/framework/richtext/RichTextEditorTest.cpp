@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 void EnsureApp()
@@ -157,6 +159,20 @@ TEST_F(Editor, FilesEndingInLowerCaseTxtArePlainTextOthersRtf)
     EXPECT_FALSE(editor->OpenFile(dir.filePath("missing.rtf")));
     EXPECT_FALSE(editor->OpenFile(dir.filePath("a.txt").replace(".txt", ".TXT") + "x"));
     EXPECT_EQ(editor->Edit()->toPlainText(), "first line\nsecond line");
+    // A file cut in its text, and a pipe that would block the open, are
+    // refused with the reason; the text stays.
+    QFile cut(dir.filePath("cut.rtf"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("{\\rtf1\\ansi first li");
+    cut.close();
+    const QString pipe = dir.filePath("pipe.rtf");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    for (const auto& [path, reason] : {std::pair{cut.fileName(), QString("truncated")}, std::pair{pipe, QString("is a pipe")}}) {
+        EXPECT_FALSE(editor->OpenFile(path));
+        EXPECT_TRUE(editor->LastError().startsWith(path + ": ")) << editor->LastError().toStdString();
+        EXPECT_TRUE(editor->LastError().contains(reason)) << editor->LastError().toStdString();
+        EXPECT_EQ(editor->Edit()->toPlainText(), "first line\nsecond line");
+    }
 }
 
 TEST_F(Editor, InsertedBitmapIsWrittenAsAPicture)

@@ -370,6 +370,37 @@ TEST_F(RtfReader, TextCutBeforeItsContentIsTruncated)
     EXPECT_TRUE(ReadRtf(Wide(Doc("")), doc).ok);
 }
 
+TEST_F(RtfReader, AFileCutInItsTextIsTruncatedWhereStoredTextMayStayOpen)
+{
+    const std::string whole = Doc("\\pard First paragraph\\par {\\b Second} paragraph\\par\n\\pard Third\\par");
+    // The table of contents the program builds ends without its brace.
+    const std::string contents = kHeader + std::string("\\pard\\intbl \\i Prelude\\i0  \\cell\\row\n"
+                                                       "\\pard\\fs48\\par\\pard\\fs24\\qc  \\par\\sect\\page\\par");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fileOk, storedOk;
+    } cases[] = {
+        {"whole", whole, true, true},
+        {"in a word", whole.substr(0, whole.find("paragraph") + 4), false, true},
+        {"in a group", whole.substr(0, whole.find("Second") + 3), false, true},
+        {"before the last brace", whole.substr(0, whole.size() - 1), false, true},
+        {"contents", contents, false, true},
+    };
+    for (const Case& c : cases) {
+        QTextCursor(&doc).insertText("old");
+        auto file = richtext::ReadRtfBytes(c.text, doc);
+        EXPECT_EQ(file.ok, c.fileOk) << c.what;
+        if (!c.fileOk) {
+            EXPECT_EQ(Utf8(file.error), "The RTF text is truncated: it ends before its last group is closed.") << c.what;
+            EXPECT_TRUE(doc.isEmpty()) << c.what;  // no part of a text passes for the whole
+        }
+        EXPECT_EQ(ReadRtf(Wide(c.text), doc).ok, c.storedOk) << c.what;
+        EXPECT_FALSE(doc.isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(richtext::PlainText(doc).contains(QStringLiteral("Prelude")));
+}
+
 TEST_F(RtfReader, ALaidOutDocumentHearsOfTheTextOnce)
 {
     // Once a paragraph would lay the text out again each time: reading grew

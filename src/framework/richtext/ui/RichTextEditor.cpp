@@ -1,5 +1,8 @@
 #include "framework/richtext/ui/RichTextEditor.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include "framework/richtext/RtfReader.h"
 #include "framework/richtext/RtfWriter.h"
 
@@ -155,10 +158,15 @@ QAction* CRichTextEditor::Action(int id) const
 
 bool CRichTextEditor::SetRTF(const CString& rtf)
 {
+    return Show(rtf.str(), richtext::RtfEnd::MayStayOpen);
+}
+
+bool CRichTextEditor::Show(std::u16string_view rtf, richtext::RtfEnd end)
+{
     // Read into a document without a layout (fast), then show it; a text
     // that is not RTF leaves the editor as it was.
     auto* doc = new QTextDocument(m_edit);
-    richtext::RtfReadResult r = richtext::ReadRtf(rtf.str(), *doc);
+    richtext::RtfReadResult r = richtext::ReadRtf(rtf, *doc, end);
     if (!r.ok) {
         delete doc;
         m_error = r.error;
@@ -317,25 +325,22 @@ void CRichTextEditor::Copy()
 
 bool CRichTextEditor::OpenFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_error = QString("Cannot open %1: %2").arg(path, f.errorString());
+    std::vector<BYTE> bytes;
+    try {
+        // A pipe or a device is refused before it is opened for reading.
+        bytes = ReadWholeFile(path.toStdString(), size_t(64) << 20);
+    } catch (const CFileException& e) {
+        m_error = QString::fromStdString(e.what());
         return false;
     }
-    if (f.size() > (qint64(64) << 20)) {
-        m_error = QString("%1 is too large to edit.").arg(path);
-        return false;
-    }
-    QByteArray bytes = f.readAll();
     if (IsTextPath(path)) {
-        m_edit->setPlainText(QString::fromUtf8(bytes));
+        m_edit->setPlainText(QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
         m_error.clear();
         return true;
     }
-    std::u16string wide(bytes.size(), u'\0');
-    for (qsizetype k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
-    if (!SetRTF(CString(std::move(wide)))) {
-        m_error = QString("%1 is not an RTF file.").arg(path);
+    std::u16string wide(bytes.begin(), bytes.end());
+    if (!Show(wide, richtext::RtfEnd::MustClose)) {
+        m_error = QString("%1: %2").arg(path, m_error);
         return false;
     }
     return true;

@@ -2,11 +2,13 @@
 // The rich-text editor: a formatting toolbar over an editable rich-text
 // area, with RTF and plain-text files, pictures and the clipboard.
 #include "framework/core/CString.h"
+#include "framework/richtext/RtfReader.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <map>
+#include <string_view>
 
 class QAction;
 class QTextEdit;
@@ -64,6 +66,7 @@ public:
     void SetFolders(const QString& images, const QString& open, const QString& save);
 
 private:
+    bool Show(std::u16string_view rtf, richtext::RtfEnd end);
     void AddCommand(int id, const char* prompt);
     void ToggleEffect(int id);
     void SetAlignment(Qt::Alignment a);
