@@ -64,21 +64,37 @@ function(corvin_bench name)
   set_property(GLOBAL APPEND PROPERTY CORVIN_BENCHMARKS ${name})
 endfunction()
 
-# corvin_fuzz(NAME SOURCES ... LIBS ... [SEEDS dir-or-file ...])
-# With CORVIN_FUZZ a libFuzzer target fuzz_NAME; otherwise the same entry
-# point linked with a replay driver, run by CTest over its seeds so that
-# every target keeps building and its seeds keep passing.
+# corvin_fuzz(NAME SOURCES ... LIBS ... [SEEDS dir-or-file ...] [CORPUS dir ...])
+# With CORVIN_FUZZ a libFuzzer target fuzz_NAME, its seeds listed in
+# fuzz-seeds/fuzz_NAME of the build folder for scripts/fuzz; otherwise the
+# same entry point linked with a replay driver, run by CTest over its seeds
+# so that every target keeps building and its seeds keep passing. CORPUS
+# names folders of the shared corpus, read in place and left out when absent.
 function(corvin_fuzz name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;CORPUS" ${ARGN})
+  set(corpus)
+  foreach(dir IN LISTS F_CORPUS)
+    list(APPEND corpus ${CORVIN_CORPUS_DIR}/${dir})
+  endforeach()
   if(CORVIN_FUZZ)
     add_executable(fuzz_${name} ${F_SOURCES})
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    # The runner checks at each run which corpus folders are there.
+    list(JOIN F_SEEDS "\n" seeds)
+    list(JOIN corpus "\n" corpusLines)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/fuzz_${name} "${seeds}\n${corpusLines}\n")
   else()
     add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
-    if(F_SEEDS)
-      add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${F_SEEDS})
+    set(replay ${F_SEEDS})
+    foreach(dir IN LISTS corpus)
+      if(EXISTS ${dir})
+        list(APPEND replay ${dir})
+      endif()
+    endforeach()
+    if(replay)
+      add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${replay})
     endif()
   endif()
 endfunction()

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 TEST(Metafile, PlaysScaledIntoTheDestination)
@@ -38,6 +41,24 @@ TEST(Metafile, DamagedRecordsAreReported)
             EXPECT_EQ(e.GetCode(), PL_ERRBAD_DATA) << e.what();
         }
     }
+}
+
+// The fuzzer starts from this seed: a damaged one would keep it among the
+// refusals instead of the drawing records.
+TEST(Metafile, TheFuzzSeedIsTheShapesMetafilePlayedToItsEnd)
+{
+    const std::string path = std::string(CORVIN_SOURCE_DIR) + "/fuzz/picture/seeds/emf/shapes.emf";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<BYTE> seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seed, pictest::ShapesMetafile());
+    PLEnhMetafile emf(seed.data(), seed.size());
+    CRecordingDC dc;
+    EXPECT_NO_THROW(emf.Play(&dc, CRect(0, 0, 20, 10)));
+    const std::string log = dc.Joined();
+    for (const char* call : {"Rectangle 2,2,12,8", "Polyline 0,0 10,5 19,9", "Ellipse 14,1,19,6",
+                             "Polygon 0,9 3,6 6,9", "Polygon 7,9 9,7 11,9"})
+        EXPECT_NE(log.find(call), std::string::npos) << call << "\n" << log;
 }
 
 TEST(Metafile, DecodingNeedsARenderer)

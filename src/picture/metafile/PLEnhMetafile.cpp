@@ -118,6 +118,8 @@ private:
         }
         return pts;
     }
+    // The point count of a poly record, after its type, size and bounds.
+    static constexpr size_t kPointCountAt = 24;
     void PolyPoly(const Record& r, bool small, bool polygon);
     void Select(DWORD index);
     void StretchDib(const Record& r);
@@ -139,13 +141,15 @@ private:
 
 void Player::PolyPoly(const Record& r, bool small, bool polygon)
 {
-    DWORD polys = r.U(16), total = r.U(20);
+    // After the record's type, size and bounds: the polygons, the points,
+    // each polygon's point count, then the points.
+    DWORD polys = r.U(24), total = r.U(28);
     size_t each = small ? 4 : 8;
-    if (polys > r.size / 4 || total > r.size / each || 24 + size_t(polys) * 4 + size_t(total) * each > r.size)
+    if (polys > r.size / 4 || total > r.size / each || 32 + size_t(polys) * 4 + size_t(total) * each > r.size)
         Damaged("a polygon count exceeds its record");
-    size_t at = 24 + size_t(polys) * 4;
+    size_t at = 32 + size_t(polys) * 4;
     for (DWORD k = 0; k < polys; ++k) {
-        DWORD n = r.U(24 + k * 4);
+        DWORD n = r.U(32 + k * 4);
         if (n > total) Damaged("a polygon count exceeds its record");
         total -= n;
         std::vector<CPoint> pts;
@@ -212,27 +216,27 @@ void Player::Run(const BYTE* data, size_t size)
         r.size = length;
         switch (type) {
         case EMR_POLYBEZIER: case EMR_POLYBEZIER16: {
-            auto pts = Points(r, 16, type == EMR_POLYBEZIER16);
+            auto pts = Points(r, kPointCountAt, type == EMR_POLYBEZIER16);
             if (!pts.empty() && pts.size() % 3 == 1) m_dc->PolyBezier(pts.data(), int(pts.size()));
             break;
         }
         case EMR_POLYGON: case EMR_POLYGON16: {
-            auto pts = Points(r, 16, type == EMR_POLYGON16);
+            auto pts = Points(r, kPointCountAt, type == EMR_POLYGON16);
             m_dc->Polygon(pts.data(), int(pts.size()));
             break;
         }
         case EMR_POLYLINE: case EMR_POLYLINE16: {
-            auto pts = Points(r, 16, type == EMR_POLYLINE16);
+            auto pts = Points(r, kPointCountAt, type == EMR_POLYLINE16);
             m_dc->Polyline(pts.data(), int(pts.size()));
             break;
         }
         case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16: {
-            auto pts = Points(r, 16, type == EMR_POLYBEZIERTO16);
+            auto pts = Points(r, kPointCountAt, type == EMR_POLYBEZIERTO16);
             if (pts.size() % 3 == 0) m_dc->PolyBezierTo(pts.data(), int(pts.size()));
             break;
         }
         case EMR_POLYLINETO: case EMR_POLYLINETO16: {
-            auto pts = Points(r, 16, type == EMR_POLYLINETO16);
+            auto pts = Points(r, kPointCountAt, type == EMR_POLYLINETO16);
             m_dc->PolylineTo(pts.data(), int(pts.size()));
             break;
         }
