@@ -32,7 +32,7 @@ struct TempDir {
 // A whole ".plk" file of version v: signature, version, settings, sections.
 // The document's title and comments fonts are those of the section's blocks
 // with positive heights, as loading makes them.
-Bytes DocumentAt(const std::string& v)
+Bytes DocumentAt(const std::string& v, int denominator = 4)
 {
     Bytes b = Str("Pellark");
     Put(b, Str(v));
@@ -42,7 +42,7 @@ Bytes DocumentAt(const std::string& v)
     fonts.m_fonts[CPageDlg::kTitles] = sectionFont;
     fonts.m_fonts[CPageDlg::kComments] = sectionFont;
     Put(b, SettingsAt(v, fonts));
-    Put(b, SectionsBlockAt(v));
+    Put(b, SectionsBlockAt(v, denominator));
     return b;
 }
 
@@ -92,6 +92,88 @@ TEST(Document, OlderFilesOpenWithTheirUpgrades)
         const Bytes again = Store(doc);
         const Bytes version = Str("9.7.5.4");
         EXPECT_EQ(Bytes(again.begin() + 18, again.begin() + 18 + static_cast<long>(version.size())), version);
+    }
+}
+
+TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
+{
+    // Each older file, loaded and saved, must store what the current file
+    // stores once the listed changes are made to it: every change a load
+    // makes is in this table, and nothing else differs. Items an older file
+    // lacks keep the values a new document has.
+    const CPageDlg page;
+    const CTitlePage title;
+    struct Change {
+        const char* what;
+        std::function<bool(const std::string& v)> applies;
+        std::function<void(CPellarkDoc& doc)> make;
+    };
+    auto below = [](const char* l) {
+        return [l](const std::string& v) { return CompareVersion(CString(v), CString(l)) < 0; };
+    };
+    auto atMost = [](const char* l) {
+        return [l](const std::string& v) { return CompareVersion(CString(v), CString(l)) <= 0; };
+    };
+    const std::vector<Change> changes = {
+        {"the title picture shows its caption below it", [](const std::string&) { return true; },
+         [](CPellarkDoc& d) { d.m_settings.m_titlePage.m_picture.m_captionPosition = 3; }},
+        {"no colour syntax nor first-page-number switch before 9.6.8.0", below("9.6.8.0"),
+         [&](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_colorSyntax = page.m_colorSyntax;
+             d.m_settings.m_pageSettings.m_skipFirstPageNumber = page.m_skipFirstPageNumber;
+         }},
+        {"no paper size before 9.7.0", below("9.7.0"),
+         [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_paperSize = page.m_paperSize; }},
+        {"no comments word nor coloured voices before 9.7.2.0", below("9.7.2.0"),
+         [&](CPellarkDoc& d) {
+             CPageDlg& p = d.m_settings.m_pageSettings;
+             p.m_printSectionComments = page.m_printSectionComments;
+             p.m_commentsAtEnd = page.m_commentsAtEnd;
+             p.m_spareFlag = page.m_spareFlag;
+             p.m_coloredVoices = page.m_coloredVoices;
+         }},
+        {"no facsimile captions on the title page before 9.7.0.0", below("9.7.0.0"),
+         [](CPellarkDoc& d) { d.m_settings.m_titlePage.m_facsimiles.m_captions.SetAt(0, CString()); }},
+        {"no section index positions up to 9.7.2.1", atMost("9.7.2.1"),
+         [&](CPellarkDoc& d) { d.m_settings.m_titlePage.m_sectionIndexPositions = title.m_sectionIndexPositions; }},
+        {"the section's left offset is 0 before 9.7.3.1", below("9.7.3.1"),
+         [](CPellarkDoc& d) { d.GetCurrentSection()->m_leftOffset = 0; }},
+        {"a half-note metre's tempo counts half notes after 9.7.4.0 up to 9.7.5.0",
+         [](const std::string& v) {
+             return CompareVersion(CString(v), CString("9.7.4.0")) > 0 &&
+                    CompareVersion(CString(v), CString("9.7.5.0")) <= 0;
+         },
+         [](CPellarkDoc& d) { d.GetCurrentSection()->m_tempoWord |= 1u << 12; }},
+    };
+    auto load = [](const Bytes& file, CPellarkDoc& doc) {
+        RecordingPrompt prompt;
+        ASSERT_TRUE(doc.ReadDocument(file.data(), file.size(), "older.plk"));
+        EXPECT_TRUE(prompt.messages.empty()) << prompt.All();
+    };
+    // The facts of the current file as stored, before any load step.
+    auto stored = [&](CPellarkDoc& doc) {
+        load(DocumentAt("9.7.5.4", 2), doc);
+        doc.m_settings.m_titlePage.m_picture.m_captionPosition = 2;
+    };
+    for (const char* v : {"9.6.7.5", "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2", "9.7.3.0", "9.7.3.1", "9.7.4.0", "9.7.4.5",
+                          "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
+        SCOPED_TRACE(v);
+        CPellarkDoc older;
+        load(DocumentAt(v, 2), older);
+        const Bytes saved = Store(older);
+        CPellarkDoc expected;
+        stored(expected);
+        std::string made;
+        for (const Change& c : changes)
+            if (c.applies(v)) {
+                c.make(expected);
+                made += std::string(c.what) + "; ";
+            }
+        EXPECT_EQ(FirstDifference(Store(expected), saved), "") << "changes made: " << made;
+        // Saved once, the document is at the program's version and stays as it is.
+        CPellarkDoc again;
+        load(saved, again);
+        EXPECT_EQ(FirstDifference(Store(again), saved), "");
     }
 }
 

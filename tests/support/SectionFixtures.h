@@ -58,7 +58,7 @@ inline Bytes SectionBodyAt(const std::string& v, int denominator = 4)
 
 // The sections block with one such section: the class records of
 // CSystemArray and CStaveArray come first, then the section's members.
-inline Bytes SectionsBlockAt(const std::string& v)
+inline Bytes SectionsBlockAt(const std::string& v, int denominator = 4)
 {
     Bytes b{1, 0, 0xFF, 0xFF, 0, 0, 12, 0};
     const char* sectionClass = "CSystemArray";
@@ -67,7 +67,7 @@ inline Bytes SectionsBlockAt(const std::string& v)
     const char* systemClass = "CStaveArray";
     b.insert(b.end(), systemClass, systemClass + 11);
     Put(b, EmptySystemAt(v));
-    Put(b, SectionBodyAt(v));
+    Put(b, SectionBodyAt(v, denominator));
     Put(b, Int(0)); // current section
     return b;
 }

@@ -110,6 +110,25 @@ int CSystemArray::DuplicateMarkedRange()
     return 1;
 }
 
+CInstrumentDlg* CSystemArray::SplitOffSecondVoice(int p, const CClef& staff)
+{
+    auto* added = new CInstrumentDlg;
+    added->CopyFrom(*m_definitions.GetAt(p));
+    added->DeleteStaves();
+    added->GetStaves().Add(new CClef(staff));
+    added->LinkStaves();
+    m_definitions.InsertAt(p + 1, added);
+    for (CStaveArray* system : *this) {
+        if (!system) continue;
+        CInstrument& part = PartOfSystem(system, p);
+        auto* moved = new CInstrument(added);
+        for (nChord* c : part.m_voice2.DetachAll()) moved->m_voice1.Add(c);
+        part.m_activeVoice = 0;
+        system->InsertAt(p + 1, moved);
+    }
+    return added;
+}
+
 int CSystemArray::MoveSecondVoiceToNewPart()
 {
     const int p = GetCurrentPartIndex();
@@ -119,25 +138,41 @@ int CSystemArray::MoveSecondVoiceToNewPart()
         if (system && !PartOfSystem(system, p).m_voice2.IsEmpty()) any = true;
     if (!any) return 0;
 
-    auto* added = new CInstrumentDlg;
-    added->CopyFrom(*d);
-    added->DeleteStaves();
     // The new part takes the staff that showed the second voice, when there was one.
     const CClef* source = d->GetStaffCount() > 1 ? d->GetStaff(1) : d->GetStaff(0);
-    added->GetStaves().Add(source ? new CClef(*source) : new CClef);
-    added->LinkStaves();
-    m_definitions.InsertAt(p + 1, added);
+    SplitOffSecondVoice(p, source ? *source : CClef());
     if (d->GetStaffCount() > 1) d->GetStaves().DeleteAt(1);
-
     for (CStaveArray* system : *this) {
         if (!system) continue;
         CInstrument& part = PartOfSystem(system, p);
-        auto* moved = new CInstrument(added);
-        for (nChord* c : part.m_voice2.DetachAll()) moved->m_voice1.Add(c);
         if (part.GetSize() > 1) part.DeleteAt(1);
         part.m_currentStaff = std::min(part.m_currentStaff, std::max(part.GetSize() - 1, 0));
-        part.m_activeVoice = 0;
-        system->InsertAt(p + 1, moved);
+    }
+    Update(true);
+    return 1;
+}
+
+int CSystemArray::SplitVoiceToStaff(int variant)
+{
+    const int p = GetCurrentPartIndex();
+    CInstrumentDlg* d = m_definitions.GetAt(p);
+    // The lower voice goes to a staff in notation under the part, whatever
+    // the part's own staves are; an empty second voice gives an empty staff.
+    CClef staff = d->GetStaffCount() > 0 && d->GetStaff(0) ? *d->GetStaff(0) : CClef();
+    staff.m_tablature = 0;
+    staff.m_voicesShown = CClef::voicesUpper;
+    staff.m_clef = variant == 1 ? CClef::clefF : CClef::clefG8;
+    staff.m_raiseClef = 0;
+    CInstrumentDlg* added = SplitOffSecondVoice(p, staff);
+    added->m_pageVoices = 0;
+    if (variant == 0) {
+        // The guitar version reads as one instrument: no gap between the
+        // part's last staff and the new one.
+        const int last = d->GetStaffCount() - 1;
+        if (CClef* above = last >= 0 ? d->GetStaff(last) : nullptr) {
+            above->m_spacingBelow = 0;
+            CopyStaffToAllSystems(p, last, *above);
+        }
     }
     Update(true);
     return 1;

@@ -241,6 +241,11 @@ public:
     int DuplicateMarkedRange();
     // 0 when the current part has no second voice to move.
     int MoveSecondVoiceToNewPart();
+    // After a voice analysis: the current part's second (lower) voice goes
+    // to a new instrument, a copy of the part's with one notation staff, in
+    // every system just below the part. Variant 0 the guitar version (G8
+    // clef, the staves joined without a gap), 1 the grand staff (F clef).
+    int SplitVoiceToStaff(int variant);
     // The current part's active voice is deleted in every system (its staff
     // too when the part has another).
     int DeleteVoice();
@@ -300,6 +305,11 @@ public:
     CKey m_key;
     DIBornament m_picture;
     CString m_lastError; // the message of a failed update after loading
+
+private:
+    // A copy of definition p with the one staff given, inserted after it; in
+    // every system a part of it after part p takes part p's second voice.
+    CInstrumentDlg* SplitOffSecondVoice(int p, const CClef& staff);
 };
 
 // The sections of a document.

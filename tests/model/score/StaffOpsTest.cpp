@@ -346,6 +346,59 @@ TEST(MoveSecondVoiceToNewPart, SplitsThePart)
     EXPECT_EQ(s.MoveSecondVoiceToNewPart(), 0);
 }
 
+TEST(SplitVoiceToStaff, TheLowerVoiceGoesToANotationStaffBelowThePart)
+{
+    struct Case {
+        int variant;
+        int clef;
+        int spacingAbove; // the part's last staff, above the new one
+    } cases[] = {{0, CClef::clefG8, 0}, {1, CClef::clefF, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        CSystemArray s;
+        CInstrumentDlg* d = s.GetDefinition(0);
+        d->SetName("Lute");
+        d->GetStaff(0)->m_tablature = 1;
+        d->GetStaff(0)->m_spacingBelow = 3;
+        Build(s, {"a b |", "c |"}, {"x y |", "z |"});
+        for (CStaveArray* system : s) system->GetAt(0)->m_activeVoice = 1;
+        nChord* x = s.GetAt(0)->GetAt(0)->m_voice2.GetAt(0);
+        EXPECT_EQ(s.SplitVoiceToStaff(c.variant), 1);
+        ASSERT_EQ(s.m_definitions.GetSize(), 2);
+        CInstrumentDlg* added = s.GetDefinition(1);
+        EXPECT_EQ(added->GetName(), "Lute");
+        ASSERT_EQ(added->GetStaffCount(), 1);
+        EXPECT_EQ(added->GetStaff(0)->m_tablature, 0);
+        EXPECT_EQ(added->GetStaff(0)->m_clef, c.clef);
+        EXPECT_EQ(d->GetStaffCount(), 1);
+        EXPECT_EQ(d->GetStaff(0)->m_tablature, 1);
+        EXPECT_EQ(d->GetStaff(0)->m_spacingBelow, c.spacingAbove);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(s.GetAt(i)->GetSize(), 2);
+            CInstrument& part = *s.GetAt(i)->GetAt(0);
+            EXPECT_TRUE(part.m_voice2.IsEmpty());
+            EXPECT_EQ(part.m_activeVoice, 0);
+            EXPECT_EQ(part.GetAt(0)->m_spacingBelow, c.spacingAbove);
+            EXPECT_EQ(s.GetAt(i)->GetAt(1)->m_definition, added);
+            EXPECT_EQ(s.GetAt(i)->GetAt(1)->GetAt(0)->m_clef, c.clef);
+        }
+        EXPECT_EQ(Text(s.GetAt(0)->GetAt(0)->m_voice1), "a b |");
+        EXPECT_EQ(Text(s.GetAt(0)->GetAt(1)->m_voice1), "x y |");
+        EXPECT_EQ(Text(s.GetAt(1)->GetAt(1)->m_voice1), "z |");
+        EXPECT_EQ(s.GetAt(0)->GetAt(1)->m_voice1.GetAt(0), x); // moved, not copied
+    }
+}
+
+TEST(SplitVoiceToStaff, WithoutASecondVoiceTheNewStaffIsEmpty)
+{
+    CSystemArray s;
+    Build(s, {"a |", "b |"});
+    EXPECT_EQ(s.SplitVoiceToStaff(1), 1);
+    ASSERT_EQ(s.m_definitions.GetSize(), 2);
+    EXPECT_EQ(Text(s.GetAt(0)->GetAt(0)->m_voice1), "a |");
+    EXPECT_TRUE(s.GetAt(0)->GetAt(1)->m_voice1.IsEmpty());
+}
+
 } // namespace
 
 namespace {
