@@ -40,6 +40,8 @@ public:
     int GetMaxValue() const;
     // Draws the group with head width s.
     void Draw(int s);
+    // The tuplet number over the beamed positions.
+    void DrawGroupCount();
 
     std::vector<BeamPosition> positions;
     GraphicUtil* gu = nullptr;
@@ -77,7 +79,6 @@ private:
     void DrawBeamHook(int i, int k, bool left);
     void DrawSingleNote(int i);
     void DrawRest(int i);
-    void DrawGroupCount();
     void Glyph(int code, int x, int y, COLORREF c);
     void StemLine(int x, int y1, int y2);
     int StemPen() const;

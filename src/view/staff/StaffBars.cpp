@@ -53,7 +53,6 @@ void StaffPainter::DrawBarNumber(int number, int x)
 
 void StaffPainter::DrawBar(nChord& bar, int i, int x)
 {
-    if (m_tab->m_showFirstFlags) m_lastFlag = -1;
     const WORD flags = bar.flags;
     const WORD style = flags & 0xF3;
     if (style == kHiddenBar) return;
@@ -68,8 +67,11 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
         }
         if (bar.rhythm == 0x80) colour = RGB(120, 50, 50);
     }
+    // The group before the bar is finished first: its flags still see the last one drawn.
     FlushGroups();
     FlushTabGroup();
+    DropOpenTuplet();
+    if (m_tab->m_showFirstFlags) m_lastFlag = -1;
     m_groupChords = 0;
 
     const bool last = i == m_count - 1;
@@ -95,16 +97,14 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
         const bool thick = (flags & 0x80) && ((flags >> 4) & 7) == 2;
         DrawClefKeyChange(bar, x + (thick ? 3 : 2) * u);
     }
-    if (bar.SubKind() == 1 && activePass)
-        DrawTextEvents(bar, x);
+    if (bar.SubKind() == 1 && activePass) DrawTextEvents(bar, x);
     if (bar.SubKind() == 3) {
         if (activePass) {
             CRect r(x, Top(), m_right, BottomLine());
             if (bar.TypeField() == 36) {
                 r.left = ColumnX(i - 1) + m_staff.GetLineSpacing();
                 r.right = ColumnX(i + 1) - m_staff.GetLineSpacing();
-                if (r.right >= m_right)
-                    r.right -= m_columnWidth;
+                if (r.right >= m_right) r.right -= m_columnWidth;
             }
             const UINT align = m_dc.GetTextAlign();
             bar.events.DrawAll(&m_dc, m_staff, r, m_columnWidth, m_sp, m_page);

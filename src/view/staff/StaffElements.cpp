@@ -123,11 +123,11 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         m_groupChords = 1;
         for (BeamGroup& g : m_groups)
             g.divisor = c.TupletInfo();
-        m_tabGroup.divisor = c.TupletInfo();
         if (!m_tabStaff && (c.flags & 0x80)) m_secondVoice = !m_secondVoice;
     } else {
         ++m_groupChords;
     }
+    m_divisor = c.TupletInfo();
     if (code == 12 && m_tabStaff) m_charKind = m_charKind ? 0 : (m_tab->m_flagGrouping & 3);
 
     m_prevChordX = m_chordX;
@@ -163,10 +163,13 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         }
     }
 
+    m_bassCount = bassIndex;
     if (c.notes.IsEmpty()) {
         DrawRest(c, i, x);
+        m_tuplet.Clear();
     } else if (m_tabStaff) {
         DrawTabFlagIfNeeded(c, x);
+        TrackTuplet(c, x);
     }
     m_grid = false;
     m_lastChord = &c;
@@ -276,109 +279,6 @@ void StaffPainter::DrawBassSlashes(int x, int y, int count, const CSize& letter)
         m_dc.LineTo(sx - w / 2, y - std::max(2, letter.cy / 3));
     }
     m_dc.SelectObject(old);
-}
-
-bool StaffPainter::DrawTabFlagIfNeeded(nChord& c, int x)
-{
-    const int code = ChordCode(c);
-    if (code == 3 || (m_tab->m_flagGrouping & 3) == 3) return false;
-    if (code == 4 && m_grid) return false;
-    if (m_charKind == 1 || m_charKind == 2) {
-        // Beamed rhythm signs: the chord joins the tablature group.
-        m_tabGroup.AddHead(0, c.rhythm & 0xFF, x, 0);
-        m_tabGroup.positions.back().top = 0;
-        m_tabGroup.positions.back().bottom = 65535;
-        return false;
-    }
-    const int rhythm = c.rhythm & 0xFF;
-    if (code != 2 && rhythm == m_lastFlag) return false;
-    DrawTabRhythmFlag(c, x);
-    return true;
-}
-
-void StaffPainter::DrawTabRhythmFlag(nChord& c, int x)
-{
-    const int v = c.ValueCode();
-    const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
-    int glyph = m_tab->GetTextBaseline(v);
-    int y = m_staff.m_flagBaseline;
-    if (c.notes.IsEmpty() && (m_tab->m_baroqueOptions & 2)) {
-        glyph = 100 + v;
-        y -= m_sp;
-    }
-    CDrawGroupScope group(m_dc, DrawGroup{"flag", &c, v});
-    DrawGlyph(glyph, x, y);
-    if (c.rhythm & nChord::kDot) {
-        int dx = m_sp;
-        if (glyph == 170 || glyph == 130) dx += m_sp / 2;
-        DrawGlyph(240, x + dx, y);
-    }
-    m_dc.SetTextAlign(old);
-    m_lastFlag = c.rhythm & 0xFF;
-}
-
-void StaffPainter::FlushTabGroup()
-{
-    BeamGroup& g = m_tabGroup;
-    if (g.IsEmpty()) return;
-    const int spaceWidth = m_sp;
-    g.gu = &m_gu;
-    g.zoom = m_opt.draw.zoom;
-    g.notationMetrics = false;
-    g.stemsDown = false;
-    g.headWidth = spaceWidth / 2;
-    g.unit = std::max(1, g.headWidth - 1);
-    g.stemLength = m_tab->ScaleForFlagStyle(m_sp) / 2;
-    g.letterWidth = std::max(8, m_gu.ScaleY(20) * 8);
-    g.ComputeBeamThickness();
-    const int base = m_staff.m_flagBaseline;
-    const int line = base - m_sp / 4;
-    g.baseY = base;
-    if (g.positions.size() < 2 || g.positions[0].Value() < 4) {
-        // Single rhythm signs are the instrument's flags.
-        const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
-        for (const BeamPosition& p : g.positions)
-            if (p.rhythm != m_lastFlag) {
-                DrawGlyph(m_tab->GetTextBaseline(p.Value()), p.x, base);
-                m_lastFlag = p.rhythm;
-            }
-        m_dc.SetTextAlign(old);
-        g.Clear();
-        return;
-    }
-    const int beamY = line - g.stemLength;
-    CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), RGB(0, 0, 0)));
-    for (BeamPosition& p : g.positions) {
-        m_dc.MoveTo(p.x, line);
-        m_dc.LineTo(p.x, beamY);
-        p.stemEnd = beamY;
-        if (p.rhythm & 8) DrawGlyph(245, p.x + m_sp / 2, line);
-    }
-    m_dc.SelectObject(old);
-    g.count = static_cast<int>(g.positions.size());
-    g.minValue = g.GetMinValue();
-    g.maxValue = g.GetMaxValue();
-    // Full beams for the shortest common value, hooks for the rest.
-    const int n = g.minValue - 3;
-    const int d = g.GetBeamStep();
-    SegmentFrame f(g.positions.front().x, beamY, g.positions.back().x, beamY);
-    for (int k = 0; k < n; ++k) {
-        m_gu.FillPenShape(0, f, g.thickness, true);
-        f.y1 += d;
-        f.y2 += d;
-        f.Update();
-    }
-    for (size_t i = 0; i < g.positions.size(); ++i) {
-        const BeamPosition& p = g.positions[i];
-        for (int k = n; k < p.Value() - 3; ++k) {
-            const int y = beamY + k * d;
-            const bool left = i + 1 == g.positions.size();
-            const int x1 = left ? p.x - g.headWidth * 2 : p.x;
-            m_gu.FillPenShape(0, SegmentFrame(x1, y, x1 + g.headWidth * 2, y), g.thickness, true);
-        }
-    }
-    m_lastFlag = -1;
-    g.Clear();
 }
 
 // --- staff notation -------------------------------------------------------------------
@@ -522,9 +422,9 @@ void StaffPainter::DrawRest(nChord& c, int i, int x)
     if (m_tabStaff) {
         if (ChordCode(c) != 3 && (m_tab->m_flagGrouping & 3) != 3) {
             if (m_charKind == 1 || m_charKind == 2) {
-                m_tabGroup.AddRest(0, c.rhythm & 0xFF, x, 0);
+                m_tabGroup.AddRest(i, c.rhythm & 0xFF, x, 0);
             } else {
-                DrawTabRhythmFlag(c, x);
+                DrawTabRhythmFlag(&c, x, c.rhythm & 0xFF, m_divisor);
                 m_lastFlag = -1;
             }
         }

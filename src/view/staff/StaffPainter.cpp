@@ -273,6 +273,11 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
         g.Clear();
     m_tabGroup.Clear();
     m_groupChords = 0;
+    m_beamStyle = (m_tab->m_flagGrouping >> 4) & 7;
+    SetupTabGroup();
+    m_tuplet.Clear();
+    m_divisor = 2;
+    m_bassCount = 0;
 
     // Music text stands on its baseline from here on.
     m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
@@ -287,6 +292,7 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
                               m_gu.ScaleX(75));
         }
     }
+    DropOpenTuplet();
     FlushGroups();
     FlushTabGroup();
 

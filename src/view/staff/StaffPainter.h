@@ -46,7 +46,16 @@ private:
     CSize DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIndex);
     void DrawBassSlashes(int x, int y, int count, const CSize& letter);
     bool DrawTabFlagIfNeeded(nChord& c, int x);
-    void DrawTabRhythmFlag(nChord& c, int x);
+    // One rhythm flag; c is null for a group position without its chord.
+    bool DrawTabRhythmFlag(const nChord* c, int x, int rhythm, int divisor);
+    void SetupTabGroup();
+    void DrawTabBeamGroup(int divisor);
+    void DrawTabTupletCurve(int divisor);
+    // Follows the tuplets of a voice chord by chord; 1 when this chord closed one.
+    int TrackTuplet(const nChord& c, int x);
+    void CloseTuplet(const nChord& closing, int endX);
+    // At bar lines and the voice's end: a tuplet left open by the last chord is dropped.
+    void DropOpenTuplet();
     CSize DrawGlyph(int code, int x, int y);
     // The width of a space in the font DrawGlyph draws with.
     int GlyphSpace();
@@ -141,10 +150,17 @@ private:
     int m_prevStep = -1000;
     bool m_grid = false;
     bool m_cancel = false;
-    int m_index = 0;         // the element being drawn
-    char m_noteSign = 0;     // the accidental the current note shows // a key change draws the old key's naturals
+    int m_index = 0;     // the element being drawn
+    char m_noteSign = 0; // the accidental the current note shows // a key change draws the old key's naturals
     BeamGroup m_groups[2];
     BeamGroup m_tabGroup;
+    int m_beamStyle = 0;
+    int m_divisor = 2;   // tuplet divisor of the chord being drawn
+    int m_bassCount = 0; // bass courses drawn for the chord
+    struct TupletTracker {
+        int startX = 0, extremeY = 0, count = 0, accumulated = 0, target = 0, reference = 0, divisor = 0;
+        void Clear() { *this = TupletTracker(); }
+    } m_tuplet;
     int m_groupChords = 0;
     bool m_voiceTwoGroup = false;
 };

@@ -202,10 +202,32 @@ void FiguresAndSigns(Section& f)
     }
 }
 
+void TabTuplets(Section& f)
+{
+    // Flags with tuplet numbers, the bracket of triplet quarters and the
+    // curve of chord code 5 over one lute; the same music beamed by groups
+    // (beam style 1) over the other.
+    f.Parts(2);
+    for (int k = 0; k < 2; ++k) {
+        stafffix::Lute(f.Def(k), "GDAFCG", 6);
+        f.Def(k).m_tab.m_flagGrouping = k ? 0x10 : 0;
+        stafffix::Staff(f.Def(k), true).m_spacingBelow = 2;
+    }
+    f.System();
+    for (int k = 0; k < 2; ++k) {
+        f.Voices(k, "3:0/0 3:1/2 3:2/0 | 4:0/0 4:1/2 4:2/0 3:3/2 | 3:0/2 4:1/0@5 4:2/2 3:0/0 |");
+        nChordArray& v = f.Part(k).m_voice1;
+        for (int i : {0, 1, 2, 4, 5, 6})
+            v.GetAt(i)->rhythm |= 0x10;
+        for (int i : {5, 6, 11})
+            v.GetAt(i)->groupIndex = 1;
+    }
+}
+
 ImageCase Cases[] = {
     {"bars", BarStyles},        {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
     {"guitar", Guitar},         {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
-    {"flagstyles", FlagStyles}, {"figures", FiguresAndSigns},
+    {"flagstyles", FlagStyles}, {"figures", FiguresAndSigns},   {"tuplets", TabTuplets},
 };
 
 class SystemImages : public testing::TestWithParam<ImageCase> {};
