@@ -76,6 +76,7 @@ CORVIN_ELEMENT(beat_unit_dot);
 CORVIN_ELEMENT(per_minute);
 CORVIN_ELEMENT(sound);
 CORVIN_ELEMENT(barline);
+CORVIN_ELEMENT(bar_style);
 CORVIN_ELEMENT(repeat);
 CORVIN_ELEMENT(harmony);
 CORVIN_ELEMENT(root_step);

@@ -57,6 +57,21 @@ WORD RhythmForTicks(int ticks)
     return best;
 }
 
+// A bar tag's flags: one of the model's bar line styles, else a plain bar.
+WORD BarFlags(int flags)
+{
+    static constexpr int kStyles[] = {17, 129, 145, 161, 49, 193, 209, 33, 225, 241, 177};
+    return std::find(std::begin(kStyles), std::end(kStyles), flags) != std::end(kStyles) ? static_cast<WORD>(flags)
+                                                                                         : 17;
+}
+
+// How far a C clef on a staff line (1 to 5 from the bottom) sits above the
+// middle line, in staff steps.
+int CClefRaise(int line)
+{
+    return line >= 1 && line <= 5 ? (line - 3) * 2 : 0;
+}
+
 } // namespace
 
 void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
@@ -70,6 +85,9 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
     int slurPending = -1;
     nChordArray* target = nullptr;
     int previousPart = 0;
+    bool staffKeySeen = false; // the staff's first key sets its instrument's
+    bool importKeySeen = false;
+    CKey spelling; // the key in force, that spells the notes
     m_currentPart = 0;
     if (!root || !m_section) return;
     CSystemArray& section = *m_section;
@@ -140,6 +158,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
             chordMode = graceMode = tiePending = false;
             m_currentPart = part;
             m_clefSeen = 0;
+            staffKeySeen = false;
             clearSlurs();
             m_secondStaff = part == previousPart ? (staffNumber - 1) - m_previousStaff : 0;
             // Whatever the last staff left behind (chords the merge took the notes from).
@@ -167,6 +186,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
                 }
                 target = d->m_currentStaff == 0 ? &d->m_voice1 : &d->m_voice2;
             }
+            if (m_currentDefinition) spelling = m_currentDefinition->m_key;
             previousPart = part;
             m_previousStaff = staffNumber - 1;
         } else if (name == "clef") {
@@ -183,6 +203,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
                 m_clefSeen = 1;
                 if (!staff || staff->m_voicesShown == CClef::voicesBoth) continue;
                 if (sign <= 2) staff->m_clef = kind;
+                if (sign == 2) staff->m_raiseClef = CClefRaise(t.intParam(1));
                 if (sign == 4) {
                     staff->m_tablature = 1;
                     staff->m_clef = CClef::clefG;
@@ -201,7 +222,8 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
             }
             if (sign <= 2) {
                 c->rhythm = static_cast<WORD>(m_currentPart * 256 + staffIndex);
-                c->events.SetEvent(MetaType::ClefChange, CString(), 65536 + kind, 0, 0);
+                c->events.SetEvent(MetaType::ClefChange, CString(), 65536 + kind,
+                                   sign == 2 ? CClefRaise(t.intParam(1)) : 0, 0);
             }
         } else if (name == "chord") {
             chordMode = true;
@@ -251,7 +273,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
                 auto* note = new nNotes;
                 const int pitchCode = std::clamp(pitch + 12, 1, 127);
                 note->pitch = static_cast<BYTE>(pitchCode);
-                CKey key = m_currentDefinition ? m_currentDefinition->m_key : CKey();
+                const CKey& key = spelling;
                 note->staffPitch = static_cast<BYTE>(std::clamp(key.PitchToStep(pitchCode), 0, 255));
                 const int courseCode = t.intParam(5);
                 const int given = (courseCode >> 8) - 1;
@@ -293,11 +315,41 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
                 lastNote->course = static_cast<BYTE>(course);
         } else if (name == "bar" || name == "repeatBegin" || name == "repeatEnd") {
             if (!m_currentVoice) continue;
-            appendChord(name == "bar" ? 17 : name == "repeatBegin" ? 145 : 129);
+            appendChord(name == "bar" ? BarFlags(t.intParam(0)) : name == "repeatBegin" ? 145 : 129);
             chord = nullptr;
         } else if (name == "key") {
-            const int fifths = t.intParam(0);
-            section.m_key.Set(std::min(std::abs(fifths), CKey::kMaxAccidentals), fifths <= 0);
+            const int fifths = std::clamp(t.intParam(0), -CKey::kMaxAccidentals, CKey::kMaxAccidentals);
+            const CKey key(std::abs(fifths), fifths <= 0);
+            if (!staffKeySeen || !m_currentVoice) {
+                // The score's first key is the section's and, until a part
+                // gives its own, every instrument's.
+                if (!importKeySeen) {
+                    section.m_key.Set(key.GetCount(), key.IsFlats());
+                    section.CopyKeyToDefinitions();
+                    importKeySeen = true;
+                }
+                if (m_currentDefinition && m_currentVoice)
+                    m_currentDefinition->m_key.Set(key.GetCount(), key.IsFlats());
+                spelling.Set(key.GetCount(), key.IsFlats());
+                staffKeySeen = m_currentVoice != nullptr;
+                continue;
+            }
+            // A change: on the bar line before it, whatever its style, else
+            // a slot of its own.
+            auto* e =
+                new CMetaEvent(MetaType::ClefChange, CString(), 0, 0, 256 + key.GetCount() + (fifths > 0 ? 16 : 0));
+            nChord* last = m_currentVoice->IsEmpty() ? nullptr : m_currentVoice->GetAt(m_currentVoice->GetSize() - 1);
+            if (last && last->IsBarLine() && (last->flags & 0x0C) == 0) {
+                last->flags = static_cast<WORD>(last->flags | 0x08);
+            } else {
+                last = appendChord(146);
+            }
+            last->events.Add(e);
+            spelling.Set(key.GetCount(), key.IsFlats());
+            chord = nullptr;
+        } else if (name == "tempoChange") {
+            const int tempo = t.intParam(0);
+            if (tempo > 0) pending.Add(new CMetaEvent(MetaType::Tempo, CString(), std::min(tempo, 4095), 0, 0));
         } else if (name == "meter") {
             const int beats = t.intParam(1), beatType = t.intParam(2);
             // A metre of no beats or no beat type cannot time a bar.
@@ -307,7 +359,8 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
                 section.m_metreDenominator = beatType;
             }
             if (m_currentVoice) {
-                if (m_metreSeen) appendChord(49);
+                // Unless the bar line before it stands already.
+                if (m_metreSeen && t.intParam(3) == 0) appendChord(49);
                 m_currentVoice->AddTimeSignatureChord(beats, beatType);
                 chord = nullptr;
             }

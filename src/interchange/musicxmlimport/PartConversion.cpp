@@ -62,7 +62,10 @@ int BeatsValue(const std::string& text)
 // Note type word to whole notes; 0/1 for an unknown word.
 rational TypeLength(const std::string& word)
 {
-    if (word == "long") return NoteTypeToRational(NoteType::longa);
+    // The value table stops at the whole note.
+    if (word == "breve") return rational(2, 1);
+    if (word == "long") return rational(4, 1);
+    if (word == "maxima") return rational(8, 1);
     return NoteTypeToRational(NoteType::ValueOf(word == "16th"    ? "t16th"
                                                 : word == "32nd"  ? "t32nd"
                                                 : word == "64th"  ? "t64th"
@@ -79,6 +82,60 @@ std::string SignOf(const std::string& accidental)
     if (accidental == "double-sharp" || accidental == "sharp-sharp") return "x";
     if (accidental == "flat-flat") return "bb";
     return accidental;
+}
+
+// One written value the model holds: an undotted length of a breve or
+// less, with at most one dot.
+struct Piece {
+    rational written;
+    int dots = 0;
+};
+
+// A length as plain and dotted values, longest first; what is left below a
+// 64th is dropped.
+void AddValues(rational total, std::vector<Piece>& out)
+{
+    for (rational v(2, 1); !(v < rational(1, 64)) && rational(0, 1) < total; v *= rational(1, 2)) {
+        rational dotted = v;
+        dotted *= rational(3, 2);
+        if (!(total < dotted)) {
+            out.push_back(Piece{v, 1});
+            total = Reduced(total - dotted);
+        } else if (!(total < v)) {
+            out.push_back(Piece{v, 0});
+            total = Reduced(total - v);
+        }
+    }
+}
+
+// The tied pieces of a note value with its dots: more than one dot gives a
+// dotted value and the rest, a value beyond a dotted breve gives breves
+// first.
+std::vector<Piece> Pieces(const rational& written, int dots)
+{
+    const rational breve(2, 1);
+    if (!(breve < written) && dots <= 1) return {Piece{written, dots}};
+    std::vector<Piece> out;
+    if (breve < written) {
+        rational total = written, add = written;
+        for (int d = 0; d < dots; ++d) {
+            add *= rational(1, 2);
+            total += add;
+        }
+        total.Rationalise();
+        for (int n = 0; rational(3, 1) < total && n < kMaxMeasureWholes; ++n) {
+            out.push_back(Piece{breve, 0});
+            total = Reduced(total - breve);
+        }
+        AddValues(total, out);
+        return out;
+    }
+    out.push_back(Piece{written, 1});
+    rational rest = written;
+    rest *= rational(1, 4);
+    for (const Piece& p : Pieces(Reduced(rest), dots - 2))
+        out.push_back(p);
+    return out;
 }
 
 // --- visitors over one element each -------------------------------------------
@@ -363,16 +420,28 @@ private:
     }
 };
 
-class barlinevisitor : public visitor<S_repeat> {
+class barlinevisitor : public visitor<S_repeat>, public visitor<S_bar_style> {
 public:
     bool forward = false, backward = false;
+    std::string style;
     void visitStart(S_repeat& e) override
     {
         const std::string d = e->GetAttributeValue("direction");
         forward = forward || d == "forward";
         backward = backward || d == "backward";
     }
+    void visitStart(S_bar_style& e) override { style = e->getValue(); }
 };
+
+// The bar line the model draws for a bar style word; 0 for a plain one.
+int BarStyleFlags(const std::string& style)
+{
+    static const std::map<std::string, int> k = {{"light-light", 49},  {"light-heavy", 177}, {"heavy", 225},
+                                                 {"heavy-heavy", 225}, {"heavy-light", 225}, {"dotted", 193},
+                                                 {"dashed", 193},      {"none", 33}};
+    auto it = k.find(style);
+    return it == k.end() ? 0 : it->second;
+}
 
 template <class V> void Visit(V& v, const Sxmlelement& e)
 {
@@ -399,7 +468,20 @@ struct Measure {
     std::vector<Event> events;
     rational length;
     bool repeatForward = false, repeatBackward = false;
+    int leftStyle = 0, rightStyle = 0; // bar line flags of the styles at either end, 0 plain
 };
+
+// The bar line between two measures (next null after the last): repeats
+// first, then the style at the end of the one or the start of the other.
+int BarFlagsBetween(const Measure& m, const Measure* next)
+{
+    const bool forward = next && next->repeatForward;
+    if (m.repeatBackward) return forward ? 161 : 129;
+    if (forward) return 145;
+    if (m.rightStyle) return m.rightStyle;
+    if (next && next->leftStyle) return next->leftStyle;
+    return 17;
+}
 
 class xmlpart2corvin {
 public:
@@ -516,8 +598,9 @@ private:
                 Visit(v, e);
                 if (v.divisions > 0) fDivisions = std::min(v.divisions, 100000L);
                 if (v.staves > 0) fStaves = std::clamp(v.staves, fStaves, 16);
-                if (v.hasKey) Add(measure, Event::Key, pos, v.fifths, 0);
+                // A new key stands after the metre change's bar line and signature.
                 if (v.beats > 0 && v.beatType > 0 && !v.senza) Add(measure, Event::Time, pos, v.beats, v.beatType);
+                if (v.hasKey) Add(measure, Event::Key, pos, v.fifths, 0);
                 for (const ClefData& c : v.clefs) {
                     Event ev;
                     ev.kind = Event::Clef;
@@ -563,6 +646,11 @@ private:
                 Visit(v, e);
                 measure.repeatForward = measure.repeatForward || v.forward;
                 measure.repeatBackward = measure.repeatBackward || v.backward;
+                const std::string location = e->GetAttributeValue("location");
+                if (location == "left")
+                    measure.leftStyle = BarStyleFlags(v.style);
+                else if (location.empty() || location == "right")
+                    measure.rightStyle = BarStyleFlags(v.style);
                 break;
             }
             default:
@@ -631,20 +719,21 @@ private:
         tag->add(course);
     }
 
-    void EmitNote(const NoteData& n)
+    bool Typed(const NoteData& n) const { return !n.measureRest && TypeLength(n.type).getNumerator() != 0; }
+
+    // The written values a note is drawn with, tied one to the next.
+    std::vector<Piece> PiecesOf(const NoteData& n) const
     {
-        const rational w = WrittenLength(n);
-        const bool typed = !n.measureRest && TypeLength(n.type).getNumerator() != 0;
-        // A rest of no note value (a whole bar's, or one of a length alone)
-        // becomes rests of note values.
-        if (n.rest && !typed) {
-            EmitRests(SoundingLength(n));
-            return;
-        }
+        if (!Typed(n)) return {Piece{WrittenLength(n), 0}};
+        return Pieces(WrittenLength(n), n.dots);
+    }
+
+    void EmitNote(const NoteData& n, const Piece& piece, bool first)
+    {
         const int course = n.string >= 1 && n.string <= 255 ? (n.string << 8) | std::clamp(n.fret, 0, 255) : 0;
         Scorvinelement tag = AddTag(fList, "note", {n.rest ? 0 : n.Pitch(), fRunStaff, fRunVoice});
-        tag->add(n.accidental);
-        tag->add(DurationCode(w, typed ? n.dots : 0));
+        tag->add(first ? n.accidental : std::string());
+        tag->add(DurationCode(piece.written, piece.dots));
         tag->add(course);
     }
 
@@ -652,28 +741,40 @@ private:
     {
         const std::vector<NoteData>& notes = ev.notes;
         const NoteData& first = notes.front();
+        // A rest of no note value (a whole bar's, or one of a length alone)
+        // becomes rests of note values.
+        if (first.rest && !first.grace && !Typed(first)) {
+            EmitRests(SoundingLength(first));
+            return;
+        }
+        const std::vector<Piece> pieces = PiecesOf(first);
         if (first.grace) {
             AddTag(fList, "grace");
             for (const NoteData& n : notes)
-                EmitNote(n);
+                EmitNote(n, pieces.front(), true);
             AddTag(fList, "endgroup")->add("");
             return;
         }
         if (primary && !first.lyric.empty()) AddTag(fList, "lyric")->add(first.lyric);
         const bool chord = notes.size() > 1;
-        if (chord) AddTag(fList, "chord");
         bool fermata = false;
-        for (const NoteData& n : notes) {
-            if (n.tie & 1) AddTag(fList, "tieBegin");
-            for (const auto& [number, below] : n.slurStarts)
-                AddTag(fList, "slurBegin", {number, below ? 1 : 0});
-            EmitNote(n);
-            if (n.tie & 2) AddTag(fList, "tieEnd");
-            for (int number : n.slurStops)
-                AddTag(fList, "slurEnd", {number});
-            fermata = fermata || n.fermata;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const bool opening = k == 0, closing = k + 1 == pieces.size();
+            if (chord) AddTag(fList, "chord");
+            for (const NoteData& n : notes) {
+                if (!n.rest && (!closing || (n.tie & 1))) AddTag(fList, "tieBegin");
+                if (opening)
+                    for (const auto& [number, below] : n.slurStarts)
+                        AddTag(fList, "slurBegin", {number, below ? 1 : 0});
+                EmitNote(n, pieces[k], opening);
+                if (!n.rest && (!opening || (n.tie & 2))) AddTag(fList, "tieEnd");
+                if (closing)
+                    for (int number : n.slurStops)
+                        AddTag(fList, "slurEnd", {number});
+                fermata = fermata || n.fermata;
+            }
+            if (chord) AddTag(fList, "endchord");
         }
-        if (chord) AddTag(fList, "endchord");
         if (fermata) AddTag(fList, "fermata");
     }
 
@@ -687,22 +788,27 @@ private:
         bool clefSeen = false;
         ClefData clef;
         int beats = 0, beatType = 0;
-        enum { None, Bar, RepeatEnd } pending = None;
+        bool keySeen = false;
+        int fifths = 0;
+        // The run that set the section's tempo carries the later changes.
+        const bool tempoRun = !fState.tempoSeen || (fState.tempoPart == fIndex && fState.tempoRun == run);
         for (size_t mi = 0; mi < fMeasures.size(); ++mi) {
             const Measure& m = fMeasures[mi];
-            // A change of metre at the start makes its own bar line.
-            bool metreBar = false;
+            // A change of metre at the start makes its own bar line, unless
+            // the bar line before it has a style of its own.
+            bool metreChange = false;
             for (const Event& ev : m.events)
                 if (ev.kind == Event::Time && Equal(ev.start, rational(0, 1)) && fState.metreSeen && mi > 0 &&
                     (ev.value1 != beats || ev.value2 != beatType))
-                    metreBar = true;
-            if (pending != None && !metreBar) {
-                if (pending == RepeatEnd)
-                    AddTag(fList, "repeatEnd");
-                else
-                    AddTag(fList, m.repeatForward ? "repeatBegin" : "bar");
+                    metreChange = true;
+            bool barStands = false;
+            if (mi > 0) {
+                const int flags = BarFlagsBetween(fMeasures[mi - 1], &m);
+                if (!metreChange || flags != 17) {
+                    AddTag(fList, "bar", {flags});
+                    barStands = metreChange;
+                }
             }
-            pending = None;
             rational pos(0, 1);
             auto fillTo = [&](const rational& t) {
                 if (pos < t) {
@@ -726,9 +832,12 @@ private:
                     clefSeen = true;
                     break;
                 case Event::Key:
-                    if (fState.keySeen) break;
+                    // The staff's first key, then each change of it.
+                    if (keySeen && ev.value1 == fifths) break;
+                    fillTo(ev.start);
                     AddTag(fList, "key", {ev.value1});
-                    fState.keySeen = true;
+                    keySeen = true;
+                    fifths = ev.value1;
                     break;
                 case Event::Time:
                     if (!fState.metreSeen) {
@@ -736,7 +845,8 @@ private:
                         fState.metreSeen = true;
                     } else if (mi > 0 && (ev.value1 != beats || ev.value2 != beatType)) {
                         fillTo(ev.start);
-                        AddTag(fList, "meter", {0, ev.value1, ev.value2});
+                        AddTag(fList, "meter",
+                               {0, ev.value1, ev.value2, barStands && Equal(ev.start, rational(0, 1)) ? 1 : 0});
                     }
                     beats = ev.value1;
                     beatType = ev.value2;
@@ -745,6 +855,12 @@ private:
                     if (ev.tempo > 0 && !fState.tempoSeen) {
                         AddTag(fList, "tempo", {ev.tempo});
                         fState.tempoSeen = true;
+                        fState.tempoPart = fIndex;
+                        fState.tempoRun = run;
+                        fState.tempo = ev.tempo;
+                    } else if (ev.tempo > 0 && tempoRun && ev.tempo != fState.tempo) {
+                        AddTag(fList, "tempoChange", {ev.tempo});
+                        fState.tempo = ev.tempo;
                     }
                     if (!primary || ev.staff != staff) break;
                     for (const std::string& d : ev.dynamics)
@@ -757,12 +873,8 @@ private:
                 }
             }
             fillTo(m.length);
-            pending = m.repeatBackward ? RepeatEnd : Bar;
         }
-        if (pending == RepeatEnd)
-            AddTag(fList, "repeatEnd");
-        else if (pending == Bar)
-            AddTag(fList, "bar");
+        if (!fMeasures.empty()) AddTag(fList, "bar", {BarFlagsBetween(fMeasures.back(), nullptr)});
         AddTag(fList, "endstaff");
     }
 

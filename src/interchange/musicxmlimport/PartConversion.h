@@ -42,8 +42,9 @@ struct NoteData {
 // once per import.
 struct ConversionState {
     bool metreSeen = false;
-    bool keySeen = false;
     bool tempoSeen = false;
+    int tempoPart = -1, tempoRun = -1; // the run that gave the section's tempo
+    int tempo = 0;                     // the tempo in force in that run
 };
 
 class xml2corvinvisitor {

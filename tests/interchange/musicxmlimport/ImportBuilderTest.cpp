@@ -160,6 +160,90 @@ TEST(MusicXmlBuilder, KeyTagsSetTheSectionKey)
     }
 }
 
+// B flat (MIDI 70) stands on another step in F major than in C or D major.
+TEST(MusicXmlBuilder, AStaffsFirstKeySpellsItsNotesAndLaterKeysAreChangesInTheVoice)
+{
+    const std::string bb = NoteTag(58);
+    Built b = Build(std::string(kStaff) + "key -1; " + bb + "bar; key 2; " + bb + "bar 49; key 0; " + bb +
+                        "endstaff; staff 1 1 1 0 1; key 3; " + bb + "endstaff",
+                    2);
+    EXPECT_EQ(b.section->m_key.GetCount(), 1) << "the score's first key";
+    EXPECT_TRUE(b.section->m_key.IsFlats());
+    const CKey& first = b.section->m_definitions.GetAt(0)->m_key;
+    const CKey& second = b.section->m_definitions.GetAt(1)->m_key;
+    EXPECT_EQ(std::make_pair(first.GetCount(), first.IsFlats()), std::make_pair(1, true));
+    EXPECT_EQ(std::make_pair(second.GetCount(), second.IsFlats()), std::make_pair(3, false)) << "its own first key";
+
+    std::vector<int> steps;
+    for (const Slot& c : Ordinary(b.voice))
+        steps.push_back(c.notes.at(0).step);
+    EXPECT_EQ(steps, (std::vector<int>{CKey(1, true).PitchToStep(70), CKey(2, false).PitchToStep(70),
+                                       CKey(0, true).PitchToStep(70)}));
+    ASSERT_NE(steps[0], steps[1]);
+    EXPECT_EQ(Ordinary(Voice(*b.section, 1)).at(0).notes.at(0).step, CKey(3, false).PitchToStep(70));
+
+    // The model's key word: the count, 16 for sharps, 256 for a key set.
+    std::vector<std::pair<int, int>> changes; // slot flags, key word
+    for (const Slot& s : b.voice)
+        for (const Event& e : s.events)
+            if (e.type == MetaType::ClefChange) changes.emplace_back(s.flags, e.value3);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{25, 256 + 2 + 16}, {49 | 8, 256}}))
+        << "on the bar line before it, which keeps its style";
+    // Where no bar line stands, the change takes a slot of its own.
+    Built alone = Build(std::string(kStaff) + "key 0; " + NoteTag(48) + "key 3; " + NoteTag(50) + "endstaff");
+    ASSERT_GE(alone.voice.size(), 3u);
+    EXPECT_EQ(alone.voice[1].flags, 146);
+    EXPECT_TRUE(alone.voice[1].Has(MetaType::ClefChange));
+}
+
+TEST(MusicXmlBuilder, ALaterTempoGoesOnTheNextChord)
+{
+    Built b = Build("tempo 60; " + std::string(kStaff) + NoteTag(48) + "tempoChange 90; " + NoteTag(50) +
+                    "tempoChange 0; " + NoteTag(52) + "endstaff");
+    EXPECT_EQ(b.section->m_tempoWord & 0xFFF, 60u);
+    std::vector<int> tempi;
+    for (const Slot& c : Ordinary(b.voice))
+        for (const Event& e : c.events)
+            if (e.type == MetaType::Tempo) tempi.push_back(e.value1);
+    EXPECT_EQ(tempi, std::vector<int>{90}) << "a tempo of 0 sets nothing";
+    EXPECT_TRUE(Ordinary(b.voice).at(1).Has(MetaType::Tempo));
+}
+
+TEST(MusicXmlBuilder, BarTagsTakeTheModelsBarStylesOnly)
+{
+    struct Case {
+        const char* tag;
+        WORD flags;
+    } cases[] = {{"bar 49", 49}, {"bar 177", 177},  {"bar 225", 225},     {"bar 193", 193},
+                 {"bar 33", 33}, {"bar 161", 161},  {"repeatBegin", 145}, {"repeatEnd", 129},
+                 {"bar 18", 17}, {"bar 99999", 17}, {"bar -1", 17}};
+    for (const Case& c : cases) {
+        Built b = Build(std::string(kStaff) + NoteTag(48) + c.tag + "; " + NoteTag(50) + "endstaff");
+        ASSERT_GE(b.voice.size(), 3u) << c.tag;
+        EXPECT_EQ(b.voice[1].flags & 0xFFF3, c.flags) << c.tag;
+    }
+    // A metre change after a styled bar line opens no second one.
+    Built b = Build(std::string(kStaff) + "meter 0 4 4; " + NoteTag(48) + "bar 129; meter 0 3 4 1; " + NoteTag(50) +
+                    "endstaff");
+    EXPECT_EQ(BarLines(b.voice, 129), 1);
+    EXPECT_EQ(BarLines(b.voice, 49), 0);
+}
+
+TEST(MusicXmlBuilder, ACClefSitsOnItsLine)
+{
+    Built b = Build(std::string(kStaff) + "clef 2 4 0; " + NoteTag(48) + "clef 2 1 0; " + NoteTag(50) + "clef 2 9 0; " +
+                    NoteTag(52) + "endstaff");
+    const CClef* staff = b.section->m_definitions.GetAt(0)->GetStaff(0);
+    EXPECT_EQ(staff->m_clef, CClef::clefC);
+    EXPECT_EQ(staff->m_raiseClef, 2) << "tenor clef: a line above the alto clef's";
+    std::vector<std::pair<int, int>> changes; // clef, raise
+    for (const Slot& s : b.voice)
+        for (const Event& e : s.events)
+            if (e.type == MetaType::ClefChange) changes.emplace_back(e.value1, e.value2);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{65536 + CClef::clefC, -4}, {65536 + CClef::clefC, 0}}))
+        << "soprano clef, then a line the staff has not";
+}
+
 TEST(MusicXmlBuilder, GraceNotesLeaveNoTrace)
 {
     Built b =

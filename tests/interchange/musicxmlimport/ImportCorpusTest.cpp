@@ -142,11 +142,11 @@ TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
          [&](CSystemArray& s) {
              auto v = Voice(s, 0);
              EXPECT_EQ(prefix(Ticks(v), 3), (Ints{96, 96, 192}));
-             EXPECT_EQ(NoteCount(v), 11);
-             // The file's lengths, less what one dot fewer takes from its double-dotted half note.
+             EXPECT_EQ(NoteCount(v), 12) << "eleven notes, one of them in two tied chords";
+             // The file's lengths: its double-dotted half note is a dotted half and a tied eighth.
              const int file = 96 + 96 + 192 + 192 + 576 + 576 + 768 + 768 + (192 + 48) + 240 + 672 + 672 + (768 + 96) +
                               864 + 48 + 2976 + 768;
-             EXPECT_EQ(TotalTicks(v), file - 96);
+             EXPECT_EQ(TotalTicks(v), file);
          }},
         {"21b-Chords-TwoNotes.xml",
          [&](CSystemArray& s) {
@@ -201,6 +201,55 @@ TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
              EXPECT_EQ(Measures(Voice(s, 0)), 46);
              EXPECT_EQ(s.m_key.GetCount(), 7) << "the first key: seven flats";
              EXPECT_TRUE(s.m_key.IsFlats());
+             // Keys beyond seven accidentals count as seven: one change for
+             // each of the fifteen keys after the first.
+             std::vector<std::pair<int, bool>> keys;
+             for (const Slot& x : Voice(s, 0))
+                 for (const Event& e : x.events)
+                     if (e.type == MetaType::ClefChange) keys.emplace_back(e.value3 & 7, (e.value3 & 16) == 0);
+             ASSERT_EQ(keys.size(), 14u);
+             EXPECT_EQ(keys.front(), std::make_pair(6, true));
+             EXPECT_EQ(keys[6], std::make_pair(0, true));
+             EXPECT_EQ(keys.back(), std::make_pair(7, false));
+         }},
+        {"12a-Clefs.xml",
+         [&](CSystemArray& s) {
+             EXPECT_EQ(s.m_definitions.GetAt(0)->GetStaff(0)->m_clef, CClef::clefG);
+             std::vector<std::pair<int, int>> clefs; // clef, raise of each change
+             for (const Slot& x : Voice(s, 0))
+                 for (const Event& e : x.events)
+                     if (e.type == MetaType::ClefChange) clefs.emplace_back(e.value1 - 65536, e.value2);
+             const int G8 = CClef::clefG8, G = CClef::clefG, F = CClef::clefF, C = CClef::clefC;
+             EXPECT_EQ(clefs, (std::vector<std::pair<int, int>>{{C, 0},
+                                                                {C, 2},
+                                                                {F, 0},
+                                                                {G8, 0},
+                                                                {F, 0},
+                                                                {F, 0},
+                                                                {G, 0},
+                                                                {C, 4},
+                                                                {C, -2},
+                                                                {C, -4},
+                                                                {G8, 0},
+                                                                {F, 0},
+                                                                {G, 0}}));
+         }},
+        {"46a-Barlines.xml",
+         [&](CSystemArray& s) {
+             Ints bars;
+             for (const Slot& x : Voice(s, 0))
+                 if (x.IsBar() && (x.flags & 0xFFF3) != 65) bars.push_back(x.flags == nChord::kBareBar ? 17 : x.flags);
+             // The closing plain bar line goes with layout.
+             EXPECT_EQ(bars, (Ints{17, 17, 193, 193, 225, 49, 177, 225, 225, 17, 17, 33}));
+         }},
+        {"31c-MetronomeMarks.xml", // dotted quarters as quarters a minute
+         [&](CSystemArray& s) {
+             EXPECT_EQ(s.m_tempoWord & 0xFFF, 150u);
+             Ints tempi;
+             for (const Slot& x : Voice(s, 0))
+                 for (const Event& e : x.events)
+                     if (e.type == MetaType::Tempo) tempi.push_back(e.value1);
+             EXPECT_EQ(tempi, Ints{116});
          }},
         {"45a-SimpleRepeat.xml", [&](CSystemArray& s) { EXPECT_EQ(BarLines(Voice(s, 0), 129), 1); }},
         {"43a-PianoStaff.xml",

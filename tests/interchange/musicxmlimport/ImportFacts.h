@@ -26,12 +26,13 @@ struct Note {
     int pitch = 0;
     int course = 0;
     int fret = 0;
+    int step = 0; // the staff step the key spells it on
     bool tied = false;
 };
 
 struct Event {
     int type = 0;
-    int value1 = 0, value3 = 0;
+    int value1 = 0, value2 = 0, value3 = 0;
     std::string text;
 };
 
@@ -70,10 +71,11 @@ inline std::vector<Slot> Voice(CSystemArray& section, int definition, int voice 
             x.course = n->course;
             x.fret = n->course < 16 ? n->pitch - 23 - d->m_tab.GetOpenPitch(n->course) : -1;
             x.tied = (n->links & 0x0F00) == 0x0800;
+            x.step = n->staffPitch;
             s.notes.push_back(x);
         }
         for (const CMetaEvent* e : c->events.items())
-            if (e) s.events.push_back(Event{e->type, e->value1, e->value3, e->text.ToUtf8()});
+            if (e) s.events.push_back(Event{e->type, e->value1, e->value2, e->value3, e->text.ToUtf8()});
         out.push_back(s);
     }
     d->GetVoice(voice).RemoveAll();

@@ -263,3 +263,170 @@ TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
     EXPECT_EQ(run("import-musicxml '" + bad + "' '" + plk + "'", out), 1);
     EXPECT_EQ(out, "plktool: " + bad + ": " + MusicXMLImport::kNoParts + "\n");
 }
+
+namespace {
+
+// One part of measures given whole, the first with divisions and the metre.
+std::string OnePart(const std::vector<std::string>& measures, int divisions = 1, const std::string& time = "4/4")
+{
+    const size_t slash = time.find('/');
+    std::string s = "<part id=\"P1\">";
+    for (size_t m = 0; m < measures.size(); ++m) {
+        s += "<measure number=\"" + std::to_string(m + 1) + "\">";
+        if (m == 0)
+            s += "<attributes><divisions>" + std::to_string(divisions) + "</divisions><time><beats>" +
+                 time.substr(0, slash) + "</beats><beat-type>" + time.substr(slash + 1) +
+                 "</beat-type></time></attributes>";
+        s += measures[m] + "</measure>";
+    }
+    return Partwise(ScorePart("P1", "Lute"), s + "</part>");
+}
+
+std::string NoteXml(const std::string& step, int octave, int duration, const std::string& type, int dots = 0,
+                    const std::string& extra = "")
+{
+    std::string s = "<note>" + extra + "<pitch><step>" + step + "</step><octave>" + std::to_string(octave) +
+                    "</octave></pitch><duration>" + std::to_string(duration) + "</duration><type>" + type + "</type>";
+    for (int d = 0; d < dots; ++d)
+        s += "<dot/>";
+    return s + "</note>";
+}
+
+// The bar lines of a voice by their flags, a plain one as 17; the section's
+// closing plain bar line, which layout takes away, and system breaks left out.
+std::vector<int> BarFlagsOf(const std::vector<Slot>& voice)
+{
+    std::vector<int> out;
+    for (const Slot& s : voice)
+        if (s.IsBar() && (s.flags & 0xFFF3) != 65) out.push_back(s.flags == nChord::kBareBar ? 17 : s.flags);
+    return out;
+}
+
+} // namespace
+
+// The bar styles and repeats at either end of two measures: the bar line
+// between them and the one closing the second.
+TEST(MusicXmlImportFile, BarStylesAndRepeatsBecomeTheModelsBarLines)
+{
+    auto barline = [](const std::string& location, const std::string& style, const std::string& repeat = "") {
+        return "<barline location=\"" + location + "\">" +
+               (style.empty() ? "" : "<bar-style>" + style + "</bar-style>") +
+               (repeat.empty() ? "" : "<repeat direction=\"" + repeat + "\"/>") + "</barline>";
+    };
+    const std::string whole = NoteXml("C", 4, 4, "whole");
+    struct Case {
+        std::string end1, start2, end2;
+        std::vector<int> bars;
+    } cases[] = {
+        {barline("right", "light-light"), "", "", {49}},
+        {"", "", barline("right", "light-heavy"), {17, 177}},
+        {barline("right", "heavy"), "", barline("right", "none"), {225, 33}},
+        {barline("right", "dashed"), "", barline("right", "dotted"), {193, 193}},
+        {"", barline("left", "heavy-light"), "", {225}},
+        {barline("right", "light-heavy", "backward"), barline("left", "heavy-light", "forward"), "", {161}},
+        {barline("right", "light-heavy", "backward"), "", "", {129}},
+        {"", barline("left", "heavy-light", "forward"), barline("right", "light-heavy", "backward"), {145, 129}},
+        {barline("middle", "light-light"), "", barline("right", "tick"), {17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end1 + " | " + c.start2 + " | " + c.end2);
+        Imported r = Import(OnePart({whole + c.end1, c.start2 + whole + c.end2}));
+        ASSERT_EQ(r.status, 1);
+        EXPECT_EQ(BarFlagsOf(Voice(r.Section(), 0)), c.bars);
+    }
+}
+
+// Values the model holds in no one chord arrive as tied chords of the same
+// length: two dots or more, and anything beyond a dotted breve.
+TEST(MusicXmlImportFile, LongerValuesThanOneChordHoldsBecomeTiedChords)
+{
+    using Ints = std::vector<int>;
+    struct Case {
+        const char* what;
+        std::string measure;
+        int divisions;
+        const char* time;
+        std::vector<std::string> chords;
+        Ints ticks;
+        std::vector<bool> tied;
+    } cases[] = {
+        {"a double-dotted half",
+         NoteXml("C", 4, 28, "half", 2) + NoteXml("D", 4, 4, "eighth"),
+         8,
+         "4/4",
+         {"60", "60", "62"},
+         Ints{576, 96, 96},
+         {false, true, false}},
+        {"a triple-dotted quarter",
+         NoteXml("C", 4, 15, "quarter", 3) + NoteXml("D", 4, 1, "32nd") + NoteXml("E", 4, 16, "half"),
+         8,
+         "4/4",
+         {"60", "60", "62", "64"},
+         Ints{288, 72, 24, 384},
+         {false, true, false, false}},
+        {"a double-dotted chord",
+         NoteXml("C", 4, 28, "half", 2) + NoteXml("E", 4, 28, "half", 2, "<chord/>") + NoteXml("D", 4, 4, "eighth"),
+         8,
+         "4/4",
+         {"64 60", "64 60", "62"},
+         Ints{576, 96, 96},
+         {false, true, false}},
+        {"a long", NoteXml("C", 4, 16, "long"), 1, "4/1", {"60", "60"}, Ints{1536, 1536}, {false, true}},
+        {"a dotted breve stays one chord", NoteXml("C", 4, 12, "breve", 1), 1, "3/1", {"60"}, Ints{2304}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Imported r = Import(OnePart({c.measure}, c.divisions, c.time));
+        ASSERT_EQ(r.status, 1);
+        const std::vector<Slot> v = Voice(r.Section(), 0);
+        EXPECT_EQ(Chords(v), c.chords);
+        EXPECT_EQ(Ticks(v), c.ticks);
+        std::vector<bool> tied;
+        for (const Slot& s : Ordinary(v))
+            tied.push_back(!s.notes.empty() && s.notes.front().tied);
+        EXPECT_EQ(tied, c.tied);
+    }
+}
+
+// Each part's first key is its instrument's; a later key or tempo stands
+// where the file changes it.
+TEST(MusicXmlImportFile, KeysAndTemposChangeWhereTheFileChangesThem)
+{
+    const std::string key = "<attributes><key><fifths>1</fifths></key></attributes>";
+    const std::string tempo = "<direction><direction-type><metronome><beat-unit>quarter</beat-unit>"
+                              "<per-minute>90</per-minute></metronome></direction-type></direction>";
+    const std::string first = "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><key>"
+                              "<fifths>-2</fifths></key><time><beats>2</beats><beat-type>4</beat-type></time>"
+                              "</attributes><sound tempo=\"60\"/>" +
+                              NoteXml("B", 4, 2, "half", 0, "") + "</measure><measure number=\"2\">" + key + tempo +
+                              NoteXml("F", 5, 1, "quarter") +
+                              "<note><pitch><step>F</step><alter>1</alter><octave>5"
+                              "</octave></pitch><duration>1</duration><type>quarter</type></note></measure></part>";
+    const std::string second = "<part id=\"P2\"><measure number=\"1\"><attributes><divisions>1</divisions><key>"
+                               "<fifths>0</fifths></key></attributes>" +
+                               NoteXml("C", 4, 2, "half") + "</measure><measure number=\"2\">" +
+                               NoteXml("C", 4, 2, "half") + "</measure></part>";
+    Imported r = Import(Partwise(ScorePart("P1", "Flute") + ScorePart("P2", "Lute"), first + second));
+    ASSERT_EQ(r.status, 1);
+    CSystemArray& s = r.Section();
+    EXPECT_EQ(std::make_pair(s.m_key.GetCount(), s.m_key.IsFlats()), std::make_pair(2, true));
+    EXPECT_EQ(s.m_tempoWord & 0xFFF, 60u);
+    const CKey& flute = s.m_definitions.GetAt(0)->m_key;
+    const CKey& lute = s.m_definitions.GetAt(1)->m_key;
+    EXPECT_EQ(std::make_pair(flute.GetCount(), flute.IsFlats()), std::make_pair(2, true));
+    EXPECT_EQ(lute.GetCount(), 0);
+
+    const std::vector<Slot> v = Voice(s, 0);
+    std::vector<int> keyWords;
+    for (const Slot& x : v)
+        for (const Event& e : x.events)
+            if (e.type == MetaType::ClefChange) keyWords.push_back(e.value3);
+    EXPECT_EQ(keyWords, std::vector<int>{256 + 1 + 16}) << "one sharp, once";
+    const std::vector<Slot> chords = Ordinary(v);
+    ASSERT_EQ(chords.size(), 3u);
+    EXPECT_EQ(chords[0].notes.at(0).step, CKey(2, true).PitchToStep(70)) << "B flat in B flat major";
+    EXPECT_EQ(chords[2].notes.at(0).step, CKey(1, false).PitchToStep(78)) << "F sharp in G major";
+    EXPECT_TRUE(chords[1].Has(MetaType::Tempo));
+    for (const Slot& x : Ordinary(Voice(s, 1)))
+        EXPECT_FALSE(x.Has(MetaType::Tempo)) << "the tempo is the first part's";
+}
