@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -79,6 +80,31 @@ int PdfPages(const std::string& path)
 }
 
 } // namespace
+
+// Without a printer the view's page is the paper the document names, the
+// page its pages are drawn on, not always A4 portrait.
+TEST(EditingView, WithoutAPrinterThePageIsTheDocumentsPaper)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a default printer is installed";
+    struct Case {
+        int code;
+        bool landscape;
+        CSize size;
+    } cases[] = {{1, false, CSize(2159, 2794)}, {1, true, CSize(2794, 2159)}, {8, false, CSize(2970, 4200)},
+                 {9, true, CSize(2970, 2100)},  {11, false, CSize(1480, 2100)}, {77, false, CSize(2100, 2970)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrinterPageSize(c.landscape, c.code), c.size) << c.code << " " << c.landscape;
+
+    OpenView v({3});
+    CPageDlg& ps = v.doc.m_settings.m_pageSettings;
+    ps.m_paperSize = 1;
+    ps.m_printerLandscape = 1;
+    CPellarkView& view = *v.view;
+    view.SetZoom(200);
+    view.SetZoom(100);
+    const int dpi = view.logicalDpiX();
+    EXPECT_EQ(view.GetTotalSize(), CSize(MulDiv(2794, dpi, 254) + 100, MulDiv(2159, dpi, 254) + 100));
+}
 
 TEST(EditingView, PageCountAndScrollSizeAtTwoZooms)
 {

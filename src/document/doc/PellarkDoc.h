@@ -115,6 +115,9 @@ public:
     // p after the front pages of the job (or of the current section when not
     // every section is printed).
     void DrawPage(CDC& dc, int page);
+    // The width the current system takes in linear mode: its longest part in
+    // ticks (at least 50) times the page settings' scale.
+    int GetCurrentSystemWidth() const;
     // With build 0 only resets and returns 0; with 1 lays the job out and
     // returns its number of pages.
     int Paginate(bool build);

@@ -1,5 +1,7 @@
 #include "framework/ui/PrinterPage.h"
 
+#include "framework/core/PaperSize.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -33,10 +35,11 @@ void SetPrinterPaper(QPrinter& printer, bool landscape, int paperSize)
 
 CSize GetPrinterPageSize(bool landscape, int paperSize)
 {
-    if (QPrinterInfo::defaultPrinter().isNull()) return CSize(2100, 2970);
+    // Without a printer the document's own paper, as its pages are drawn on.
+    if (QPrinterInfo::defaultPrinter().isNull()) return PaperSizeTenthsMm(paperSize, landscape);
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::ScreenResolution);
     SetPrinterPaper(printer, landscape, paperSize);
     const QRectF r = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    if (r.width() <= 0 || r.height() <= 0) return CSize(2100, 2970);
+    if (r.width() <= 0 || r.height() <= 0) return PaperSizeTenthsMm(paperSize, landscape);
     return CSize(static_cast<int>(r.width() * 10 + 0.5), static_cast<int>(r.height() * 10 + 0.5));
 }

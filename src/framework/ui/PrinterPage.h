@@ -6,7 +6,7 @@ class QPrinter;
 
 // The printable size of the default printer for a paper code (the
 // Windows DMPAPER numbers: 1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5) and an
-// orientation; 2100 by 2970 (A4 portrait) without a printer.
+// orientation; without a printer the paper of the code itself.
 CSize GetPrinterPageSize(bool landscape, int paperSize);
 // Sets a printer's paper and orientation from the same values.
 void SetPrinterPaper(QPrinter& printer, bool landscape, int paperSize);

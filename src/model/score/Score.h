@@ -179,6 +179,9 @@ public:
     void SetTempoFromWord(const CString& word);
     int SwapInstrumentWithNext();
     void CopyKeyToDefinitions();
+    // Every staff of every instrument forgets the clef change it carried
+    // from a system drawn before (defined with the page drawing).
+    void ResetCarriedClefChanges();
     CString GetInstrumentListText() const;
     // Per system from 1 the bar-number step; the section's last bar number.
     int GetSystemBarCounts(CDWordArray& list);

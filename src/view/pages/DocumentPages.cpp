@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -199,6 +200,14 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
     }
 }
 
+int CPellarkDoc::GetCurrentSystemWidth() const
+{
+    const CStaveArray* system = GetCurrentSystem();
+    const long long ticks = std::max(system ? system->GetMaxPartDuration() : 0, 50);
+    const int scale = m_settings.m_pageSettings.m_scale > 0 ? m_settings.m_pageSettings.m_scale : 100;
+    return static_cast<int>(std::min<long long>(ticks * scale, std::numeric_limits<int>::max()));
+}
+
 void CPellarkDoc::DrawPage(CDC& dc, int p)
 {
     CPageDlg& page = m_settings.m_pageSettings;
@@ -206,6 +215,8 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
     ActiveDocumentScope active(this);
     page.m_footnotes.Empty();
     page.m_footnoteCounter = 1;
+    // A section in linear mode is one system as wide as its music.
+    if (m_settings.m_linearMode) page.m_pageRect.right = GetCurrentSystemWidth();
     const bool printing = dc.IsPrinting();
     CRect textArea;
     if (printing && page.m_printAllSections) {

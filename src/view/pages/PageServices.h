@@ -7,6 +7,7 @@
 
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/PaperSize.h"
 
 class CDC;
 class CPageDlg;
@@ -66,9 +67,6 @@ struct PrinterPage {
 PrinterPage GetPrinterPage();
 // The device of the running print job (not owned); null when it ends.
 void SetPrintJobDevice(CDC* dc);
-// The paper of a printer paper-size code in tenths of a millimetre, portrait
-// or landscape; codes the program does not know give A4.
-CSize PaperSizeTenthsMm(int paperCode, bool landscape);
 
 // Draws one system with its top at rect.top between rect.left and
 // rect.right; sets rect.bottom to where the system ends and returns 0 when

@@ -8,6 +8,14 @@
 
 #include <algorithm>
 
+void CSystemArray::ResetCarriedClefChanges()
+{
+    for (CInstrumentDlg* d : m_definitions)
+        if (d)
+            for (CClef* staff : d->GetStaves())
+                if (staff) staff->m_clefOverride = nullptr;
+}
+
 CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>& systems, int first, int count,
                       int pageNumber)
 {
@@ -15,6 +23,9 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     const CRect area = DrawPageSheet(page, dc, pageNumber);
     const int size = static_cast<int>(systems.size());
     if (first < 0 || first >= size || count <= 0) return area;
+    // A clef change holds for the later systems of its own page only.
+    for (CSystemArray* s : doc.m_sections)
+        if (s) s->ResetCarriedClefChanges();
     const int n = std::min(count, size - first);
     GraphicUtil g(&dc, page.m_zoom);
     // The indent of the section being drawn, millimetres as tenths.

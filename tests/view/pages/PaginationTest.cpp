@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "PagesFixture.h"
+#include "framework/gdi/RecordingDC.h"
+#include "view/pages/PrintLoop.h"
 #include "support/DefaultInstrument.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -142,3 +144,57 @@ TEST_F(Pagination, CommentsFacsimilesAndPageBreaksFollowTheirSection)
 }
 
 } // namespace
+
+// A clef change drawn on a page holds for that page's later systems and not
+// for the next page, which starts with the staff's own clef.
+TEST_F(Pagination, AClefChangeHoldsForTheRestOfItsPageOnly)
+{
+    Sections(doc, {3}, 2);
+    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    CClef* staff = s.m_definitions.GetAt(0)->GetStaff(0);
+    staff->m_tablature = 0;
+    staff->m_clef = CClef::clefG;
+    s.CopyStaffToAllSystems(0, 0, *staff);
+    // The first system's first bar line changes to the F clef.
+    nChord* bar = nullptr;
+    for (nChord* c : s.GetAt(0)->GetAt(0)->m_voice1)
+        if (c && c->IsBarLine() && !bar) bar = c;
+    ASSERT_TRUE(bar);
+    bar->flags = 1 | (2 << 2) | (1 << 4);
+    bar->rhythm = 0; // part 0, staff 0
+    bar->events.Add(new CMetaEvent(MetaType::ClefChange, CString(), 65536 + CClef::clefF, 0, 0));
+
+    CRecordingDC dc(96, 96, true, CSize(794, 1123));
+    PreparePageRect(doc, dc);
+    doc.DrawPage(dc, 0);
+    ASSERT_NE(staff->m_clefOverride, nullptr) << "the page's second system keeps the F clef";
+    EXPECT_EQ(staff->m_clefOverride->value1 & 15, CClef::clefF);
+    doc.DrawPage(dc, 1);
+    EXPECT_EQ(staff->m_clefOverride, nullptr);
+}
+
+// In linear mode the section is drawn as one line: the page is as wide as
+// the current system's longest part, in ticks times the page scale.
+TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
+{
+    Sections(doc, {2}, 2);
+    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    doc.m_settings.m_linearMode = 1;
+    const int ticks = 5 * 4 * 192; // five bars of four quarters
+    struct Case {
+        int scale, width;
+    } cases[] = {{1, ticks}, {2, 2 * ticks}, {0, 100 * ticks}};
+    for (const Case& c : cases) {
+        doc.m_settings.m_pageSettings.m_scale = c.scale;
+        EXPECT_EQ(doc.GetCurrentSystemWidth(), c.width) << c.scale;
+        CRecordingDC dc(96, 96, true);
+        doc.DrawPage(dc, 0);
+        EXPECT_EQ(doc.m_settings.m_pageSettings.m_pageRect.right, c.width) << c.scale;
+    }
+    doc.m_settings.m_linearMode = 0;
+    doc.m_settings.m_pageSettings.m_pageRect = CRect(0, 0, 800, 1100);
+    CRecordingDC dc(96, 96, true);
+    doc.DrawPage(dc, 0);
+    EXPECT_EQ(doc.m_settings.m_pageSettings.m_pageRect.right, 800) << "a page of its paper otherwise";
+}
