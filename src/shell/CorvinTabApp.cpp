@@ -174,6 +174,7 @@ void CCorvinTabApp::RegisterCommands()
     OnCommand(cmd::kFileNew, [this] { OnFileNew(); });
     OnCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
     OnCommand(cmd::kSaveAll, [this] { OnSaveAll(); });
+    OnCommand(cmd::kRunTabProgram, [this] { OnRunTabProgram(); });
     OnCommand(cmd::kPrintSetup, [this] {
         QPrinter printer;
         UiPrompts().PrintDialog(m_mainFrame.get(), printer);

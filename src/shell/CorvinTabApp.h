@@ -14,6 +14,7 @@
 #include <vector>
 
 class CMainFrame;
+class QListWidget;
 class CPellarkView;
 
 class CCorvinTabApp : public CCmdTarget {
@@ -61,6 +62,30 @@ public:
     std::vector<CPellarkDoc*> Documents() const;
     // The title shown for a document: its file name, or "Untitled".
     QString DocumentTitle(const CPellarkDoc* doc) const;
+
+    // Services for the panes and commands.
+    // A zip package of the file beside it, holding it under its name; path
+    // becomes the package's.
+    bool ZipDocument(QString& path);
+    // The files in a package the user names (same names numbered).
+    bool ZipGroup(QString& zipPath, const QStringList& files);
+    // To the desktop's trash.
+    bool RecycleFile(const QString& path);
+    // The ".pkt" files of the templates folder; a missing folder lists none.
+    QStringList TemplateFiles(bool reportMissing);
+    void FillTemplateList(QListWidget* list);
+    // A template file of the templates folder, by its bare name.
+    bool DeleteTemplateFile(const QString& name);
+    bool PromptTemplateFile();
+    // The names of the instrument database, and deleting one (asked first).
+    void FillInstrumentList(QListWidget* list);
+    bool DeleteInstrumentTemplate(int index);
+    // The plain-text tablature typesetter: chosen by the user, run on a file
+    // with "-P" in the file's folder, its "out.ps" opened when it succeeded.
+    bool OnSetTabProgramPath(QString& path);
+    bool RunTabProgram(const QString& file);
+    void OnRunTabProgram();
+    static constexpr int kTypesetterTimeoutMs = 60000;
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CommandRouter& Router() { return m_router; }

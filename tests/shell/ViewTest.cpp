@@ -6,10 +6,15 @@
 #include "framework/ui/PrinterPage.h"
 #include "support/DefaultInstrument.h"
 #include "view/ui/PellarkView.h"
+#include "view/ui/SectionListBoxes.h"
+#include "view/ui/ViewCursors.h"
 #include "view/ui/ZoomView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
@@ -401,4 +406,183 @@ TEST(EditingView, StatusTextsAfterAPaintAndNoneWithoutASection)
     EXPECT_EQ(panes[10], "120%");
     EXPECT_FALSE(panes[8].isEmpty()); // the section's key
     CPellarkView::SetStatusSink({});
+}
+
+TEST(ScrollView, AutoScrollStepsTowardTheMouseAndShowsItsDirection)
+{
+    CPellarkView::SetDefaultZoom(100);
+    OpenView v({20});
+    CPellarkView& view = *v.view;
+    view.resize(300, 200);
+    QCoreApplication::processEvents();
+    view.ScrollToPosition(CPoint(100, 100));
+    view.BeginAutoScroll(CPoint(50, 50));
+    ASSERT_TRUE(view.IsAutoScrolling());
+    ASSERT_NE(view.OriginWindow(), nullptr);
+    EXPECT_EQ(view.OriginWindow()->geometry(), QRect(50, 50, 30, 30));
+    struct Case {
+        CPoint mouse;
+        int cursor;
+        CPoint scrolled; // from (100, 100)
+    };
+    const Case cases[] = {
+        {{50, 50}, viewcursor::kStill, {100, 100}}, // on the origin
+        {{54, 54}, viewcursor::kStill, {100, 100}}, // inside the still zone
+        {{55, 50}, viewcursor::kRight, {100, 100}}, // a direction, too near to move
+        {{58, 50}, viewcursor::kRight, {101, 100}}, // a pixel a tick
+        {{70, 30}, viewcursor::kUp, {100, 98}},     // a tie goes to the vertical
+        {{50, 90}, viewcursor::kDown, {100, 105}},  {{10, 52}, viewcursor::kLeft, {95, 100}},
+    };
+    for (const Case& c : cases) {
+        view.ScrollToPosition(CPoint(100, 100));
+        EXPECT_EQ(view.AutoScrollTick(c.mouse), c.cursor) << c.mouse.x << "," << c.mouse.y;
+        EXPECT_EQ(view.GetScrollPosition(), c.scrolled) << c.mouse.x << "," << c.mouse.y;
+        // The origin stays where it was in the window.
+        EXPECT_EQ(view.OriginWindow()->geometry(), QRect(50, 50, 30, 30));
+    }
+    // At the ends nothing moves.
+    view.ScrollToPosition(CPoint(0, 0));
+    EXPECT_FALSE(view.AutoScrollBy(MSJSuperView::kScrollUp, 5));
+    EXPECT_FALSE(view.AutoScrollBy(MSJSuperView::kScrollLeft, 5));
+    EXPECT_TRUE(view.AutoScrollBy(MSJSuperView::kScrollDown, 5));
+    view.EndAutoScroll();
+    EXPECT_FALSE(view.IsAutoScrolling());
+    EXPECT_EQ(view.OriginWindow(), nullptr);
+
+    // A view that only scrolls up and down does nothing sideways.
+    CZoomView tall;
+    tall.resize(300, 200);
+    tall.SetZoomMode(CSize(100, 2000));
+    EXPECT_FALSE(tall.AutoScrollBy(MSJSuperView::kScrollRight, 5));
+    EXPECT_TRUE(tall.AutoScrollBy(MSJSuperView::kScrollDown, 5));
+}
+
+TEST(ScrollView, MiddleButtonAloneStartsTheAutoScrollAndItsReleaseEndsIt)
+{
+    OpenView v({20});
+    CPellarkView& view = *v.view;
+    const auto press = [&](QEvent::Type type, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+        QMouseEvent e(type, QPointF(120, 110), view.viewport()->mapToGlobal(QPointF(120, 110)), Qt::MiddleButton,
+                      buttons, mods);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    press(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::ControlModifier);
+    EXPECT_FALSE(view.IsAutoScrolling());
+    press(QEvent::MouseButtonPress, Qt::MiddleButton | Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(view.IsAutoScrolling());
+    press(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::NoModifier);
+    ASSERT_TRUE(view.IsAutoScrolling());
+    // The square is centred where the button went down.
+    EXPECT_EQ(view.AutoScrollOrigin(), CPoint(105, 95));
+    press(QEvent::MouseButtonRelease, Qt::NoButton, Qt::NoModifier);
+    EXPECT_FALSE(view.IsAutoScrolling());
+}
+
+TEST(EditingView, NoteNameShownBesideTheCaretForASecond)
+{
+    OpenView v({4});
+    CPellarkView& view = *v.view;
+    view.setFocus();
+    view.DispatchCommand(cmd::kSectionBeginning);
+    // The cursor on the first chord's note (middle C on the first course).
+    CClef* staff = v.doc.GetCurrentStave();
+    staff->m_cursor = CPoint(0, 0);
+    view.PlaceCaret();
+    ASSERT_TRUE(view.IsHighlightShown());
+    EXPECT_EQ(view.HighlightText(), "C");
+    const CPoint caret = *view.CaretPoint();
+    EXPECT_EQ(view.HighlightRect().TopLeft(), CPoint(caret.x - 10, caret.y + 5));
+    // The label goes when its second is up.
+    QElapsedTimer clock;
+    clock.start();
+    while (view.IsHighlightShown() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(view.IsHighlightShown());
+    EXPECT_GE(clock.elapsed(), 900);
+    // Drawing the caret where it was does not bring it back; the next note does.
+    view.PlaceCaret();
+    EXPECT_FALSE(view.IsHighlightShown());
+    staff->m_cursor = CPoint(1, 0);
+    view.PlaceCaret();
+    ASSERT_TRUE(view.IsHighlightShown());
+    // Losing the focus takes it away at once.
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(&view, &out);
+    EXPECT_FALSE(view.IsHighlightShown());
+}
+
+TEST(EditingView, GoToBarShowsTheSectionAndPutsTheCursorOnTheBar)
+{
+    OpenView v({3, 6}, 1);
+    CPellarkView& view = *v.view;
+    QListWidget sections;
+    SetSectionListBoxes(&sections, nullptr);
+    RefillSectionList(v.doc);
+    CSystemArray& second = *v.doc.m_sections.GetAt(1);
+    CDWordArray counts;
+    second.GetSystemBarCounts(counts);
+    const int perSystem = static_cast<int>(counts.GetAt(0));
+    view.GoToBar(perSystem + 2, 2);
+    EXPECT_EQ(v.doc.m_sections.m_current, 1);
+    EXPECT_EQ(sections.currentRow(), 1);
+    EXPECT_EQ(second.m_currentSystem, 1);
+    EXPECT_EQ(second.GetAt(1)->m_currentPart, 0);
+    EXPECT_EQ(v.doc.GetCurrentStave()->m_cursor.x, second.GetAt(1)->GetAt(0)->m_voice1.FindNthBarChord(2));
+    // A section that does not exist changes nothing.
+    view.GoToBar(1, 9);
+    EXPECT_EQ(v.doc.m_sections.m_current, 1);
+    SetSectionListBoxes(nullptr, nullptr);
+}
+
+TEST(EditingView, SectionListFollowsTheViewAndADoubleClickShowsASection)
+{
+    OpenView v({3, 3, 3});
+    CPellarkView& view = *v.view;
+    QListWidget sections, facsimiles;
+    SetSectionListBoxes(&sections, &facsimiles);
+    // An empty list is filled when the view draws.
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+    view.viewport()->render(&image);
+    EXPECT_EQ(sections.count(), 3);
+    v.doc.SetCurrentSection(2);
+    view.OnActivateView();
+    EXPECT_EQ(sections.currentRow(), 2);
+    sections.setCurrentRow(1);
+    view.DispatchCommand(cmd::kPageDown);
+    view.OnSectionSelected();
+    EXPECT_EQ(v.doc.m_sections.m_current, 1);
+    EXPECT_EQ(view.GetCurrentPage(), 0);
+    EXPECT_EQ(sections.currentRow(), 1);
+    // No facsimile chosen and the picture chooser cancelled: no link added.
+    window::ScriptedPrompts prompts;
+    view.OnFacsimileSelected();
+    EXPECT_EQ(v.doc.GetCurrentSection()->m_facsimiles.GetCount(), 0);
+    // The view's end empties the list.
+    v.view.reset();
+    EXPECT_EQ(sections.count(), 0);
+    SetSectionListBoxes(nullptr, nullptr);
+}
+
+TEST(EditingView, PreviewOpensOnTheCurrentSectionAndClosingOnAnotherShowsIt)
+{
+    OpenView v({16, 3});
+    v.doc.m_settings.m_pageSettings.m_printAllSections = 1;
+    v.doc.SetCurrentSection(1);
+    QPrinter printer(QPrinter::HighResolution);
+    std::unique_ptr<QPrintPreviewDialog> preview = v.view->CreatePrintPreview(printer);
+    preview->show();
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // 16 systems of the first section fill two pages: the second starts on the third.
+    const int first = v.view->CurrentSectionFirstPage();
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(pages->currentPage(), first);
+    // Closed on the first page: the first section is shown from its start.
+    pages->setCurrentPage(1);
+    preview->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.doc.m_sections.m_current, 0);
+    EXPECT_EQ(v.view->GetCurrentPage(), 0);
 }

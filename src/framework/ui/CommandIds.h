@@ -13,6 +13,7 @@ inline constexpr int kPreviousSystem = 32790;
 inline constexpr int kNextSystem = 32791;
 inline constexpr int kFullScreen = 32945;
 inline constexpr int kOpenFacsimileImage = 33023;
+inline constexpr int kRunTabProgram = 33191;
 inline constexpr int kZoom75 = 33481; // 33481..33488: the zoom menu
 inline constexpr int kZoom800 = 33488;
 inline constexpr int kEditMode = 33695;

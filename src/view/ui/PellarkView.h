@@ -150,4 +150,5 @@ private:
     CRect m_highlightRect; // logical units
     QString m_highlightText;
     QBasicTimer m_highlightTimer;
+    std::optional<CPoint> m_labelledCaret; // where the caret last named a note
 };

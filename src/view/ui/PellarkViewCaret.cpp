@@ -69,8 +69,12 @@ void CPellarkView::PlaceCaret()
             m_caretShape = staff->IsTablature() ? kCaretTablature : kCaretNotation;
         m_lastStaveKind = staff->IsTablature() ? kTablature : kNotation;
     }
-    if (const nNotes* note = FindNoteAtCursor(*part); note && note->pitch != 0)
-        ShowPitchLabel(LogicalToDevice(*p), note->pitch);
+    // The label names a note the caret came to; drawing the caret again
+    // where it stands does not bring it back.
+    const nNotes* note = FindNoteAtCursor(*part);
+    const std::optional<CPoint> labelled = note && note->pitch != 0 ? p : std::nullopt;
+    if (labelled && labelled != m_labelledCaret) ShowPitchLabel(LogicalToDevice(*p), note->pitch);
+    m_labelledCaret = labelled;
     if (!PaintingScope::Active()) viewport()->update();
 }
 
