@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,37 @@ TEST(PlktoolUsage, BareOrUnknownCommandFailsOnStandardError)
         if (c.lastLine) EXPECT_EQ(lines.back(), c.lastLine) << c.args;
         else EXPECT_EQ(lines.back().rfind("  ", 0), 0u) << lines.back();
     }
+}
+
+// The libraries a run of the tool loaded, as the dynamic loader tells them.
+std::string LoadedLibraries(const std::string& args)
+{
+    return RunPlktool("LD_DEBUG=files " PLKTOOL_PATH, args + " 2>&1 >/dev/null | grep 'file='", true)
+        .out;
+}
+
+TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
+{
+    const std::string plk = testing::TempDir() + "/plktool-start.plk";
+    ASSERT_EQ(RunPlktool(PLKTOOL_PATH, "new '" + plk + "'").status, 0);
+    const std::string xml = testing::TempDir() + "/plktool-start.xml";
+    if (std::FILE* f = std::fopen(xml.c_str(), "w")) {
+        std::fputs("<score-partwise><part-list/></score-partwise>\n", f);
+        std::fclose(f);
+    }
+    for (const std::string& args : {std::string("version"), "info '" + plk + "'", "dump '" + plk + "'", "xmltree '" + xml + "'"}) {
+        ASSERT_EQ(RunPlktool(PLKTOOL_PATH, args).status, 0) << args;
+        const std::string loaded = LoadedLibraries(args);
+        EXPECT_NE(loaded.find("libcorvin_core"), std::string::npos) << args << "\n" << loaded;
+        for (const char* heavy : {"libQt6", "libfluidsynth", "plktool-qt"})
+            EXPECT_EQ(loaded.find(heavy), std::string::npos) << args << " loaded " << heavy << "\n" << loaded;
+    }
+    // A command that draws loads them with its module, and still works.
+    const std::string png = testing::TempDir() + "/plktool-start.png";
+    EXPECT_EQ(RunPlktool(PLKTOOL_PATH, "page '" + plk + "' 1 '" + png + "'").status, 0);
+    const std::string drawing = LoadedLibraries("page '" + plk + "' 1 '" + png + "'");
+    EXPECT_NE(drawing.find("plktool-qt"), std::string::npos) << drawing;
+    EXPECT_NE(drawing.find("libQt6Gui"), std::string::npos) << drawing;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/midiout/FluidSynthSink.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <cstdlib>
@@ -21,6 +22,40 @@ std::string DefaultSoundFont()
 
 namespace {
 
+// The synthesizer's library is loaded when the first synthesizer is made:
+// it brings some sixty libraries of its own, which commands and programs
+// that never sound should not load at start.
+#define CORVIN_FLUID_FUNCTIONS(X)                                                                               \
+    X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(new_fluid_synth)                 \
+    X(delete_fluid_synth) X(fluid_synth_sfload) X(new_fluid_audio_driver) X(delete_fluid_audio_driver)         \
+    X(fluid_set_log_function) X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure)         \
+    X(fluid_synth_cc) X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend) \
+    X(fluid_synth_all_notes_off) X(fluid_synth_write_s16)
+
+struct FluidLibrary {
+#define CORVIN_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+    CORVIN_FLUID_FUNCTIONS(CORVIN_FLUID_POINTER)
+#undef CORVIN_FLUID_POINTER
+};
+
+// Throws std::runtime_error when the library or one of its functions is missing.
+const FluidLibrary& Fluid()
+{
+    static const FluidLibrary library = [] {
+        const std::string name = CORVIN_FLUIDSYNTH_SONAME;
+        void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) throw std::runtime_error("the synthesizer library " + name + " cannot be loaded");
+        FluidLibrary l;
+#define CORVIN_FLUID_LOOKUP(fn)                                                                        \
+    l.fn = reinterpret_cast<decltype(l.fn)>(::dlsym(handle, #fn));                                     \
+    if (!l.fn) throw std::runtime_error("the synthesizer library " + name + " lacks " + std::string(#fn));
+        CORVIN_FLUID_FUNCTIONS(CORVIN_FLUID_LOOKUP)
+#undef CORVIN_FLUID_LOOKUP
+        return l;
+    }();
+    return library;
+}
+
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietFluidLog()
@@ -30,7 +65,7 @@ void QuietFluidLog()
     if (done) return;
     done = true;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, nullptr, nullptr);
+        Fluid().fluid_set_log_function(level, nullptr, nullptr);
     // So does the sound library under the audio driver, on a machine without sound cards.
     snd_lib_error_set_handler(IgnoreAlsaError);
 }
@@ -62,12 +97,12 @@ std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateLive(const std::string& so
 {
     QuietFluidLog();
     std::unique_ptr<FluidSynthSink> s(new FluidSynthSink);
-    s->m_settings = new_fluid_settings();
-    s->m_synth = new_fluid_synth(s->m_settings);
+    s->m_settings = Fluid().new_fluid_settings();
+    s->m_synth = Fluid().new_fluid_synth(s->m_settings);
     if (!s->m_synth) throw std::runtime_error("the synthesizer could not be started");
-    if (fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
+    if (Fluid().fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
         throw std::runtime_error("the soundfont " + soundFont + " could not be loaded");
-    s->m_driver = new_fluid_audio_driver(s->m_settings, s->m_synth);
+    s->m_driver = Fluid().new_fluid_audio_driver(s->m_settings, s->m_synth);
     if (!s->m_driver) throw std::runtime_error("no audio output is available for the synthesizer");
     return s;
 }
@@ -78,11 +113,11 @@ std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateRenderer(const std::string
     QuietFluidLog();
     std::unique_ptr<FluidSynthSink> s(new FluidSynthSink);
     s->m_rate = sampleRate;
-    s->m_settings = new_fluid_settings();
-    fluid_settings_setnum(s->m_settings, "synth.sample-rate", sampleRate);
-    s->m_synth = new_fluid_synth(s->m_settings);
+    s->m_settings = Fluid().new_fluid_settings();
+    Fluid().fluid_settings_setnum(s->m_settings, "synth.sample-rate", sampleRate);
+    s->m_synth = Fluid().new_fluid_synth(s->m_settings);
     if (!s->m_synth) throw std::runtime_error("the synthesizer could not be started");
-    if (fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
+    if (Fluid().fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
         throw std::runtime_error("the soundfont " + soundFont + " could not be loaded");
     s->m_wavPath = wavPath;
     s->m_wav = std::fopen(wavPath.c_str(), "wb");
@@ -93,10 +128,10 @@ std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateRenderer(const std::string
 
 FluidSynthSink::~FluidSynthSink()
 {
-    if (m_driver) delete_fluid_audio_driver(m_driver);
+    if (m_driver) Fluid().delete_fluid_audio_driver(m_driver);
     if (m_wav) std::fclose(m_wav);
-    if (m_synth) delete_fluid_synth(m_synth);
-    if (m_settings) delete_fluid_settings(m_settings);
+    if (m_synth) Fluid().delete_fluid_synth(m_synth);
+    if (m_settings) Fluid().delete_fluid_settings(m_settings);
 }
 
 void FluidSynthSink::ShortMessage(std::uint32_t message)
@@ -106,23 +141,23 @@ void FluidSynthSink::ShortMessage(std::uint32_t message)
     const int d2 = static_cast<int>((message >> 16) & 0x7F);
     const int ch = status & 0x0F;
     switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(m_synth, ch, d1); break;
+    case 0x80: Fluid().fluid_synth_noteoff(m_synth, ch, d1); break;
     case 0x90:
-        if (d2 == 0) fluid_synth_noteoff(m_synth, ch, d1);
-        else fluid_synth_noteon(m_synth, ch, d1, d2);
+        if (d2 == 0) Fluid().fluid_synth_noteoff(m_synth, ch, d1);
+        else Fluid().fluid_synth_noteon(m_synth, ch, d1, d2);
         break;
-    case 0xA0: fluid_synth_key_pressure(m_synth, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(m_synth, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(m_synth, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(m_synth, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(m_synth, ch, d1 | (d2 << 7)); break;
+    case 0xA0: Fluid().fluid_synth_key_pressure(m_synth, ch, d1, d2); break;
+    case 0xB0: Fluid().fluid_synth_cc(m_synth, ch, d1, d2); break;
+    case 0xC0: Fluid().fluid_synth_program_change(m_synth, ch, d1); break;
+    case 0xD0: Fluid().fluid_synth_channel_pressure(m_synth, ch, d1); break;
+    case 0xE0: Fluid().fluid_synth_pitch_bend(m_synth, ch, d1 | (d2 << 7)); break;
     default: break;
     }
 }
 
 void FluidSynthSink::Reset()
 {
-    for (int ch = 0; ch < 16; ++ch) fluid_synth_all_notes_off(m_synth, ch);
+    for (int ch = 0; ch < 16; ++ch) Fluid().fluid_synth_all_notes_off(m_synth, ch);
 }
 
 void FluidSynthSink::Advance(std::uint64_t microseconds)
@@ -139,7 +174,7 @@ void FluidSynthSink::RenderFrames(std::uint64_t frames)
     std::vector<std::int16_t> block(2 * 1024);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::uint64_t>(frames, 1024));
-        fluid_synth_write_s16(m_synth, n, block.data(), 0, 2, block.data(), 1, 2);
+        Fluid().fluid_synth_write_s16(m_synth, n, block.data(), 0, 2, block.data(), 1, 2);
         if (std::fwrite(block.data(), 4, static_cast<size_t>(n), m_wav) != static_cast<size_t>(n)) m_writeFailed = true;
         m_frames += static_cast<std::uint64_t>(n);
         frames -= static_cast<std::uint64_t>(n);
