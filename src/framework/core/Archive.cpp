@@ -64,7 +64,7 @@ void CArchive::RequireStoring(const char* what) const
     if (!IsStoring()) throw CArchiveException(CArchiveException::generic, std::string(what) + " on a loading archive");
 }
 
-void CArchive::Write(const void* data, size_t n)
+void CArchive::WriteBlock(const void* data, size_t n)
 {
     RequireStoring("write");
     const BYTE* p = static_cast<const BYTE*>(data);
@@ -227,8 +227,8 @@ void CArchive::WriteObject(const CObject* obj)
         *this << kNullTag;
         return;
     }
-    if (auto it = m_storeMap.find(obj); it != m_storeMap.end()) {
-        DWORD k = it->second;
+    DWORD* number = m_storeMap.Add(obj);
+    if (const DWORD k = *number) {
         if (k < kBigObjectTag) *this << static_cast<WORD>(k);
         else *this << kBigObjectTag << k;
         return;
@@ -237,17 +237,16 @@ void CArchive::WriteObject(const CObject* obj)
     if (!cls->m_pfnCreateObject)
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("class ") + cls->m_lpszClassName + " cannot be stored by reference");
-    if (auto it = m_storeMap.find(cls); it != m_storeMap.end()) {
-        DWORD k = it->second;
+    if (const DWORD k = m_storeClasses.Find(cls)) {
         if (k < kBigObjectTag) *this << static_cast<WORD>(kClassTag | k);
         else *this << kBigObjectTag << static_cast<DWORD>(kBigClassTag | k);
     } else {
         const size_t len = std::strlen(cls->m_lpszClassName);
         *this << kNewClassTag << cls->m_wSchema << static_cast<WORD>(len);
         Write(cls->m_lpszClassName, len);
-        m_storeMap[cls] = m_storeCount++;
+        m_storeClasses.Insert(cls, m_storeCount++);
     }
-    m_storeMap[obj] = m_storeCount++;
+    *number = m_storeCount++; // nothing was added to the map since the lookup
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 

@@ -7,13 +7,13 @@
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
+#include "framework/core/PointerIndex.h"
 #include "framework/core/Types.h"
 
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CArchiveException : public std::runtime_error {
@@ -40,7 +40,17 @@ public:
     size_t BytesRemaining() const { return m_size - m_pos; }
 
     // Raw bytes. Read returns how many it could read; ReadExact throws on a short read.
-    void Write(const void* data, size_t n);
+    void Write(const void* data, size_t n)
+    {
+        // Values a few bytes long are most of a document: byte by byte into
+        // room the buffer has is cheaper than a general insert.
+        if (m_mode == store && n <= 8) {
+            const BYTE* p = static_cast<const BYTE*>(data);
+            for (size_t i = 0; i < n; ++i) m_out->push_back(p[i]);
+            return;
+        }
+        WriteBlock(data, n);
+    }
     size_t Read(void* data, size_t n);
     void ReadExact(void* data, size_t n);
 
@@ -134,6 +144,7 @@ private:
         ReadExact(&v, sizeof v);
         return *this;
     }
+    void WriteBlock(const void* data, size_t n);
     void ReserveLoadMap();
     void RequireLoading(const char* what) const;
     void RequireStoring(const char* what) const;
@@ -147,8 +158,10 @@ private:
     size_t m_size = 0;
     size_t m_pos = 0;
 
-    // Storing: what has been written, by address, with its number.
-    std::unordered_map<const void*, DWORD> m_storeMap;
+    // Storing: what has been written, by address, with its number; classes
+    // apart, so that their few entries stay in the cache.
+    CPointerIndex m_storeMap;
+    CPointerIndex m_storeClasses;
     DWORD m_storeCount = 1;
     // Loading: entries by number (0 is null).
     struct LoadEntry {

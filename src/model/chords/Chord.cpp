@@ -251,26 +251,41 @@ nNotes* nNoteArray::HighestNote() const
     return best;
 }
 
+namespace {
+// A stable sort in place. Every chord read is sorted and holds a few notes:
+// inserting them one by one needs no buffer, where std::stable_sort takes one
+// from the heap each time.
+template <class Less> void StableSortNotes(std::vector<nNotes*>& items, Less less)
+{
+    if (items.size() > 16) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < items.size(); ++i) {
+        nNotes* n = items[i];
+        size_t j = i;
+        for (; j > 0 && less(n, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = n;
+    }
+}
+} // namespace
+
 void nNoteArray::SortByPitch(bool ascending)
 {
     // Sorts the real list, whatever its length; equal codes keep their order.
-    auto all = DetachAll();
-    std::stable_sort(all.begin(), all.end(), [ascending](const nNotes* a, const nNotes* b) {
+    StableSortNotes(m_items, [ascending](const nNotes* a, const nNotes* b) {
         const int pa = a ? a->pitch : -1, pb = b ? b->pitch : -1;
         return ascending ? pa < pb : pa > pb;
     });
-    for (nNotes* n : all) Add(n);
 }
 
 void nNoteArray::SortByCourse()
 {
-    auto all = DetachAll();
-    std::stable_sort(all.begin(), all.end(), [](const nNotes* a, const nNotes* b) {
+    StableSortNotes(m_items, [](const nNotes* a, const nNotes* b) {
         if (!a || !b) return a != nullptr && b == nullptr;
         if (a->course != b->course) return a->course < b->course;
         return a->pitch < b->pitch;
     });
-    for (nNotes* n : all) Add(n);
 }
 
 void nNoteArray::CopyFrom(const nNoteArray& source)

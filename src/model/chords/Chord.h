@@ -2,6 +2,7 @@
 // One time slot of a voice (a chord, a bar line or a special event) with its
 // notes and attached events.
 #include "framework/core/Arrays.h"
+#include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
 #include "framework/core/Object.h"
 #include "model/chords/MetaEvent.h"
@@ -24,6 +25,8 @@ public:
     nNotes(const nNotes& o) : CObject(), pitch(o.pitch), course(o.course), staffPitch(o.staffPitch),
         ornament(o.ornament), fingering(o.fingering), links(o.links), extra(o.extra), options(o.options) {}
     nNotes& operator=(const nNotes&) = default;
+    static void* operator new(size_t n) { return CBlockPool::New<nNotes>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<nNotes>(p, n); }
 
     BYTE pitch = 0;      // open pitch of the course + fret + 23; 0 = no note
     BYTE course = 0;     // from 0; 255 = invalid entry, swept by removal
@@ -98,6 +101,8 @@ public:
     }
     nChord& operator=(const nChord&) = delete;
     ~nChord() override = default;
+    static void* operator new(size_t n) { return CBlockPool::New<nChord>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<nChord>(p, n); }
 
     // Ordered by size, so that the slots of long voices take less memory.
     int tickOffset = 0;  // runtime

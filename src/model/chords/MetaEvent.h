@@ -2,6 +2,7 @@
 // Events attached to the slots of a voice: lyrics, captions, metre and key
 // changes, dynamics, marks. The type code decides what the values mean.
 #include "framework/core/Arrays.h"
+#include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
@@ -56,6 +57,8 @@ public:
     CMetaEvent(int type, CString text, int v1, int v2, int v3);
     CMetaEvent(const CMetaEvent& other);
     CMetaEvent& operator=(const CMetaEvent&) = delete;
+    static void* operator new(size_t n) { return CBlockPool::New<CMetaEvent>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<CMetaEvent>(p, n); }
 
     EventLocation location;
     void* font = nullptr; // drawing's last font; never stored

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TEST(NoteList, EntryKeepsDescendingPitchAndOneNotePerCourse)
@@ -52,6 +55,50 @@ TEST(NoteList, RemovalSweepsInvalidEntries)
     EXPECT_FALSE(notes.RemoveNote(7, true));
     EXPECT_EQ(notes.PitchOnCourse(3), 55);
     EXPECT_EQ(notes.PitchOnCourse(4), 0);
+}
+
+// Both sorts are stable, put empty places last (by course) or as the lowest
+// pitch, and give the same order for short lists and for long ones.
+TEST(NoteList, SortsAreStableAtEveryLength)
+{
+    struct Case {
+        const char* what;
+        int count; // notes (pitch, course) = (50 + i % 3, 5 - i % 4), every fifth place empty
+    };
+    const Case cases[] = {{"one", 1}, {"a chord", 6}, {"sixteen", 16}, {"long", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int by = 0; by < 3; ++by) {
+            nNoteArray notes;
+            std::vector<const nNotes*> made;
+            for (int i = 0; i < c.count; ++i) {
+                nNotes* n = nullptr;
+                if (i % 5 != 4) {
+                    n = new nNotes;
+                    n->pitch = static_cast<BYTE>(50 + i % 3);
+                    n->course = static_cast<BYTE>(5 - i % 4);
+                }
+                notes.Add(n);
+                made.push_back(n);
+            }
+            std::vector<const nNotes*> want = made;
+            auto key = [](const nNotes* n) { return n ? n->pitch : -1; };
+            if (by == 0) {
+                std::stable_sort(want.begin(), want.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+                notes.SortByPitch(true);
+            } else if (by == 1) {
+                std::stable_sort(want.begin(), want.end(), [&](auto* a, auto* b) { return key(a) > key(b); });
+                notes.SortByPitch(false);
+            } else {
+                std::stable_sort(want.begin(), want.end(), [](const nNotes* a, const nNotes* b) {
+                    if (!a || !b) return a && !b;
+                    return a->course != b->course ? a->course < b->course : a->pitch < b->pitch;
+                });
+                notes.SortByCourse();
+            }
+            EXPECT_EQ(std::vector<const nNotes*>(notes.begin(), notes.end()), want) << "sort " << by;
+        }
+    }
 }
 
 TEST(NoteMarkings, TogglesSetAndClearTheirField)

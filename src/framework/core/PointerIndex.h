@@ -1,0 +1,134 @@
+#pragma once
+// Numbers by address, for an archive that is storing. The addresses are
+// grouped by the 64 KiB region they lie in, each region with a small
+// open-addressing table of its own: a store walks objects mostly in the
+// order they were made, so the table in use stays in the cache, where one
+// table for the whole document would miss it on nearly every lookup.
+#include "framework/core/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CPointerIndex {
+public:
+    // The number stored for p, or 0 when there is none (numbers start at 1).
+    // Not const: it remembers the region it last looked in.
+    DWORD Find(const void* p)
+    {
+        const Table* t = RegionOf(Address(p) >> kRegionBits, false);
+        return t ? t->Find(Address(p)) : 0;
+    }
+
+    // p must be new to the index and not null; value not 0.
+    void Insert(const void* p, DWORD value) { *Add(p) = value; }
+
+    // The place of p's number, made (holding 0) when p has none, for a
+    // lookup that goes on to number p; valid until the next Add.
+    DWORD* Add(const void* p)
+    {
+        bool made = false;
+        DWORD* v = RegionOf(Address(p) >> kRegionBits, true)->Add(Address(p), made);
+        if (made) ++m_count;
+        return v;
+    }
+
+    size_t Size() const { return m_count; }
+
+private:
+    static constexpr int kRegionBits = 16;
+
+    static std::uint64_t Address(const void* p)
+    {
+        return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+    }
+
+    // Open addressing with linear probing, at most half full. Slots hash by
+    // Fibonacci hashing: objects lie at regular strides, which a plain mask of
+    // the address would crowd into a few slots.
+    class Table {
+    public:
+        explicit Table(size_t size = 16) { Rehash(size); }
+
+        DWORD Find(std::uint64_t key) const
+        {
+            for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+                const Slot& s = m_slots[i];
+                if (s.key == key) return s.value;
+                if (!s.key) return 0;
+            }
+        }
+        void Insert(std::uint64_t key, DWORD value)
+        {
+            bool made = false;
+            *Add(key, made) = value;
+        }
+        DWORD* Add(std::uint64_t key, bool& made)
+        {
+            size_t i = Home(key);
+            for (; m_slots[i].key; i = (i + 1) & m_mask)
+                if (m_slots[i].key == key) return &m_slots[i].value;
+            if ((m_count + 1) * 2 > m_slots.size()) {
+                Rehash(m_slots.size() * 2);
+                for (i = Home(key); m_slots[i].key; i = (i + 1) & m_mask) {}
+            }
+            m_slots[i].key = key;
+            ++m_count;
+            made = true;
+            return &m_slots[i].value;
+        }
+
+    private:
+        struct Slot {
+            std::uint64_t key = 0;
+            DWORD value = 0;
+        };
+        size_t Home(std::uint64_t key) const
+        {
+            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
+        }
+        void Place(std::uint64_t key, DWORD value)
+        {
+            size_t i = Home(key);
+            while (m_slots[i].key) i = (i + 1) & m_mask;
+            m_slots[i] = Slot{key, value};
+        }
+        void Rehash(size_t size)
+        {
+            std::vector<Slot> old(size);
+            old.swap(m_slots);
+            m_mask = size - 1;
+            m_bits = 0;
+            for (size_t s = size; s > 1; s /= 2) ++m_bits;
+            for (const Slot& s : old)
+                if (s.key) Place(s.key, s.value);
+        }
+
+        std::vector<Slot> m_slots;
+        size_t m_mask = 0;
+        int m_bits = 0;
+        size_t m_count = 0;
+    };
+
+    // The table of a region; null when it has none and make is false.
+    Table* RegionOf(std::uint64_t region, bool make)
+    {
+        if (m_last && m_lastRegion == region) return m_last;
+        DWORD k = m_regions.Find(region + 1); // region 0 would read as an empty key
+        if (!k) {
+            if (!make) return nullptr;
+            m_tables.push_back(std::make_unique<Table>());
+            k = static_cast<DWORD>(m_tables.size());
+            m_regions.Insert(region + 1, k);
+        }
+        m_lastRegion = region;
+        m_last = m_tables[k - 1].get();
+        return m_last;
+    }
+
+    Table m_regions{64};
+    std::vector<std::unique_ptr<Table>> m_tables;
+    std::uint64_t m_lastRegion = 0;
+    Table* m_last = nullptr;
+    size_t m_count = 0;
+};
