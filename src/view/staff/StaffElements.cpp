@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "view/fonts/FontRecordDraw.h"
 
@@ -345,27 +346,84 @@ void StaffPainter::DrawAccidental(char sign, int x, int y)
     m_accidentalPending = true;
 }
 
-void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index)
+void StaffPainter::RespellNote(const CKey& key, int& step, char& sign)
+{
+    const int degree = ((step % 7) + 7) % 7;
+    switch (sign) {
+    case 0: {
+        const int k = key.GetKeyAccidental(step);
+        sign = k == 1 ? '#' : k != 0 ? 'b' : 'n';
+        break;
+    }
+    case '#':
+        ++step;
+        sign = ((step % 7) + 7) % 7 == 3 ? 'n' : 'b';
+        break;
+    case 'b':
+        sign = degree == 0 || degree == 3 ? 'n' : '#';
+        --step;
+        break;
+    case 'n':
+        if (degree == 0) {
+            --step;
+            sign = '#';
+        }
+        break;
+    case 'x':
+        ++step;
+        sign = 'n';
+        break;
+    case 'z':
+        --step;
+        sign = 'n';
+        break;
+    default:
+        break;
+    }
+}
+
+void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index, bool record)
 {
     const int code = ChordCode(c);
     if (code == 1 && m_dc.IsPrinting()) return;
+    const bool colouredNote = m_opt.colouredVoices && (n.options & 0x40);
     COLORREF colour = 0;
     if (code == 1)
         colour = RGB(200, 200, 200);
+    else if (colouredNote)
+        colour = m_drawStaff ? RGB(100, 0, 250) : RGB(100, 100, 250);
     else if (m_opt.colouredVoices && !m_drawStaff)
         colour = RGB(150, 150, 150);
     const COLORREF oldColour = m_dc.SetTextColor(colour);
     const int entryX = pos.x;
     const bool otherVoice = (n.options & nNotes::kSecondVoice) != 0;
     const bool second = (m_secondVoice != 0) != otherVoice;
-    const int base = NoteGlyphBase() + (second ? 10 : 0);
-
-    int v = c.ValueCode();
-    int glyph = base + v;
-    if (v >= 4) glyph = base + 8;
-    const int headW = GlyphWidth(base + 8);
-    const int upper = (n.links >> 12) & 7;
+    const int savedSecond = m_secondVoice;
+    m_secondVoice = second ? 1 : 0;
     int x = pos.x;
+
+    // A small note: the notation font 2 points smaller, a little right on the first voice.
+    const bool small = (n.extra & 0x10) != 0;
+    std::optional<CFont> oldFont;
+    if (small && m_def) {
+        CNotationFont f = m_def->m_notationFont;
+        if (f.m_size > 20) f.m_glyphSize = f.m_glyphSize * (f.m_size - 20) / f.m_size;
+        oldFont = m_dc.SelectObject(CreateScaledNotationFont(f, m_dc, m_opt.draw.zoom));
+        if (!second) x += m_sp / 4;
+    }
+
+    int base = NoteGlyphBase() + (second ? 10 : 0);
+    const int headW = GlyphWidth(base + 8);
+    if (n.extra & 0x08) {
+        base = second ? 80 : 90;
+        if (!second) x += headW / 2;
+    }
+    // A displaced note shows a longer or shorter value than its chord.
+    int displacement = n.options & 3;
+    if (n.options & 0x08) displacement = -displacement;
+    const int v = std::clamp(c.ValueCode() - displacement, 0, 7);
+    int glyph = base + (v >= 4 ? 8 : v);
+    const int upper = (n.links >> 12) & 7;
     if (upper == 1)
         x -= headW;
     else if (upper == 2)
@@ -376,27 +434,73 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
     const int pitch = n.pitch + m_staff.m_key.m_transposition + pedal;
     int step = m_staff.m_key.PitchToStep(pitch);
     char sign = m_staff.m_key.GetAccidentalSign(step, static_cast<BYTE>(pitch));
+    if (n.extra & 0x04) RespellNote(m_staff.m_key, step, sign);
     if (std::abs(step - m_prevStep) == 1) {
         x += second ? -(headW + m_sp / 14) : headW + m_sp / 14;
         if (!otherVoice && v > 2) glyph = base + 8;
     }
     if (v <= 1) x -= headW / 4;
-    const int y = m_staff.GetStepY(step);
+    const int y = m_staff.GetStepY(step + ((n.extra & 0x02) ? 7 : 0));
     Glyph(glyph, x, y);
     DrawLedgerLines(x, y);
+    if (n.extra & 0x20) sign = 0;
     m_noteSign = sign;
     if (sign == 0)
         m_accidentalPending = false;
     else
         DrawAccidental(sign, x, y);
+    if (((c.rhythm & nChord::kDot) != 0 && displacement == 0) || (n.options & 0x04)) DrawDot(x, y);
+    m_prevStep = step;
     DrawOrnament(c, n, x, y, m_spaceWidth);
     DrawNoteFingering(n, x + headW / 2, y, CSize(headW, m_sp));
     DrawNoteLines(n, x + headW / 2, y + (second ? m_sp : -m_sp));
-    if ((c.rhythm & nChord::kDot) != 0) DrawDot(x, y);
-    m_prevStep = step;
+    if (n.extra & 0x02) {
+        const int w = GlyphWidth(244);
+        Glyph(244, x - 2 * w, y + w);
+    }
+    if (n.options & 0x10) {
+        // A rest beside the note, at the note's column, clear of the head.
+        const int rv = std::clamp(c.ValueCode() + displacement, 0, 7);
+        const int k = second ? m_sp : 3 * m_sp;
+        int height = 0;
+        if (y - k <= Top() + 2 * m_sp) height = k + 3 * m_sp + Top() - y + (rv > 2 ? m_sp / 2 : 0);
+        DrawRestGlyph((c.rhythm & ~7) | rv, entryX, height);
+    }
+    if (n.extra & 0x80) {
+        // The octave companion: the same note an octave higher, small and bare.
+        nNotes companion;
+        companion.pitch = static_cast<BYTE>(std::min(255, n.pitch + 12));
+        companion.course = n.course;
+        companion.extra = 0x10;
+        companion.options = n.options & nNotes::kSecondVoice;
+        CPoint at(entryX, 0);
+        const int prev = m_prevStep;
+        m_prevStep = -1000;
+        m_secondVoice = savedSecond;
+        DrawNotationNote(c, companion, at, index, false);
+        m_secondVoice = second ? 1 : 0;
+        m_prevStep = prev;
+        if (v > 3 && second) {
+            CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_spaceWidth / 8), colour));
+            m_dc.MoveTo(x + headW / 2, y);
+            m_dc.LineTo(x + headW / 2, at.y);
+            m_dc.SelectObject(old);
+        }
+    }
+    if (n.options & 0x20) x -= headW;
 
-    BeamGroup& g = m_groups[otherVoice ? 1 : 0];
-    g.AddHead(index, c.rhythm & 0x0F, x, y);
+    // A small note shares its chord's position in the group.
+    if (small && !second) x -= m_sp / 4;
+    const int rhythm = (c.rhythm & 0x08) | v;
+    if (record && (n.extra & 0x01)) {
+        // A note of both voices: each group sees it, its own with the value shown.
+        m_groups[0].AddHead(index, otherVoice ? c.ValueCode() : rhythm, x, y);
+        m_groups[1].AddHead(index, otherVoice ? rhythm : c.ValueCode(), x, y);
+    } else if (record) {
+        m_groups[otherVoice ? 1 : 0].AddHead(index, rhythm, x, y);
+    }
+    if (oldFont) m_dc.SelectObject(*oldFont);
+    m_secondVoice = savedSecond;
     pos.x = entryX;
     pos.y = y;
     m_dc.SetTextColor(oldColour);

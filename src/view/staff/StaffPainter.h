@@ -18,6 +18,9 @@ inline int SquareClefs(const CClef& s)
 
 class StaffPainter {
 public:
+    // Cycles the written form of a note under a key: the step and its sign.
+    static void RespellNote(const CKey& key, int& step, char& sign);
+
     StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page);
     // Draws the voices the staff shows; false when drawing raised an error.
     bool Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth);
@@ -81,7 +84,8 @@ private:
 
     // Staff notation.
     int NoteGlyphBase() const;
-    void DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index);
+    // record: the note joins the beam groups (an octave companion does not).
+    void DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index, bool record = true);
     void DrawAccidental(char sign, int x, int y);
     void DrawDot(int x, int y);
     void DrawLedgerLines(int x, int y);

@@ -87,3 +87,42 @@ TEST(HitTest, NothingBetweenSystems)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SystemLayout, EachPartStandsBelowThePartBefore)
+{
+    // Two instruments, each with its own staff: notation over tablature. The
+    // first one failing to draw still leaves its room.
+    for (bool failing : {false, true}) {
+        Section f;
+        f.Parts(2);
+        stafffix::Staff(f.Def(0), false, CClef::clefG).m_spacingBelow = 2;
+        stafffix::Lute(f.Def(1), "GDAFCG", 6);
+        stafffix::Staff(f.Def(1), true);
+        f.System();
+        f.Voices(0, "3:n67 3:n69 |");
+        f.Voices(1, "3:0/2 3:1/0 |");
+        if (failing) {
+            // An ornament table too short for the note's ornament: its lookup fails.
+            COrnamentTable& table = f.Def(0).m_glyphPage.m_table;
+            while (table.GetSize() > 10)
+                table.DeleteAt(table.GetSize() - 1);
+            table.GetAt(5)->m_code = 7;
+            f.Part(0).m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 7;
+        }
+        CBoundsDC dc(96, 96);
+        EXPECT_EQ(f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), failing ? 0 : 1);
+        const CClef& first = *f.Part(0).GetAt(0);
+        const CClef& second = *f.Part(1).GetAt(0);
+        EXPECT_GE(second.m_staffRect.top, first.m_staffRect.top + first.GetStaffExtent().cy) << failing;
+        EXPECT_EQ(f.Part(1).m_rect.top, f.Part(0).m_rect.bottom) << failing;
+        const CBoundsDC::Box* a = dc.Find(&f.Part(0));
+        const CBoundsDC::Box* b = dc.Find(&f.Part(1));
+        ASSERT_TRUE(a && b);
+        EXPECT_LT(a->rect.top, b->rect.top) << failing;
+        EXPECT_LE(first.m_staffRect.top + 4 * first.m_lineSpacing, second.m_staffRect.top) << failing;
+    }
+}
+
+} // namespace

@@ -224,10 +224,28 @@ void TabTuplets(Section& f)
     }
 }
 
+void NoteFlags(Section& f)
+{
+    // Staff-notation notes with their flags: displaced values, a small note,
+    // the octave mark and companion, a rest beside a note, a forced dot and
+    // a respelled sharp.
+    stafffix::Staff(f.Def(), false, CClef::clefG);
+    f.Voices(0, "3:n64 3:n67 4:n69,72 4:n71 | 3:n62 3:n66 3:n66 3:n64 |");
+    nChordArray& v = f.Part().m_voice1;
+    v.GetAt(0)->notes.GetAt(0)->options = 1;
+    v.GetAt(1)->notes.GetAt(0)->extra = 0x10;
+    v.GetAt(2)->notes.GetAt(0)->extra = 0x80;
+    v.GetAt(3)->notes.GetAt(0)->extra = 0x02;
+    v.GetAt(5)->notes.GetAt(0)->options = 0x10;
+    v.GetAt(6)->notes.GetAt(0)->options = 0x04;
+    v.GetAt(7)->notes.GetAt(0)->extra = 0x04;
+    v.GetAt(8)->notes.GetAt(0)->options = 0x20;
+}
+
 ImageCase Cases[] = {
     {"bars", BarStyles},        {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
     {"guitar", Guitar},         {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
-    {"flagstyles", FlagStyles}, {"figures", FiguresAndSigns},   {"tuplets", TabTuplets},
+    {"flagstyles", FlagStyles}, {"figures", FiguresAndSigns},   {"tuplets", TabTuplets},  {"noteflags", NoteFlags},
 };
 
 class SystemImages : public testing::TestWithParam<ImageCase> {};

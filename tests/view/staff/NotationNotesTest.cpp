@@ -1,0 +1,135 @@
+// Staff-notation notes beyond their heads: respelling, displaced values,
+// small notes, the octave mark and companion, rests beside notes, forced
+// dots and notes that show no accidental.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "StaffFixtures.h"
+#include "StaffRecording.h"
+#include "view/staff/StaffPainter.h"
+
+namespace {
+
+using stafffix::Section;
+using namespace stafflog;
+
+TEST(NotationNotes, RespellingCyclesTheWrittenForm)
+{
+    // Steps: 35 C4, 36 D, 37 E, 38 F, 39 G, 41 B.
+    struct Case {
+        CKey key;
+        int step;
+        char sign;
+        int newStep;
+        char newSign;
+    };
+    const Case cases[] = {
+        {CKey(), 38, '#', 39, 'b'}, // F sharp is G flat
+        {CKey(), 39, 'b', 38, '#'}, // and back
+        {CKey(), 37, '#', 38, 'n'}, // E sharp is F natural
+        {CKey(), 35, 'b', 34, 'n'}, // C flat is B natural
+        {CKey(), 38, 'b', 37, 'n'}, // F flat is E natural
+        {CKey(), 35, 'n', 34, '#'}, // C natural is B sharp
+        {CKey(), 36, 'n', 36, 'n'}, // other naturals stay
+        {CKey(), 36, 'x', 37, 'n'},       {CKey(), 36, 'z', 35, 'n'},
+        {CKey(1, false), 38, 0, 38, '#'}, // no sign: the key's own
+        {CKey(1, true), 41, 0, 41, 'b'},  {CKey(), 38, 0, 38, 'n'},
+    };
+    for (const Case& c : cases) {
+        int step = c.step;
+        char sign = c.sign;
+        StaffPainter::RespellNote(c.key, step, sign);
+        EXPECT_EQ(step, c.newStep) << c.step << " " << c.sign;
+        EXPECT_EQ(sign, c.newSign) << c.step << " " << c.sign;
+    }
+}
+
+struct OneNote {
+    Section f;
+    explicit OneNote(const char* voice, const std::function<void(nNotes&)>& set)
+    {
+        stafffix::Staff(f.Def(), false, CClef::clefG);
+        f.Voices(0, voice);
+        set(*f.Part().m_voice1.GetAt(0)->notes.GetAt(0));
+    }
+    CClef& Staff() { return *f.Part().GetAt(0); }
+};
+
+// The TextOut lines drawing a notation glyph.
+std::vector<std::string> Glyphs(const std::string& log, int code)
+{
+    std::vector<std::string> found;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("TextOut", 0) == 0 && line.find(G(static_cast<char16_t>(code))) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+int YOf(const std::string& textOut)
+{
+    std::smatch m;
+    return std::regex_search(textOut, m, std::regex("^TextOut -?\\d+,(-?\\d+) ")) ? std::stoi(m[1]) : -1;
+}
+
+TEST(NotationNotes, FlagsOfANote)
+{
+    struct Case {
+        const char* name;
+        const char* voice;
+        std::function<void(nNotes&)> set;
+        int glyph;  // drawn once (0: nothing to check)
+        int absent; // not drawn (0: nothing to check)
+    };
+    const Case cases[] = {
+        {"a displacement lowers the value shown", "3:n64", [](nNotes& n) { n.options = 1; }, 102, 103},
+        {"downward it raises it", "3:n64", [](nNotes& n) { n.options = 0x09; }, 108, 103},
+        {"a forced dot", "3:n64", [](nNotes& n) { n.options = 0x04; }, 154, 0},
+        {"a displaced dotted note drops its dot", "3.:n64", [](nNotes& n) { n.options = 1; }, 0, 154},
+        {"a rest beside the note", "3:n64", [](nNotes& n) { n.options = 0x10; }, 123, 0},
+        {"no accidental", "3:n66", [](nNotes& n) { n.extra = 0x20; }, 0, 150},
+        {"respelled F sharp shows a flat", "3:n66", [](nNotes& n) { n.extra = 0x04; }, 151, 150},
+        {"the octave mark", "3:n64", [](nNotes& n) { n.extra = 0x02; }, 244, 0},
+    };
+    for (const Case& c : cases) {
+        OneNote t(c.voice, c.set);
+        const std::string log = Log(t.f);
+        if (c.glyph) EXPECT_EQ(Glyphs(log, c.glyph).size(), 1u) << c.name << "\n" << log;
+        if (c.absent) EXPECT_TRUE(Glyphs(log, c.absent).empty()) << c.name;
+    }
+}
+
+TEST(NotationNotes, OctaveMarkAndCompanionStandAnOctaveHigher)
+{
+    const int e4 = CKey().PitchToStep(64);
+    OneNote mark("3:n64", [](nNotes& n) { n.extra = 0x02; });
+    std::vector<std::string> heads = Glyphs(Log(mark.f), 103);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(YOf(heads[0]), mark.Staff().GetStepY(e4 + 7));
+
+    OneNote companion("3:n64", [](nNotes& n) { n.extra = 0x80; });
+    const std::string log = Log(companion.f);
+    heads = Glyphs(log, 103);
+    ASSERT_EQ(heads.size(), 2u) << log;
+    EXPECT_EQ(YOf(heads[0]), companion.Staff().GetStepY(e4));
+    EXPECT_EQ(YOf(heads[1]), companion.Staff().GetStepY(e4 + 7));
+    // The companion is a small note: its font is not the main head's.
+    EXPECT_NE(heads[0].substr(heads[0].find("font(")), heads[1].substr(heads[1].find("font(")));
+}
+
+TEST(NotationNotes, ASmallNoteIsDrawnSmallerAndALittleRight)
+{
+    OneNote plain("3:n64", [](nNotes&) {});
+    OneNote small("3:n64", [](nNotes& n) { n.extra = 0x10; });
+    const std::vector<std::string> a = Glyphs(Log(plain.f), 103), b = Glyphs(Log(small.f), 103);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(a[0].substr(a[0].find("font(")), b[0].substr(b[0].find("font(")));
+    const int sp = plain.Staff().m_lineSpacing;
+    EXPECT_NE(b[0].find("TextOut " + std::to_string(100 + sp / 4) + ","), std::string::npos) << b[0];
+}
+
+} // namespace
