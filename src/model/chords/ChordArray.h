@@ -107,9 +107,10 @@ public:
     int InsertBreaks(int n, nChord* breakObject);
     void ScanKeyChanges(nKeyChangeTarget& key) const;
     // Marks (flags bit 7) the chords at which the voice moves across the
-    // course limit, then carries the side into bit 7 of the tied notes'
-    // links; start is the side at the beginning (non-zero: at or below).
-    void MarkVoiceSplit(int limit, int start);
+    // course limit (a pitch limit with byPitch), then carries the side into
+    // bit 7 of the tied notes' links; start is the side at the beginning
+    // (non-zero: at or beyond the limit).
+    void MarkVoiceSplit(int limit, int start, bool byPitch = false);
     int EnterLyricWords(int start, const CString& text);
     void ClearByCommand(int command);
     void AddTimeSignatureChord(int beats, int beatValue);

@@ -42,10 +42,10 @@ int CollectActivePedals(CMetaEventArray& events, std::vector<CPedal*>& out, cons
     return invalid;
 }
 
-void nChordArray::MarkVoiceSplit(int limit, int start)
+void nChordArray::MarkVoiceSplit(int limit, int start, bool byPitch)
 {
-    // A chord lies on one side when all its courses do; one that straddles
-    // the limit keeps the side of the chords before it.
+    // A chord lies on one side when all its courses (or pitches) do; one
+    // that straddles the limit keeps the side of the chords before it.
     bool side = start != 0;
     for (nChord* c : items()) {
         if (!c || !c->IsOrdinary()) continue;
@@ -54,13 +54,16 @@ void nChordArray::MarkVoiceSplit(int limit, int start)
         int lowest = 0x7FFFFFFF, highest = -1;
         for (const nNotes* n : c->notes.items()) {
             if (!n || n->course == 255) continue; // an entry awaiting removal
-            lowest = std::min(lowest, static_cast<int>(n->course));
-            highest = std::max(highest, static_cast<int>(n->course));
+            const int value = byPitch ? n->pitch : n->course;
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
         }
         if (highest < 0) continue;
         bool chordSide = side;
-        if (lowest >= limit) chordSide = true;
-        else if (highest < limit) chordSide = false;
+        if (lowest >= limit)
+            chordSide = true;
+        else if (highest < limit)
+            chordSide = false;
         if (chordSide != side) {
             c->flags = static_cast<WORD>(c->flags | 0x80);
             side = chordSide;

@@ -1,5 +1,6 @@
 // Where a voice's stems turn: at the chords where the voice crosses its
-// staff's top line.
+// staff's top line. The limit is a pitch, so the chords are compared by
+// their pitches.
 #include <algorithm>
 
 #include "model/score/Score.h"
@@ -12,7 +13,7 @@ void CSystemArray::FormatFlagBeams(int part)
         if (p.GetSize() == 0) continue;
         const CClef& staff = *p.GetAt(std::clamp(p.m_currentStaff, 0, p.GetSize() - 1));
         const int limit = (staff.GetTopLinePitch() & 0xFF) + (staff.m_clef <= CClef::clefF ? 6 : 7);
-        p.GetActiveVoice().MarkVoiceSplit(limit, staff.m_flagDirection);
+        p.GetActiveVoice().MarkVoiceSplit(limit, staff.m_flagDirection, true);
     }
 }
 
@@ -21,6 +22,6 @@ void CInstrumentDlg::SetStemDirectionsFromStaves()
     for (int i = 0; i < GetStaffCount() && i < m_voices.GetSize(); ++i) {
         const CClef* staff = GetStaff(i);
         nChordArray* voice = m_voices.GetAt(i);
-        if (staff && voice) voice->MarkVoiceSplit(staff->GetTopLinePitch() & 0xFF, staff->m_flagDirection);
+        if (staff && voice) voice->MarkVoiceSplit(staff->GetTopLinePitch() & 0xFF, staff->m_flagDirection, true);
     }
 }

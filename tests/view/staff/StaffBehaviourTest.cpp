@@ -340,6 +340,25 @@ TEST(VoiceFormatting, StemsStartOnTheSideTheFlagDirectionOptionGives)
     }
 }
 
+TEST(VoiceFormatting, StemsTurnWhereTheVoiceRisesAboveTheStaffAndBack)
+{
+    // G clef: the top line is F5 (77), the limit six semitones above it.
+    // The chords wholly above it turn their stems down, and the drawing
+    // turns with them; a chord across the limit keeps the side before it.
+    Section f;
+    stafffix::Staff(f.Def(), false, CClef::clefG);
+    f.Voices(0, "3:n60 3:n88 3:n76,89 3:n62 |");
+    f.s.FormatFlagBeams(0);
+    nChordArray& v = f.Part().m_voice1;
+    const bool marked[] = {false, true, false, true};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((v.GetAt(i)->flags & 0x80) != 0, marked[i]) << i;
+    // Quarters with stems up are glyph 103, down 113.
+    const std::string log = Log(f);
+    EXPECT_EQ(Count(log, G(113)), 3) << log;
+    EXPECT_EQ(Count(log, G(103)), 2);
+}
+
 TEST(VoiceFormatting, TopLinePitchesOfTheClefs)
 {
     CClef s;
