@@ -285,3 +285,105 @@ void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
     if (!(n.links & 0x40)) h = -h;
     m_gu.DrawLigature(false, h, 0, x + m_sp / 3, y, x2 - m_sp / 3, y2);
 }
+
+namespace {
+
+// The next course above this one (towards the bass) that the chord sounds; -1 when none.
+int NextSoundingCourse(const nChord& c, int course)
+{
+    int next = -1;
+    for (const nNotes* n : c.notes.items())
+        if (n && n->course > course && n->course != nNotes::kInvalidCourse && (next < 0 || n->course < next))
+            next = n->course;
+    return next;
+}
+
+} // namespace
+
+void StaffPainter::DrawNoteMarking(const nChord& c, const nNotes& n, int x, int y, CSize letter)
+{
+    const int lower = (n.links >> 8) & 15, upper = (n.links >> 12) & 7;
+    if (lower == 11) return; // a note shown only while editing
+    const bool sign = (upper >= 3 && upper <= 7) || lower == 5 || lower == 6 || lower == 9 || lower == 10;
+    if (!sign) return;
+    const int w = letter.cx, h = letter.cy;
+    const UINT align = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    CDrawGroupScope group(m_dc, DrawGroup{"marking", &n, n.links >> 8});
+    const bool second = m_secondVoice != 0;
+    if (m_tabStaff) {
+        const bool italian = m_tab->m_style == CTabInstrument::styleItalian;
+        const int next = NextSoundingCourse(c, n.course);
+        switch (upper) {
+        case 3:
+        case 4:
+            // A curve beside the letters from this course to the next one sounded.
+            if (next >= 0) {
+                const int h2 = upper == 4 ? -MulDiv(m_sp, 2, 3) : MulDiv(m_sp, 2, 3);
+                const int sx = x - w;
+                m_gu.DrawLigature(false, h2, 0, sx, y - h / 2, sx, m_staff.GetCourseY(next) - h / 2);
+            }
+            break;
+        case 5:
+            DrawGlyph(233, x, y);
+            break;
+        case 6:
+            DrawGlyph(214, x - Half(m_sp), y - Half(m_sp));
+            break;
+        case 7: {
+            // A hold line towards the next course sounded (upward where the
+            // courses rise), kept inside the staff.
+            const int from = italian ? y - h - m_sp / 3 : y + m_sp / 3;
+            const int nextY = next >= 0 ? m_staff.GetCourseY(next) + (m_tab->m_drawOnLines == 0 ? Half(m_sp) : 0) : 0;
+            int to;
+            if (italian) {
+                to = next >= 0 ? nextY + m_sp / 3 : from - 5 * m_sp;
+                to = std::min(from, std::max({to, from - 5 * m_sp, Top() + Half(m_sp)}));
+            } else {
+                to = next >= 0 ? nextY - Half(m_sp) : from + 5 * m_sp;
+                to = std::max(from, std::min({to, from + 5 * m_sp, BottomLine() - Half(m_sp)}));
+            }
+            CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), RGB(0, 0, 0)));
+            m_dc.MoveTo(x, from);
+            m_dc.LineTo(x, to);
+            m_dc.SelectObject(old);
+            break;
+        }
+        default:
+            break;
+        }
+        switch (lower) {
+        case 5:
+            DrawGlyph(250, x + w, y - h / 2);
+            break;
+        case 6:
+            DrawGlyph(72, x, y);
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (upper) {
+        case 5:
+            DrawGlyph(211, x + m_sp, second ? y + m_sp : y - m_sp);
+            break;
+        case 6:
+            DrawGlyph(181, x + m_sp, second ? y + MulDiv(m_sp, 2, 3) : y - m_sp / 3);
+            break;
+        default:
+            break;
+        }
+        switch (lower) {
+        case 5:
+            m_gu.DrawFontText(x + 3 * w / 2, y - h / 2, CString("B"), 8, 0, 0, TA_BASELINE | TA_CENTER);
+            break;
+        case 6:
+            m_gu.DrawFontText(x + 3 * w / 2, y + h / 2, CString("A"), 8, 0, 0, TA_BASELINE | TA_CENTER);
+            break;
+        default:
+            break;
+        }
+    }
+    if (lower == 9) DrawGlyph(m_tabStaff ? 254 : 282, x, y);
+    if (lower == 10) DrawGlyph(253, x, y);
+    m_dc.SetTextAlign(align);
+}

@@ -129,6 +129,12 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         ++m_groupChords;
     }
     m_divisor = c.TupletInfo();
+    if (m_tabStaff && (type == 5 || type == 6)) {
+        // Chords of type 5 and 6 open and close runs of smaller and larger letters.
+        const int change = type == 5 ? -20 : 20;
+        m_letterRun = m_letterRun == change ? 0 : change;
+        SelectTabLetters(m_letterRun);
+    }
     if (code == 12 && m_tabStaff) m_charKind = m_charKind ? 0 : (m_tab->m_flagGrouping & 3);
 
     m_prevChordX = m_chordX;
@@ -172,6 +178,11 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         DrawTabFlagIfNeeded(c, x);
         TrackTuplet(c, x);
     }
+    if (m_tabStaff && (c.markByte >> 4) != 0) {
+        // The fret position the letters are counted from, over the chord.
+        m_gu.DrawFontText(x, Top() - 2 * m_sp, CString::Formatted("+%d", c.markByte >> 4),
+                          m_opt.draw.smallFont.sizeTenths / 10, 0, 0, TA_BASELINE | TA_CENTER);
+    }
     m_grid = false;
     m_lastChord = &c;
     DrawEvents(c, x);
@@ -208,7 +219,10 @@ void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex
         m_dc.SelectObject(oldPen);
     }
     const CSize letter = DrawFretChar(c, n, pos.x, y, bassIndex);
-    if (letter.cx > 0) DrawNoteFingering(n, pos.x, y, letter);
+    if (letter.cx > 0) {
+        DrawNoteFingering(n, pos.x, y, letter);
+        DrawNoteMarking(c, n, pos.x, y, letter);
+    }
     DrawOrnament(c, n, pos.x, y, (n.fingering & 0x0F) ? letter.cx * 3 / 2 : letter.cx);
     DrawNoteLines(n, pos.x, y - letter.cy / 3);
     pos.y = y;
@@ -239,6 +253,12 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
         x -= m_tm.tmAveCharWidth / 3;
     else if (upper == 2)
         x += m_tm.tmAveCharWidth / 3;
+    // A small letter: two points smaller than the letters around it.
+    std::optional<CFont> normal;
+    if (n.extra & 0x10) {
+        normal = m_dc.GetCurrentFont();
+        SelectTabLetters(m_letterRun - 20);
+    }
     CSize size = m_dc.GetTextExtent(text);
     if (n.course < m_lines) {
         Text(x, y, text);
@@ -262,6 +282,10 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
             DrawBassSlashes(bx, by, below, size);
         }
         Text(bx, by, text);
+    }
+    if (normal) {
+        m_dc.SelectObject(*normal);
+        m_staffFont = normal->LogFont();
     }
     m_dc.SetTextColor(oldColour);
     return size;
@@ -453,6 +477,7 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
     m_prevStep = step;
     DrawOrnament(c, n, x, y, m_spaceWidth);
     DrawNoteFingering(n, x + headW / 2, y, CSize(headW, m_sp));
+    DrawNoteMarking(c, n, x, y, CSize(headW, m_sp));
     DrawNoteLines(n, x + headW / 2, y + (second ? m_sp : -m_sp));
     if (n.extra & 0x02) {
         const int w = GlyphWidth(244);

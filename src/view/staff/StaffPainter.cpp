@@ -204,6 +204,15 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     return ok;
 }
 
+void StaffPainter::SelectTabLetters(int sizeChange)
+{
+    dfLogFont f = m_tab->m_tabFont;
+    f.m_size += sizeChange;
+    CreateScaledFont(f, m_dc, static_cast<float>(m_opt.draw.zoom));
+    // Later text (events, fingerings) goes back to these letters.
+    m_staffFont = m_dc.GetCurrentFont().LogFont();
+}
+
 void StaffPainter::SelectStaffFont()
 {
     if (m_tabStaff) {
@@ -226,6 +235,7 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
     m_runningX = m_left;
     m_lastFlag = -1;
     m_staggerSign = 1;
+    m_letterRun = 0;
     m_accidentalPending = false;
     m_prevChordX = -100000;
     if (!m_proportional) m_columnWidth = callerColumnWidth;

@@ -34,6 +34,8 @@ private:
     void DrawContent(nChordArray& voice, const CKey& key, int columnWidth);
     int ColumnX(int j) const;
     void SelectStaffFont();
+    // The tablature letters' font, sizeChange tenths of a point from the instrument's.
+    void SelectTabLetters(int sizeChange);
 
     // Staff lines, clef and key.
     void DrawStaffLines(const CKey& key);
@@ -74,6 +76,7 @@ private:
     void DrawNoteLines(nNotes& n, int x, int y);
     void DrawNoteFingering(nNotes& n, int x, int y, CSize letter);
     void DrawLeftHandFingering(int code, int x, int y, CSize letter);
+    void DrawNoteMarking(const nChord& c, const nNotes& n, int x, int y, CSize letter);
 
     // Chord signs.
     void DrawRhythmSign(nChord& c, int x, int lowestY, int highestY);
@@ -161,6 +164,7 @@ private:
     int m_beamStyle = 0;
     int m_divisor = 2;   // tuplet divisor of the chord being drawn
     int m_bassCount = 0; // bass courses drawn for the chord
+    int m_letterRun = 0; // tenths of a point of a run of smaller or larger letters
     struct TupletTracker {
         int startX = 0, extremeY = 0, count = 0, accumulated = 0, target = 0, reference = 0, divisor = 0;
         void Clear() { *this = TupletTracker(); }
