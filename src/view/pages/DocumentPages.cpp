@@ -53,6 +53,34 @@ void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, int z
         b->DrawAtOffset(dc, zoom, first.m_rect.left, first.m_rect.top);
 }
 
+// A heading block never placed (no offset from the first system) gets a
+// place of its own, in screen units at scale 100 from the text area's
+// corner: the title at the top, the comments and the author 200 units left
+// of the right margin, one below the other.
+void PlaceNewHeadings(CSystemArray& s, CDC& dc, const CStaveArray& first, const CPageDlg& page)
+{
+    const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
+    const CRect& area = page.m_textArea;
+    const int right = MulDiv(area.Width(), 100, zoom) - 200;
+    const struct {
+        CTrackText& block;
+        CPoint position;
+    } places[] = {
+        {s.m_titleBlock, CPoint(0, 10)}, {s.m_commentsBlock, CPoint(right, 10)}, {s.m_authorBlock, CPoint(right, 30)}};
+    for (const auto& place : places) {
+        CTrackText& b = place.block;
+        if (b.m_offset != CPoint(0, 0) || b.IsHidden()) continue;
+        b.m_origin = area.TopLeft();
+        b.m_scale = zoom;
+        b.m_position = place.position;
+        const int dx = MulDiv(area.left + MulDiv(place.position.x, zoom, 100) - first.m_rect.left, 254,
+                              dc.GetDeviceCaps(LOGPIXELSX));
+        const int dy = MulDiv(area.top + MulDiv(place.position.y, zoom, 100) - first.m_rect.top, 254,
+                              dc.GetDeviceCaps(LOGPIXELSY));
+        b.m_offset = CPoint(dx, dy);
+    }
+}
+
 void AddSystems(std::vector<CStaveArray*>& work, CSystemArray& s)
 {
     for (int i = 0; i < s.GetSize(); ++i) work.push_back(s.GetAt(i));
@@ -256,8 +284,10 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
         for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
         textArea = DrawPageSystems(*this, dc, systems, p * q, q, p);
         s->m_pageRect = textArea;
-        if (printing && p == 0) {
+        // The first page shows the headings on screen as in print.
+        if (p == 0) {
             CStaveArray* first = s->GetAt(0);
+            if (first && !printing) PlaceNewHeadings(*s, dc, *first, page);
             if (first) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
         }
         page.DrawPageNumber(dc, p + 1);

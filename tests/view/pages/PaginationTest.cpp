@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PagesFixture.h"
+#include "framework/core/MulDiv.h"
 #include "framework/gdi/RecordingDC.h"
 #include "view/pages/PrintLoop.h"
 #include "support/DefaultInstrument.h"
@@ -197,4 +198,53 @@ TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
     CRecordingDC dc(96, 96, true);
     doc.DrawPage(dc, 0);
     EXPECT_EQ(doc.m_settings.m_pageSettings.m_pageRect.right, 800) << "a page of its paper otherwise";
+}
+
+// On screen the first page shows the headings; a block never placed gets a
+// place of its own, one the user gave stays, and print places nothing.
+TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
+{
+    Sections(doc, {3}, 2);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    page.m_printAllSections = 0;
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    s.m_titleBlock.m_offset = CPoint(0, 0);
+    s.m_commentsBlock.m_text = "Comments";
+    s.m_authorBlock.m_text = "Author";
+    s.m_authorBlock.m_offset = CPoint(40, 50);
+
+    auto drawnAt = [](const CRecordingDC& dc, const std::string& text) {
+        for (const std::string& l : dc.Log())
+            if (l.rfind("TextOut", 0) == 0 && l.find("\"" + text + "\"") != std::string::npos) {
+                const size_t comma = l.find(',');
+                return CPoint(std::stoi(l.substr(8, comma - 8)), std::stoi(l.substr(comma + 1)));
+            }
+        return CPoint(-1, -1);
+    };
+    {
+        CRecordingDC printer(96, 96, true, CSize(794, 1123));
+        PreparePageRect(doc, printer);
+        doc.DrawPage(printer, 0);
+        EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "print places nothing";
+    }
+    CRecordingDC screen(96, 96, false, CSize(1200, 1400));
+    PreparePageRect(doc, screen);
+    doc.DrawPage(screen, 0);
+    const CRect area = page.m_textArea;
+    EXPECT_EQ(drawnAt(screen, "Comments"), CPoint(area.right - 200, area.top + 10));
+    const CPoint title = drawnAt(screen, "S0");
+    EXPECT_EQ(title.y, area.top + 10) << "the title at the top";
+    EXPECT_EQ(s.m_authorBlock.m_offset, CPoint(40, 50));
+    const CStaveArray& first = *s.GetAt(0);
+    EXPECT_EQ(drawnAt(screen, "Author"),
+              CPoint(first.m_rect.left + MulDiv(40, 96, 254), first.m_rect.top + MulDiv(50, 96, 254)));
+
+    // Placed once, the blocks keep their places on the next drawing.
+    const CPoint comments = s.m_commentsBlock.m_offset;
+    CRecordingDC again(96, 96, false, CSize(1200, 1400));
+    doc.DrawPage(again, 0);
+    EXPECT_EQ(s.m_commentsBlock.m_offset, comments);
+    CRecordingDC second(96, 96, false, CSize(1200, 1400));
+    doc.DrawPage(second, 1);
+    EXPECT_EQ(drawnAt(second, "Comments"), CPoint(-1, -1)) << "only the first page has the headings";
 }
