@@ -1,5 +1,6 @@
 #include "picture/PLDataSource.h"
 
+#include "framework/core/ByteOrder.h"
 #include "picture/PLTextException.h"
 
 #include <cstring>
@@ -35,26 +36,22 @@ void PLDataSource::Seek(size_t pos)
 
 WORD PLDataSource::ReadWordLE()
 {
-    const BYTE* p = ReadNBytes(2);
-    return WORD(p[0] | (p[1] << 8));
+    return LoadLE16(ReadNBytes(2));
 }
 
 WORD PLDataSource::ReadWordBE()
 {
-    const BYTE* p = ReadNBytes(2);
-    return WORD((p[0] << 8) | p[1]);
+    return LoadBE16(ReadNBytes(2));
 }
 
 DWORD PLDataSource::ReadDWordLE()
 {
-    const BYTE* p = ReadNBytes(4);
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+    return LoadLE32(ReadNBytes(4));
 }
 
 DWORD PLDataSource::ReadDWordBE()
 {
-    const BYTE* p = ReadNBytes(4);
-    return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | DWORD(p[3]);
+    return LoadBE32(ReadNBytes(4));
 }
 
 void PLDataSink::WriteNBytes(const void* data, size_t n)

@@ -5,6 +5,7 @@
 // checked against the bytes that remain, so a damaged file ends in
 // CArchiveException instead of a crash or a huge allocation.
 #include "framework/core/CString.h"
+#include "framework/core/ByteOrder.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
 #include "framework/core/PointerIndex.h"
@@ -129,19 +130,22 @@ public:
 private:
     template <class T> CArchive& WriteValue(T v)
     {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Write(&v, sizeof v); // the host is little-endian, as the files are
+        BYTE bytes[sizeof v];
+        StoreLE(bytes, v);
+        Write(bytes, sizeof bytes);
         return *this;
     }
     template <class T> CArchive& ReadValue(T& v)
     {
         // The common case inline: a load with the bytes at hand.
         if (m_mode == load && sizeof v <= m_size - m_pos) {
-            std::memcpy(&v, m_data + m_pos, sizeof v);
+            v = LoadLE<T>(m_data + m_pos);
             m_pos += sizeof v;
             return *this;
         }
-        ReadExact(&v, sizeof v);
+        BYTE bytes[sizeof v];
+        ReadExact(bytes, sizeof bytes);
+        v = LoadLE<T>(bytes);
         return *this;
     }
     void WriteBlock(const void* data, size_t n);

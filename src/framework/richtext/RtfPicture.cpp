@@ -1,6 +1,7 @@
 #include "framework/richtext/RtfPicture.h"
 
 #include "framework/richtext/RtfUnits.h"
+#include "framework/core/ByteOrder.h"
 
 #include <QPainter>
 
@@ -15,13 +16,12 @@ namespace {
 uint32_t U32(const QByteArray& b, qsizetype at)
 {
     if (at < 0 || at + 4 > b.size()) return 0;
-    auto u = [&](qsizetype k) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + k])); };
-    return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
+    return LoadLE32(b.constData() + at);
 }
 uint16_t U16(const QByteArray& b, qsizetype at)
 {
     if (at < 0 || at + 2 > b.size()) return 0;
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+    return LoadLE16(b.constData() + at);
 }
 void Put32(QByteArray& b, uint32_t v)
 {

@@ -1,5 +1,6 @@
 #include "interchange/guitarpro/GpImport.h"
 
+#include "framework/core/ByteOrder.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 
@@ -102,17 +103,16 @@ private:
     int Short(const char* what)
     {
         Need(2, what);
-        std::uint16_t v = std::uint16_t(m_p[m_pos] | (m_p[m_pos + 1] << 8));
+        const int v = LoadLE<std::int16_t>(m_p + m_pos);
         m_pos += 2;
-        return static_cast<std::int16_t>(v);
+        return v;
     }
     int Int(const char* what)
     {
         Need(4, what);
-        std::uint32_t v = std::uint32_t(m_p[m_pos]) | (std::uint32_t(m_p[m_pos + 1]) << 8) |
-                          (std::uint32_t(m_p[m_pos + 2]) << 16) | (std::uint32_t(m_p[m_pos + 3]) << 24);
+        const int v = LoadLE<std::int32_t>(m_p + m_pos);
         m_pos += 4;
-        return static_cast<std::int32_t>(v);
+        return v;
     }
     // A count whose records would not fit in what remains is a truncated file.
     void NeedRecords(long long count, std::size_t minBytes, const char* what)

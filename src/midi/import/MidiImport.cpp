@@ -1,6 +1,7 @@
 #include "midi/import/MidiImport.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/ByteOrder.h"
 #include "framework/core/Files.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ struct Reader {
 
 DWORD Be32(const std::vector<BYTE>& b, size_t p)
 {
-    return DWORD(b[p]) << 24 | DWORD(b[p + 1]) << 16 | DWORD(b[p + 2]) << 8 | b[p + 3];
+    return LoadBE32(b.data() + p);
 }
 
 // Text of a meta-event. Files written by this program hold UTF-16LE, which
@@ -107,9 +108,9 @@ bool MidiImport::Read(const std::vector<BYTE>& b)
     m_tracks.RemoveAll();
     if (b.size() < 14 || b[0] != 'M' || b[1] != 'T' || b[2] != 'h' || b[3] != 'd' || Be32(b, 4) != 6)
         return Fail(kCannotRead);
-    m_format = b[8] << 8 | b[9];
-    const int declared = b[10] << 8 | b[11];
-    m_division = b[12] << 8 | b[13];
+    m_format = LoadBE16(b.data() + 8);
+    const int declared = LoadBE16(b.data() + 10);
+    m_division = LoadBE16(b.data() + 12);
     // Time codes (bit 15) and a zero division give no ticks per quarter.
     if (m_format > 2 || m_division == 0 || (m_division & 0x8000)) return Fail(kCannotRead);
     size_t pos = 14;

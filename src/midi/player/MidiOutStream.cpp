@@ -1,5 +1,6 @@
 #include "midi/player/MidiOutStream.h"
 
+#include "framework/core/ByteOrder.h"
 #include <algorithm>
 #include <cstring>
 
@@ -66,7 +67,7 @@ std::vector<std::vector<StreamEvent>> MidiOutStream::CutIntoBuffers(const std::v
             const BYTE* p = streamBytes.data() + (first + i) * sizeof(StreamEvent);
             DWORD v[3];
             for (int k = 0; k < 3; ++k)
-                v[k] = DWORD(p[4 * k]) | DWORD(p[4 * k + 1]) << 8 | DWORD(p[4 * k + 2]) << 16 | DWORD(p[4 * k + 3]) << 24;
+                v[k] = LoadLE32(p + 4 * k);
             buf[i] = StreamEvent{v[0], v[1], v[2]};
         }
         buffers.push_back(std::move(buf));

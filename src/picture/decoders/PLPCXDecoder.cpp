@@ -1,5 +1,6 @@
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
+#include "framework/core/ByteOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,7 +14,7 @@ bool PLPCXDecoder::Recognizes(const BYTE* data, size_t size) const
 void PLPCXDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* progress)
 {
     const BYTE* hd = src.ReadNBytes(128);
-    auto word = [&](int at) { return hd[at] | (hd[at + 1] << 8); };
+    auto word = [&](int at) { return int(LoadLE16(hd + at)); };
     if (hd[0] != 0x0A) throw PLTextException(PL_ERRWRONG_SIGNATURE, "Not a PCX file.");
     int bits = hd[3], planes = hd[65], lineBytes = word(66);
     bool rle = hd[2] == 1;

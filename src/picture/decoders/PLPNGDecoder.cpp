@@ -2,6 +2,7 @@
 
 #include "picture/PLTextException.h"
 
+#include "framework/core/ByteOrder.h"
 #include <png.h>
 
 #include <csetjmp>
@@ -53,7 +54,7 @@ static void CheckChunkLengths(const PLDataSource& src)
     const BYTE* p = src.GetData();
     size_t size = src.GetFileSize(), pos = 8;
     while (pos + 8 <= size) {
-        size_t length = (size_t(p[pos]) << 24) | (size_t(p[pos + 1]) << 16) | (size_t(p[pos + 2]) << 8) | p[pos + 3];
+        size_t length = LoadBE32(p + pos);
         if (length > size - pos - 8 || size - pos - 8 - length < 4)
             throw PLTextException(PL_ERREND_OF_FILE, "PNG file is truncated: a chunk ends past the end of the data.");
         if (std::memcmp(p + pos + 4, "IEND", 4) == 0) return;

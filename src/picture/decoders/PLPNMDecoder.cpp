@@ -1,5 +1,6 @@
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
+#include "framework/core/ByteOrder.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void PLPNMDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         unsigned long v;
         if (raw) {
             const BYTE* p = src.ReadNBytes(sampleBytes);
-            v = sampleBytes == 2 ? (unsigned(p[0]) << 8) | p[1] : p[0];
+            v = sampleBytes == 2 ? LoadBE16(p) : p[0];
         } else {
             v = ReadNumber(src);
         }

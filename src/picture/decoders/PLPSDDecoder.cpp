@@ -1,5 +1,6 @@
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
+#include "framework/core/ByteOrder.h"
 
 #include <cstring>
 #include <vector>
@@ -115,7 +116,7 @@ void PLPSDDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
             BYTE* out = &planes[(size_t(c) * height + y) * width];
             for (DWORD x = 0; x < width; ++x) {
                 if (depth == 1) out[x] = (row[x / 8] >> (7 - x % 8)) & 1;
-                else if (depth == 16) out[x] = ScaleTo8((row[2 * x] << 8) | row[2 * x + 1], 65535);
+                else if (depth == 16) out[x] = ScaleTo8(LoadBE16(&row[2 * x]), 65535);
                 else out[x] = row[x];
             }
         }

@@ -1,5 +1,6 @@
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
+#include "framework/core/ByteOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -241,7 +242,7 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
                     out = PLPixel32(p[1], p[2], p[3]);
                 }
             } else if (ps == 16) {
-                int v = (data[2 * x] << 8) | data[2 * x + 1];
+                int v = LoadBE16(&data[2 * x]);
                 out = PLPixel32(ScaleTo8((v >> 10) & 31, 31), ScaleTo8((v >> 5) & 31, 31), ScaleTo8(v & 31, 31));
             } else {
                 size_t bit = size_t(x) * ps;

@@ -1,5 +1,6 @@
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
+#include "framework/core/ByteOrder.h"
 
 #include <cstring>
 #include <algorithm>
@@ -13,7 +14,7 @@ struct TgaHeader {
 
 TgaHeader ParseHeader(const BYTE* p)
 {
-    auto w = [&](int at) { return p[at] | (p[at + 1] << 8); };
+    auto w = [&](int at) { return int(LoadLE16(p + at)); };
     return {p[0], p[1], p[2], w(3), w(5), p[7], w(12), w(14), p[16], p[17]};
 }
 
@@ -39,7 +40,7 @@ PLPixel32 Colour(const BYTE* p, int depth, bool alpha)
     switch (depth) {
     case 15:
     case 16: {
-        int v = p[0] | (p[1] << 8);
+        int v = LoadLE16(p);
         BYTE a = (alpha && depth == 16) ? ((v & 0x8000) ? 0xFF : 0) : 0xFF;
         return PLPixel32(ScaleTo8((v >> 10) & 31, 31), ScaleTo8((v >> 5) & 31, 31), ScaleTo8(v & 31, 31), a);
     }

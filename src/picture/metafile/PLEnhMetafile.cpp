@@ -1,5 +1,6 @@
 #include "picture/metafile/PLEnhMetafile.h"
 
+#include "framework/core/ByteOrder.h"
 #include "framework/gdi/DC.h"
 #include "picture/PLDataSource.h"
 #include "picture/PLTextException.h"
@@ -42,13 +43,13 @@ struct Record {
     DWORD U(size_t at) const
     {
         if (at + 4 > size) Damaged("a record is shorter than its contents");
-        return DWORD(p[at]) | (DWORD(p[at + 1]) << 8) | (DWORD(p[at + 2]) << 16) | (DWORD(p[at + 3]) << 24);
+        return LoadLE32(p + at);
     }
     int I(size_t at) const { return int32_t(U(at)); }
     int S(size_t at) const
     {
         if (at + 2 > size) Damaged("a record is shorter than its contents");
-        return int16_t(p[at] | (p[at + 1] << 8));
+        return LoadLE<int16_t>(p + at);
     }
     CRect Rect(size_t at) const { return CRect(I(at), I(at + 4), I(at + 8), I(at + 12)); }
 };
@@ -199,7 +200,7 @@ void Player::Text(const Record& r)
     DWORD chars = r.U(36), offString = r.U(40);
     if (offString > r.size || chars > (r.size - offString) / 2) Damaged("a text lies outside its record");
     std::u16string s;
-    for (DWORD i = 0; i < chars; ++i) s += char16_t(r.p[offString + 2 * i] | (r.p[offString + 2 * i + 1] << 8));
+    for (DWORD i = 0; i < chars; ++i) s += char16_t(LoadLE16(r.p + offString + 2 * i));
     CPoint at = Map(x, y);
     m_dc->TextOut(at.x, at.y, CString(s));
 }

@@ -1,5 +1,6 @@
 #include "xmltree/core/mxlfile.h"
 
+#include "framework/core/ByteOrder.h"
 #include "xmltree/core/xmlparse.h"
 
 #include "framework/core/Exceptions.h"
@@ -15,15 +16,6 @@
 namespace MusicXML2 {
 
 namespace {
-
-uint16_t le16(const unsigned char* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 struct Entry {
     std::string name;
@@ -42,25 +34,25 @@ public:
         size_t lowest = fSize > 22 + 65535 ? fSize - 22 - 65535 : 0;
         size_t eocd = SIZE_MAX;
         for (size_t i = fSize - 22 + 1; i-- > lowest;)
-            if (le32(fData + i) == 0x06054b50) {
+            if (LoadLE32(fData + i) == 0x06054b50) {
                 eocd = i;
                 break;
             }
         if (eocd == SIZE_MAX) return (error = "zip directory not found"), false;
-        uint16_t count = le16(fData + eocd + 10);
-        uint32_t dirSize = le32(fData + eocd + 12);
-        uint32_t dirOffset = le32(fData + eocd + 16);
+        uint16_t count = LoadLE16(fData + eocd + 10);
+        uint32_t dirSize = LoadLE32(fData + eocd + 12);
+        uint32_t dirOffset = LoadLE32(fData + eocd + 16);
         if (size_t(dirOffset) + dirSize > eocd) return (error = "zip directory out of bounds"), false;
         size_t p = dirOffset, end = size_t(dirOffset) + dirSize;
         for (uint16_t i = 0; i < count; ++i) {
-            if (end - p < 46 || le32(fData + p) != 0x02014b50) return (error = "damaged zip directory"), false;
+            if (end - p < 46 || LoadLE32(fData + p) != 0x02014b50) return (error = "damaged zip directory"), false;
             Entry e;
-            e.method = le16(fData + p + 10);
-            e.crc = le32(fData + p + 16);
-            e.compressed = le32(fData + p + 20);
-            e.size = le32(fData + p + 24);
-            size_t nameLen = le16(fData + p + 28), extraLen = le16(fData + p + 30), commentLen = le16(fData + p + 32);
-            e.localOffset = le32(fData + p + 42);
+            e.method = LoadLE16(fData + p + 10);
+            e.crc = LoadLE32(fData + p + 16);
+            e.compressed = LoadLE32(fData + p + 20);
+            e.size = LoadLE32(fData + p + 24);
+            size_t nameLen = LoadLE16(fData + p + 28), extraLen = LoadLE16(fData + p + 30), commentLen = LoadLE16(fData + p + 32);
+            e.localOffset = LoadLE32(fData + p + 42);
             if (end - p - 46 < nameLen + extraLen + commentLen) return (error = "damaged zip directory"), false;
             e.name.assign(reinterpret_cast<const char*>(fData + p + 46), nameLen);
             entries.push_back(e);
@@ -73,9 +65,9 @@ public:
     bool extract(const Entry& e, std::string& out, std::string& error, size_t& budget)
     {
         size_t p = e.localOffset;
-        if (p > fSize || fSize - p < 30 || le32(fData + p) != 0x04034b50)
+        if (p > fSize || fSize - p < 30 || LoadLE32(fData + p) != 0x04034b50)
             return (error = "damaged zip entry " + e.name), false;
-        size_t start = p + 30 + le16(fData + p + 26) + le16(fData + p + 28);
+        size_t start = p + 30 + LoadLE16(fData + p + 26) + LoadLE16(fData + p + 28);
         if (start > fSize || fSize - start < e.compressed) return (error = "zip entry out of bounds: " + e.name), false;
         // The declared size bounds the inflation below, so a bomb stops here.
         if (e.size > budget) return (error = "the archive unpacks to more than " + SizeText(fLimit)), false;
@@ -140,7 +132,7 @@ bool IsZipBytes(std::string_view bytes)
 {
     if (bytes.size() < 4) return false;
     // A local entry, or the end record of an archive with no entries.
-    uint32_t sig = le32(reinterpret_cast<const unsigned char*>(bytes.data()));
+    uint32_t sig = LoadLE32(bytes.data());
     return sig == 0x04034b50 || sig == 0x06054b50;
 }
 

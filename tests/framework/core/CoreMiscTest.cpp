@@ -1,3 +1,4 @@
+#include "framework/core/ByteOrder.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 #include "framework/core/Geometry.h"
@@ -6,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 TEST(Version, StringComparisonAsFilesAreGated)
 {
@@ -43,6 +46,31 @@ TEST(Version, GlobalArchiveVersionAndScope)
         EXPECT_EQ(GetArchiveVersion(), CString("6.2"));
     }
     EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
+}
+
+TEST(ByteOrder, NumbersReadAndWriteInTheirStatedOrder)
+{
+    const unsigned char b[] = {0x01, 0x80, 0xFF, 0x7F, 0x00, 0x00, 0xF0, 0x3F};
+    EXPECT_EQ(LoadLE16(b), 0x8001u);
+    EXPECT_EQ(LoadBE16(b), 0x0180u);
+    EXPECT_EQ(LoadLE32(b), 0x7FFF8001u);
+    EXPECT_EQ(LoadBE32(b), 0x0180FF7Fu);
+    // Signed types keep their sign; floating point reads its bit pattern.
+    EXPECT_EQ(LoadLE<std::int16_t>(b), -32767);
+    EXPECT_EQ(LoadLE<std::int32_t>(b + 2), 0x7FFF);
+    EXPECT_EQ(LoadLE<std::int32_t>(b + 4), static_cast<std::int32_t>(0x3FF00000u));
+    const unsigned char one[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    EXPECT_EQ(LoadLE<double>(one), 1.0);
+
+    unsigned char out[8] = {};
+    StoreLE(out, -2.5f);
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 4), (std::vector<unsigned char>{0x00, 0x00, 0x20, 0xC0}));
+    StoreLE(out, std::int16_t(-2));
+    EXPECT_EQ(out[0], 0xFE);
+    EXPECT_EQ(out[1], 0xFF);
+    StoreLE(out, std::uint64_t(0x0102030405060708ull));
+    EXPECT_EQ(LoadLE<std::uint64_t>(out), 0x0102030405060708ull);
+    EXPECT_EQ(out[0], 0x08);
 }
 
 TEST(MulDiv, RoundsHalfAwayFromZero)
