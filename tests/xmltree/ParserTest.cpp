@@ -175,8 +175,10 @@ TEST(XmlParser, DecodesUtf16AndLatin1AndLineEnds)
     EXPECT_EQ(parse("\xEF\xBB\xBF<a>\xC3\xA9\xE2\x98\xBA\xF0\x9D\x84\x9E</a>"), expected);
     EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>"),
               "decl 1.0|ISO-8859-1|-1\nstart a\nvalue [\xC3\xA9]\nend a\n");
-    EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80</a>"),
-              "decl 1.0|windows-1252|-1\nstart a\nvalue [\xE2\x82\xAC]\nend a\n");
+    // The upper half of code page 1252 as the program's strings read it: the
+    // unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) are the C1 controls.
+    EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\x81\x8D\x9F\xA0\xE9</a>"),
+              "decl 1.0|windows-1252|-1\nstart a\nvalue [\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xA9]\nend a\n");
     EXPECT_EQ(parse("<a>\r\n<b>1\r\n2\r3</b>\r\n</a>\r\n"), "start a\nstart b\nvalue [1\n2\n3]\nend b\nend a\n");
     // Error lines count the converted line ends.
     EXPECT_EQ(parse("<a>\r\n\r\n<b></c></a>"), "start a\nstart b\nend c\nend a\n");

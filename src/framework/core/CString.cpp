@@ -1,6 +1,7 @@
 #include "framework/core/CString.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Code page 1252 at 0x80-0x9F; 0 marks the five unassigned bytes, kept as C1 controls.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool IsBlank(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -74,29 +69,7 @@ std::string Utf16ToUtf8(std::u16string_view in)
 {
     std::string out;
     out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) out += static_cast<char>(cp);
-        else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    ForEachCodePoint(in, [&](char32_t cp) { AppendUtf8(out, cp); });
     return out;
 }
 
@@ -125,10 +98,7 @@ CString CString::FromCp1252(std::string_view bytes)
     std::u16string s;
     s.reserve(bytes.size());
     for (char b : bytes) {
-        unsigned char c = static_cast<unsigned char>(b);
-        char16_t w = c;
-        if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] != 0) w = kCp1252High[c - 0x80];
-        s += w;
+        s += Cp1252ToUnicode(static_cast<unsigned char>(b));
     }
     return CString(std::move(s));
 }
@@ -143,8 +113,8 @@ std::string CString::ToCp1252() const
             continue;
         }
         char r = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == c && c != 0) r = static_cast<char>(0x80 + k);
+        for (int b = 0x80; b < 0xA0; ++b)
+            if (Cp1252ToUnicode(static_cast<unsigned char>(b)) == c) r = static_cast<char>(b);
         out += r;
     }
     return out;

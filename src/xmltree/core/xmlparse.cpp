@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
+#include "framework/core/Unicode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,25 +13,6 @@
 namespace MusicXML2 {
 
 namespace {
-
-void appendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 std::string utf16ToUtf8(const unsigned char* p, size_t n, bool bigEndian)
 {
@@ -45,22 +27,16 @@ std::string utf16ToUtf8(const unsigned char* p, size_t n, bool bigEndian)
         if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
             unsigned lo = unit(i + 2);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 i += 2;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD; // unpaired surrogate
-        appendUtf8(out, u);
+        AppendUtf8(out, u);
     }
     return out;
 }
-
-// Windows-1252 in 0x80..0x9F; the rest of the upper half is Latin-1.
-const unsigned short kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 bool iequals(const std::string& a, const char* b)
 {
@@ -143,7 +119,7 @@ void decodeText(const char* b, const char* e, std::string& out)
                 else cp = cp * (hex ? 16 : 10) + unsigned(d);
                 if (cp > 0x10FFFF) ok = false;
             }
-            if (ok && cp != 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) appendUtf8(out, unsigned(cp));
+            if (ok && cp != 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) AppendUtf8(out, unsigned(cp));
             else done = false;
         } else {
             done = false;
@@ -617,9 +593,9 @@ std::string DecodeXmlInput(const char* data, size_t size)
                 if (c < 0x80)
                     out += char(c);
                 else if (cp1252 && c < 0xA0)
-                    appendUtf8(out, kCp1252High[c - 0x80]);
+                    AppendUtf8(out, Cp1252ToUnicode(c));
                 else
-                    appendUtf8(out, c);
+                    AppendUtf8(out, c);
             }
             text.swap(out);
         }

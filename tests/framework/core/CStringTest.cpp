@@ -18,6 +18,10 @@ TEST(CString, Cp1252Conversions)
 {
     EXPECT_EQ(CString::FromCp1252("\x80\x93\xE9\x81").str(), u"\u20AC\u201C\u00E9\u0081");
     EXPECT_EQ(CString(u"\u20AC\u00E9\u4E2D").ToCp1252(), "\x80\xE9?");
+    // Every byte comes back as it was, the five unassigned ones included.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(CString::FromCp1252(all).ToCp1252(), all);
 }
 
 TEST(CString, Substrings)
