@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "view/draw/BmpReader.h"
+#include "framework/gdi/DibDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

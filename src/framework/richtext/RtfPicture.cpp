@@ -1,6 +1,7 @@
 #include "framework/richtext/RtfPicture.h"
 
 #include "framework/richtext/RtfUnits.h"
+#include "framework/gdi/DibDecoder.h"
 #include "framework/core/ByteOrder.h"
 
 #include <QPainter>
@@ -23,10 +24,6 @@ uint16_t U16(const QByteArray& b, qsizetype at)
     if (at < 0 || at + 2 > b.size()) return 0;
     return LoadLE16(b.constData() + at);
 }
-void Put32(QByteArray& b, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k) b.append(static_cast<char>((v >> (8 * k)) & 0xFF));
-}
 
 // Largest picture shown: 22 inches either way.
 constexpr qreal kMaxSidePx = 22 * kLayoutDpi;
@@ -45,32 +42,15 @@ void PictureData::AddNibble(int v)
 
 QImage DibToImage(const QByteArray& dib)
 {
-    uint32_t headerSize = U32(dib, 0);
-    if (headerSize < 12 || headerSize > static_cast<uint32_t>(dib.size())) return {};
-    uint32_t colours = 0;
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    if (headerSize == 12) {
-        bitCount = U16(dib, 10);
-        if (bitCount <= 8) colours = (1u << bitCount) * 3;
-    } else {
-        bitCount = U16(dib, 14);
-        compression = U32(dib, 16);
-        uint32_t used = U32(dib, 32);
-        if (used > 256) return {};
-        if (used == 0 && bitCount <= 8) used = 1u << bitCount;
-        colours = used * 4;
-        if (headerSize == 40 && (compression == 3 || compression == 6)) colours += compression == 3 ? 12 : 16;
+    DibImage decoded;
+    if (!DecodeDib(reinterpret_cast<const BYTE*>(dib.constData()), static_cast<std::size_t>(dib.size()), decoded))
+        return {};
+    QImage img(decoded.width, decoded.height, decoded.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (img.isNull()) return {};
+    for (int y = 0; y < decoded.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < decoded.width; ++x) line[x] = decoded.Pixel(x, y);
     }
-    QByteArray bmp("BM");
-    uint64_t offset = 14ull + headerSize + colours;
-    if (offset > 14ull + static_cast<uint64_t>(dib.size())) return {};
-    Put32(bmp, static_cast<uint32_t>(14 + dib.size()));
-    Put32(bmp, 0);
-    Put32(bmp, static_cast<uint32_t>(offset));
-    bmp.append(dib);
-    QImage img;
-    img.loadFromData(bmp, "BMP");
     return img;
 }
 

@@ -3,7 +3,7 @@
 
 #include "framework/core/Files.h"
 #include "framework/core/MulDiv.h"
-#include "view/draw/BmpReader.h"
+#include "framework/gdi/DibDecoder.h"
 #include "view/draw/GraphicUtil.h"
 
 const char* const kImageFileFilter =
@@ -49,11 +49,7 @@ bool GraphicUtil::LoadBitmapFile(const CString& path, CBitmap& bitmap)
     } catch (...) {
         return false;
     }
-    CBitmap decoded;
-    if (!DecodeBmp(bytes.data(), bytes.size(), decoded))
-        return false;
-    bitmap = decoded;
-    return true;
+    return DecodeBmp(bytes.data(), bytes.size(), bitmap);
 }
 
 void GraphicUtil::BlitBitmap(const CBitmap& bitmap, const CRect& r, int originX, int originY)

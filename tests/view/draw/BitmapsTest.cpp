@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "framework/gdi/RecordingDC.h"
-#include "view/draw/BmpReader.h"
+#include "framework/gdi/DibDecoder.h"
 #include "view/draw/GraphicUtil.h"
 
 namespace {
