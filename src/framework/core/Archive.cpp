@@ -133,10 +133,9 @@ size_t CArchive::ReadCount(size_t minElementBytes)
     return count;
 }
 
-void CArchive::WriteString(const CString& s)
+// Lengths grow by escapes: a byte, then a word, a double word, a quad word.
+void CArchive::WriteStringLength(size_t n)
 {
-    *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
-    const size_t n = s.str().size();
     if (n < 0xFF) {
         *this << static_cast<BYTE>(n);
     } else {
@@ -149,25 +148,19 @@ void CArchive::WriteString(const CString& s)
             else *this << static_cast<DWORD>(0xFFFFFFFFu) << static_cast<ULONGLONG>(n);
         }
     }
+}
+
+void CArchive::WriteString(const CString& s)
+{
+    *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
+    WriteStringLength(s.str().size());
     for (char16_t c : s.str()) *this << static_cast<WORD>(c);
 }
 
 void CArchive::WriteNarrowString(const std::string& bytes)
 {
-    const size_t n = bytes.size();
-    if (n < 0xFF) {
-        *this << static_cast<BYTE>(n);
-    } else {
-        *this << static_cast<BYTE>(0xFF);
-        if (n < 0xFFFE) {
-            *this << static_cast<WORD>(n);
-        } else {
-            *this << static_cast<WORD>(0xFFFF);
-            if (n < 0xFFFFFFFFu) *this << static_cast<DWORD>(n);
-            else *this << static_cast<DWORD>(0xFFFFFFFFu) << static_cast<ULONGLONG>(n);
-        }
-    }
-    Write(bytes.data(), n);
+    WriteStringLength(bytes.size());
+    Write(bytes.data(), bytes.size());
 }
 
 size_t CArchive::ReadStringLength(bool& wide)

@@ -152,6 +152,7 @@ private:
     void ReserveLoadMap();
     void RequireLoading(const char* what) const;
     void RequireStoring(const char* what) const;
+    void WriteStringLength(size_t n);
     size_t ReadStringLength(bool& wide);
     CObject* ReadObjectImpl(const CRuntimeClass* expected, bool owning);
     const CRuntimeClass* ReadClassRecord();
