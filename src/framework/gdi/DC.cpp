@@ -285,6 +285,23 @@ bool CDC::LineTo(int x, int y)
     return true;
 }
 
+namespace {
+
+// Lines to pts[1..] and Bezier segments of three points each, as a path takes them.
+void AddLines(CPathData& path, const std::vector<CPoint>& pts)
+{
+    for (size_t i = 1; i < pts.size(); ++i)
+        path.LineTo(pts[i]);
+}
+
+void AddBeziers(CPathData& path, const CPoint* pts, int count)
+{
+    for (int i = 0; i + 2 < count; i += 3)
+        path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+}
+
+}  // namespace
+
 bool CDC::Polyline(const CPoint* pts, int count)
 {
     if (!pts || count < 2)
@@ -292,8 +309,7 @@ bool CDC::Polyline(const CPoint* pts, int count)
     std::vector<CPoint> v(pts, pts + count);
     if (m_pathOpen) {
         m_path.MoveTo(v[0]);
-        for (int i = 1; i < count; ++i)
-            m_path.LineTo(v[i]);
+        AddLines(m_path, v);
     } else {
         DoPolyline(v);
     }
@@ -311,8 +327,7 @@ bool CDC::PolylineTo(const CPoint* pts, int count)
     if (m_pathOpen) {
         if (m_path.IsEmpty())
             m_path.MoveTo(v[0]);
-        for (size_t i = 1; i < v.size(); ++i)
-            m_path.LineTo(v[i]);
+        AddLines(m_path, v);
     } else {
         DoPolyline(v);
     }
@@ -326,13 +341,11 @@ bool CDC::PolyBezierTo(const CPoint* pts, int count)
     if (m_pathOpen) {
         if (m_path.IsEmpty())
             m_path.MoveTo(m_state.pos);
-        for (int i = 0; i < count; i += 3)
-            m_path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+        AddBeziers(m_path, pts, count);
     } else {
         CPathData p;
         p.MoveTo(m_state.pos);
-        for (int i = 0; i < count; i += 3)
-            p.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+        AddBeziers(p, pts, count);
         DoPath(p, false, true);
     }
     m_state.pos = pts[count - 1];
@@ -343,15 +356,13 @@ bool CDC::PolyBezier(const CPoint* pts, int count)
 {
     if (!pts || count < 4 || (count - 1) % 3 != 0)
         return false;
-    CPathData p;
-    p.MoveTo(pts[0]);
-    for (int i = 1; i < count; i += 3)
-        p.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
     if (m_pathOpen) {
         m_path.MoveTo(pts[0]);
-        for (int i = 1; i < count; i += 3)
-            m_path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+        AddBeziers(m_path, pts + 1, count - 1);
     } else {
+        CPathData p;
+        p.MoveTo(pts[0]);
+        AddBeziers(p, pts + 1, count - 1);
         DoPath(p, false, true);
     }
     return true;
@@ -364,8 +375,7 @@ bool CDC::Polygon(const CPoint* pts, int count)
     std::vector<CPoint> v(pts, pts + count);
     if (m_pathOpen) {
         m_path.MoveTo(v[0]);
-        for (int i = 1; i < count; ++i)
-            m_path.LineTo(v[i]);
+        AddLines(m_path, v);
         m_path.Close();
     } else {
         DoPolygon(v);
