@@ -2,6 +2,8 @@
 #include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/factory.h"
 
+#include "support/PlktoolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,17 +45,15 @@ std::map<std::string, std::pair<std::string, long>> referenceCounts()
         std::fclose(f);
     }
     std::map<std::string, std::pair<std::string, long>> out;
-    std::string cmd = "python3 '" + script + "' '" + kSuite + "' 2>/dev/null";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char line[1024];
-    while (std::fgets(line, sizeof line, p)) {
+    const std::string listing =
+        fixtures::RunCommand("python3 " + fixtures::ShellQuote(script) + " " + fixtures::ShellQuote(kSuite), false).out;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream in(line);
         std::string name, root;
         long count = 0;
         if (in >> name >> root >> count) out[name] = {root, count};
     }
-    pclose(p);
     return out;
 }
 
