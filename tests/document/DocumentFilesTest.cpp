@@ -45,6 +45,24 @@ std::vector<BYTE> SavedDocument()
     return bytes;
 }
 
+// A document that opens with two warnings: a system without its part makes
+// the update after loading fail, and a byte follows the document.
+std::vector<BYTE> TwoWarnings()
+{
+    CPellarkDoc source;
+    auto* section = new CSystemArray;
+    scorebuild::Build(*section, {"a |", "b |"});
+    section->GetAt(1)->RemoveAll();
+    source.m_sections.Add(section);
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(CArchive::store, bytes);
+        source.Serialize(ar);
+    }
+    bytes.push_back(9);
+    return bytes;
+}
+
 // Every new-class record (0xFFFF, schema, name length, name) whose name is a
 // registered class: a false match would need a class name among the data.
 std::map<std::string, WORD> ClassRecords(const std::vector<BYTE>& b)
@@ -287,6 +305,13 @@ TEST(PlktoolDocument, WarningsGiveStatusTwoAndRefusalsOneLine)
         EXPECT_EQ(r.status, 2) << command << r.err;
         EXPECT_EQ(r.err, "plktool: " + tail + ": 1 bytes after the end of the document were not read\n");
     }
+    // Two warnings share the line, in the order found.
+    const std::string two = (dir / "two.plk").string();
+    WriteFileAtomically(two, TwoWarnings());
+    ToolRun warned = Tool("info " + two);
+    EXPECT_EQ(warned.status, 2) << warned.err;
+    EXPECT_EQ(warned.err,
+              "plktool: Error setting instruments; " + two + ": 1 bytes after the end of the document were not read\n");
     const std::string empty = (dir / "empty.plk").string();
     WriteFileAtomically(empty, std::vector<BYTE>());
     const std::vector<std::pair<std::string, std::string>> refusals = {
@@ -362,19 +387,7 @@ public:
 
 TEST(DocumentFiles, MessagesOfALoadAreCollectedAndShownAfterIt)
 {
-    // A system without its part makes the update after loading fail, and
-    // bytes follow the document: two messages, in the order found.
-    CPellarkDoc source;
-    auto* section = new CSystemArray;
-    scorebuild::Build(*section, {"a |", "b |"});
-    section->GetAt(1)->RemoveAll();
-    source.m_sections.Add(section);
-    std::vector<BYTE> bytes;
-    {
-        CArchive ar(CArchive::store, bytes);
-        source.Serialize(ar);
-    }
-    bytes.push_back(9);
+    const std::vector<BYTE> bytes = TwoWarnings();
     TimingPrompt prompt;
     CPellarkDoc doc;
     ASSERT_TRUE(doc.ReadDocument(bytes.data(), bytes.size(), "two.plk"));

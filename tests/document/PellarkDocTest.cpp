@@ -155,8 +155,8 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
         load(DocumentAt("9.7.5.4", 2), doc);
         doc.m_settings.m_titlePage.m_picture.m_captionPosition = 2;
     };
-    for (const char* v : {"9.6.7.5", "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2", "9.7.3.0", "9.7.3.1", "9.7.4.0", "9.7.4.5",
-                          "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
+    for (const char* v : {"9.6.7.5", "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2", "9.7.3.0", "9.7.3.1", "9.7.4.0",
+                          "9.7.4.5", "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
         SCOPED_TRACE(v);
         CPellarkDoc older;
         load(DocumentAt(v, 2), older);

@@ -47,8 +47,16 @@ int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
         ok = doc.OnOpenDocument(path);
     }
     if (!ok) return Fail(prompt.message.empty() ? path + ": cannot be read" : prompt.message);
-    if (!prompt.message.empty()) {
-        std::fprintf(stderr, "plktool: %s\n", prompt.message.c_str());
+    // Every warning of the open, on the one line.
+    std::string warnings;
+    for (const LoadMessage& m : doc.LoadMessages()) {
+        CString line = m.caption.IsEmpty() ? m.text : m.caption + ": " + m.text;
+        line.Replace(u'\n', u' ');
+        warnings += (warnings.empty() ? "" : "; ") + line.ToUtf8();
+    }
+    if (warnings.empty()) warnings = prompt.message;
+    if (!warnings.empty()) {
+        std::fprintf(stderr, "plktool: %s\n", warnings.c_str());
         return 2;
     }
     return 0;

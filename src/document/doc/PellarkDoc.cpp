@@ -88,7 +88,7 @@ void CPellarkDoc::Serialize(CArchive& ar)
     }
     m_settings.Serialize(ar);
     m_sections.Serialize(ar);
-    if (VersionBelow(CString("7.3"))) UpgradeOldDocument();
+    if (VersionBelow(u"7.3")) UpgradeOldDocument();
     SetArchiveVersion(m_version);
     // A stored current index outside the sections would leave the settings
     // without the current section's fonts.

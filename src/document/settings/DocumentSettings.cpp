@@ -27,8 +27,8 @@ void CDocumentSettings::Serialize(CArchive& ar)
     m_pageSettings.Serialize(ar);
     m_midiExport.Serialize(ar);
     m_titlePage.Serialize(ar);
-    if (storing || VersionAbove(CString("6.57"))) ar.Value(m_imagesFolder);
-    if (storing || VersionAtLeast(CString("9.27"))) ar.Value(m_pdfFile).Value(m_xmlTableFile);
+    if (storing || VersionAbove(u"6.57")) ar.Value(m_imagesFolder);
+    if (storing || VersionAtLeast(u"9.27")) ar.Value(m_pdfFile).Value(m_xmlTableFile);
 }
 
 void CDocumentSettings::ResetToDefaults()

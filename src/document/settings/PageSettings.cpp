@@ -108,8 +108,8 @@ void CPageDlg::Serialize(CArchive& ar)
     const bool storing = ar.IsStoring();
     // Load gates on plain values; storing writes every item.
     auto gate = [&](bool passes) { return storing || passes; };
-    auto above = [](const char* v) { return VersionAbove(CString(v)); };
-    auto since = [](const char* v) { return VersionAtLeast(CString(v)); };
+    auto above = [](const char16_t* v) { return VersionAbove(v); };
+    auto since = [](const char16_t* v) { return VersionAtLeast(v); };
 
     if (storing) m_proportionalShown = m_proportionalSpacing;
     // A word an older file lacks comes from its flag alone: the values packed
@@ -121,20 +121,20 @@ void CPageDlg::Serialize(CArchive& ar)
     ar.Value(m_columnWidth).Value(m_topMargin).Value(m_proportionalShown).Value(m_tabLineThickness);
     ar.Value(m_systemsPerPage).Value(m_verticalJustification).Value(m_leftOffset).Value(m_brailleColumns);
     ar.Value(m_brailleLines).Value(m_orientation).Value(m_alternateMargins).Value(m_printAllSections);
-    if (gate(above("6.51"))) ar.Value(m_blanksBetweenSections);
-    if (gate(since("7.1"))) ar.Value(m_newPageOnNewSection);
-    if (gate(since("7.12"))) ar.Value(m_bracketSystems);
-    if (gate(since("7.4"))) ar.Value(m_doNotPrintTitles);
-    if (gate(since("8.1"))) ar.Value(m_leftMargin).Value(m_rightMargin);
-    if (gate(since("9.6.5.7"))) ar.Value(m_bottomMargin).Value(barWord).Value(m_printFacsimiles);
-    if (gate(above("9.166"))) ar.Value(m_pageNumberPlacement).Value(m_pageNumberText);
+    if (gate(above(u"6.51"))) ar.Value(m_blanksBetweenSections);
+    if (gate(since(u"7.1"))) ar.Value(m_newPageOnNewSection);
+    if (gate(since(u"7.12"))) ar.Value(m_bracketSystems);
+    if (gate(since(u"7.4"))) ar.Value(m_doNotPrintTitles);
+    if (gate(since(u"8.1"))) ar.Value(m_leftMargin).Value(m_rightMargin);
+    if (gate(since(u"9.6.5.7"))) ar.Value(m_bottomMargin).Value(barWord).Value(m_printFacsimiles);
+    if (gate(above(u"9.166"))) ar.Value(m_pageNumberPlacement).Value(m_pageNumberText);
     m_proportionalSpacing = m_proportionalShown;
-    if (gate(above("9.22"))) ar.Value(m_printerLandscape);
-    if (gate(since("9.42"))) ar.Value(m_documentPageOffset);
-    if (gate(since("9.6.7.0"))) ar.Value(m_doNotPrintPageNumbers);
-    if (gate(since("9.6.8.0"))) ar.Value(m_colorSyntax).Value(m_skipFirstPageNumber);
-    if (gate(since("9.7.0"))) ar.Value(m_paperSize);
-    if (gate(since("9.7.2.0"))) ar.Value(commentsWord).Value(m_spareFlag).Value(m_coloredVoices);
+    if (gate(above(u"9.22"))) ar.Value(m_printerLandscape);
+    if (gate(since(u"9.42"))) ar.Value(m_documentPageOffset);
+    if (gate(since(u"9.6.7.0"))) ar.Value(m_doNotPrintPageNumbers);
+    if (gate(since(u"9.6.8.0"))) ar.Value(m_colorSyntax).Value(m_skipFirstPageNumber);
+    if (gate(since(u"9.7.0"))) ar.Value(m_paperSize);
+    if (gate(since(u"9.7.2.0"))) ar.Value(commentsWord).Value(m_spareFlag).Value(m_coloredVoices);
     m_everyFifthBarNumber = barWord & 0xF;
     m_barNumberHeight = (barWord >> 4) & 0xF;
     m_outlineBarNumbers = (barWord >> 8) & 1;
@@ -145,29 +145,29 @@ void CPageDlg::Serialize(CArchive& ar)
     // Embedded blocks; storing writes them all.
     m_fonts[kTitles].Serialize(ar);
     m_fonts[kLyrics].Serialize(ar);
-    if (gate(above("6.2"))) m_fonts[kComments].Serialize(ar);
-    if (!storing && VersionBelow(CString("6.2"))) m_leftOffset = 0;
-    if (gate(above("6.56"))) m_fonts[kCaptions].Serialize(ar);
-    if (gate(above("7.6"))) {
+    if (gate(above(u"6.2"))) m_fonts[kComments].Serialize(ar);
+    if (!storing && VersionBelow(u"6.2")) m_leftOffset = 0;
+    if (gate(above(u"6.56"))) m_fonts[kCaptions].Serialize(ar);
+    if (gate(above(u"7.6"))) {
         // A stored "TabDefault" stands for the record's own face: left blank
         // here, the Continuo font fills it in below.
         if (!storing) m_fonts[kSignatures].m_lf.SetFaceName(CString());
         m_fonts[kSignatures].Serialize(ar);
     }
-    if (!storing && VersionBelow(CString("7.85"))) m_tabLineThickness = 3;
-    if (gate(above("9.166"))) m_pageNumberBlock.Serialize(ar);
-    if (gate(above("9.17"))) m_extraBlock.Serialize(ar);
-    if (gate(since("9.53.2"))) m_fonts[kContinuo].Serialize(ar);
-    if (gate(since("9.7.1.0"))) m_fonts[kEndings].Serialize(ar);
+    if (!storing && VersionBelow(u"7.85")) m_tabLineThickness = 3;
+    if (gate(above(u"9.166"))) m_pageNumberBlock.Serialize(ar);
+    if (gate(above(u"9.17"))) m_extraBlock.Serialize(ar);
+    if (gate(since(u"9.53.2"))) m_fonts[kContinuo].Serialize(ar);
+    if (gate(since(u"9.7.1.0"))) m_fonts[kEndings].Serialize(ar);
     if (!storing) {
         dfLogFont& sig = m_fonts[kSignatures];
         const CString face = sig.GetFaceName();
         if (face.IsEmpty() || face == "TabDefault") sig.CopyWithSizeAndWeight(m_fonts[kContinuo], 160, 300);
     }
-    if (gate(since("9.6.8.0"))) m_fonts[kBarNumbers].Serialize(ar);
-    if (gate(since("9.6.8.2"))) m_fonts[kFootnotes].Serialize(ar);
-    if (gate(above("9.51.2"))) m_fonts[kChordNames].Serialize(ar);
-    if (gate(since("9.6.7"))) m_fonts[kMidiEvents].Serialize(ar);
+    if (gate(since(u"9.6.8.0"))) m_fonts[kBarNumbers].Serialize(ar);
+    if (gate(since(u"9.6.8.2"))) m_fonts[kFootnotes].Serialize(ar);
+    if (gate(above(u"9.51.2"))) m_fonts[kChordNames].Serialize(ar);
+    if (gate(since(u"9.6.7"))) m_fonts[kMidiEvents].Serialize(ar);
     m_fonts[kPageNumbers] = m_pageNumberBlock.m_font;
 }
 

@@ -19,15 +19,15 @@ void CTitlePage::Serialize(CArchive& ar)
     const bool storing = ar.IsStoring();
     ar.Value(m_printDateStamp).Value(m_reserved).Value(m_contentsFlags).Value(m_titlePageFlags);
     ar.Value(m_frameKind).Value(m_twoColumns).Value(m_printPreface);
-    if (storing || VersionAbove(CString("6.3"))) ar.Value(m_origin.x).Value(m_origin.y);
-    if (storing || VersionAbove(CString("9.6.5.9"))) ar.Value(m_includePageNumbers);
-    if (storing || VersionAbove(CString("9.7.2.1"))) ar.Value(m_sectionIndexPositions);
+    if (storing || VersionAbove(u"6.3")) ar.Value(m_origin.x).Value(m_origin.y);
+    if (storing || VersionAbove(u"9.6.5.9")) ar.Value(m_includePageNumbers);
+    if (storing || VersionAbove(u"9.7.2.1")) ar.Value(m_sectionIndexPositions);
     m_mainTitle.Serialize(ar);
     m_author.Serialize(ar);
     m_publisher.Serialize(ar);
     m_contentsHeader.Serialize(ar);
     m_picture.Serialize(ar);
-    if (!storing && VersionBelow(CString("9.7.0.0"))) {
+    if (!storing && VersionBelow(u"9.7.0.0")) {
         // Older files hold the links alone.
         m_facsimiles.m_links.Serialize(ar);
         m_facsimiles.m_captions.RemoveAll();
@@ -37,10 +37,10 @@ void CTitlePage::Serialize(CArchive& ar)
     }
     ar.Value(m_preface.m_rtf);
     m_bodyFont.Serialize(ar);
-    if (storing || VersionAbove(CString("9.6.5.6"))) m_formattedTitle.Serialize(ar);
+    if (storing || VersionAbove(u"9.6.5.6")) m_formattedTitle.Serialize(ar);
     if (!storing) {
         m_picture.m_captionPosition = 3;
-        if (VersionBelow(CString("6.57"))) m_contentsHeader.m_text = kContentsHeader;
+        if (VersionBelow(u"6.57")) m_contentsHeader.m_text = kContentsHeader;
     }
 }
 

@@ -14,13 +14,9 @@ int CompareVersion(const CString& a, const CString& b);
 const CString& GetArchiveVersion();
 void SetArchiveVersion(const CString& version);
 
-// Gates against the archive version.
-inline bool VersionAbove(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) > 0; }
-inline bool VersionAtLeast(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) >= 0; }
-inline bool VersionBelow(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) < 0; }
-inline bool VersionAtMost(const CString& literal) { return CompareVersion(GetArchiveVersion(), literal) <= 0; }
-// The same against literals, without making a string for each gate: loading
-// passes several gates for every chord and note.
+// Gates against the archive version, each written with its release as a
+// literal beside the item it guards, without making a string for each gate:
+// loading passes several gates for every chord and note.
 inline int CompareArchiveVersion(const char16_t* literal) { return GetArchiveVersion().str().compare(literal); }
 inline bool VersionAbove(const char16_t* literal) { return CompareArchiveVersion(literal) > 0; }
 inline bool VersionAtLeast(const char16_t* literal) { return CompareArchiveVersion(literal) >= 0; }

@@ -18,7 +18,7 @@ void CTrackText::Serialize(CArchive& ar)
            << static_cast<DWORD>(m_flags & ~kOffsetPending);
     } else {
         ar >> m_text >> m_position.x >> m_position.y >> m_alignment >> m_offset.x >> m_offset.y;
-        if (VersionAtLeast(CString("7.4"))) {
+        if (VersionAtLeast(u"7.4")) {
             ar >> m_flags;
             m_flags &= ~kOffsetPending;
         } else {
@@ -107,7 +107,7 @@ void CRTFPreface::Serialize(CArchive& ar)
 void CFacsimileListDlg::Serialize(CArchive& ar)
 {
     m_links.Serialize(ar);
-    if (ar.IsStoring() || VersionAtLeast(CString("9.6.7.5"))) {
+    if (ar.IsStoring() || VersionAtLeast(u"9.6.7.5")) {
         m_captions.Serialize(ar);
     } else {
         m_captions.RemoveAll();

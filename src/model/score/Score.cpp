@@ -42,7 +42,7 @@ void CInstrument::Serialize(CArchive& ar)
     ar.Value(m_currentStaff);
     m_voice1.Serialize(ar);
     // Files before "6.2" have one voice.
-    if (ar.IsStoring() || VersionAbove(CString("6.1"))) m_voice2.Serialize(ar);
+    if (ar.IsStoring() || VersionAbove(u"6.1")) m_voice2.Serialize(ar);
 }
 
 nChord* CInstrument::GetChordAtCursor(bool create)
@@ -103,15 +103,15 @@ void CStaveArray::Serialize(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
     CObjectArray<CInstrument>::Serialize(ar);
-    if (!storing && VersionBelow(CString("6.59"))) return;
+    if (!storing && VersionBelow(u"6.59")) return;
     m_picture.Serialize(ar);
-    if (storing || VersionAbove(CString("9.51"))) m_text.Serialize(ar);
-    if (storing || VersionAbove(CString("9.6.5.7"))) m_richText.Serialize(ar);
+    if (storing || VersionAbove(u"9.51")) m_text.Serialize(ar);
+    if (storing || VersionAbove(u"9.6.5.7")) m_richText.Serialize(ar);
     ar.Value(m_positionWord).Value(m_layoutC2).Value(m_layoutC3).Value(m_skip).Value(m_layoutC1);
     ar.Value(m_rect);
-    if (storing || VersionAtLeast(CString("7.9"))) ar.Value(m_currentPart);
-    if (storing || VersionAtLeast(CString("9.175"))) ar.Value(m_label);
-    if (storing || VersionAtLeast(CString("9.6.5.9"))) ar.Value(m_restart).Value(m_systemOption);
+    if (storing || VersionAtLeast(u"7.9")) ar.Value(m_currentPart);
+    if (storing || VersionAtLeast(u"9.175")) ar.Value(m_label);
+    if (storing || VersionAtLeast(u"9.6.5.9")) ar.Value(m_restart).Value(m_systemOption);
 }
 
 // ---- CSystemArray ---------------------------------------------------------
@@ -215,24 +215,24 @@ void CSystemArray::Serialize(CArchive& ar)
             if (!d) throw CArchiveException(CArchiveException::malformed, "an instrument definition is missing");
     m_preface.Serialize(ar);
     m_picture.Serialize(ar);
-    if (embedded(VersionAbove(CString("6.2")))) m_commentsBlock.Serialize(ar);
-    if (embedded(VersionAbove(CString("6.51")))) m_endTextBlock.Serialize(ar);
-    if (embedded(VersionAbove(CString("6.55")))) m_facsimiles.Serialize(ar);
-    if (embedded(VersionAtLeast(CString("7.4")))) m_authorBlock.Serialize(ar);
-    if (embedded(VersionAbove(CString("9.6.5.7")))) m_secondPreface.Serialize(ar);
+    if (embedded(VersionAbove(u"6.2"))) m_commentsBlock.Serialize(ar);
+    if (embedded(VersionAbove(u"6.51"))) m_endTextBlock.Serialize(ar);
+    if (embedded(VersionAbove(u"6.55"))) m_facsimiles.Serialize(ar);
+    if (embedded(VersionAtLeast(u"7.4"))) m_authorBlock.Serialize(ar);
+    if (embedded(VersionAbove(u"9.6.5.7"))) m_secondPreface.Serialize(ar);
     ar.Value(m_metreDenominator).Value(m_metreNumerator).Value(m_tempoWord).Value(m_movementWord);
     ar.Value(m_valueA).Value(m_valueB);
-    if (storing || VersionAtLeast(CString("7.3"))) ar.Value(m_stavesPerPage);
-    if (storing || VersionAtLeast(CString("7.35"))) ar.Value(m_leftOffset);
-    if (storing || VersionAtLeast(CString("7.36"))) ar.Value(m_barNumberOffset);
-    if (storing || VersionAtLeast(CString("7.9"))) ar.Value(m_currentSystem);
-    if (storing || VersionAtLeast(CString("8.3"))) ar.Value(m_midiRepeats);
-    if (storing || VersionAbove(CString("9.22"))) ar.Value(m_midiFile);
-    if (storing || VersionAbove(CString("9.6.5.7"))) ar.Value(m_flags);
+    if (storing || VersionAtLeast(u"7.3")) ar.Value(m_stavesPerPage);
+    if (storing || VersionAtLeast(u"7.35")) ar.Value(m_leftOffset);
+    if (storing || VersionAtLeast(u"7.36")) ar.Value(m_barNumberOffset);
+    if (storing || VersionAtLeast(u"7.9")) ar.Value(m_currentSystem);
+    if (storing || VersionAtLeast(u"8.3")) ar.Value(m_midiRepeats);
+    if (storing || VersionAbove(u"9.22")) ar.Value(m_midiFile);
+    if (storing || VersionAbove(u"9.6.5.7")) ar.Value(m_flags);
     if (storing) return;
 
-    if (VersionBelow(CString("9.7.3.1"))) m_leftOffset = 0;
-    if (VersionAbove(CString("9.7.4.0")) && VersionAtMost(CString("9.7.5.0")) && m_metreDenominator == 2 &&
+    if (VersionBelow(u"9.7.3.1")) m_leftOffset = 0;
+    if (VersionAbove(u"9.7.4.0") && VersionAtMost(u"9.7.5.0") && m_metreDenominator == 2 &&
         (m_tempoWord >> 24) == 0)
         m_tempoWord |= 1u << 12;
     m_tocExclusion = (m_flags >> 4) & 1;

@@ -35,9 +35,9 @@ TEST(Version, GlobalArchiveVersionAndScope)
     EXPECT_EQ(GetArchiveVersion(), CString(kProgramVersion));
     {
         ArchiveVersionScope scope(CString("6.2"));
-        EXPECT_TRUE(VersionAtLeast(CString("6.2")));
-        EXPECT_FALSE(VersionAbove(CString("6.2")));
-        EXPECT_TRUE(VersionBelow(CString("6.51")));
+        EXPECT_TRUE(VersionAtLeast(u"6.2"));
+        EXPECT_FALSE(VersionAbove(u"6.2"));
+        EXPECT_TRUE(VersionBelow(u"6.51"));
         try {
             ArchiveVersionScope inner(CString("9.0"));
             throw std::runtime_error("x");

@@ -144,6 +144,34 @@ TEST_F(Pagination, CommentsFacsimilesAndPageBreaksFollowTheirSection)
     EXPECT_EQ(page.m_sectionComments.m_bulletLines, 2);
 }
 
+TEST_F(Pagination, TheSectionCommentsListStartsFromItsHeaderEveryTime)
+{
+    const std::string header =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 @Arial Unicode MS;}"
+        "{\\f1\\fswiss\\fprq2\\fcharset0 MS Sans Serif;}{\\f2\\froman\\fprq2\\fcharset0 Cambria;}}"
+        "{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\qc\\cf1\\lang1033\\ul\\f0\\fs32 "
+        "Section comments list\\par \\ulnone \\f1 \\par";
+    Sections(doc, {2, 2}, 4);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    page.m_newPageOnNewSection = 1;
+    page.m_printSectionComments = 1;
+    page.m_commentsAtEnd = 1;
+    doc.m_sections.GetAt(1)->m_secondPreface.FormatRtfTitleAndText(CString("More"), CString("another comment"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        doc.Paginate(true);
+        const std::string list = page.m_sectionComments.m_rtf.ToUtf8();
+        EXPECT_EQ(list.substr(0, header.size()), header);
+        EXPECT_NE(list.find("another comment", header.size()), std::string::npos);
+        EXPECT_EQ(list.back(), '}');
+        EXPECT_EQ(page.m_sectionComments.m_bulletLines, 1);
+    }
+    // Resetting leaves the bare header and no entries.
+    EXPECT_EQ(doc.Paginate(false), 0);
+    EXPECT_EQ(page.m_sectionComments.m_rtf.ToUtf8(), header);
+    EXPECT_EQ(page.m_sectionComments.m_bulletLines, 0);
+}
+
 } // namespace
 
 // A clef change drawn on a page holds for that page's later systems and not
