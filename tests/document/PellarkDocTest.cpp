@@ -103,6 +103,9 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
     // lacks keep the values a new document has.
     const CPageDlg page;
     const CTitlePage title;
+    const CDocumentSettings settings;
+    const CSystemArray section;
+    const CStaveArray system;
     struct Change {
         const char* what;
         std::function<bool(const std::string& v)> applies;
@@ -117,6 +120,70 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
     const std::vector<Change> changes = {
         {"the title picture shows its caption below it", [](const std::string&) { return true; },
          [](CPellarkDoc& d) { d.m_settings.m_titlePage.m_picture.m_captionPosition = 3; }},
+        {"staves per page come from the page settings before 7.3", below("7.3"),
+         [](CPellarkDoc& d) {
+             d.GetCurrentSection()->m_stavesPerPage = d.m_settings.m_pageSettings.m_systemsPerPage;
+         }},
+        {"no bar number offset before 7.36", below("7.36"),
+         [&](CPellarkDoc& d) { d.GetCurrentSection()->m_barNumberOffset = section.m_barNumberOffset; }},
+        {"no new page switch before 7.1", below("7.1"),
+         [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_newPageOnNewSection = page.m_newPageOnNewSection; }},
+        {"no bracket switch before 7.12", below("7.12"),
+         [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_bracketSystems = page.m_bracketSystems; }},
+        {"no title switch before 7.4", below("7.4"),
+         [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_doNotPrintTitles = page.m_doNotPrintTitles; }},
+        {"tablature lines are 0.15 mm before 7.85", below("7.85"),
+         [](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_tabLineThickness = 3; }},
+        {"no side margins before 8.1", below("8.1"),
+         [&](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_leftMargin = page.m_leftMargin;
+             d.m_settings.m_pageSettings.m_rightMargin = page.m_rightMargin;
+         }},
+        {"no MIDI repeats before 8.3", below("8.3"),
+         [&](CPellarkDoc& d) { d.GetCurrentSection()->m_midiRepeats = section.m_midiRepeats; }},
+        {"no page number placement up to 9.166", atMost("9.166"),
+         [&](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_pageNumberPlacement = page.m_pageNumberPlacement;
+             d.m_settings.m_pageSettings.m_pageNumberText = page.m_pageNumberText;
+         }},
+        {"no system label before 9.175", below("9.175"),
+         [&](CPellarkDoc& d) { d.GetCurrentSection()->GetAt(0)->m_label = system.m_label; }},
+        {"no printer orientation nor section MIDI file up to 9.22", atMost("9.22"),
+         [&](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_printerLandscape = page.m_printerLandscape;
+             d.GetCurrentSection()->m_midiFile = section.m_midiFile;
+         }},
+        {"no PDF and XML files before 9.27", below("9.27"),
+         [&](CPellarkDoc& d) {
+             d.m_settings.m_pdfFile = settings.m_pdfFile;
+             d.m_settings.m_xmlTableFile = settings.m_xmlTableFile;
+         }},
+        {"no document page offset before 9.42", below("9.42"),
+         [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_documentPageOffset = page.m_documentPageOffset; }},
+        {"no system text up to 9.51", atMost("9.51"),
+         [&](CPellarkDoc& d) { d.GetCurrentSection()->GetAt(0)->m_text.m_text = system.m_text.m_text; }},
+        {"no bottom margin, bar number word or facsimile switch before 9.6.5.7", below("9.6.5.7"),
+         [&](CPellarkDoc& d) {
+             CPageDlg& p = d.m_settings.m_pageSettings;
+             p.m_bottomMargin = page.m_bottomMargin;
+             p.m_everyFifthBarNumber = page.m_everyFifthBarNumber;
+             p.m_barNumberHeight = page.m_barNumberHeight;
+             p.m_outlineBarNumbers = page.m_outlineBarNumbers;
+             p.m_printFacsimiles = page.m_printFacsimiles;
+         }},
+        {"no section flags up to 9.6.5.7", atMost("9.6.5.7"),
+         [&](CPellarkDoc& d) { d.GetCurrentSection()->m_flags = section.m_flags; }},
+        {"no system restarts before 9.6.5.9", below("9.6.5.9"),
+         [&](CPellarkDoc& d) {
+             d.GetCurrentSection()->GetAt(0)->m_restart = system.m_restart;
+             d.GetCurrentSection()->GetAt(0)->m_systemOption = system.m_systemOption;
+         }},
+        {"no page numbers in the contents up to 9.6.5.9", atMost("9.6.5.9"),
+         [&](CPellarkDoc& d) { d.m_settings.m_titlePage.m_includePageNumbers = title.m_includePageNumbers; }},
+        {"no page number switch before 9.6.7.0", below("9.6.7.0"),
+         [&](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_doNotPrintPageNumbers = page.m_doNotPrintPageNumbers;
+         }},
         {"no colour syntax nor first-page-number switch before 9.6.8.0", below("9.6.8.0"),
          [&](CPellarkDoc& d) {
              d.m_settings.m_pageSettings.m_colorSyntax = page.m_colorSyntax;
@@ -155,8 +222,9 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
         load(DocumentAt("9.7.5.4", 2), doc);
         doc.m_settings.m_titlePage.m_picture.m_captionPosition = 2;
     };
-    for (const char* v : {"9.6.7.5", "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2", "9.7.3.0", "9.7.3.1", "9.7.4.0",
-                          "9.7.4.5", "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
+    for (const char* v : {"7.29", "7.3", "7.85", "8.0", "8.3", "9.166", "9.2", "9.6.5.7", "9.6.5.9", "9.6.7.5",
+                          "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2", "9.7.3.0", "9.7.3.1", "9.7.4.0", "9.7.4.5",
+                          "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
         SCOPED_TRACE(v);
         CPellarkDoc older;
         load(DocumentAt(v, 2), older);

@@ -89,7 +89,8 @@ TEST(MusicXmlSuite, EveryFileImportsOrIsRefusedWithOneLineAndReopensAlike)
         CSystemArray& section = Section(*doc);
         EXPECT_GT(section.m_definitions.GetSize(), 0);
         const std::string before = Facts(section);
-        const fs::path saved = fs::path(testing::TempDir()) / "suite-reopen.plk";
+        // Named for this process: every worktree on the machine runs this suite.
+        const fs::path saved = fs::path(testing::TempDir()) / ("suite-reopen-" + std::to_string(::getpid()) + ".plk");
         ASSERT_TRUE(doc->OnSaveDocument(saved.string()));
         CPellarkDoc reopened;
         ASSERT_TRUE(reopened.OnOpenDocument(saved.string()));
