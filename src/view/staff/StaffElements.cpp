@@ -142,6 +142,10 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
     int low = 65535, high = 0;
     int bassIndex = 0;
     m_prevStep = -1000;
+    // Letters counted from a fret position: staff notation shows the pitches they sound.
+    const int savedTransposition = m_staff.m_key.m_transposition;
+    if ((c.markByte >> 4) != 0 && !c.notes.IsEmpty())
+        m_staff.m_key.m_transposition += (c.markByte >> 4) - m_tab->GetLowestFret(c);
     if (code != 4 || m_tabStaff) {
         for (int n = 0; n < c.notes.GetSize(); ++n) {
             nNotes* note = c.notes.GetAt(n);
@@ -156,6 +160,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
             high = std::max(high, static_cast<int>(pos.y));
         }
     }
+    m_staff.m_key.m_transposition = savedTransposition;
     if (!c.notes.IsEmpty() && c.extraFlags != 0 && code != 4 && low <= high) DrawRhythmSign(c, x, high, low);
     if (m_tabStaff && code == 4) {
         if (m_tab->m_flagOption) {
@@ -479,6 +484,13 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
     DrawNoteFingering(n, x + headW / 2, y, CSize(headW, m_sp));
     DrawNoteMarking(c, n, x, y, CSize(headW, m_sp));
     DrawNoteLines(n, x + headW / 2, y + (second ? m_sp : -m_sp));
+    if ((n.extra & 0x40) && m_tab && n.course < m_tab->GetCourseCount() &&
+        n.pitch > m_tab->GetOpenPitch(n.course) + 23) {
+        // The course a stopped note is played on, circled, above and below in turn.
+        const int cy = m_courseSignBelow ? y + m_sp : y - m_sp;
+        m_courseSignBelow = !m_courseSignBelow;
+        m_gu.DrawCircledText(CString::FromNumber(n.course + 1), x + headW / 2, cy, m_opt.draw.smallFont);
+    }
     if (n.extra & 0x02) {
         const int w = GlyphWidth(244);
         Glyph(244, x - 2 * w, y + w);

@@ -236,6 +236,7 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
     m_lastFlag = -1;
     m_staggerSign = 1;
     m_letterRun = 0;
+    m_courseSignBelow = false;
     m_accidentalPending = false;
     m_prevChordX = -100000;
     if (!m_proportional) m_columnWidth = callerColumnWidth;

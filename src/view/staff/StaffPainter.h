@@ -165,6 +165,7 @@ private:
     int m_divisor = 2;   // tuplet divisor of the chord being drawn
     int m_bassCount = 0; // bass courses drawn for the chord
     int m_letterRun = 0; // tenths of a point of a run of smaller or larger letters
+    bool m_courseSignBelow = false;
     struct TupletTracker {
         int startX = 0, extremeY = 0, count = 0, accumulated = 0, target = 0, reference = 0, divisor = 0;
         void Clear() { *this = TupletTracker(); }

@@ -132,4 +132,38 @@ TEST(NotationNotes, ASmallNoteIsDrawnSmallerAndALittleRight)
     EXPECT_NE(b[0].find("TextOut " + std::to_string(100 + sp / 4) + ","), std::string::npos) << b[0];
 }
 
+TEST(NotationNotes, CourseSignsAndTheFretPositionOfTheChord)
+{
+    // The course sign circles the course of a stopped note, above the head
+    // and then below the next one; an open string has none.
+    Section f;
+    stafffix::Lute(f.Def(), "EBGDAE", 6, CTabInstrument::styleModern);
+    stafffix::Staff(f.Def(), false, CClef::clefG8);
+    f.Voices(0, "3:1/2 3:1/3 3:1/0 |");
+    for (int i = 0; i < 3; ++i)
+        f.Part().m_voice1.GetAt(i)->notes.GetAt(0)->extra = 0x40;
+    std::string log = Log(f);
+    const CClef& s = *f.Part().GetAt(0);
+    EXPECT_EQ(Count(log, "\"2\""), 2) << log;
+    std::smatch m;
+    std::vector<int> ys;
+    const std::regex re("TextOut -?\\d+,(-?\\d+) \"2\"");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        ys.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(ys.size(), 2u);
+    const int b = CKey().PitchToStep(f.Def().m_tab.GetOpenPitch(1) + 23);
+    EXPECT_EQ(ys[0], s.GetStepY(b + 1) - s.m_lineSpacing) << "above the first";
+    EXPECT_EQ(ys[1], s.GetStepY(b + 2) + s.m_lineSpacing) << "below the second";
+
+    // A chord counted from fret 3 ("+3") sounds three semitones higher on the staff.
+    Section p;
+    stafffix::Lute(p.Def(), "EBGDAE", 6, CTabInstrument::styleModern);
+    stafffix::Staff(p.Def(), false, CClef::clefG8);
+    p.Voices(0, "3:1/0 |");
+    p.Part().m_voice1.GetAt(0)->markByte = 0x30;
+    const std::vector<std::string> heads = Glyphs(Log(p), 103);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(YOf(heads[0]), p.Part().GetAt(0)->GetStepY(CKey().PitchToStep(p.Def().m_tab.GetOpenPitch(1) + 23 + 3)));
+}
+
 } // namespace
