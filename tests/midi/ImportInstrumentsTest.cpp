@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -225,6 +229,235 @@ TEST(ImportInstruments, AChordNoInstrumentHoldsIsRefusedAndTheDocumentKept)
     EXPECT_EQ(doc.m_sections.GetSize(), sections);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(shown.texts, (std::vector<std::string>{error.ToUtf8()}));
+}
+
+// Raw events of one track: (tick in quarters of 96, bytes), ended for it.
+using RawEvents = std::vector<std::pair<int, Bytes>>;
+
+Bytes RawTrack(RawEvents events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Bytes b;
+    int now = 0;
+    for (const auto& [tick, bytes] : events) {
+        VarLen(b, static_cast<DWORD>(tick - now));
+        now = tick;
+        b.insert(b.end(), bytes.begin(), bytes.end());
+    }
+    const Bytes end = {0, 0xFF, 0x2F, 0};
+    b.insert(b.end(), end.begin(), end.end());
+    return Chunk("MTrk", b);
+}
+
+Bytes RawFile(const std::vector<RawEvents>& tracks)
+{
+    Bytes b = Chunk("MThd", {0, 1, 0, static_cast<BYTE>(tracks.size()), 0, 96});
+    for (const RawEvents& t : tracks) {
+        const Bytes chunk = RawTrack(t);
+        b.insert(b.end(), chunk.begin(), chunk.end());
+    }
+    return b;
+}
+
+void AddNote(RawEvents& e, int start, int length, int key)
+{
+    e.push_back({start + length, {0x80, static_cast<BYTE>(key), 0}});
+    e.push_back({start, {0x90, static_cast<BYTE>(key), 80}});
+}
+
+Bytes Metre(int numerator, int denominatorPower)
+{
+    return {0xFF, 0x58, 4, BYTE(numerator), BYTE(denominatorPower), 24, 8};
+}
+
+Bytes MetaText(BYTE type, const std::string& text)
+{
+    Bytes b = {0xFF, type, static_cast<BYTE>(text.size())};
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// Part p's first voice over every system: "|" a bar line ("|K257" one that
+// changes the key, with its value 3), "M3/4" a metre, a chord's ticks ("~" when tied on), a
+// rest's ticks with "r".
+std::string VoiceText(const CSystemArray& s, int p)
+{
+    std::ostringstream out;
+    for (const CStaveArray* system : s)
+        for (const nChord* c : system->GetAt(p)->m_voice1) {
+            if (!c || c->IsContinuationBar()) continue;
+            if (out.tellp() > 0) out << ' ';
+            const CMetaEvent* key = c->events.FindType(MetaType::ClefChange);
+            if (c->IsBarLine()) out << '|';
+            if (key && !c->IsOrdinary())
+                out << 'K' << key->value3;
+            else if (const CMetaEvent* m = c->events.FindType(MetaType::TimeSignature); m && !c->IsOrdinary())
+                out << 'M' << m->value2 << '/' << m->value3;
+            else if (c->IsBarLine())
+                continue;
+            else if (c->IsRest())
+                out << c->DurationTicks() << 'r';
+            else
+                out << c->DurationTicks() << (c->notes.GetAt(0)->links == 0x800 ? "~" : "");
+        }
+    return out.str();
+}
+
+std::unique_ptr<CSystemArray> ImportRaw(const std::vector<RawEvents>& tracks, CString& error)
+{
+    return Import(RawFile(tracks), error);
+}
+
+TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
+{
+    struct Case {
+        const char* name;
+        int numerator, power;
+        std::vector<std::tuple<int, int, int>> notes; // start, length (96 a quarter), key
+        const char* voice;
+    };
+    const Case cases[] = {
+        {"a quarter of a half in the next bar",
+         3,
+         2,
+         {{0, 96, 60}, {96, 96, 62}, {192, 192, 64}},
+         "192 192 192~ | 192"},
+        {"two bars and a quarter", 3, 2, {{0, 96 * 7, 60}}, "576~ | 576~ | 192"},
+        {"a rest across the bar line", 4, 2, {{0, 96, 60}, {480, 96, 62}}, "192 576r | 192r 192"},
+        {"a half and an eighth tied in the bar", 4, 2, {{0, 240, 60}, {240, 144, 62}}, "384~ 96 288 |"},
+    };
+    for (const Case& c : cases) {
+        RawEvents e = {{0, Metre(c.numerator, c.power)}};
+        for (auto [start, length, key] : c.notes)
+            AddNote(e, start, length, key);
+        CString error;
+        auto s = ImportRaw({e}, error);
+        ASSERT_TRUE(s) << c.name << ": " << error.ToUtf8();
+        EXPECT_EQ(VoiceText(*s, 0), c.voice) << c.name;
+    }
+}
+
+TEST(ImportInstruments, KeyMetreTempoAndMarkerChangesInTheMiddle)
+{
+    // 4/4 in G; at bar 2 F major, 120 a minute and the marker "Verse"; 3/4 at bar 3.
+    RawEvents first = {{0, Metre(4, 2)},
+                       {0, {0xFF, 0x59, 2, 1, 0}},
+                       {384, {0xFF, 0x59, 2, 0xFF, 0}},
+                       {384, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}},
+                       {384, MetaText(0x06, "Verse")},
+                       {768, Metre(3, 2)}};
+    RawEvents second;
+    for (int q = 0; q < 11; ++q) {
+        AddNote(first, q * 96, 96, 70);
+        AddNote(second, q * 96, 96, 58);
+    }
+    CString error;
+    auto s = ImportRaw({first, second}, error);
+    ASSERT_TRUE(s) << error.ToUtf8();
+    EXPECT_EQ(s->m_key.GetCount(), 1);
+    EXPECT_FALSE(s->m_key.IsFlats());
+    const std::string bars = "192 192 192 192 |K257 192 192 192 192 | M3/4 192 192 192 |";
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(VoiceText(*s, p), bars) << p;
+    // The first chord of bar 2 carries the tempo and the marker in the first part only.
+    auto chordOfBar2 = [&](int p) -> const nChord* {
+        int bar = 0;
+        for (const CStaveArray* system : *s)
+            for (const nChord* c : system->GetAt(p)->m_voice1) {
+                if (c && c->IsBarLine() && !c->IsContinuationBar()) ++bar;
+                if (bar == 1 && c && c->IsOrdinary() && !c->IsContinuationBar()) return c;
+            }
+        return nullptr;
+    };
+    const nChord* lead = chordOfBar2(0);
+    ASSERT_TRUE(lead);
+    ASSERT_TRUE(lead->events.FindType(MetaType::Caption));
+    EXPECT_EQ(lead->events.FindType(MetaType::Caption)->text, "Verse");
+    ASSERT_TRUE(lead->events.FindType(MetaType::Tempo));
+    EXPECT_EQ(lead->events.FindType(MetaType::Tempo)->value1, 120);
+    // Bb after the change is spelt in F: on the B step.
+    EXPECT_EQ(lead->notes.GetAt(0)->staffPitch, CKey(1, true).PitchToStep(70));
+    const nChord* bass = chordOfBar2(1);
+    ASSERT_TRUE(bass);
+    EXPECT_FALSE(bass->events.FindType(MetaType::Caption));
+    EXPECT_FALSE(bass->events.FindType(MetaType::Tempo));
+}
+
+TEST(ImportInstruments, PartsKeepTheirBarsTogether)
+{
+    // 3/4: nothing sounds in the first bar; the lute enters in bar 2, the
+    // bass in bar 4, and after 28 silent bars both play once more: the
+    // silence keeps 16 bars.
+    RawEvents lute = {{0, Metre(3, 2)}};
+    RawEvents bass;
+    for (int q = 3; q < 12; ++q)
+        AddNote(lute, q * 96, 96, 67);
+    AddNote(bass, 9 * 96, 288, 43);
+    AddNote(lute, 32 * 288, 288, 69);
+    AddNote(bass, 32 * 288, 288, 45);
+    CString error;
+    auto s = ImportRaw({lute, bass}, error);
+    ASSERT_TRUE(s) << error.ToUtf8();
+    std::string silence = "|";
+    for (int bar = 0; bar < 16; ++bar)
+        silence += " 576r |";
+    EXPECT_EQ(VoiceText(*s, 0), "192 192 192 | 192 192 192 | 192 192 192 " + silence + " 576 |");
+    EXPECT_EQ(VoiceText(*s, 1), "576r | 576r | 576 " + silence + " 576 |");
+}
+
+TEST(ImportInstruments, TheConversionIsTracedInTheCacheFolder)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvin-midi-trace";
+    std::filesystem::remove_all(dir);
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+    // A track named like a path changes nothing of where the trace goes.
+    RawEvents e = {{0, MetaText(0x03, "../../evil")}, {0, Metre(3, 2)}};
+    AddNote(e, 0, 96, 60);
+    AddNote(e, 96, 96, 62);
+    AddNote(e, 192, 192, 64);
+    for (int i = 0; i < 2; ++i) {
+        CString error;
+        ASSERT_TRUE(ImportRaw({e}, error)) << error.ToUtf8();
+    }
+    if (before)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+
+    std::ifstream in(dir / "CorvinTab" / "midiimportdump.txt");
+    ASSERT_TRUE(in);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "Importing chord array -- ");
+    EXPECT_EQ(lines[1].rfind("Events size= 3 -- nEvnt sdize: 3 -- lowests note=", 0), 0u) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" -- Max flag= 576")) << lines[1];
+    EXPECT_EQ(lines[2], "Event= note: 60 -- string: 0 -- delta: 0 -- flag= 192");
+    EXPECT_EQ(lines[4], "Event= note: 64 -- string: 0 -- delta: 192 -- flag= 384");
+    EXPECT_EQ(lines[5], "Event= note: 0 -- string: 0 -- delta: 0 -- flag= 192");
+    EXPECT_EQ(lines[6], "Done with chord array data -- 4 processed");
+    EXPECT_EQ(lines[7], lines[0]); // the second import is appended
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ImportInstruments, TheDocumentsImportNamesTheSectionAfterTheFile)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvin-Galliard.mid";
+    {
+        const Bytes bytes = MidiFile(LuteAndBass());
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
+    CPellarkDoc doc;
+    MidiImport im;
+    ASSERT_TRUE(im.Open(file.string())) << im.Error().ToUtf8();
+    ASSERT_TRUE(doc.ImportMidiSection(im, {2, 2}, 0));
+    const CSystemArray& s = *doc.GetCurrentSection();
+    EXPECT_EQ(s.m_titleBlock.m_text, "corvin-Galliard");
+    EXPECT_EQ(s.m_commentsBlock.m_text, "MIDI FILE: corvin-Galliard.mid");
+    std::filesystem::remove(file);
 }
 
 } // namespace

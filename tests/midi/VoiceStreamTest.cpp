@@ -684,11 +684,15 @@ TEST(ImportSection, HugeGapsKeepTheSectionSmall)
     auto s = BuildImportedSection(r, im.Division(), 0, error);
     ASSERT_TRUE(s) << error.ToUtf8();
     // The section is re-laid into systems: count over all of them.
+    // A note cut at a bar line goes on tied: count the notes that start.
     int slots = 0, pitched = 0;
+    bool tied = false;
     for (const CStaveArray* system : *s)
         for (const nChord* c : system->GetAt(0)->m_voice1) {
             ++slots;
-            pitched += c->IsOrdinary() && !c->notes.IsEmpty();
+            if (!c->IsOrdinary() || c->notes.IsEmpty()) continue;
+            pitched += !tied;
+            tied = c->notes.GetAt(0)->links == 0x800;
         }
     EXPECT_LT(slots, 100);
     EXPECT_EQ(pitched, 2);

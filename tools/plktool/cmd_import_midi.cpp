@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -39,8 +38,7 @@ int ImportMidi(const plktool::Args& args)
     CString error;
     auto section = BuildImportedSection(result, im.Division(), 0, error, doc.m_settings.GetReflowWidth());
     if (!section) return plktool::Fail(args[0] + ": " + error.ToUtf8());
-    section->m_titleBlock.m_text = CString::FromUtf8(std::filesystem::path(args[0]).stem().string());
-    section->m_commentsBlock.m_text = CString("MIDI FILE: ") + CString::FromUtf8(std::filesystem::path(args[0]).filename().string());
+    NameImportedSection(*section, args[0]);
     doc.m_sections.Add(section.release());
     doc.m_sections.m_current = 0;
     if (!doc.OnSaveDocument(args[1])) return plktool::Fail(args[1] + ": cannot save the document");

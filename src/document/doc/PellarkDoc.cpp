@@ -437,9 +437,11 @@ bool CPellarkDoc::ImportMidiSection(MidiImport& import, const std::vector<int>& 
     CString error;
     std::unique_ptr<CSystemArray> section = BuildImportedSection(result, import.Division(), gridExponent, error, m_settings.GetReflowWidth());
     if (!section) {
-        ShowMessage(error);
+        if (error == kNothingImported) ShowMessage(error, CString("Operation failed"));
+        else ShowMessage(error);
         return false;
     }
+    NameImportedSection(*section, import.Path());
     const int at = std::clamp(m_sections.m_current + 1, 0, m_sections.GetSize());
     m_sections.InsertAt(at, section.release());
     for (int i = 0; i < m_sections.GetSize(); ++i)

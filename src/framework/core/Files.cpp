@@ -3,6 +3,8 @@
 #include "framework/core/Exceptions.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -118,4 +120,24 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
         ::unlink(tmpl.c_str());
         throw CFileException(path, "cannot replace the file: " + why);
     }
+}
+
+std::string UserCacheFile(const std::string& name)
+{
+    std::filesystem::path dir;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) dir = xdg;
+    else if (home && *home) dir = std::filesystem::path(home) / ".cache";
+    else return {};
+    return (dir / "CorvinTab" / name).string();
+}
+
+bool EnsureParentFolder(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return true;
+    std::filesystem::create_directories(parent, ec);
+    return std::filesystem::is_directory(parent, ec);
 }

@@ -21,3 +21,9 @@ inline void WriteFileAtomically(const std::string& path, const std::vector<BYTE>
 {
     WriteFileAtomically(path, bytes.data(), bytes.size());
 }
+
+// A file of the program's own in the user's cache folder ($XDG_CACHE_HOME,
+// else ~/.cache, then "CorvinTab"); empty when neither is known.
+std::string UserCacheFile(const std::string& name);
+// Creates the folders above path; false when they cannot be made.
+bool EnsureParentFolder(const std::string& path);

@@ -713,13 +713,7 @@ void gp_import::Reset()
 
 std::string gp_import::TracePath()
 {
-    std::filesystem::path dir;
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) dir = xdg;
-    else if (home && *home) dir = std::filesystem::path(home) / ".cache";
-    else return {};
-    return (dir / "CorvinTab" / "gp_debug.txt").string();
+    return UserCacheFile("gp_debug.txt");
 }
 
 bool gp_import::import(const std::string& path)
@@ -743,8 +737,7 @@ bool gp_import::import(const std::uint8_t* data, std::size_t size)
     if (m_tracing) {
         std::string tracePath = TracePath();
         if (!tracePath.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(tracePath).parent_path(), ec);
+            EnsureParentFolder(tracePath);
             trace = std::make_unique<std::ofstream>(tracePath, std::ios::trunc);
             if (!*trace) trace.reset();
         }

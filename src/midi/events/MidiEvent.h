@@ -21,7 +21,7 @@ enum MidiEventKind : BYTE {
     kMidiSecondCue = 65,
     kMidiNoteOff = 128,
     kMidiNoteOn = 144,
-    kMidiImportMeta = 255, // data byte: 1 time signature, 2 key signature, 3 tempo
+    kMidiImportMeta = 255, // data byte: 1 time signature, 2 key signature, 3 tempo, 4 marker
 };
 
 class strMidiNote : public CObject {

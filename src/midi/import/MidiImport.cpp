@@ -99,11 +99,14 @@ bool MidiImport::Open(const std::string& path)
     } catch (const CFileException&) {
         return Fail(kCannotOpen);
     }
-    return Read(bytes);
+    const bool read = Read(bytes);
+    m_path = path;
+    return read;
 }
 
 bool MidiImport::Read(const std::vector<BYTE>& b)
 {
+    m_path.clear();
     m_error.Empty();
     m_tracks.RemoveAll();
     if (b.size() < 14 || b[0] != 'M' || b[1] != 'T' || b[2] != 'h' || b[3] != 'd' || Be32(b, 4) != 6)
@@ -159,6 +162,7 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
                                   static_cast<BYTE>(key), static_cast<BYTE>(velocity));
         e->data = static_cast<BYTE>(dataByte);
         t.others.Add(e);
+        return e;
     };
     while (!t.endSeen) {
         t.absoluteTime += r.VarLen();
@@ -176,6 +180,7 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
             case 0x03: t.trackName = MetaText(data); break;
             case 0x04: t.instrumentName = MetaText(data); break;
             case 0x05: t.pendingLyric = MetaText(data); break;
+            case 0x06: meta(4, 0, 0)->text = MetaText(data); break;
             case 0x10: t.name = MetaText(data); break;
             case 0x11:
                 if (!data.empty()) t.dataByte = data[0];
@@ -186,7 +191,7 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
                     if (us == 0) break; // no tempo at all
                     const int bpm = static_cast<int>(60000000u / us);
                     if (t.tempo < 0) t.tempo = bpm;
-                    meta(3, bpm & 0xFF, 0);
+                    meta(3, bpm & 0xFF, 0)->duration = bpm;
                 }
                 break;
             case 0x58:

@@ -54,6 +54,8 @@ public:
     bool Open(const std::string& path);
     bool Read(const std::vector<BYTE>& bytes);
     const CString& Error() const { return m_error; }
+    // The file opened last; empty after Read.
+    const std::string& Path() const { return m_path; }
 
     int Format() const { return m_format; }
     int Division() const { return m_division; }
@@ -86,6 +88,7 @@ private:
     bool ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t);
 
     CString m_error;
+    std::string m_path;
     int m_format = 0;
     int m_division = 192;
     CObjectArray<TrackInfo> m_tracks;

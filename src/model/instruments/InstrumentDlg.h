@@ -20,6 +20,8 @@
 #include <functional>
 
 struct stInstrumentPreset;
+struct nMidiImportTrack;
+struct nMidiImportRecord;
 
 // The ornament glyph page's archived data: the table, then the glyph codes
 // of its first 32 entries.
@@ -77,6 +79,17 @@ public:
     void ApplyStaffPreset(int index);
     void ApplyInstrumentPreset(const stInstrumentPreset& preset);
     void SetupStavesForProgram(int program);
+    // The track's notes as the chords of the first linear voice, cut and tied
+    // at the bar lines, with the record's metre, key, tempo and marker changes
+    // (tempo and markers only in the first part); the trace goes to the
+    // record's trace file. 0 when the track has no note.
+    int ImportChordArrayDump(const nMidiImportTrack& track, const nMidiImportRecord& record, bool firstPart);
+    // Name, program, staves and chords from the track, and a tablature
+    // instrument that plays every note: its own, a built-in one or courses
+    // made for the track. False with the reason when none can (error empty
+    // when the track has no note).
+    bool FillFromMidiImport(const nMidiImportTrack& track, const nMidiImportRecord& record, bool firstPart,
+                            CString& error);
     int ToggleMidiSwitch(int command);
     // The staff page's working copies of the current staff.
     void LoadStaffSettings();

@@ -128,6 +128,8 @@ public:
 };
 
 // One section: systems and the section-wide data.
+struct nMidiImportRecord;
+
 class CSystemArray : public CObjectArray<CStaveArray> {
     DECLARE_SERIAL(CSystemArray)
 public:
@@ -240,6 +242,11 @@ public:
     // Takes the definition and the chords of its linear voices into the
     // section as a new instrument; callers hand over a copy of a buffer.
     void AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> definition);
+    // An instrument for each track of the record, the record's metre, key and
+    // tempo; a section without music takes them as its own and is laid out
+    // once at the width, otherwise they are added to it. False with the
+    // reason, and the section as it was, when a track cannot be played.
+    bool BuildFromMidiImport(const nMidiImportRecord& record, CString& error, unsigned reflowWidth);
     void ClearMarkedRange();
     int DuplicateMarkedRange();
     // 0 when the current part has no second voice to move.
