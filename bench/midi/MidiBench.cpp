@@ -57,7 +57,8 @@ void BM_ImportLargeMidiFileIntoSection(benchmark::State& state)
         MidiImport::Result r;
         ReadAll(state, file, imp, r);
         CString error;
-        auto section = BuildImportedSection(r, imp.Division(), 0, error);
+        // Without the trace file: it is a debugging aid of many megabytes here.
+        auto section = BuildImportedSection(r, imp.Division(), 0, error, kDefaultReflowWidth, std::string());
         if (!section) state.SkipWithError("import failed");
         else systems = section->GetSize();
         benchmark::DoNotOptimize(section.get());

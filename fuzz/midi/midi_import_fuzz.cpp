@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     MidiImport::Result r;
     CString error;
-    if (imp.ImportTracks(states, r)) BuildImportedSection(r, imp.Division(), 1, error);
+    if (imp.ImportTracks(states, r)) BuildImportedSection(r, imp.Division(), 1, error, kDefaultReflowWidth, std::string());
     return 0;
 }

@@ -5,6 +5,9 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/UiPrompts.h"
+#include "midi/import/MidiImport.h"
+#include "midi/player/PreviewPlayer.h"
+#include "midi/ui/MidiTrackList.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
@@ -45,6 +48,7 @@ public:
         OnCommand(cmd::kFileSave, [&app, doc] { app.SaveDocument(doc, false); });
         OnCommand(cmd::kFileSaveAs, [&app, doc] { app.SaveDocument(doc, true); });
         OnCommand(cmd::kFileClose, [&app, doc] { app.CloseDocument(doc); });
+        OnCommand(cmd::kImportMidiFile, [&app, doc] { app.ImportMidiFile(doc); });
         OnCommand(cmd::kOpenFacsimileImage, [doc] {
             const CString path = GraphicUtil::BrowseImageFile();
             if (!path.IsEmpty()) doc->OpenFacsimile(path);
@@ -71,6 +75,7 @@ CCorvinTabApp::~CCorvinTabApp()
     // Windows go before the documents they show.
     m_mainFrame.reset();
     m_documents.clear();
+    DestroySharedPreviewPlayer();
     SetOpenFilePrompt({});
     CPLViewerDoc::SetSavePrompt({});
     // The options die with the application: new definitions must not reach them.
@@ -101,6 +106,8 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     m_previousDefaultInstrument = CInstrumentDlg::GetDefaultProvider();
     m_options.InstallDefaultInstrument();
     m_installedDefaultInstrument = true;
+    // Tunings sound through the one preview player the dialogs share.
+    InstallTuningPreview();
 
     InstallFilePrompts();
 
@@ -184,6 +191,23 @@ void CCorvinTabApp::RegisterCommands()
                            "Corvin Tablature Composer\nVersion " + m_version +
                                "\n\nAn editor for lute, baroque guitar and guitar tablature.");
     });
+}
+
+void CCorvinTabApp::ImportMidiFile(CPellarkDoc* doc)
+{
+    const QString path = UiPrompts().OpenFileName(m_mainFrame.get(), "Import MIDI file", m_midiFolder,
+                                                  "MIDI files (*.mid *.midi *.kar);;All files (*)");
+    if (path.isEmpty()) return;
+    MidiImport import;
+    if (!import.Open(path.toStdString())) {
+        ShowMessage(import.Error());
+        return;
+    }
+    CMidiTrackList dialog(import, m_mainFrame.get());
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!doc->ImportMidiSection(import, dialog.RowStates(), dialog.GridExponent())) return;
+    doc->UpdateAllViews(nullptr);
+    m_router.ScheduleUpdate();
 }
 
 CCorvinTabApp::OpenDocument* CCorvinTabApp::Find(const CPellarkDoc* doc) const

@@ -53,6 +53,9 @@ public:
     bool SaveDocument(CPellarkDoc* doc, bool saveAs);
     // Asks to save a modified document; false when the user cancels.
     bool SaveModified(CPellarkDoc* doc);
+    // "Import MIDI file": asks for the file, shows its tracks to choose and
+    // adds the chosen ones to the document as a new section.
+    void ImportMidiFile(CPellarkDoc* doc);
     // Closes the document's window; false when the user cancels.
     bool CloseDocument(CPellarkDoc* doc);
     // Drops a document whose window has gone.

@@ -4,6 +4,8 @@
 
 #include "support/DefaultInstrument.h"
 
+#include "support/TempCacheFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>

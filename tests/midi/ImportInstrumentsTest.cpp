@@ -8,6 +8,8 @@
 
 #include "support/DefaultInstrument.h"
 
+#include "support/TempCacheFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -335,6 +337,16 @@ TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
         ASSERT_TRUE(s) << c.name << ": " << error.ToUtf8();
         EXPECT_EQ(VoiceText(*s, 0), c.voice) << c.name;
     }
+    // A note held forty bars keeps sixteen.
+    RawEvents held = {{0, Metre(4, 2)}};
+    AddNote(held, 0, 384 * 40, 60);
+    CString error;
+    auto s = ImportRaw({held}, error);
+    ASSERT_TRUE(s) << error.ToUtf8();
+    std::string bars;
+    for (int bar = 0; bar < 16; ++bar)
+        bars += bar < 15 ? "768~ | " : "768 |";
+    EXPECT_EQ(VoiceText(*s, 0), bars);
 }
 
 TEST(ImportInstruments, KeyMetreTempoAndMarkerChangesInTheMiddle)

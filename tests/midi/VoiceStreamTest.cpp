@@ -5,6 +5,8 @@
 
 #include "support/PlktoolRun.h"
 
+#include "support/TempCacheFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

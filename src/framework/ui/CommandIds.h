@@ -11,6 +11,7 @@ inline constexpr int kFindBar = 32768;
 inline constexpr int kFormatStaff = 32784;
 inline constexpr int kPreviousSystem = 32790;
 inline constexpr int kNextSystem = 32791;
+inline constexpr int kImportMidiFile = 32822;
 inline constexpr int kFullScreen = 32945;
 inline constexpr int kOpenFacsimileImage = 33023;
 inline constexpr int kRunTabProgram = 33191;

@@ -344,7 +344,7 @@ int CInstrumentDlg::ImportChordArrayDump(const nMidiImportTrack& track, const nM
         StartGroup& g = groups.back();
         // The model lifts pitches below its lowest course two octaves.
         AddPitch(g, e.note < kLowestCourseMidi ? e.note + 24 : e.note);
-        g.longest = std::max(g.longest, std::max(e.length, 0));
+        g.longest = std::max(g.longest, std::clamp(e.length, 0, kLongestImportedBars * bar));
         if (!e.text.IsEmpty()) g.text = e.text;
     }
     ChordBuilder builder(m_voice1, m_key, numerator, denominator, trace);

@@ -12,6 +12,9 @@
 #include <vector>
 
 constexpr const char* kNothingImported = "No data was imported";
+// A file's times are unbounded: silences and held notes keep at most this
+// many bars.
+constexpr int kLongestImportedBars = 16;
 
 // One imported note.
 struct nImportedNote {

@@ -10,7 +10,7 @@
 namespace {
 
 // Silences are cut to this many bars, in whole bars, for every part alike.
-constexpr std::int64_t kLongestSilenceBars = 16;
+constexpr std::int64_t kLongestSilenceBars = kLongestImportedBars;
 
 bool SaneMetre(int numerator, int denominator)
 {
@@ -29,7 +29,7 @@ public:
             std::int64_t t = 0;
             for (const nImportedNote& e : track.events) {
                 t += std::max(e.delta, 0);
-                spans.emplace_back(t, t + std::max(e.length, 1));
+                spans.emplace_back(t, t + std::clamp<std::int64_t>(e.length, 1, kLongestSilenceBars * bar));
             }
         }
         if (spans.empty() || bar <= 0) return;
