@@ -2,6 +2,7 @@
 // profile in a fresh temporary home.
 #include "WindowFixtures.h"
 #include "document/settings/SessionOptions.h"
+#include "shell/CorvinTabApp.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -35,6 +36,17 @@ int main(int argc, char** argv)
                        options.SaveOptionsFile(optionsPath)
                    ? 0
                    : 1;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--facsimile-window") {
+        // The window with a document and a facsimile below it, for the
+        // screenshot under a virtual X server; it runs until it is stopped.
+        CCorvinTabApp program;
+        if (!program.InitInstance({"corvintab", "--no-splash", QString::fromLocal8Bit(argv[2])})) return 1;
+        // Opened in a window already laid out, as a user opens one.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        if (program.Documents().empty() || !program.Documents()[0]->OpenFacsimile(CString(argv[3]))) return 1;
+        return QApplication::exec();
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
