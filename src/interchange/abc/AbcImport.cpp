@@ -658,8 +658,7 @@ int BuildVoice(const Voice& voice, const Tune& tune, CInstrumentDlg& d, std::vec
         if (e.kind == Event::Key) {
             auto* c = new nChord;
             c->flags = 146;
-            c->events.Add(
-                new CMetaEvent(MetaType::ClefChange, CString(), 256, 0, std::abs(e.a) + 256 + (e.a <= 0 ? 16 : 0)));
+            c->events.Add(NewKeyChangeEvent(std::abs(e.a), e.a <= 0).release());
             out.Add(c);
             continue;
         }

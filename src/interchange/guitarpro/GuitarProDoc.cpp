@@ -357,8 +357,7 @@ void GuitarProDoc::AddKeyChange(CSystemArray& section, nChordArray& voice, int k
         m_keyTaken = 1;
         return;
     }
-    auto event =
-        std::make_unique<CMetaEvent>(MetaType::ClefChange, CString(), 256, 0, count + 256 + (key <= 0 ? 16 : 0));
+    auto event = NewKeyChangeEvent(count, key <= 0);
     nChord* last = voice.IsEmpty() ? nullptr : voice.GetAt(voice.GetSize() - 1);
     if (last && last->IsBarLine()) {
         last->flags = kBarWithKey;

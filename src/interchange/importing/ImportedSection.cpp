@@ -5,6 +5,8 @@
 #include "model/commands/SectionCommands.h"
 #include "model/score/Score.h"
 
+#include <algorithm>
+
 namespace {
 // Systems are laid out by this many slots.
 constexpr int kLineLength = 18;
@@ -37,4 +39,10 @@ void AppendImportedSection(CPellarkDoc& document, std::unique_ptr<CSystemArray> 
     section->m_position = sections.GetSize();
     sections.Add(section.release());
     document.SetCurrentSection(sections.GetSize() - 1);
+}
+
+std::unique_ptr<CMetaEvent> NewKeyChangeEvent(int count, bool flats)
+{
+    const int accidentals = std::clamp(count, 0, 7);
+    return std::make_unique<CMetaEvent>(MetaType::ClefChange, CString(), 0, 0, 256 + accidentals + (flats ? 0 : 16));
 }

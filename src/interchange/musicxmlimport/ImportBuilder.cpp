@@ -5,6 +5,7 @@
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 
 #include "framework/core/MulDiv.h"
+#include "interchange/importing/ImportedSection.h"
 #include "model/score/Score.h"
 
 #include <algorithm>
@@ -336,8 +337,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
             }
             // A change: on the bar line before it, whatever its style, else
             // a slot of its own.
-            auto* e =
-                new CMetaEvent(MetaType::ClefChange, CString(), 0, 0, 256 + key.GetCount() + (fifths > 0 ? 16 : 0));
+            auto* e = NewKeyChangeEvent(key.GetCount(), key.IsFlats()).release();
             nChord* last = m_currentVoice->IsEmpty() ? nullptr : m_currentVoice->GetAt(m_currentVoice->GetSize() - 1);
             if (last && last->IsBarLine() && (last->flags & 0x0C) == 0) {
                 last->flags = static_cast<WORD>(last->flags | 0x08);

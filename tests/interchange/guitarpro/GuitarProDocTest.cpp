@@ -6,8 +6,10 @@
 #include "GpFixtures.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
+#include "model/chords/KeyAdapter.h"
 #include "model/score/Score.h"
 #include "support/ArchiveFixtures.h"
+#include "view/staff/StaffRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kBarKey, 0, 0, 2, "", {kQuarterE}},
                    {kTime | kBarKey, 2, 4, -3, "", {kQuarterE}},
                    {kBarRepeatBegin | kBarKey, 0, 0, 0, "", {kQuarterE}}},
-                  "|17 3(0:64) |25k258 3(0:64) |17 T2/4 K275 3(0:64) |25k272 3(0:64)"},
+                  "|17 3(0:64) |25k274 3(0:64) |17 T2/4 K259 3(0:64) |25k256 3(0:64)"},
         TrackCase{"rhythm: dotted eighth, triplet eighth, sixty-fourth",
                   {{0, 0, 0, 0, "", {Beat(4, {{0, 0}}, kBeatDotted), Beat(4, {{0, 0}}, 0, 1), Beat(7, {{0, 0}})}}},
                   "|17 12(0:64) 20(0:64) 7(0:64)"}),
@@ -288,11 +290,53 @@ TEST(GpTrackConversion, FirstSignaturesGoToTheSection)
     EXPECT_EQ(c.denominator, 4);
     EXPECT_EQ(c.keyCount, 3);
     EXPECT_EQ(c.keyFlats, 1);
-    EXPECT_EQ(c.voice, "|17 T3/4 3(0:64) |17 T6/8 K260 3(0:64)");
+    EXPECT_EQ(c.voice, "|17 T3/4 3(0:64) |17 T6/8 K276 3(0:64)");
 
     const Converted major = Convert(Track({{kBarKey, 0, 0, 0, "", {kQuarterE}}}));
     EXPECT_EQ(major.keyCount, 0);
     EXPECT_EQ(major.keyFlats, 1) << "C major counts as flat";
+}
+
+TEST(GpTrackConversion, AFlatKeyChangeScansAndDrawsAsFlatsWithNoClef)
+{
+    // C major, then three flats from the second bar line on.
+    GuitarProDoc import;
+    CSystemArray section;
+    section.ClearAll();
+    CInstrumentDlg definition;
+    import.ImportTracks(section,
+                        Track({{kBarKey,
+                                0,
+                                0,
+                                0,
+                                "",
+                                { kQuarterE }},
+                               { kBarKey,
+                                 0,
+                                 0,
+                                 -3,
+                                 "",
+                                 { kQuarterE } }}),
+                        definition);
+
+    CKey scanned;
+    nKeyAdapter target(scanned);
+    definition.m_voice1.ScanKeyChanges(target);
+    EXPECT_EQ(scanned.GetCount(), 3);
+    EXPECT_TRUE(scanned.IsFlats());
+
+    stafffix::Section f;
+    stafffix::Staff(f.Def(), false);
+    nChordArray& voice = f.Part().m_voice1;
+    for (const nChord* c : definition.m_voice1)
+        if (c) voice.Add(new nChord(*c));
+    voice.RebuildTiming(4, 4);
+    const std::string log = stafflog::Log(f);
+    EXPECT_EQ(stafflog::Count(log, stafflog::G(151)), 3) << "flats";
+    EXPECT_EQ(stafflog::Count(log, stafflog::G(150)), 0) << "sharps";
+    EXPECT_EQ(stafflog::Count(log, stafflog::G(33)), 0) << "an inserted clef";
+    EXPECT_EQ(f.Def().GetStaff(0)->m_clefOverride, nullptr);
+    EXPECT_EQ(f.Part().GetAt(0)->m_clef, CClef::clefG);
 }
 
 TEST(GpTrackConversion, CountsEveryNoteOfTheBeats)
