@@ -6,6 +6,8 @@
 #include "framework/gdi/DC.h"
 #include "model/score/Score.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/pages/PageSheet.h"
+#include "view/staff/PageDrawOptions.h"
 
 #include <algorithm>
 
@@ -39,6 +41,28 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
         page.DrawBarNumber(dc, space, first, rect.left, top);
 }
 
+// The instruments' names at the left of a system that asks for them, each
+// in its block's font at the page's zoom (100 on printers, as the music).
+// The default place ends one column before the header, halfway down the
+// part's staves; the block's offset moves it from there.
+void DrawNameBlocks(CStaveArray& system, const CPageDlg& page, CDC& dc)
+{
+    if (!(system.m_layoutC1 & 1)) return;
+    const float zoom = static_cast<float>(PageDrawOptionsFor(&page, dc).draw.zoom);
+    for (CInstrument* part : system) {
+        CInstrumentDlg* d = part ? part->m_definition : nullptr;
+        if (!d || d->m_nameBlock.IsHidden() || part->GetSize() == 0 || !part->GetAt(0)) continue;
+        CNameBlock& b = d->m_nameBlock;
+        const CClef& staff = *part->GetAt(0);
+        const int x = part->m_rect.left - system.m_headerWidth - staff.m_columnWidth +
+                      MulDiv(b.m_offset.x, dc.GetDeviceCaps(LOGPIXELSX), 254);
+        const int y =
+            (part->m_rect.top + part->m_rect.bottom) / 2 + MulDiv(b.m_offset.y, dc.GetDeviceCaps(LOGPIXELSY), 254);
+        const CRect size = DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, kBlockMeasureOnly, x, y, zoom);
+        DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, b.m_flags, x, y - size.Height() / 2, zoom);
+    }
+}
+
 // Where the system stands in its section, for the staff drawing's rules of
 // the last system.
 ULONGLONG SystemPosition(const CStaveArray& system)
@@ -64,6 +88,7 @@ int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int ind
     const int ok = system.Draw(&dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system));
     rect.bottom = std::max(system.m_rect.bottom, top) + space;
     DrawSystemBlocks(system, page, dc, space, rect, top);
+    DrawNameBlocks(system, page, dc);
     if (!ok) ReportDrawingFailure(CString("Error drawing staff..."));
     return ok;
 }

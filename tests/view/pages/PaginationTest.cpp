@@ -276,3 +276,36 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     doc.DrawPage(second, 1);
     EXPECT_EQ(drawnAt(second, "Comments"), CPoint(-1, -1)) << "only the first page has the headings";
 }
+
+// A system that asks for the instruments' names draws each part's name
+// block left of its music, its font at the page's zoom on screen and at 100
+// when printing, as the music itself.
+TEST_F(Pagination, InstrumentNamesFollowThePageZoom)
+{
+    Sections(doc, {1}, 2);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    page.m_printAllSections = 0;
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    s.m_definitions.GetAt(0)->m_nameBlock.SetText(CString("Liuto"));
+    // The font height of the name as drawn; 0 when not drawn.
+    auto drawn = [&](bool printing, int zoom) {
+        page.m_zoom = zoom;
+        CRecordingDC dc(96, 96, printing, CSize(1200, 1400));
+        PreparePageRect(doc, dc);
+        doc.DrawPage(dc, 0);
+        for (const std::string& l : dc.Log())
+            if (l.rfind("TextOut", 0) == 0 && l.find("\"Liuto\"") != std::string::npos) {
+                const size_t font = l.find("font(") + 5;
+                const size_t comma = l.find(',', font);
+                return std::abs(std::stoi(l.substr(comma + 1)));
+            }
+        return 0;
+    };
+    EXPECT_EQ(drawn(false, 100), 0) << "not asked for";
+    s.GetAt(0)->m_layoutC1 |= 1;
+    const int at100 = drawn(false, 100);
+    ASSERT_GT(at100, 0);
+    EXPECT_NEAR(drawn(false, 200), 2 * at100, 1);
+    EXPECT_NEAR(drawn(false, 50), at100 / 2, 1);
+    EXPECT_EQ(drawn(true, 200), at100) << "printing draws at 100";
+}
