@@ -1,5 +1,6 @@
-// Opening and saving documents of 40 and 320 sections with 30 systems each,
-// every system holding a bar of chords; and the heap a large one takes open.
+// Opening, closing and saving documents of 40 and 320 sections with 30
+// systems each, every system holding a bar of chords; and the heap a large
+// one takes open.
 #include "document/doc/PellarkDoc.h"
 
 #include <benchmark/benchmark.h>
@@ -56,13 +57,34 @@ Fixture& TheFixture(int sections)
     return *f;
 }
 
+// Opening alone: the document is made before the clock runs and closed
+// after it stops (closing is measured by itself below).
 void BM_OpenDocument(benchmark::State& state)
 {
     Fixture& f = TheFixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        CPellarkDoc doc;
-        if (!doc.OnOpenDocument(f.path)) state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.m_sections.GetSize());
+        state.PauseTiming();
+        auto doc = std::make_unique<CPellarkDoc>();
+        state.ResumeTiming();
+        if (!doc->OnOpenDocument(f.path)) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(doc->m_sections.GetSize());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
+}
+
+// Closing an open document: every chord, note and list freed.
+void BM_CloseDocument(benchmark::State& state)
+{
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<CPellarkDoc>();
+        if (!doc->OnOpenDocument(f.path)) state.SkipWithError("open failed");
+        state.ResumeTiming();
+        doc.reset();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
 }
@@ -97,5 +119,6 @@ void BM_OpenDocumentHeap(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseDocument)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDocumentHeap)->Arg(320)->Iterations(1)->Unit(benchmark::kMillisecond);

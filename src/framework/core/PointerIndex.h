@@ -69,7 +69,9 @@ private:
             for (; m_slots[i].key; i = (i + 1) & m_mask)
                 if (m_slots[i].key == key) return &m_slots[i].value;
             if ((m_count + 1) * 2 > m_slots.size()) {
-                Rehash(m_slots.size() * 2);
+                // Four times larger while small: a region of small objects
+                // fills thousands of slots, and each growth moves them all.
+                Rehash(m_slots.size() * (m_slots.size() < 4096 ? 4 : 2));
                 for (i = Home(key); m_slots[i].key; i = (i + 1) & m_mask) {}
             }
             m_slots[i].key = key;
