@@ -136,6 +136,7 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
 {
     DeleteContents();
     m_unreadBytes = 0;
+    m_archiveBytes = size;
     const bool read = ReadCollectingMessages(data, size, name);
     for (const LoadMessage& m : m_loadMessages)
         ShowMessage(m.text, m.caption);
@@ -182,9 +183,11 @@ bool CPellarkDoc::OnSaveDocument(const std::string& path)
 {
     std::vector<BYTE> bytes;
     try {
+        bytes.reserve(m_archiveBytes + m_archiveBytes / 8);
         CArchive ar(CArchive::store, bytes);
         Serialize(ar);
         WriteFileAtomically(path, bytes);
+        m_archiveBytes = bytes.size();
     } catch (const std::exception& e) {
         ShowMessage(CString("Cannot save the document ") + CString(path) + ": " + CString(e.what()));
         return false;

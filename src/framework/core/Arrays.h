@@ -38,6 +38,15 @@ protected:
 template <class T> class CObjectArray : public CObject, public CheckedVector<T*> {
     using Base = CheckedVector<T*>;
 
+protected:
+    // Asks for the memory of an object about to be written or deleted.
+    static void Prefetch(const T* p)
+    {
+        if (!p) return;
+        const char* c = reinterpret_cast<const char*>(p);
+        for (size_t at = 0; at < sizeof(T) && at < 192; at += 64) __builtin_prefetch(c + at);
+    }
+
 public:
     CObjectArray() = default;
     CObjectArray(const CObjectArray&) = delete;
@@ -76,7 +85,10 @@ public:
     void RemoveAll()
     {
         auto items = DetachAll();
-        for (T* p : items) delete p;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + 1 < items.size()) Prefetch(items[i + 1]);
+            delete items[i];
+        }
     }
     int Find(const T* p) const
     {
@@ -87,8 +99,14 @@ public:
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring()) {
-            ar.WriteCount(this->m_items.size());
-            for (T* p : this->m_items) ar.WriteObject(p);
+            const size_t n = this->m_items.size();
+            ar.WriteCount(n);
+            for (size_t i = 0; i < n; ++i) {
+                // The objects of a long list lie all over the heap: the next
+                // one is fetched from memory while this one is written.
+                if (i + 1 < n) Prefetch(this->m_items[i + 1]);
+                ar.WriteObject(this->m_items[i]);
+            }
         } else {
             RemoveAll();
             const size_t n = ar.ReadCount(2);

@@ -12,6 +12,8 @@ void CBlockPool::Lock()
         while (m_lock.load(std::memory_order_relaxed)) std::this_thread::yield();
 }
 
+CBlockPool::~CBlockPool() { std::free(m_spare); }
+
 void CBlockPool::Link(Block* b)
 {
     b->prev = nullptr;

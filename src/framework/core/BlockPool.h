@@ -29,6 +29,11 @@ public:
     {
     }
 
+    CBlockPool(const CBlockPool&) = delete;
+    CBlockPool& operator=(const CBlockPool&) = delete;
+    // Gives back the block kept empty. Every object must have been freed.
+    ~CBlockPool();
+
     void* Allocate();
     // p came from Allocate of some pool.
     static void Free(void* p);
@@ -38,11 +43,7 @@ public:
 
     // The pool of objects of type T; never destroyed, so that objects freed
     // while the program ends still find it.
-    template <class T> static CBlockPool& Of()
-    {
-        static CBlockPool pool(sizeof(T), alignof(T));
-        return pool;
-    }
+    template <class T> static CBlockPool& Of();
 
     // Class-specific allocation for T: T declares
     //   static void* operator new(size_t n) { return CBlockPool::New<T>(n); }
@@ -90,3 +91,19 @@ private:
     std::atomic<size_t> m_blocks{0};
     std::atomic<bool> m_lock{false};
 };
+
+namespace corvin_detail {
+template <class T> struct LastingPool {
+    constexpr LastingPool() : pool(sizeof(T), alignof(T)) {}
+    ~LastingPool() {} // the pool is not destroyed
+    union {
+        CBlockPool pool;
+    };
+};
+} // namespace corvin_detail
+
+template <class T> CBlockPool& CBlockPool::Of()
+{
+    static constinit corvin_detail::LastingPool<T> lasting;
+    return lasting.pool;
+}

@@ -233,7 +233,9 @@ void nChordArray::RemoveAll()
     auto all = DetachAll();
     metreEvent = nullptr;
     if (!m_owning) return;
-    for (nChord* c : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        nChord* c = all[i];
+        if (i + 1 < all.size()) Prefetch(all[i + 1]);
         if (!c) continue;
         // The section's break chord lives on elsewhere; class-24 slots are
         // only taken out of the list.
