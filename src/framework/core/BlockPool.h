@@ -56,7 +56,7 @@ public:
 #endif
         return ::operator new(n);
     }
-    template <class T> static void Delete(void* p, size_t n)
+    template <class T> static void Delete(void* p, [[maybe_unused]] size_t n)
     {
         if (!p) return;
 #ifndef CORVIN_BLOCK_POOL_OFF
