@@ -1,12 +1,26 @@
 #include "framework/ui/ShellServices.h"
 #include "framework/ui/UiPrompts.h"
 #include "picture/qt/QtPictureClipboard.h"
+#include "shell/CommandLine.h"
 #include "shell/CorvinTabApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer on the terminal, without a display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (const CCommandLineInfo line = ParseCommandLine(args); line.help || line.version) {
+        QCoreApplication core(argc, argv);
+        const QString text = line.help ? CommandLineHelp() : CommandLineVersion();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication qt(argc, argv);
     QApplication::setApplicationName("CorvinTab");
     QApplication::setOrganizationName(CCorvinTabApp::kRegistryKey);

@@ -78,6 +78,29 @@ TEST(CommandLine, DocumentSplashAndPrintSwitches)
     }
 }
 
+TEST(CommandLine, HelpAndVersionAskForNoWindow)
+{
+    struct Case {
+        QStringList args;
+        bool help, version;
+    } cases[] = {
+        {{"corvintab", "--help"}, true, false},
+        {{"corvintab", "-h", "a.plk"}, true, false},
+        {{"corvintab", "--version"}, false, true},
+        {{"corvintab", "a.plk"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const CCommandLineInfo info = ParseCommandLine(c.args);
+        EXPECT_TRUE(info.error.isEmpty()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(info.help, c.help) << c.args.join(' ').toStdString();
+        EXPECT_EQ(info.version, c.version) << c.args.join(' ').toStdString();
+    }
+    const QString help = CommandLineHelp();
+    for (const char* option : {"--no-splash", "--print", "--print-to <printer>", "--help", "--version", "document"})
+        EXPECT_TRUE(help.contains(option)) << option << "\n" << help.toStdString();
+    EXPECT_EQ(CommandLineVersion(), "CorvinTab 9.7.5.4\n");
+}
+
 TEST(StartUp, FirstRunMakesTheFoldersAndTheOptionsFile)
 {
     ClearProfile();

@@ -21,6 +21,7 @@ void makeCreators(std::vector<std::unique_ptr<functor<Sxmlelement>>>& out,
 factory::factory()
 {
     fCreators.reserve(kElementTypeCount);
+    fMap.reserve(kElementTypeCount);
     makeCreators(fCreators, std::make_integer_sequence<int, kElementTypeCount>());
     for (int n = 1; n <= kElementTypeCount; ++n) {
         fMap[kElementNames[n]] = fCreators[n - 1].get();
@@ -30,12 +31,12 @@ factory::factory()
 
 factory::~factory() = default;
 
-Sxmlelement factory::createKnown(const std::string& name) const
+Sxmlelement factory::createKnown(std::string_view name) const
 {
     auto it = fMap.find(name);
     if (it == fMap.end() || !it->second) return Sxmlelement();
     Sxmlelement e = (*it->second)();
-    e->SetName(name);
+    e->SetName(std::string(it->first));
     return e;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace MusicXML2 {
@@ -33,14 +35,16 @@ public:
     Sxmlelement create(const std::string& name) const;
     // The same without the warning, for readers that report unknown names
     // their own way.
-    Sxmlelement createKnown(const std::string& name) const;
+    Sxmlelement createKnown(std::string_view name) const;
     // The warning create gives for an unknown name.
     static void warnUnknown(const std::string& name);
 
     const std::map<int, const char*>& names() const { return fType2Name; }
 
 private:
-    std::map<std::string, functor<Sxmlelement>*> fMap;
+    // Keys point into the static name table. Hashed: a tree reader looks
+    // up every element's name.
+    std::unordered_map<std::string_view, functor<Sxmlelement>*> fMap;
     std::map<int, const char*> fType2Name;
     std::vector<std::unique_ptr<functor<Sxmlelement>>> fCreators;
 };
