@@ -5,6 +5,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QFont>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -52,7 +55,48 @@ void Read(benchmark::State& state, bool laidOut)
 void BM_ReadRtfParagraphs(benchmark::State& state) { Read(state, false); }
 void BM_ReadRtfParagraphsLaidOut(benchmark::State& state) { Read(state, true); }
 
+// The document's own cost of the same paragraphs, without the reader: a
+// cursor inserting each paragraph's runs and block in one edit, and the whole
+// plain text in a single insertion. What grows faster than the text here
+// grows in Qt's piece table, not in the reader.
+void InsertByCursor(benchmark::State& state, bool oneInsertion)
+{
+    EnsureApp();
+    const int n = int(state.range(0));
+    QString all;
+    if (oneInsertion)
+        for (int k = 0; k < n; ++k) all += (k % 4 == 0) ? QStringLiteral("Bold words and plain ones") + QChar(0x2029) : QStringLiteral("A line of text") + QChar(0x2029);
+    QTextCharFormat bold, plain;
+    bold.setFontWeight(QFont::Bold);
+    for (auto _ : state) {
+        QTextDocument doc;
+        QTextCursor cur(&doc);
+        cur.beginEditBlock();
+        if (oneInsertion) {
+            cur.insertText(all);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                if (k % 4 == 0) {
+                    cur.insertText(QStringLiteral("Bold words"), bold);
+                    cur.insertText(QStringLiteral(" and plain ones"), plain);
+                } else {
+                    cur.insertText(QStringLiteral("A line of text"), plain);
+                }
+                cur.insertBlock();
+            }
+        }
+        cur.endEditBlock();
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_QtCursorParagraphs(benchmark::State& state) { InsertByCursor(state, false); }
+void BM_QtOneInsertion(benchmark::State& state) { InsertByCursor(state, true); }
+
 BENCHMARK(BM_ReadRtfParagraphs)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ReadRtfParagraphsLaidOut)->RangeMultiplier(4)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_QtCursorParagraphs)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_QtOneInsertion)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
