@@ -22,8 +22,7 @@ void BM_Glyphs(benchmark::State& state)
     const char16_t flags[] = {110, 113, 120, 123, 133, 143, 153, 163, 173, 183};
     const char16_t* codes = state.range(0) ? flags : notation;
     for (auto _ : state) {
-        for (int i = 0; i < kCount; ++i)
-            dc.TextOut((i % 100) * 20, 40 + (i / 100) * 19, CString(codes[i % 10]));
+        for (int i = 0; i < kCount; ++i) dc.TextOut((i % 100) * 20, 40 + (i / 100) * 19, CString(codes[i % 10]));
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -60,4 +59,4 @@ void BM_WavyLines(benchmark::State& state)
 }
 BENCHMARK(BM_WavyLines)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -4,8 +4,8 @@
 #include "framework/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -30,7 +30,8 @@ void EnsureApp()
 std::u16string Paragraphs(int n)
 {
     std::u16string rtf = u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
-    for (int k = 0; k < n; ++k) rtf += (k % 4 == 0) ? u"\\pard\\b Bold words\\b0  and plain ones\\par " : u"A line of text\\par ";
+    for (int k = 0; k < n; ++k)
+        rtf += (k % 4 == 0) ? u"\\pard\\b Bold words\\b0  and plain ones\\par " : u"A line of text\\par ";
     rtf += u"}";
     return rtf;
 }
@@ -52,8 +53,14 @@ void Read(benchmark::State& state, bool laidOut)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
 }
 
-void BM_ReadRtfParagraphs(benchmark::State& state) { Read(state, false); }
-void BM_ReadRtfParagraphsLaidOut(benchmark::State& state) { Read(state, true); }
+void BM_ReadRtfParagraphs(benchmark::State& state)
+{
+    Read(state, false);
+}
+void BM_ReadRtfParagraphsLaidOut(benchmark::State& state)
+{
+    Read(state, true);
+}
 
 // The document's own cost of the same paragraphs, without the reader: a
 // cursor inserting each paragraph's runs and block in one edit, and the whole
@@ -65,7 +72,9 @@ void InsertByCursor(benchmark::State& state, bool oneInsertion)
     const int n = int(state.range(0));
     QString all;
     if (oneInsertion)
-        for (int k = 0; k < n; ++k) all += (k % 4 == 0) ? QStringLiteral("Bold words and plain ones") + QChar(0x2029) : QStringLiteral("A line of text") + QChar(0x2029);
+        for (int k = 0; k < n; ++k)
+            all += (k % 4 == 0) ? QStringLiteral("Bold words and plain ones") + QChar(0x2029)
+                                : QStringLiteral("A line of text") + QChar(0x2029);
     QTextCharFormat bold, plain;
     bold.setFontWeight(QFont::Bold);
     for (auto _ : state) {
@@ -91,11 +100,21 @@ void InsertByCursor(benchmark::State& state, bool oneInsertion)
     state.SetComplexityN(state.range(0));
 }
 
-void BM_QtCursorParagraphs(benchmark::State& state) { InsertByCursor(state, false); }
-void BM_QtOneInsertion(benchmark::State& state) { InsertByCursor(state, true); }
+void BM_QtCursorParagraphs(benchmark::State& state)
+{
+    InsertByCursor(state, false);
+}
+void BM_QtOneInsertion(benchmark::State& state)
+{
+    InsertByCursor(state, true);
+}
 
 BENCHMARK(BM_ReadRtfParagraphs)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_ReadRtfParagraphsLaidOut)->RangeMultiplier(4)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReadRtfParagraphsLaidOut)
+    ->RangeMultiplier(4)
+    ->Range(10000, 160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_QtCursorParagraphs)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_QtOneInsertion)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -40,8 +40,7 @@ void BM_ReadCorpus(benchmark::State& state)
         return;
     }
     std::size_t bytes = 0;
-    for (const auto& f : files)
-        bytes += fs::file_size(f);
+    for (const auto& f : files) bytes += fs::file_size(f);
     std::size_t passes = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -59,8 +59,10 @@ void BM_ImportLargeMidiFileIntoSection(benchmark::State& state)
         CString error;
         // Without the trace file: it is a debugging aid of many megabytes here.
         auto section = BuildImportedSection(r, imp.Division(), 0, error, kDefaultReflowWidth, std::string());
-        if (!section) state.SkipWithError("import failed");
-        else systems = section->GetSize();
+        if (!section)
+            state.SkipWithError("import failed");
+        else
+            systems = section->GetSize();
         benchmark::DoNotOptimize(section.get());
     }
     state.counters["systems"] = systems;

@@ -29,8 +29,10 @@ std::unique_ptr<nChordArray> MakeVoice(int chords)
         add(4, {69}, false);
         add(4, {71}, false);
         add(3, {}, false);
-        if (bar % 7 == 3) add(3, {72, 43}, true); // runs over the bar
-        else add(2, {72, 43}, true);
+        if (bar % 7 == 3)
+            add(3, {72, 43}, true); // runs over the bar
+        else
+            add(2, {72, 43}, true);
         auto* line = new nChord;
         line->flags = nChord::kPlainBar;
         v->Add(line);

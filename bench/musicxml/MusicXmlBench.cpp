@@ -30,8 +30,7 @@ struct Fixture {
         doc.m_sections.RemoveAll();
         for (int s = 0; s < 40; ++s) {
             auto* section = new CSystemArray;
-            while (section->GetSize() < 30)
-                section->AddSystem(0);
+            while (section->GetSize() < 30) section->AddSystem(0);
             section->GetDefinition(0)->SetName(CString("Lute"));
             const CTabInstrument& tab = section->GetDefinition(0)->m_tab;
             for (CStaveArray* system : *section) {

@@ -84,8 +84,9 @@ void WriteScore(const fs::path& path, int measures)
     const char* steps = "CDEFGAB";
     for (int m = 1; m <= measures; ++m) {
         f << "<measure number=\"" << m << "\">";
-        if (m == 1) f << "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
-                         "<clef><sign>G</sign><line>2</line></clef></attributes>";
+        if (m == 1)
+            f << "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                 "<clef><sign>G</sign><line>2</line></clef></attributes>";
         for (int q = 0; q < 4; ++q)
             f << "<note><pitch><step>" << steps[(m + q) % 7] << "</step><octave>4</octave></pitch>"
               << "<duration>1</duration><type>quarter</type></note>";
@@ -102,8 +103,8 @@ void BM_MuseScoreExportSamePagesToPdf(benchmark::State& state)
     }
     const fs::path xml = Dir() / "score.musicxml", pdf = Dir() / "score.pdf";
     auto convert = [&] {
-        const std::string cmd = "QT_QPA_PLATFORM=offscreen mscore3 -o '" + pdf.string() + "' '" + xml.string() +
-                                "' >/dev/null 2>&1";
+        const std::string cmd =
+            "QT_QPA_PLATFORM=offscreen mscore3 -o '" + pdf.string() + "' '" + xml.string() + "' >/dev/null 2>&1";
         return std::system(cmd.c_str()) == 0;
     };
     // Find a score of the same number of pages: measures scaled by the pages

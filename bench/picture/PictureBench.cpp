@@ -18,8 +18,8 @@ std::string BigPicture(const char* ext)
     std::string file = dir + "/big." + ext;
     if (!std::filesystem::exists(file)) {
         // A smooth photograph-like picture: the rose enlarged.
-        std::string cmd = "convert rose: -resize 6000x4000! -quality 90 " + std::string(ext == std::string("png") ? "png24:" : "") +
-                          "'" + file + "' 2>/dev/null";
+        std::string cmd = "convert rose: -resize 6000x4000! -quality 90 " +
+                          std::string(ext == std::string("png") ? "png24:" : "") + "'" + file + "' 2>/dev/null";
         if (std::system(cmd.c_str()) != 0) return {};
     }
     return file;

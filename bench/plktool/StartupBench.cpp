@@ -93,11 +93,23 @@ void Compare(benchmark::State& state, const std::vector<std::string>& command)
     state.counters["ratio"] = ours / theirs;
 }
 
-void BM_Version(benchmark::State& state) { Compare(state, {kTool, "version"}); }
-void BM_Info(benchmark::State& state) { Compare(state, {kTool, "info", Document()}); }
-void BM_XmlTree(benchmark::State& state) { Compare(state, {kTool, "xmltree", Score()}); }
+void BM_Version(benchmark::State& state)
+{
+    Compare(state, {kTool, "version"});
+}
+void BM_Info(benchmark::State& state)
+{
+    Compare(state, {kTool, "info", Document()});
+}
+void BM_XmlTree(benchmark::State& state)
+{
+    Compare(state, {kTool, "xmltree", Score()});
+}
 // A command that draws, for comparison: it loads Qt with its module.
-void BM_Page(benchmark::State& state) { Compare(state, {kTool, "page", Document(), "1", kData + ".png"}); }
+void BM_Page(benchmark::State& state)
+{
+    Compare(state, {kTool, "page", Document(), "1", kData + ".png"});
+}
 
 } // namespace
 

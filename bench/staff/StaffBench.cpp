@@ -70,8 +70,7 @@ void BM_DrawSectionToImage(benchmark::State& state)
     const SystemImageLayout layout = MeasureSystemImage(*section, 0, &page, kDpi, true, &measure);
     CImageDC dc(layout.size.cx, layout.size.cy, kDpi, true);
     for (auto _ : state) {
-        for (int i = 0; i < kSystems; ++i)
-            DrawSystemImage(dc, *section, i, &page, layout);
+        for (int i = 0; i < kSystems; ++i) DrawSystemImage(dc, *section, i, &page, layout);
     }
     state.SetItemsProcessed(state.iterations() * kSystems);
 }

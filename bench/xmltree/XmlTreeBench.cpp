@@ -58,14 +58,18 @@ const std::string& largeFile()
                        "</direction-type></direction>\n",
                        f);
             for (int n = 0; n < 16; ++n)
-                std::fprintf(f,
-                             "      <note default-x=\"%d\">\n        <pitch><step>%c</step><octave>%d</octave></pitch>\n"
-                             "        <duration>1</duration><voice>1</voice><type>16th</type>"
-                             "<stem>up</stem><beam number=\"1\">%s</beam>\n"
-                             "        <notations><technical><string>%d</string><fret>%d</fret></technical>"
-                             "</notations>\n      </note>\n",
-                             10 + n * 14, steps[(m + n) % 7], 3 + n % 3, n % 4 == 0 ? "begin" : n % 4 == 3 ? "end" : "continue",
-                             1 + n % 6, n % 5);
+                std::fprintf(
+                    f,
+                    "      <note default-x=\"%d\">\n        <pitch><step>%c</step><octave>%d</octave></pitch>\n"
+                    "        <duration>1</duration><voice>1</voice><type>16th</type>"
+                    "<stem>up</stem><beam number=\"1\">%s</beam>\n"
+                    "        <notations><technical><string>%d</string><fret>%d</fret></technical>"
+                    "</notations>\n      </note>\n",
+                    10 + n * 14, steps[(m + n) % 7], 3 + n % 3,
+                    n % 4 == 0   ? "begin"
+                    : n % 4 == 3 ? "end"
+                                 : "continue",
+                    1 + n % 6, n % 5);
             std::fputs("    </measure>\n", f);
         }
         std::fputs("  </part>\n</score-partwise>\n", f);

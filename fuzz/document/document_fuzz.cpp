@@ -3,8 +3,8 @@
 // file, the recalculation commands, undo): none may crash, hang or leak, and
 // whatever was read must save to a file that reads back and saves to the
 // same bytes.
-#include "document/doc/PellarkDoc.h"
 #include "../DocumentEnvironment.h"
+#include "document/doc/PellarkDoc.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Prompt.h"
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // save is the one that must repeat.
     const std::vector<BYTE> savedAgain = Save(again);
     CPellarkDoc third;
-    if (!third.ReadDocument(savedAgain.data(), savedAgain.size(), "saved.plk")) Fail("a re-saved document does not read back");
+    if (!third.ReadDocument(savedAgain.data(), savedAgain.size(), "saved.plk"))
+        Fail("a re-saved document does not read back");
     if (Save(third) != savedAgain) Fail("saving a saved document again changes its bytes");
 
     static const std::string midiPath = "/tmp/corvin-fuzz-document-" + std::to_string(::getpid()) + ".mid";

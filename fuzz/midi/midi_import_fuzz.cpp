@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     MidiImport::Result r;
     CString error;
-    if (imp.ImportTracks(states, r)) BuildImportedSection(r, imp.Division(), 1, error, kDefaultReflowWidth, std::string());
+    if (imp.ImportTracks(states, r))
+        BuildImportedSection(r, imp.Division(), 1, error, kDefaultReflowWidth, std::string());
     return 0;
 }

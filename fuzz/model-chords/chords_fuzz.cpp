@@ -20,8 +20,8 @@ struct FlatKey : nKeySpelling {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return 0;
-    static const char16_t* const versions[] = {u"6.1",   u"6.45",  u"6.52",    u"7.8",     u"8.45",  u"8.5",
-                                               u"9.15",  u"9.16",  u"9.4",     u"9.6.1",   u"9.7.2", u"9.7.4",
+    static const char16_t* const versions[] = {u"6.1",     u"6.45", u"6.52",    u"7.8",   u"8.45",  u"8.5",
+                                               u"9.15",    u"9.16", u"9.4",     u"9.6.1", u"9.7.2", u"9.7.4",
                                                u"9.7.5.4", u"10.0", u"9.7.3.0", u"7.86"};
     const int metres[][2] = {{4, 4}, {3, 4}, {6, 8}, {2, 2}, {0, 0}, {5, 0}, {7, 1024}, {1, 1}};
     const int numerator = metres[data[1] & 7][0];

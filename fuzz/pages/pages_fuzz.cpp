@@ -3,8 +3,8 @@
 // onto a recording context: stored layout values (staves per page,
 // margins, placements, offsets, picture scales) must not crash or hang the
 // page drawing.
-#include "document/doc/PellarkDoc.h"
 #include "../DocumentEnvironment.h"
+#include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
 #include "framework/gdi/RecordingDC.h"
 #include "model/instruments/InstrumentDlg.h"
@@ -31,17 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // file got wrong raises the framework's invalid-argument error, which
     // the print loop reports.
     for (int layout = 0; layout < 3; ++layout) try {
-        page.m_printAllSections = layout != 0;
-        page.m_newPageOnNewSection = layout == 1;
-        CRecordingDC printer(300, 300, true, CSize(2480, 3508));
-        CPrintJob job(doc, printer);
-        // Pages are drawn from what was read: a few of them say enough.
-        for (int n = 1; n <= job.PageCount() && n <= 24; ++n) {
-            job.PrintPage(n);
-            printer.Clear();
+            page.m_printAllSections = layout != 0;
+            page.m_newPageOnNewSection = layout == 1;
+            CRecordingDC printer(300, 300, true, CSize(2480, 3508));
+            CPrintJob job(doc, printer);
+            // Pages are drawn from what was read: a few of them say enough.
+            for (int n = 1; n <= job.PageCount() && n <= 24; ++n) {
+                job.PrintPage(n);
+                printer.Clear();
+            }
+        } catch (const std::invalid_argument&) {
         }
-    } catch (const std::invalid_argument&) {
-    }
     try {
         CRecordingDC screen(96, 96, false, CSize(1200, 900));
         PreparePageRect(doc, screen);

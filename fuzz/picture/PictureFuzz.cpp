@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PLDataSource src(data, size);
             decoder->Decode(src, bmp, nullptr);
         } else {
-            bmp.CreateFromDIB(data, size);  // the clipboard's form
+            bmp.CreateFromDIB(data, size); // the clipboard's form
         }
         // Reading every pixel shows the rows really are all there.
         unsigned sum = 0;
         for (int y = 0; y < bmp.GetHeight(); y += 1 + bmp.GetHeight() / 64)
             for (int x = 0; x < bmp.GetWidth(); x += 1 + bmp.GetWidth() / 64) sum += bmp.GetPixel32(x, y).r;
-        if (sum == 0xFFFFFFFFu) std::abort();  // keeps the reads from being optimised away
+        if (sum == 0xFFFFFFFFu) std::abort(); // keeps the reads from being optimised away
     } catch (const PLTextException&) {
     }
     return 0;

@@ -11,7 +11,9 @@
 class PLDataSource {
 public:
     PLDataSource(const BYTE* data, size_t size, std::string name = {})
-        : m_data(data), m_size(size), m_name(std::move(name)) {}
+        : m_data(data), m_size(size), m_name(std::move(name))
+    {
+    }
 
     const std::string& GetName() const { return m_name; }
     size_t GetFileSize() const { return m_size; }

@@ -10,12 +10,12 @@ enum PLErrorCode {
     PL_ERRUNKNOWN_FILE_TYPE, // no decoder recognises the data
     PL_ERRFILE_NOT_FOUND,    // the file cannot be opened or read
     PL_ERRFORMAT_NOT_SUPPORTED,
-    PL_ERRBAD_DATA,          // corrupt or inconsistent contents
-    PL_ERREND_OF_FILE,       // the data ends before the picture does
-    PL_ERRTOO_LARGE,         // declared size beyond what the library accepts
+    PL_ERRBAD_DATA,    // corrupt or inconsistent contents
+    PL_ERREND_OF_FILE, // the data ends before the picture does
+    PL_ERRTOO_LARGE,   // declared size beyond what the library accepts
     PL_ERRBAD_ARGUMENT,
     PL_ERRWRITE_FAILED,
-    PL_ERRNO_CLIPBOARD,      // nothing usable on the clipboard, or no clipboard
+    PL_ERRNO_CLIPBOARD, // nothing usable on the clipboard, or no clipboard
     PL_ERRINTERNAL,
 };
 

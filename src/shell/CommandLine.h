@@ -12,7 +12,7 @@ struct CCommandLineInfo {
     bool showSplash = true;
     bool help = false;    // --help: the usage, and no window
     bool version = false; // --version: the version, and no window
-    QString error; // not empty when the line could not be read
+    QString error;        // not empty when the line could not be read
 };
 
 // args include the program name first.

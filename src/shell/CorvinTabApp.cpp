@@ -226,8 +226,7 @@ CCmdTarget* CCorvinTabApp::DocumentTarget(CPellarkDoc* doc)
 std::vector<CPellarkDoc*> CCorvinTabApp::Documents() const
 {
     std::vector<CPellarkDoc*> docs;
-    for (const auto& d : m_documents)
-        docs.push_back(d->doc.get());
+    for (const auto& d : m_documents) docs.push_back(d->doc.get());
     return docs;
 }
 
@@ -372,8 +371,7 @@ void CCorvinTabApp::AddToRecentFileList(const QString& path)
     QStringList files = RecentFiles();
     files.removeAll(path);
     files.prepend(path);
-    while (files.size() > kRecentFiles)
-        files.removeLast();
+    while (files.size() > kRecentFiles) files.removeLast();
     for (int i = 0; i < kRecentFiles; ++i)
         Profile::WriteString(kRecentSection, QString("File%1").arg(i + 1), i < files.size() ? files[i] : QString());
 }

@@ -134,8 +134,7 @@ void CCorvinTabApp::FillInstrumentList(QListWidget* list)
     list->clear();
     CInstrumentTemplates database;
     database.Load(Utf8(m_instrumentDatabase));
-    for (const CString& name : database.Names())
-        list->addItem(QString::fromStdString(name.ToUtf8()));
+    for (const CString& name : database.Names()) list->addItem(QString::fromStdString(name.ToUtf8()));
 }
 
 bool CCorvinTabApp::DeleteInstrumentTemplate(int index)

@@ -160,8 +160,7 @@ bool CMainFrame::SendFrameMessage(int message)
         // Panes and views laid out and drawn again, then the staff formatted
         // by whoever handles that command.
         if (QLayout* l = layout()) l->activate();
-        for (QWidget* w : findChildren<QWidget*>())
-            w->update();
+        for (QWidget* w : findChildren<QWidget*>()) w->update();
         update();
         QTimer::singleShot(0, this, [this] { m_app.Router().Execute(cmd::kFormatStaff); });
         return true;
@@ -169,8 +168,7 @@ bool CMainFrame::SendFrameMessage(int message)
         if (QListWidget* list = SectionListBox()) list->viewport()->update();
         if (QListWidget* list = FacsimileListBox()) list->viewport()->update();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -258,8 +256,7 @@ void CMainFrame::closeEvent(QCloseEvent* e)
             e->ignore();
             return;
         }
-    for (CChildFrame* child : ChildFrames())
-        child->CloseAgreed();
+    for (CChildFrame* child : ChildFrames()) child->CloseAgreed();
     m_app.CleanUp();
     e->accept();
 }

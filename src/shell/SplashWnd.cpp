@@ -68,11 +68,8 @@ bool CSplashWnd::eventFilter(QObject*, QEvent* e)
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonPress:
-        HideSplashScreen();
-        return true; // the press only hides the splash
-    default:
-        return false;
+    case QEvent::NonClientAreaMouseButtonPress: HideSplashScreen(); return true; // the press only hides the splash
+    default: return false;
     }
 }
 

@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::RecordingPrompt;
 
-
 fs::path OutDir(const char* name)
 {
     const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "document-files" / name;
@@ -84,8 +83,8 @@ std::map<std::string, WORD> ClassRecords(const std::vector<BYTE>& b)
 TEST(DocumentFiles, EveryClassRecordOfASavedDocumentHasSchemaZero)
 {
     const auto records = ClassRecords(SavedDocument());
-    for (const char* expected : {"CSystemArray", "CStaveArray", "CInstrument", "nChord", "nNotes", "CInstrumentDlg",
-                                 "COrnamentProps"})
+    for (const char* expected :
+         {"CSystemArray", "CStaveArray", "CInstrument", "nChord", "nNotes", "CInstrumentDlg", "COrnamentProps"})
         EXPECT_TRUE(records.count(expected)) << expected << " not found among the class records";
     for (const auto& [name, schema] : records) EXPECT_EQ(schema, 0) << name;
 }
@@ -162,9 +161,17 @@ TEST(DocumentFiles, ForeignFilesAreRefusedAsNotADocument)
         {"empty", std::string()},
         {"xml", "<?xml version=\"1.0\"?>\n<score-partwise/>\n"},
         {"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"guitarpro", std::string("\x18" "FICHIER GUITAR PRO v5.00", 25) + std::string(40, '\0')},
+        {"guitarpro", std::string("\x18"
+                                  "FICHIER GUITAR PRO v5.00",
+                                  25) +
+                          std::string(40, '\0')},
         // A wide string that is not the signature, then a version far in the future.
-        {"other-signature", std::string("\xFF\xFE\xFF\x03" "A\0B\0C\0" "\xFF\xFE\xFF\x02" "9\0" "9\0", 18)},
+        {"other-signature", std::string("\xFF\xFE\xFF\x03"
+                                        "A\0B\0C\0"
+                                        "\xFF\xFE\xFF\x02"
+                                        "9\0"
+                                        "9\0",
+                                        18)},
     };
     for (const auto& [name, content] : files) {
         SCOPED_TRACE(name);

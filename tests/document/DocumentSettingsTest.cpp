@@ -13,8 +13,12 @@ TEST(DocumentSettings, PathGatesAndTheBlocksBefore)
         const char* images;
         const char* pdf;
     } cases[] = {
-        {"6.57", "", ""}, {"6.58", "images", ""}, {"9.2", "images", ""}, {"9.27", "images", "doc.pdf"},
-        {"9.3", "images", "doc.pdf"}, {"9.7.5.4", "images", "doc.pdf"},
+        {"6.57", "", ""},
+        {"6.58", "images", ""},
+        {"9.2", "images", ""},
+        {"9.27", "images", "doc.pdf"},
+        {"9.3", "images", "doc.pdf"},
+        {"9.7.5.4", "images", "doc.pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

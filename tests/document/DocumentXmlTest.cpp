@@ -20,7 +20,10 @@ std::string Write(const CDocumentSettings& s, const char* format, const char* ro
     return w.GetText();
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 CDocumentSettings Sample()
 {
@@ -57,7 +60,8 @@ TEST(DocumentXml, MusicXmlHeader)
     // Other formats carry no support lines.
     x = Write(s, "CorvinTabXML", "x", [&](XMLWriter& w) { s.WriteXmlEncoding(w); });
     EXPECT_FALSE(Has(x, "supports"));
-    EXPECT_TRUE(std::regex_search(x, std::regex("<encoding-date>[A-Za-z]+, [A-Za-z]+ [0-9]{2}, [0-9]{4}</encoding-date>")))
+    EXPECT_TRUE(
+        std::regex_search(x, std::regex("<encoding-date>[A-Za-z]+, [A-Za-z]+ [0-9]{2}, [0-9]{4}</encoding-date>")))
         << x;
 }
 

@@ -19,15 +19,32 @@ inline Bytes PageBlockAt(const std::string& v, const CPageDlg& fonts)
     if (Passes(v, ">=", "7.1")) Put(b, Int(1));
     if (Passes(v, ">=", "7.12")) Put(b, Int(0));
     if (Passes(v, ">=", "7.4")) Put(b, Int(1));
-    if (Passes(v, ">=", "8.1")) { Put(b, Int(170)); Put(b, Int(120)); }
-    if (Passes(v, ">=", "9.6.5.7")) { Put(b, Int(180)); Put(b, Int(0x131)); Put(b, Int(0)); }
-    if (Passes(v, ">", "9.166")) { Put(b, Int(5)); Put(b, Str("p. %")); }
+    if (Passes(v, ">=", "8.1")) {
+        Put(b, Int(170));
+        Put(b, Int(120));
+    }
+    if (Passes(v, ">=", "9.6.5.7")) {
+        Put(b, Int(180));
+        Put(b, Int(0x131));
+        Put(b, Int(0));
+    }
+    if (Passes(v, ">", "9.166")) {
+        Put(b, Int(5));
+        Put(b, Str("p. %"));
+    }
     if (Passes(v, ">", "9.22")) Put(b, Int(1));
     if (Passes(v, ">=", "9.42")) Put(b, Int(2));
     if (Passes(v, ">=", "9.6.7.0")) Put(b, Int(1));
-    if (Passes(v, ">=", "9.6.8.0")) { Put(b, Int(0)); Put(b, Int(1)); }
+    if (Passes(v, ">=", "9.6.8.0")) {
+        Put(b, Int(0));
+        Put(b, Int(1));
+    }
     if (Passes(v, ">=", "9.7.0")) Put(b, Int(9));
-    if (Passes(v, ">=", "9.7.2.0")) { Put(b, Int(0x10)); b.push_back(1); b.push_back(1); }
+    if (Passes(v, ">=", "9.7.2.0")) {
+        Put(b, Int(0x10));
+        b.push_back(1);
+        b.push_back(1);
+    }
     Put(b, FontAt(fonts.m_fonts[3], v));
     Put(b, FontAt(fonts.m_fonts[1], v));
     if (Passes(v, ">", "6.2")) Put(b, FontAt(fonts.m_fonts[2], v));
@@ -50,7 +67,10 @@ inline Bytes TitlePageAt(const std::string& v, const char* header, const std::ve
 {
     Bytes b;
     for (int x : {1, 0, 0x11, 1, 2, 1, 1}) Put(b, Int(x));
-    if (Passes(v, ">", "6.3")) { Put(b, Int(30)); Put(b, Int(40)); }
+    if (Passes(v, ">", "6.3")) {
+        Put(b, Int(30));
+        Put(b, Int(40));
+    }
     if (Passes(v, ">", "9.6.5.9")) Put(b, Int(1));
     if (Passes(v, ">", "9.7.2.1")) Put(b, Int(1));
     for (const char* text : {"Lute Book", "Anon.", "Press", header}) {
@@ -91,7 +111,10 @@ inline Bytes SettingsAt(const std::string& v, const CPageDlg& pageFonts = CPageD
     Put(b, Int(8));
     Put(b, TitlePageAt(v, "Contents", {"a.jpg"}));
     if (Passes(v, ">", "6.57")) Put(b, Str("images"));
-    if (Passes(v, ">=", "9.27")) { Put(b, Str("doc.pdf")); Put(b, Str("doc.xml")); }
+    if (Passes(v, ">=", "9.27")) {
+        Put(b, Str("doc.pdf"));
+        Put(b, Str("doc.xml"));
+    }
     return b;
 }
 

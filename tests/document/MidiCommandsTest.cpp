@@ -35,7 +35,10 @@ fs::path Dir()
     return dir;
 }
 
-int TrackCount(const std::vector<BYTE>& file) { return file.size() >= 12 ? file[10] << 8 | file[11] : -1; }
+int TrackCount(const std::vector<BYTE>& file)
+{
+    return file.size() >= 12 ? file[10] << 8 | file[11] : -1;
+}
 
 TEST(DocumentMidi, TracksOfUnmutedInstrumentsAndTheProposedName)
 {

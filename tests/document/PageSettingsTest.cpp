@@ -1,7 +1,7 @@
 #include "document/settings/PageSettings.h"
+#include "Fixtures.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Version.h"
-#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -91,14 +91,14 @@ TEST(PageSettings, DefaultBlockFromTheTables)
     // then the sub-blocks in their order.
     Bytes expected;
     for (int x : {100, 250, 0, 2, 8, 1, 0, 32, 25, 0, 0, 0, // 1-12
-                  1, 0, 1, 0,                               // 13-16
+                  1,   0,   1, 0,                           // 13-16
                   150, 100,                                 // 17, 18
-                  150, 0, 1,                                // 19-21
+                  150, 0,   1,                              // 19-21
                   2})                                       // 22
         Put(expected, Int(x));
-    Put(expected, Str(""));                           // 23
+    Put(expected, Str(""));                                    // 23
     for (int x : {0, 0, 0, 1, 0, 1, 0}) Put(expected, Int(x)); // 24-30
-    Put(expected, {0, 0});                            // 31, 32
+    Put(expected, {0, 0});                                     // 31, 32
     ASSERT_EQ(expected.size(), 118u + 4u);
     const CPageDlg p;
     const std::string v = CString(kProgramVersion).ToUtf8();
@@ -213,7 +213,8 @@ TEST(PageSettings, AFontRecordCopiedIntoTheActiveSettings)
     dfLogFont::CopySettings(-1, record);
     dfLogFont::CopySettings(CPageDlg::kFontCount, record);
     for (int i = 0; i < CPageDlg::kFontCount; ++i)
-        EXPECT_EQ(page.m_fonts[static_cast<size_t>(i)].GetFaceName(), before.m_fonts[static_cast<size_t>(i)].GetFaceName());
+        EXPECT_EQ(page.m_fonts[static_cast<size_t>(i)].GetFaceName(),
+                  before.m_fonts[static_cast<size_t>(i)].GetFaceName());
     dfLogFont::CopySettings(CPageDlg::kLyrics, record);
     const dfLogFont& lyrics = page.m_fonts[CPageDlg::kLyrics];
     EXPECT_EQ(lyrics.GetFaceName(), CString("Lyric Face"));

@@ -18,7 +18,6 @@ namespace {
 using namespace fixtures;
 namespace fs = std::filesystem;
 
-
 CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 struct TempDir {
@@ -73,7 +72,7 @@ TEST(Document, OlderFilesOpenWithTheirUpgrades)
         const char* images;
         int thickness;
     } cases[] = {
-        {"6.3", 9, "", 3},      {"6.57", 9, "", 3},          {"7.29", 9, "images", 3}, {"7.3", 6, "images", 3},
+        {"6.3", 9, "", 3},        {"6.57", 9, "", 3},          {"7.29", 9, "images", 3},    {"7.3", 6, "images", 3},
         {"7.85", 6, "images", 4}, {"9.6.7.5", 6, "images", 4}, {"9.7.0.0", 6, "images", 4},
     };
     for (const Case& c : cases) {
@@ -121,9 +120,7 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
         {"the title picture shows its caption below it", [](const std::string&) { return true; },
          [](CPellarkDoc& d) { d.m_settings.m_titlePage.m_picture.m_captionPosition = 3; }},
         {"staves per page come from the page settings before 7.3", below("7.3"),
-         [](CPellarkDoc& d) {
-             d.GetCurrentSection()->m_stavesPerPage = d.m_settings.m_pageSettings.m_systemsPerPage;
-         }},
+         [](CPellarkDoc& d) { d.GetCurrentSection()->m_stavesPerPage = d.m_settings.m_pageSettings.m_systemsPerPage; }},
         {"no bar number offset before 7.36", below("7.36"),
          [&](CPellarkDoc& d) { d.GetCurrentSection()->m_barNumberOffset = section.m_barNumberOffset; }},
         {"no new page switch before 7.1", below("7.1"),
@@ -181,9 +178,7 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
         {"no page numbers in the contents up to 9.6.5.9", atMost("9.6.5.9"),
          [&](CPellarkDoc& d) { d.m_settings.m_titlePage.m_includePageNumbers = title.m_includePageNumbers; }},
         {"no page number switch before 9.6.7.0", below("9.6.7.0"),
-         [&](CPellarkDoc& d) {
-             d.m_settings.m_pageSettings.m_doNotPrintPageNumbers = page.m_doNotPrintPageNumbers;
-         }},
+         [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_doNotPrintPageNumbers = page.m_doNotPrintPageNumbers; }},
         {"no colour syntax nor first-page-number switch before 9.6.8.0", below("9.6.8.0"),
          [&](CPellarkDoc& d) {
              d.m_settings.m_pageSettings.m_colorSyntax = page.m_colorSyntax;
@@ -222,9 +217,9 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
         load(DocumentAt("9.7.5.4", 2), doc);
         doc.m_settings.m_titlePage.m_picture.m_captionPosition = 2;
     };
-    for (const char* v : {"7.29", "7.3", "7.85", "8.0", "8.3", "9.166", "9.2", "9.6.5.7", "9.6.5.9", "9.6.7.5",
-                          "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2", "9.7.3.0", "9.7.3.1", "9.7.4.0", "9.7.4.5",
-                          "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
+    for (const char* v : {"7.29",    "7.3",     "7.85",    "8.0",     "8.3",     "9.166",   "9.2",
+                          "9.6.5.7", "9.6.5.9", "9.6.7.5", "9.6.8.0", "9.7.0.0", "9.7.2.1", "9.7.2.2",
+                          "9.7.3.0", "9.7.3.1", "9.7.4.0", "9.7.4.5", "9.7.5.0", "9.7.5.1", "9.7.5.4"}) {
         SCOPED_TRACE(v);
         CPellarkDoc older;
         load(DocumentAt(v, 2), older);
@@ -302,8 +297,8 @@ TEST(Document, DamagedFilesGiveAMessageAndStayUntouched)
     TempDir dir;
     const Bytes good = DocumentAt("9.7.5.4");
     Bytes unknownClass = good;
-    const auto at = std::search(unknownClass.begin(), unknownClass.end(), std::begin("CStaveArray"),
-                                std::end("CStaveArray") - 1);
+    const auto at =
+        std::search(unknownClass.begin(), unknownClass.end(), std::begin("CStaveArray"), std::end("CStaveArray") - 1);
     ASSERT_NE(at, unknownClass.end());
     *at = 'X';
     const std::vector<std::pair<const char*, Bytes>> files = {
@@ -611,7 +606,9 @@ TEST(Document, ClosedDocumentLeavesNoActivePageSettings)
     EXPECT_EQ(ActiveZoom(), 100);
     // Another document's settings stay active.
     SetActivePageSettings(&kept.m_settings.m_pageSettings);
-    { CPellarkDoc other; }
+    {
+        CPellarkDoc other;
+    }
     EXPECT_EQ(GetActivePageSettings(), &kept.m_settings.m_pageSettings);
     SetActivePageSettings(nullptr);
 }

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 using fixtures::ToolRun;
 
-ToolRun Plktool(const std::string& args) { return fixtures::RunPlktool(PLKTOOL_PATH, args); }
+ToolRun Plktool(const std::string& args)
+{
+    return fixtures::RunPlktool(PLKTOOL_PATH, args);
+}
 
 TEST(PlktoolDump, PrintsEverySectionOrOneLineOfError)
 {

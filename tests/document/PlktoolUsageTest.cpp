@@ -51,16 +51,17 @@ TEST(PlktoolUsage, BareOrUnknownCommandFailsOnStandardError)
         const std::vector<std::string> lines = Lines(RunPlktool(PLKTOOL_PATH, c.args).out);
         ASSERT_FALSE(lines.empty()) << c.args;
         EXPECT_EQ(lines[0], "usage: plktool COMMAND [ARGS]") << c.args;
-        if (c.lastLine) EXPECT_EQ(lines.back(), c.lastLine) << c.args;
-        else EXPECT_EQ(lines.back().rfind("  ", 0), 0u) << lines.back();
+        if (c.lastLine)
+            EXPECT_EQ(lines.back(), c.lastLine) << c.args;
+        else
+            EXPECT_EQ(lines.back().rfind("  ", 0), 0u) << lines.back();
     }
 }
 
 // The libraries a run of the tool loaded, as the dynamic loader tells them.
 std::string LoadedLibraries(const std::string& args)
 {
-    return RunPlktool("LD_DEBUG=files " PLKTOOL_PATH, args + " 2>&1 >/dev/null | grep 'file='", true)
-        .out;
+    return RunPlktool("LD_DEBUG=files " PLKTOOL_PATH, args + " 2>&1 >/dev/null | grep 'file='", true).out;
 }
 
 TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
@@ -72,7 +73,8 @@ TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
         std::fputs("<score-partwise><part-list/></score-partwise>\n", f);
         std::fclose(f);
     }
-    for (const std::string& args : {std::string("version"), "info '" + plk + "'", "dump '" + plk + "'", "xmltree '" + xml + "'"}) {
+    for (const std::string& args :
+         {std::string("version"), "info '" + plk + "'", "dump '" + plk + "'", "xmltree '" + xml + "'"}) {
         ASSERT_EQ(RunPlktool(PLKTOOL_PATH, args).status, 0) << args;
         const std::string loaded = LoadedLibraries(args);
         EXPECT_NE(loaded.find("libcorvin_core"), std::string::npos) << args << "\n" << loaded;

@@ -1,6 +1,6 @@
 #include "document/settings/TitlePage.h"
-#include "framework/core/Version.h"
 #include "Fixtures.h"
+#include "framework/core/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,8 @@ TEST(TitlePage, ArchiveGates)
         const char* header;
         int captions;
     } cases[] = {
-        {"9.6.5.6", 30, 0, 0, "Contents", 0},
-        {"9.6.5.9", 30, 0, 0, "Contents", 0},
-        {"9.6.6", 30, 1, 0, "Contents", 0},
-        {"9.7.0.0", 30, 1, 0, "Contents", 2},
-        {"9.7.2.2", 30, 1, 1, "Contents", 2},
+        {"9.6.5.6", 30, 0, 0, "Contents", 0}, {"9.6.5.9", 30, 0, 0, "Contents", 0}, {"9.6.6", 30, 1, 0, "Contents", 0},
+        {"9.7.0.0", 30, 1, 0, "Contents", 2}, {"9.7.2.2", 30, 1, 1, "Contents", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -99,7 +96,10 @@ TEST(TitlePage, OldFilesWithoutOriginAndWithTheOldHeader)
         Bytes b;
         for (int x : {0, 0, 1, 1, 0, 0, 0}) Put(b, Int(x));
         const bool origin = std::string(v) == "6.3.1";
-        if (origin) { Put(b, Int(7)); Put(b, Int(8)); }
+        if (origin) {
+            Put(b, Int(7));
+            Put(b, Int(8));
+        }
         for (const char* text : {"T", "A", "P", "Inhalt"}) Put(b, oldText(text));
         Put(b, oldText(""));
         for (int x : {0, 0}) Put(b, Int(x));

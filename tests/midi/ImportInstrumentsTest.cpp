@@ -33,16 +33,14 @@ void VarLen(Bytes& b, DWORD v)
         tmp[n++] = static_cast<BYTE>(v & 0x7F);
         v >>= 7;
     } while (v);
-    while (n--)
-        b.push_back(static_cast<BYTE>(tmp[n] | (n ? 0x80 : 0)));
+    while (n--) b.push_back(static_cast<BYTE>(tmp[n] | (n ? 0x80 : 0)));
 }
 
 Bytes Chunk(const char* id, const Bytes& body)
 {
     Bytes b(id, id + 4);
     const DWORD n = static_cast<DWORD>(body.size());
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(static_cast<BYTE>(n >> s));
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<BYTE>(n >> s));
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
@@ -107,8 +105,7 @@ std::vector<Track> LuteAndBass()
     const int melody[] = {67, 69, 71, 72, 74, 72, 71, 69, 67, 66, 64, 62};
     const int basses[] = {43, 40, 48, 38, 36, 47, 45, 50};
     for (int bar = 0; bar < 16; ++bar) {
-        for (int q = 0; q < 3; ++q)
-            lute.notes.emplace_back((bar * 3 + q) * 96, 96, melody[(bar * 3 + q) % 12]);
+        for (int q = 0; q < 3; ++q) lute.notes.emplace_back((bar * 3 + q) * 96, 96, melody[(bar * 3 + q) % 12]);
         bass.notes.emplace_back(bar * 288, 288, basses[bar % 8]);
     }
     return {lute, bass};
@@ -119,8 +116,7 @@ std::unique_ptr<CSystemArray> Import(const Bytes& file, CString& error)
     MidiImport im;
     EXPECT_TRUE(im.Read(file)) << im.Error().ToUtf8();
     std::vector<int> rows;
-    for (int i = 0; i < im.TrackCount(); ++i)
-        rows.push_back(im.InitialRowState(i));
+    for (int i = 0; i < im.TrackCount(); ++i) rows.push_back(im.InitialRowState(i));
     MidiImport::Result r;
     EXPECT_TRUE(im.ImportTracks(rows, r)) << im.Error().ToUtf8();
     return BuildImportedSection(r, im.Division(), 0, error);
@@ -149,8 +145,7 @@ std::multiset<int> PlacedPitches(const CSystemArray& s, int p)
 std::multiset<int> TrackPitches(const Track& t)
 {
     std::multiset<int> out;
-    for (auto [start, length, key] : t.notes)
-        out.insert(key);
+    for (auto [start, length, key] : t.notes) out.insert(key);
     return out;
 }
 
@@ -169,15 +164,13 @@ TEST(ImportInstruments, TwoTracksBecomeTwoNamedInstrumentsInSystems)
     EXPECT_EQ(s->m_metreNumerator, 3);
     EXPECT_EQ(s->m_metreDenominator, 4);
     EXPECT_EQ(s->m_key.GetCount(), 1);
-    for (int p = 0; p < 2; ++p)
-        EXPECT_EQ(PlacedPitches(*s, p), TrackPitches(tracks[static_cast<size_t>(p)])) << p;
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(PlacedPitches(*s, p), TrackPitches(tracks[static_cast<size_t>(p)])) << p;
     // The bass reaches below the default lute's lowest course.
     EXPECT_LE(s->GetDefinition(1)->m_tab.GetLowestOpenPitch() + 23, 36);
     int systemsWithMusic = 0;
     for (const CStaveArray* system : *s) {
         int chords = 0;
-        for (const nChord* c : system->GetAt(0)->m_voice1)
-            chords += c && c->IsOrdinary();
+        for (const nChord* c : system->GetAt(0)->m_voice1) chords += c && c->IsOrdinary();
         systemsWithMusic += chords > 0;
     }
     EXPECT_GT(systemsWithMusic, 1);
@@ -188,11 +181,9 @@ TEST(ImportInstruments, ChordsAndRangesNoInstrumentOfTheListPlays)
     // Twelve notes at once (a chromatic cluster: C and C sharp share a staff
     // step), and a line below every course of the built-in instruments.
     Track cluster{"Cluster", 0, 0, {}};
-    for (int k = 60; k < 72; ++k)
-        cluster.notes.emplace_back(0, 192, k);
+    for (int k = 60; k < 72; ++k) cluster.notes.emplace_back(0, 192, k);
     Track deep{"Deep", 43, 1, {}};
-    for (int i = 0; i < 6; ++i)
-        deep.notes.emplace_back(i * 96, 96, 24 + i);
+    for (int i = 0; i < 6; ++i) deep.notes.emplace_back(i * 96, 96, 24 + i);
     for (const Track& t : {cluster, deep}) {
         CString error;
         auto s = Import(MidiFile({t}), error);
@@ -206,8 +197,7 @@ TEST(ImportInstruments, AChordNoInstrumentHoldsIsRefusedAndTheDocumentKept)
 {
     // Seventeen notes at once: more than the sixteen courses of any instrument.
     Track wide{"Wide", 0, 0, {}};
-    for (int k = 40; k < 57; ++k)
-        wide.notes.emplace_back(0, 96, k);
+    for (int k = 40; k < 57; ++k) wide.notes.emplace_back(0, 96, k);
     CString error;
     EXPECT_EQ(Import(MidiFile({wide}), error), nullptr);
     EXPECT_NE(error.ToUtf8().find("Wide"), std::string::npos) << error.ToUtf8();
@@ -330,8 +320,7 @@ TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
     };
     for (const Case& c : cases) {
         RawEvents e = {{0, Metre(c.numerator, c.power)}};
-        for (auto [start, length, key] : c.notes)
-            AddNote(e, start, length, key);
+        for (auto [start, length, key] : c.notes) AddNote(e, start, length, key);
         CString error;
         auto s = ImportRaw({e}, error);
         ASSERT_TRUE(s) << c.name << ": " << error.ToUtf8();
@@ -344,8 +333,7 @@ TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
     auto s = ImportRaw({held}, error);
     ASSERT_TRUE(s) << error.ToUtf8();
     std::string bars;
-    for (int bar = 0; bar < 16; ++bar)
-        bars += bar < 15 ? "768~ | " : "768 |";
+    for (int bar = 0; bar < 16; ++bar) bars += bar < 15 ? "768~ | " : "768 |";
     EXPECT_EQ(VoiceText(*s, 0), bars);
 }
 
@@ -369,8 +357,7 @@ TEST(ImportInstruments, KeyMetreTempoAndMarkerChangesInTheMiddle)
     EXPECT_EQ(s->m_key.GetCount(), 1);
     EXPECT_FALSE(s->m_key.IsFlats());
     const std::string bars = "192 192 192 192 |K257 192 192 192 192 | M3/4 192 192 192 |";
-    for (int p = 0; p < 2; ++p)
-        EXPECT_EQ(VoiceText(*s, p), bars) << p;
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(VoiceText(*s, p), bars) << p;
     // The first chord of bar 2 carries the tempo and the marker in the first part only.
     auto chordOfBar2 = [&](int p) -> const nChord* {
         int bar = 0;
@@ -402,8 +389,7 @@ TEST(ImportInstruments, PartsKeepTheirBarsTogether)
     // silence keeps 16 bars.
     RawEvents lute = {{0, Metre(3, 2)}};
     RawEvents bass;
-    for (int q = 3; q < 12; ++q)
-        AddNote(lute, q * 96, 96, 67);
+    for (int q = 3; q < 12; ++q) AddNote(lute, q * 96, 96, 67);
     AddNote(bass, 9 * 96, 288, 43);
     AddNote(lute, 32 * 288, 288, 69);
     AddNote(bass, 32 * 288, 288, 45);
@@ -411,8 +397,7 @@ TEST(ImportInstruments, PartsKeepTheirBarsTogether)
     auto s = ImportRaw({lute, bass}, error);
     ASSERT_TRUE(s) << error.ToUtf8();
     std::string silence = "|";
-    for (int bar = 0; bar < 16; ++bar)
-        silence += " 576r |";
+    for (int bar = 0; bar < 16; ++bar) silence += " 576r |";
     EXPECT_EQ(VoiceText(*s, 0), "192 192 192 | 192 192 192 | 192 192 192 " + silence + " 576 |");
     EXPECT_EQ(VoiceText(*s, 1), "576r | 576r | 576 " + silence + " 576 |");
 }
@@ -441,8 +426,7 @@ TEST(ImportInstruments, TheConversionIsTracedInTheCacheFolder)
     std::ifstream in(dir / "CorvinTab" / "midiimportdump.txt");
     ASSERT_TRUE(in);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[0], "Importing chord array -- ");
     EXPECT_EQ(lines[1].rfind("Events size= 3 -- nEvnt sdize: 3 -- lowests note=", 0), 0u) << lines[1];

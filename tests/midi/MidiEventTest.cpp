@@ -41,8 +41,8 @@ TEST(MidiBuffer, NoteOffsComeBeforeNoteOnsAtOneTick)
     b.Add(Ev(kMidiNoteOn, 96, 62, 96));
     b.Add(Ev(kMidiNoteOn, 192, 64, 0)); // no length: still sounds a tick
     b.AddNoteOffs();
-    EXPECT_EQ(KindsAndTimes(b), (std::vector<std::pair<int, DWORD>>{
-                                    {144, 0}, {128, 96}, {144, 96}, {128, 192}, {144, 192}, {128, 193}}));
+    EXPECT_EQ(KindsAndTimes(b),
+              (std::vector<std::pair<int, DWORD>>{{144, 0}, {128, 96}, {144, 96}, {128, 192}, {144, 192}, {128, 193}}));
     EXPECT_EQ(b.GetAt(1)->key, 60);
     EXPECT_EQ(b.GetAt(1)->velocity, 90);
 }
@@ -68,7 +68,8 @@ TEST(MidiBuffer, DeltaTimesTrimmingAndCueFreeCopies)
     copy.CopyWithoutCues(b, 1, 99);
     EXPECT_EQ(copy.GetSize(), 3);
     b.ToDeltaTimes();
-    EXPECT_EQ(KindsAndTimes(b), (std::vector<std::pair<int, DWORD>>{{144, 0}, {144, 50}, {37, 0}, {144, 0}, {144, 150}}));
+    EXPECT_EQ(KindsAndTimes(b),
+              (std::vector<std::pair<int, DWORD>>{{144, 0}, {144, 50}, {37, 0}, {144, 0}, {144, 150}}));
 
     struct Case {
         DWORD start;
@@ -109,8 +110,8 @@ TEST(MidiImportTimes, SnapToTheGrid)
         int exponent;
         DWORD out;
     } cases[] = {
-        {100, 0, 100}, {96, 0, 96}, {98, 0, 96}, {0, 0, 0}, {192, 0, 192}, {193, 0, 192},
-        {6, 0, 6}, {4, 0, 4}, {47, 1, 48}, {290, 0, 288},
+        {100, 0, 100}, {96, 0, 96}, {98, 0, 96}, {0, 0, 0},   {192, 0, 192},
+        {193, 0, 192}, {6, 0, 6},   {4, 0, 4},   {47, 1, 48}, {290, 0, 288},
     };
     for (const Case& c : cases) EXPECT_EQ(SnapImportedTime(c.in, c.exponent), c.out) << c.in << " e=" << c.exponent;
 

@@ -1,5 +1,5 @@
-#include "framework/core/Files.h"
 #include "midi/file/MidiFileWriter.h"
+#include "framework/core/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +17,19 @@ strMidiNote* Ev(BYTE kind, DWORD time, BYTE key, BYTE velocity = 80)
     return new strMidiNote(kind, time, key, velocity);
 }
 
-Bytes Slice(const Bytes& b, size_t from, size_t n) { return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + n)); }
+Bytes Slice(const Bytes& b, size_t from, size_t n)
+{
+    return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + n));
+}
 
 TEST(MidiFileWriter, HeaderAndFirstTrackBytes)
 {
     // Texts are UTF-8, as other programs read them: the e acute is two bytes.
     MidiFileWriter w(2, CString("Ab"), CString(u"\u00e9"));
-    const Bytes expected = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 192,
-                            'M', 'T', 'r', 'k', 0, 0, 0, 39,
-                            0, 0xFF, 0x03, 2, 'A', 'b',
-                            0, 0xFF, 0x01, 10, 'T', 'i', 't', 'l', 'e', ' ', '=', ' ', 'A', 'b',
-                            0, 0xFF, 0x01, 11, 'A', 'u', 't', 'h', 'o', 'r', ' ', '=', ' ', 0xC3, 0xA9,
-                            0, 0xFF, 0x2F, 0};
+    const Bytes expected = {'M', 'T', 'h', 'd', 0,   0,   0,   6,    0,    1,   0,    3,    0,    192,  'M',  'T',
+                            'r', 'k', 0,   0,   0,   39,  0,   0xFF, 0x03, 2,   'A',  'b',  0,    0xFF, 0x01, 10,
+                            'T', 'i', 't', 'l', 'e', ' ', '=', ' ',  'A',  'b', 0,    0xFF, 0x01, 11,   'A',  'u',
+                            't', 'h', 'o', 'r', ' ', '=', ' ', 0xC3, 0xA9, 0,   0xFF, 0x2F, 0};
     EXPECT_EQ(w.Bytes(), expected);
 }
 
@@ -67,10 +68,10 @@ TEST(MidiFileWriter, TrackLayoutRepeatsAndLength)
     auto it = std::search(b.begin() + static_cast<long>(p), b.end(), tempo.begin(), tempo.end());
     ASSERT_NE(it, b.end());
     const size_t events0 = static_cast<size_t>(it - b.begin()) + tempo.size();
-    const Bytes body = {0,    0x90, 60, 80, 0x60, 0x80, 60, 32, // the passage
-                        0,    0x90, 60, 80, 0x60, 0x80, 60, 32, // written again at the sign
-                        0,    0x90, 62, 80, 0x60, 0x80, 62, 32, // then the rest, later by its length
-                        0,    0xB0, 123, 0,  0,    0xB0, 121, 0,  0, 0xFF, 0x2F, 0};
+    const Bytes body = {0, 0x90, 60,  80, 0x60, 0x80, 60,  32, // the passage
+                        0, 0x90, 60,  80, 0x60, 0x80, 60,  32, // written again at the sign
+                        0, 0x90, 62,  80, 0x60, 0x80, 62,  32, // then the rest, later by its length
+                        0, 0xB0, 123, 0,  0,    0xB0, 121, 0,  0, 0xFF, 0x2F, 0};
     EXPECT_EQ(Slice(b, events0, b.size() - events0), body);
 }
 
@@ -79,8 +80,12 @@ TEST(MidiFileWriter, TempoConversionAndChannels)
     struct Case {
         DWORD word;
         std::uint32_t us;
-    } cases[] = {{120, 500000}, {60 | (1u << 24), 500000}, {120 | (2u << 24), 1000000},
-                 {40 | (4u << 24), 1000000}, {0, 0xFFFFFF}, {4095, 14652}};
+    } cases[] = {{120, 500000},
+                 {60 | (1u << 24), 500000},
+                 {120 | (2u << 24), 1000000},
+                 {40 | (4u << 24), 1000000},
+                 {0, 0xFFFFFF},
+                 {4095, 14652}};
     for (const Case& c : cases) EXPECT_EQ(MicrosecondsPerQuarter(c.word), c.us) << std::hex << c.word;
     EXPECT_EQ(TrackChannel(0, false), 0);
     EXPECT_EQ(TrackChannel(8, false), 8);
@@ -94,7 +99,8 @@ TEST(MidiFileWriter, TempoConversionAndChannels)
 // controllers, notes, ticks and the length in seconds.
 TEST(MidiFileWriter, ReadByMidoAndMidicsv)
 {
-    if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0) GTEST_SKIP() << "python3-mido is not installed";
+    if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-mido is not installed";
     MidiFileWriter w(2, CString("Fantasia"), CString("Anon"));
     MidiSectionInfo section;
     section.tempoWord = 90;

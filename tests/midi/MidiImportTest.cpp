@@ -1,5 +1,5 @@
-#include "midi/file/MidiFileWriter.h"
 #include "midi/import/MidiImport.h"
+#include "midi/file/MidiFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +36,11 @@ const Bytes kEnd = {0, 0xFF, 0x2F, 0};
 // track whose notes use two channels.
 Bytes SampleFile()
 {
-    Bytes t1 = {0, 0xFF, 0x03, 4, 'L', 'u', 't', 'e',
-                0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, // 600000 us: 100 bpm
-                0, 0xFF, 0x58, 4, 3, 2, 24, 8,
-                0, 0xFF, 0x59, 2, 0xFF, 1,          // one flat, minor
-                0, 0xC0, 24,
-                0, 0xB0, 7, 100, 0, 10, 64,         // controller, then running status
-                0, 0xFF, 0x05, 2, 'l', 'a',
-                0, 0x90, 60, 90, 96, 60, 0,         // running status; velocity 0 ends it
-                0, 62, 80, 0x60, 0x80, 62, 0};
+    Bytes t1 = {0, 0xFF, 0x03, 4,    'L',  'u', 't', 'e',  0,  0xFF, 0x51, 3,  0x09, 0x27, 0xC0, // 600000 us: 100 bpm
+                0, 0xFF, 0x58, 4,    3,    2,   24,  8,    0,  0xFF, 0x59, 2,  0xFF, 1,          // one flat, minor
+                0, 0xC0, 24,   0,    0xB0, 7,   100, 0,    10, 64,                // controller, then running status
+                0, 0xFF, 0x05, 2,    'l',  'a', 0,   0x90, 60, 90,   96,   60, 0, // running status; velocity 0 ends it
+                0, 62,   80,   0x60, 0x80, 62,  0};
     Bytes t2 = {0, 0x91, 40, 70, 0x81, 0x40, 0x81, 40, 0, 0, 0x92, 41, 70, 96, 0x82, 41, 0};
     t1.insert(t1.end(), kEnd.begin(), kEnd.end());
     t2.insert(t2.end(), kEnd.begin(), kEnd.end());

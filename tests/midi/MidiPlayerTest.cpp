@@ -88,9 +88,14 @@ std::vector<BYTE> Stream(std::initializer_list<strMidiNote> notes)
 // Four quarter notes on channel 0 at 192 ticks a beat; 120 bpm is 500 ms a beat.
 std::vector<BYTE> FourQuarters()
 {
-    return Stream({{kMidiNoteOn, 0, 60, 80}, {kMidiNoteOff, 192, 60, 80}, {kMidiNoteOn, 192, 62, 80},
-                   {kMidiNoteOff, 384, 62, 80}, {kMidiNoteOn, 384, 64, 80}, {kMidiNoteOff, 576, 64, 80},
-                   {kMidiNoteOn, 576, 65, 80}, {kMidiNoteOff, 768, 65, 80}});
+    return Stream({{kMidiNoteOn, 0, 60, 80},
+                   {kMidiNoteOff, 192, 60, 80},
+                   {kMidiNoteOn, 192, 62, 80},
+                   {kMidiNoteOff, 384, 62, 80},
+                   {kMidiNoteOn, 384, 64, 80},
+                   {kMidiNoteOff, 576, 64, 80},
+                   {kMidiNoteOn, 576, 65, 80},
+                   {kMidiNoteOff, 768, 65, 80}});
 }
 
 TEST(MidiStreamEvents, WordsAndCallbackFlags)
@@ -114,7 +119,10 @@ TEST(MidiStreamEvents, BuffersOf32760Bytes)
     struct Case {
         size_t events;
         std::vector<size_t> sizes;
-    } cases[] = {{0, {}}, {2730, {2730}}, {2731, {2730, 1}}, {2730 * 9 + 5, {2730, 2730, 2730, 2730, 2730, 2730, 2730, 2730, 2730, 5}}};
+    } cases[] = {{0, {}},
+                 {2730, {2730}},
+                 {2731, {2730, 1}},
+                 {2730 * 9 + 5, {2730, 2730, 2730, 2730, 2730, 2730, 2730, 2730, 2730, 5}}};
     for (const Case& c : cases) {
         std::vector<BYTE> bytes(c.events * 12, 0);
         auto buffers = MidiOutStream::CutIntoBuffers(bytes);
@@ -293,7 +301,7 @@ TEST(MidiPlayer, DestroyedWithNoticesPendingIsSafe)
         EXPECT_GE(owner.queue.size(), 2u); // position notices and the done notice wait
     }
     EXPECT_EQ(owner.messages, std::vector<DWORD>{kPlayerClosed}); // the close, while destroyed
-    owner.Pump(); // the notices of a destroyed player do nothing
+    owner.Pump();                                                 // the notices of a destroyed player do nothing
     EXPECT_EQ(owner.messages, std::vector<DWORD>{kPlayerClosed});
 }
 
@@ -343,7 +351,8 @@ TEST(MidiPlayer, PlaysABuiltSectionWithBarNotices)
     std::vector<DWORD> bars;
     for (DWORD m : rig.owner.messages)
         if ((m & 0xFF000000u) == (midiout::kEventNop | midiout::kEventCallback)) bars.push_back(m & 0xFFFFFF);
-    EXPECT_EQ(bars, (std::vector<DWORD>{0x000000, 0x000001})); // at the ends of bars 1 and 2: system 0, bar indexes 0 and 1
+    EXPECT_EQ(bars,
+              (std::vector<DWORD>{0x000000, 0x000001})); // at the ends of bars 1 and 2: system 0, bar indexes 0 and 1
     EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
 }
 
@@ -397,7 +406,8 @@ TEST(MidiPlayer, PlaysOnePartFromABar)
     // start, in order, and nothing else.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> ons;
     for (const auto& e : rig.sink->Entries())
-        if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0x90) ons.emplace_back(e.atMicroseconds, e.message & 0xFFFF);
+        if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0x90)
+            ons.emplace_back(e.atMicroseconds, e.message & 0xFFFF);
     ASSERT_EQ(ons.size(), 8u);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(ons[static_cast<size_t>(i)].second, static_cast<std::uint32_t>((68 + i) << 8 | 0x90));

@@ -53,8 +53,7 @@ protected:
         s->m_tempoWord = 120;
         s->m_metreNumerator = 2;
         nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
-        for (int i = 0; i < 8; ++i)
-            v.Add(Quarter(60 + i));
+        for (int i = 0; i < 8; ++i) v.Add(Quarter(60 + i));
         plk = (dir / "piece.plk").string();
         ASSERT_TRUE(doc.OnSaveDocument(plk));
     }
@@ -75,8 +74,7 @@ TEST_F(PlktoolMidi, WritesTheCurrentSection)
     ASSERT_TRUE(im.Open(mid)) << im.Error().ToUtf8();
     ASSERT_EQ(im.TrackCount(), 2);
     int ons = 0;
-    for (const strMidiNote* e : im.Track(1).notes)
-        ons += e->kind == kMidiImportOn;
+    for (const strMidiNote* e : im.Track(1).notes) ons += e->kind == kMidiImportOn;
     EXPECT_EQ(ons, 8);
     EXPECT_EQ(im.Track(1).tempo, 120);
 }
@@ -113,8 +111,8 @@ TEST_F(PlktoolMidi, AFailedRenderLeavesTheFileThatWasThere)
     const std::string wav = (dir / "kept.wav").string();
     WriteFileAtomically(wav, std::vector<BYTE>{'o', 'l', 'd'});
     const auto files = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
-    const Result r = RunCommand("CORVIN_SOUNDFONT=" + (dir / "none.sf2").string() + " " + kTool + " render " + plk +
-                                " " + wav);
+    const Result r =
+        RunCommand("CORVIN_SOUNDFONT=" + (dir / "none.sf2").string() + " " + kTool + " render " + plk + " " + wav);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_EQ(ReadWholeFile(wav, 100), (std::vector<BYTE>{'o', 'l', 'd'}));

@@ -1,6 +1,6 @@
+#include "midi/import/MidiImport.h"
 #include "midi/section/SectionMidi.h"
 #include "midi/voice/MIDIVoiceStream.h"
-#include "midi/import/MidiImport.h"
 #include "model/score/Score.h"
 
 #include "support/PlktoolRun.h"
@@ -77,14 +77,14 @@ TEST(Ornaments, PatternsDelayTheMainNote)
         std::vector<std::pair<DWORD, int>> notes; // time, key; each one slice long
         int slice;
     } cases[] = {
-        {1, 192, 192, 64, {{192, 62}}, 64},                          // lower step at s
-        {65, 0, 192, 64, {{0, 65}}, 64},                             // upper step
-        {5, 192, 192, 0, {{160, 62}}, 32},                           // before the beat
-        {2, 0, 192, 96, {{0, 64}, {48, 65}}, 48},                    // main, upper
-        {66, 0, 192, 96, {{0, 64}, {48, 62}}, 48},                   // main, lower
-        {38, 0, 192, 96, {{0, 59}, {32, 60}, {64, 62}}, 32},         // three steps up into the note
-        {8, 0, 192, 96, {{0, 64}, {24, 65}, {48, 64}, {72, 65}}, 24},// step 0 is the note's own step
-        {20, 0, 192, 0, {}, 0},                                      // no pattern
+        {1, 192, 192, 64, {{192, 62}}, 64},                           // lower step at s
+        {65, 0, 192, 64, {{0, 65}}, 64},                              // upper step
+        {5, 192, 192, 0, {{160, 62}}, 32},                            // before the beat
+        {2, 0, 192, 96, {{0, 64}, {48, 65}}, 48},                     // main, upper
+        {66, 0, 192, 96, {{0, 64}, {48, 62}}, 48},                    // main, lower
+        {38, 0, 192, 96, {{0, 59}, {32, 60}, {64, 62}}, 32},          // three steps up into the note
+        {8, 0, 192, 96, {{0, 64}, {24, 65}, {48, 64}, {72, 65}}, 24}, // step 0 is the note's own step
+        {20, 0, 192, 0, {}, 0},                                       // no pattern
     };
     for (const Case& k : cases) {
         strMidiBuffer b;
@@ -281,10 +281,10 @@ TEST(VoiceStream, ChordPlayingParameterNamesTheOrnamentAndTheOctave)
         std::vector<int> keys;
     };
     const Case cases[] = {
-        {0, 64, {60, 64, 65, 64}},     // a mordent on E (main, upper step), the C plain
-        {0xF, 64, {48, 52, 53, 52}},   // the same an octave down
-        {1, 60, {72, 74, 72, 76}},     // on the C, an octave up: C, D, C and the E
-        {0, 62, {60, 64}},             // a step no note has: nothing more
+        {0, 64, {60, 64, 65, 64}},   // a mordent on E (main, upper step), the C plain
+        {0xF, 64, {48, 52, 53, 52}}, // the same an octave down
+        {1, 60, {72, 74, 72, 76}},   // on the C, an octave up: C, D, C and the E
+        {0, 62, {60, 64}},           // a step no note has: nothing more
     };
     for (const Case& k : cases) {
         Voice v;
@@ -399,7 +399,7 @@ TEST(VoiceStream, CuesAndMetaEvents)
     for (const strMidiNote* e : m.m_cues) cues.emplace_back(e->kind, e->time, e->key, e->velocity);
     const std::vector<std::tuple<BYTE, DWORD, int, int>> want = {
         {kMidiScoreEvent, 0, 10, 127}, {kMidiScoreEvent, 0, 11, 127}, {kMidiText, 0, 0, 0},
-        {kMidiSecondCue, 384, 3, 0}, {kMidiSecondCue, 768, 4, 0}, {kMidiSecondCue, 1152, 4, 1}};
+        {kMidiSecondCue, 384, 3, 0},   {kMidiSecondCue, 768, 4, 0},   {kMidiSecondCue, 1152, 4, 1}};
     EXPECT_EQ(cues, want);
     ASSERT_EQ(m.m_inserts.GetSize(), 1);
     EXPECT_EQ(m.m_inserts.GetAt(0)->kind, kMidiPositionCue);
@@ -461,21 +461,24 @@ TEST(SectionMidi, FileReadByMidoAndMidicsv)
     ASSERT_TRUE(WriteSectionMidiFile(b.s, CString(u"Title"), CString(u"Author"), path, error));
 
     if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") != 0) GTEST_SKIP() << "python3-mido missing";
-    const std::string py = "/usr/bin/python3 -c \""
-                           "import mido\n"
-                           "m = mido.MidiFile('" + path + "')\n"
-                           "print(m.type, m.ticks_per_beat, len(m.tracks), round(m.length, 3))\n"
-                           "for t in m.tracks[1:]:\n"
-                           "  ons = [x for x in t if x.type == 'note_on' and x.velocity > 0]\n"
-                           "  offs = [x for x in t if x.type == 'note_off' or (x.type == 'note_on' and x.velocity == 0)]\n"
-                           "  assert sorted(x.note for x in offs) == sorted(x.note for x in ons), 'unpaired note-offs'\n"
-                           "  ts = [x for x in t if x.type == 'time_signature'][0]\n"
-                           "  ks = [x for x in t if x.type == 'key_signature'][0]\n"
-                           "  pg = [x for x in t if x.type == 'program_change'][0]\n"
-                           "  tp = [x for x in t if x.type == 'set_tempo'][0]\n"
-                           "  name = t.name\n"
-                           "  print(name, ts.numerator, ts.denominator, ks.key, pg.program, tp.tempo, len(ons), ons[0].note)\n"
-                           "\"";
+    const std::string py =
+        "/usr/bin/python3 -c \""
+        "import mido\n"
+        "m = mido.MidiFile('" +
+        path +
+        "')\n"
+        "print(m.type, m.ticks_per_beat, len(m.tracks), round(m.length, 3))\n"
+        "for t in m.tracks[1:]:\n"
+        "  ons = [x for x in t if x.type == 'note_on' and x.velocity > 0]\n"
+        "  offs = [x for x in t if x.type == 'note_off' or (x.type == 'note_on' and x.velocity == 0)]\n"
+        "  assert sorted(x.note for x in offs) == sorted(x.note for x in ons), 'unpaired note-offs'\n"
+        "  ts = [x for x in t if x.type == 'time_signature'][0]\n"
+        "  ks = [x for x in t if x.type == 'key_signature'][0]\n"
+        "  pg = [x for x in t if x.type == 'program_change'][0]\n"
+        "  tp = [x for x in t if x.type == 'set_tempo'][0]\n"
+        "  name = t.name\n"
+        "  print(name, ts.numerator, ts.denominator, ks.key, pg.program, tp.tempo, len(ons), ons[0].note)\n"
+        "\"";
     const std::string out = fixtures::RunCommand(py, false).out;
     // Twelve quarters at 90 a minute: 8 seconds.
     EXPECT_NE(out.find("1 192 3 8.0"), std::string::npos) << out;
@@ -515,8 +518,10 @@ TEST(SectionMidi, ImportBackGivesTheNotes)
     ASSERT_EQ(notes.size(), 16u);
     int quarters = 0, dottedHalves = 0;
     for (auto [k, d] : notes) {
-        if (k == 43) dottedHalves += d == 576;
-        else quarters += d == 192;
+        if (k == 43)
+            dottedHalves += d == 576;
+        else
+            quarters += d == 192;
     }
     EXPECT_EQ(quarters, 12);
     EXPECT_EQ(dottedHalves, 4);
@@ -531,7 +536,7 @@ TEST(SectionMidi, MutedPartsAndChannels)
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[0]->channel, 0);
     EXPECT_EQ(tracks[0]->channels, 2);
-    EXPECT_EQ(tracks[1]->channel, 2); // after the two channels of the first part
+    EXPECT_EQ(tracks[1]->channel, 2);                      // after the two channels of the first part
     EXPECT_TRUE(b.s.GetDefinition(0)->m_voice1.IsEmpty()); // lists emptied again
 
     for (int i = 0; i < 2; ++i) b.s.GetDefinition(i)->m_midi.m_mute = 1;
@@ -671,14 +676,11 @@ namespace {
 TEST(ImportSection, HugeGapsKeepTheSectionSmall)
 {
     // Hand-made: division 96, two notes separated by a delta of 0x0FFFFFFF.
-    const std::vector<BYTE> file = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-        'M', 'T', 'r', 'k', 0, 0, 0, 23,
-        0x00, 0x90, 60, 100,             // note on
-        0x60, 0x80, 60, 0,               // off a quarter later
-        0xFF, 0xFF, 0xFF, 0x7F, 0x90, 62, 100, // the longest delta
-        0x60, 0x80, 62, 0,
-        0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<BYTE> file = {'M',  'T',  'h',  'd',  0,    0,    0,    6,   0,  0,    0,    1,  0,
+                                    96,   'M',  'T',  'r',  'k',  0,    0,    0,   23, 0x00, 0x90, 60, 100, // note on
+                                    0x60, 0x80, 60,   0,                     // off a quarter later
+                                    0xFF, 0xFF, 0xFF, 0x7F, 0x90, 62,   100, // the longest delta
+                                    0x60, 0x80, 62,   0,    0x00, 0xFF, 0x2F, 0x00};
     MidiImport im;
     MidiImport::Result r;
     ImportAll(im, file, r);
@@ -734,8 +736,11 @@ namespace {
 
 TEST(SectionMidi, ProposedFileName)
 {
-    for (auto [doc, mid] : {std::pair{"", ""}, {"x.plk", "x.mid"}, {"/a/b.c/song.plk", "/a/b.c/song.mid"},
-                            {"notes.txt", "notes.txt.mid"}, {"a.plk.bak", "a.plk.bak.mid"}})
+    for (auto [doc, mid] : {std::pair{"", ""},
+                            {"x.plk", "x.mid"},
+                            {"/a/b.c/song.plk", "/a/b.c/song.mid"},
+                            {"notes.txt", "notes.txt.mid"},
+                            {"a.plk.bak", "a.plk.bak.mid"}})
         EXPECT_EQ(ProposedMidiFileName(doc), mid) << doc;
 }
 
@@ -751,10 +756,9 @@ TEST(VoiceStream, BuildPartChannelsAndModes)
         int channels;
         std::vector<std::pair<int, int>> notes; // key, channel
     } cases[] = {
-        {0, 0, 0, false, 2, {{60, 4}, {48, 5}}},
-        {0, 0, 0, true, 1, {{60, 4}, {48, 4}}},
-        {0, 0, 4, false, 1, {{60, 9}, {48, 9}}},  // percussion
-        {1, 1, 0, false, 1, {{48, 4}}},           // only the caret's voice, as the first
+        {0, 0, 0, false, 2, {{60, 4}, {48, 5}}}, {0, 0, 0, true, 1, {{60, 4}, {48, 4}}},
+        {0, 0, 4, false, 1, {{60, 9}, {48, 9}}}, // percussion
+        {1, 1, 0, false, 1, {{48, 4}}},          // only the caret's voice, as the first
         {1, 0, 0, false, 1, {{60, 4}}},
     };
     for (const Case& c : cases) {

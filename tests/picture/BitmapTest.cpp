@@ -28,8 +28,11 @@ TEST(Bitmap, CreateRefusesDepthsAndSizesOutOfRange)
     PLBmp bmp;
     struct {
         int w, h, bpp, code;
-    } cases[] = {{10, 10, 24, PL_ERRBAD_ARGUMENT}, {0, 10, 32, PL_ERRBAD_DATA}, {10, -1, 8, PL_ERRBAD_DATA},
-                 {70000, 1, 8, PL_ERRTOO_LARGE}, {20000, 20000, 32, PL_ERRTOO_LARGE}};
+    } cases[] = {{10, 10, 24, PL_ERRBAD_ARGUMENT},
+                 {0, 10, 32, PL_ERRBAD_DATA},
+                 {10, -1, 8, PL_ERRBAD_DATA},
+                 {70000, 1, 8, PL_ERRTOO_LARGE},
+                 {20000, 20000, 32, PL_ERRTOO_LARGE}};
     for (auto c : cases) {
         try {
             bmp.Create(c.w, c.h, c.bpp);
@@ -60,10 +63,10 @@ TEST(Bitmap, PaletteBitmapsConvertToTrueColour)
 TEST(Bitmap, TrueColourDibMatchesTheLayout)
 {
     // BITMAPINFOHEADER, then rows bottom first as blue, green, red, alpha.
-    Bytes expected = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                      255, 0, 0, 255, 30, 20, 10, 40,   // bottom row
-                      0, 0, 255, 255, 0, 255, 0, 255};  // top row
+    Bytes expected = {
+        40, 0, 0,   0,   2, 0,   0, 0,  2, 0, 0, 0, 1, 0, 32, 0, 0,   0, 0, 0,   16, 0,  0,  0,
+        0,  0, 0,   0,   0, 0,   0, 0,  0, 0, 0, 0, 0, 0, 0,  0, 255, 0, 0, 255, 30, 20, 10, 40, // bottom row
+        0,  0, 255, 255, 0, 255, 0, 255};                                                        // top row
     EXPECT_EQ(TwoByTwo32().GetDIB(), expected);
 }
 
@@ -96,7 +99,7 @@ TEST(Bitmap, PaletteDibPadsRowsToFourBytes)
     Bytes dib = bmp.GetDIB();
     ASSERT_EQ(dib.size(), 40u + 1024 + 8);
     EXPECT_EQ(Bytes(dib.begin() + 14, dib.begin() + 16), (Bytes{8, 0}));
-    EXPECT_EQ(Bytes(dib.begin() + 32, dib.begin() + 36), (Bytes{0, 1, 0, 0}));  // 256 colours used
+    EXPECT_EQ(Bytes(dib.begin() + 32, dib.begin() + 36), (Bytes{0, 1, 0, 0})); // 256 colours used
     EXPECT_EQ(Bytes(dib.begin() + 40, dib.begin() + 44), (Bytes{0x33, 0x22, 0x11, 0}));
     EXPECT_EQ(Bytes(dib.begin() + 48, dib.begin() + 52), (Bytes{0x66, 0x55, 0x44, 0}));
     EXPECT_EQ(Bytes(dib.end() - 8, dib.end()), (Bytes{2, 2, 0, 0, 0, 1, 2, 0}));
@@ -110,10 +113,9 @@ TEST(Bitmap, PaletteDibPadsRowsToFourBytes)
 TEST(Bitmap, DibsFromOtherProgramsDecode)
 {
     // 3 x 2, 24 bits, bottom row first, rows padded to 12 bytes.
-    Bytes dib24 = {40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                   1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0,
-                   10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+    Bytes dib24 = {40, 0, 0, 0, 3, 0, 0, 0, 2,  0,  0,  0,  1,  0,  24, 0,  0,  0, 0, 0, 0, 0,
+                   0,  0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 1, 2, 3, 4,
+                   5,  6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
     PLWinBmp bmp;
     bmp.CreateFromDIB(dib24.data(), dib24.size());
     ASSERT_EQ(bmp.GetSize(), CSize(3, 2));
@@ -122,10 +124,9 @@ TEST(Bitmap, DibsFromOtherProgramsDecode)
 
     // 32 bits with bit fields whose alpha is 0 everywhere: opaque, as such
     // writers mean it. Top down (negative height), one row.
-    Bytes dib32 = {40, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 32, 0, 6, 0, 0, 0, 0, 0, 0, 0,
-                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                   0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF,
-                   0x30, 0x20, 0x10, 0x00};
+    Bytes dib32 = {40, 0, 0,    0, 1, 0,    0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 32, 0,    6,    0,    0,    0,
+                   0,  0, 0,    0, 0, 0,    0, 0, 0,    0,    0,    0,    0, 0, 0,  0,    0,    0,    0,    0,
+                   0,  0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0,    0,    0,    0, 0, 0,  0xFF, 0x30, 0x20, 0x10, 0x00};
     bmp.CreateFromDIB(dib32.data(), dib32.size());
     EXPECT_EQ(bmp.GetPixel32(0, 0), PLPixel32(0x10, 0x20, 0x30, 0xFF));
     EXPECT_FALSE(bmp.HasAlpha());
@@ -138,15 +139,13 @@ TEST(Bitmap, DibsFromOtherProgramsDecode)
 TEST(Bitmap, BmpFileHonoursThePixelOffset)
 {
     // A 1 x 1 24-bit file whose pixels start after a 6-byte gap.
-    Bytes file = {'B', 'M', 64, 0, 0, 0, 0, 0, 0, 0, 60, 0, 0, 0,
-                  40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  9, 9, 9, 9, 9, 9,
-                  0x0A, 0x0B, 0x0C, 0};
+    Bytes file = {'B', 'M', 64, 0, 0, 0, 0,  0, 0, 0, 60, 0, 0, 0, 40, 0, 0,    0,    1,    0, 0, 0,
+                  1,   0,   0,  0, 1, 0, 24, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,    0,    0,    0, 0, 0,
+                  0,   0,   0,  0, 0, 0, 0,  0, 0, 0, 9,  9, 9, 9, 9,  9, 0x0A, 0x0B, 0x0C, 0};
     PLWinBmpEx bmp;
     PLAnyPicDecoder().MakeBmpFromMemory(file.data(), file.size(), &bmp);
     EXPECT_EQ(bmp.GetPixel32(0, 0), PLPixel32(0x0C, 0x0B, 0x0A));
-    file[10] = 200;  // past the end of the file
+    file[10] = 200; // past the end of the file
     EXPECT_THROW(PLAnyPicDecoder().MakeBmpFromMemory(file.data(), file.size(), &bmp), PLTextException);
 }
 
@@ -210,7 +209,7 @@ TEST(Bitmap, ClipboardCarriesADib)
     MemoryClipboard clip;
     PLSetClipboard(&clip);
     PLDIBSection pasted;
-    EXPECT_THROW(pasted.CreateFromClipboard(), PLTextException);  // nothing on it yet
+    EXPECT_THROW(pasted.CreateFromClipboard(), PLTextException); // nothing on it yet
     bmp.CopyToClipboard();
     EXPECT_EQ(clip.held, bmp.GetDIB());
     pasted.CreateFromClipboard();

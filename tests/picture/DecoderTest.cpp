@@ -15,18 +15,19 @@ namespace {
 
 // Sources: the built-in rose (70 x 46), with an alpha ramp, and odd sizes.
 const std::string kRose = "rose:";
-const std::string kRoseAlpha = "rose: \\( -size 70x46 gradient:white-black \\) -alpha off -compose CopyOpacity -composite";
+const std::string kRoseAlpha =
+    "rose: \\( -size 70x46 gradient:white-black \\) -alpha off -compose CopyOpacity -composite";
 const std::string kSmall = "rose: -resize 13x7!";
 const std::string kWide = "rose: -resize 301x5!";
 const std::string kDot = "-size 1x1 xc:#3080c0";
 
 struct Case {
     const char* name;
-    std::string source;  // convert's input and options
-    std::string output;  // format prefix and extension, e.g. "png:" + ".png"
+    std::string source; // convert's input and options
+    std::string output; // format prefix and extension, e.g. "png:" + ".png"
     const char* ext;
-    const char* format;  // what the decoder must recognise
-    int bpp;             // expected bit depth, 0 for any
+    const char* format; // what the decoder must recognise
+    int bpp;            // expected bit depth, 0 for any
     int tolerance;
 };
 
@@ -36,10 +37,14 @@ std::vector<Case> Cases()
         {"png_rgb", kRose, "png24:", ".png", "PNG", 32, 0},
         {"png_rgba", kRoseAlpha, "png32:", ".png", "PNG", 32, 0},
         {"png_palette", kRose + " -colors 16", "png8:", ".png", "PNG", 8, 0},
-        {"png_palette_trns", kRoseAlpha + " -channel A -threshold 50% +channel -colors 32", "png8:", ".png", "PNG", 8, 0},
-        {"png_grey", kRose + " -colorspace Gray -define png:color-type=0 -define png:bit-depth=8", "png:", ".png", "PNG", 8, 0},
-        {"png_grey1", kSmall + " -colorspace Gray -threshold 50% -define png:color-type=0 -define png:bit-depth=1", "png:", ".png", "PNG", 8, 0},
-        {"png_grey16", kRose + " -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16", "png:", ".png", "PNG", 32, 1},
+        {"png_palette_trns", kRoseAlpha + " -channel A -threshold 50% +channel -colors 32", "png8:", ".png", "PNG", 8,
+         0},
+        {"png_grey", kRose + " -colorspace Gray -define png:color-type=0 -define png:bit-depth=8", "png:", ".png",
+         "PNG", 8, 0},
+        {"png_grey1", kSmall + " -colorspace Gray -threshold 50% -define png:color-type=0 -define png:bit-depth=1",
+         "png:", ".png", "PNG", 8, 0},
+        {"png_grey16", kRose + " -colorspace Gray -depth 16 -define png:color-type=0 -define png:bit-depth=16",
+         "png:", ".png", "PNG", 32, 1},
         {"png_rgb16", kRoseAlpha + " -depth 16", "png64:", ".png", "PNG", 32, 1},
         {"png_interlaced", kRose + " -interlace PNG", "png24:", ".png", "PNG", 32, 0},
         {"png_dot", kDot, "png24:", ".png", "PNG", 32, 0},
@@ -53,7 +58,8 @@ std::vector<Case> Cases()
         {"tiff_palette", kRose + " -colors 20 -type Palette", "tiff:", ".tif", "TIFF", 32, 1},
         {"tiff_grey_zip", kRose + " -colorspace Gray -compress Zip", "tiff:", ".tif", "TIFF", 32, 0},
         {"tiff_fax", kWide + " -threshold 50% -type Bilevel -compress Group4", "tiff:", ".tif", "TIFF", 32, 0},
-        {"tiff_tiled_bigendian", kRose + " -define tiff:tile-geometry=16x16 -endian MSB", "tiff:", ".tif", "TIFF", 32, 0},
+        {"tiff_tiled_bigendian", kRose + " -define tiff:tile-geometry=16x16 -endian MSB", "tiff:", ".tif", "TIFF", 32,
+         0},
         {"tiff_jpeg", kRose + " -compress JPEG", "tiff:", ".tif", "TIFF", 32, 3},
         {"gif_colour", kRose, "gif:", ".gif", "GIF", 8, 0},
         {"gif_interlaced", kWide + " -interlace GIF", "gif:", ".gif", "GIF", 8, 0},
@@ -82,7 +88,8 @@ std::vector<Case> Cases()
         {"psd_rgb", kRose, "psd:", ".psd", "PSD", 32, 0},
         // Opaque and clear pixels only: readers disagree on how partly clear
         // colours of the flattened picture are blended.
-        {"psd_rgba_raw", kRoseAlpha + " -channel A -threshold 50% +channel -compress None", "psd:", ".psd", "PSD", 32, 0},
+        {"psd_rgba_raw", kRoseAlpha + " -channel A -threshold 50% +channel -compress None", "psd:", ".psd", "PSD", 32,
+         0},
         {"psd_grey", kWide + " -colorspace Gray", "psd:", ".psd", "PSD", 8, 0},
         {"psd_16", kRose + " -depth 16", "psd:", ".psd", "PSD", 32, 1},
         {"pict_truecolour", kRose, "pict:", ".pct", "PICT", 32, 0},
@@ -92,7 +99,10 @@ std::vector<Case> Cases()
     };
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DecoderFormats : public ::testing::TestWithParam<Case> {};
 
@@ -103,7 +113,8 @@ TEST_P(DecoderFormats, MatchesImageMagick)
     }
     const Case& c = GetParam();
     std::string file = WorkDir() + "/" + c.name + c.ext;
-    ASSERT_EQ(pictest::Run("convert " + c.source + " " + c.output + ShellQuote(file) + " 2>/dev/null"), 0) << "convert failed";
+    ASSERT_EQ(pictest::Run("convert " + c.source + " " + c.output + ShellQuote(file) + " 2>/dev/null"), 0)
+        << "convert failed";
     Pixels ref;
     ASSERT_TRUE(ReadWithImageMagick(file, ref)) << "ImageMagick cannot read back " << file;
 

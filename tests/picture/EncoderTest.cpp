@@ -27,12 +27,15 @@ PLWinBmpEx MakeSource(const std::string& name, const std::string& convertArgs, c
 struct EncoderCase {
     const char* name;
     std::string source;
-    std::string prefix;  // PNG flavour of the source
+    std::string prefix; // PNG flavour of the source
     bool jpeg;
-    const char* colourspace;  // what identify reports for the written file
+    const char* colourspace; // what identify reports for the written file
 };
 
-void PrintTo(const EncoderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncoderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EncoderRoundTrip : public ::testing::TestWithParam<EncoderCase> {};
 
@@ -46,8 +49,10 @@ TEST_P(EncoderRoundTrip, ImageMagickReadsWhatWasWritten)
     ASSERT_FALSE(bmp.IsEmpty());
     std::string out = WorkDir() + "/enc_" + c.name + (c.jpeg ? ".jpg" : ".tif");
     std::unique_ptr<PLPicEncoder> enc;
-    if (c.jpeg) enc = std::make_unique<PLJPEGEncoder>();
-    else enc = std::make_unique<PLTIFFEncoder>();
+    if (c.jpeg)
+        enc = std::make_unique<PLJPEGEncoder>();
+    else
+        enc = std::make_unique<PLTIFFEncoder>();
     enc->MakeFileFromBmp(out.c_str(), &bmp);
 
     std::vector<BYTE> bytes = ReadBytes(out);
@@ -89,16 +94,16 @@ TEST_P(EncoderRoundTrip, ImageMagickReadsWhatWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, EncoderRoundTrip,
-    ::testing::Values(EncoderCase{"jpeg_colour", "rose:", "png24:", true, "sRGB"},
-                      EncoderCase{"jpeg_grey", "rose: -colorspace Gray -define png:color-type=0", "png:", true, "Gray"},
-                      EncoderCase{"jpeg_palette", "rose: -colors 16", "png8:", true, "sRGB"},
-                      EncoderCase{"tiff_rgb", "rose:", "png24:", false, "sRGB"},
-                      EncoderCase{"tiff_rgba",
-                                  "rose: \\( -size 70x46 gradient:white-black \\) -alpha off -compose CopyOpacity -composite",
-                                  "png32:",
-                                  false, "sRGB"},
-                      EncoderCase{"tiff_palette", "rose: -colors 16", "png8:", false, "sRGB"},
-                      EncoderCase{"tiff_grey", "rose: -colorspace Gray -define png:color-type=0", "png:", false, "Gray"}),
+    ::testing::Values(
+        EncoderCase{"jpeg_colour", "rose:", "png24:", true, "sRGB"},
+        EncoderCase{"jpeg_grey", "rose: -colorspace Gray -define png:color-type=0", "png:", true, "Gray"},
+        EncoderCase{"jpeg_palette", "rose: -colors 16", "png8:", true, "sRGB"},
+        EncoderCase{"tiff_rgb", "rose:", "png24:", false, "sRGB"},
+        EncoderCase{"tiff_rgba",
+                    "rose: \\( -size 70x46 gradient:white-black \\) -alpha off -compose CopyOpacity -composite",
+                    "png32:", false, "sRGB"},
+        EncoderCase{"tiff_palette", "rose: -colors 16", "png8:", false, "sRGB"},
+        EncoderCase{"tiff_grey", "rose: -colorspace Gray -define png:color-type=0", "png:", false, "Gray"}),
     [](const ::testing::TestParamInfo<EncoderCase>& info) { return info.param.name; });
 
 TEST(Encoders, RefuseAnEmptyBitmap)

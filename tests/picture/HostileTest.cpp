@@ -94,10 +94,13 @@ struct HostileCase {
     const char* name;
     Bytes data;
     int code;
-    const char* words;  // part of the message
+    const char* words; // part of the message
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<HostileCase> HostileCases()
 {
@@ -110,8 +113,30 @@ std::vector<HostileCase> HostileCases()
     Bytes bmpNegativeWidth = BmpHeader(-5, 5, 24, 0, 0, 200);
     bmpNegativeWidth.resize(200);
 
-    Bytes gif = Builder().Str("GIF89a").W(65535).W(65535).Raw({0, 0, 0}).Raw({','}).W(0).W(0).W(65535).W(65535).Raw({0, 2, 2, 0x4C, 0x01, 0, ';'}).b;
-    Bytes gifNoMap = Builder().Str("GIF89a").W(4).W(4).Raw({0, 0, 0}).Raw({','}).W(0).W(0).W(4).W(4).Raw({0, 2, 2, 0x4C, 0x01, 0, ';'}).b;
+    Bytes gif = Builder()
+                    .Str("GIF89a")
+                    .W(65535)
+                    .W(65535)
+                    .Raw({0, 0, 0})
+                    .Raw({','})
+                    .W(0)
+                    .W(0)
+                    .W(65535)
+                    .W(65535)
+                    .Raw({0, 2, 2, 0x4C, 0x01, 0, ';'})
+                    .b;
+    Bytes gifNoMap = Builder()
+                         .Str("GIF89a")
+                         .W(4)
+                         .W(4)
+                         .Raw({0, 0, 0})
+                         .Raw({','})
+                         .W(0)
+                         .W(0)
+                         .W(4)
+                         .W(4)
+                         .Raw({0, 2, 2, 0x4C, 0x01, 0, ';'})
+                         .b;
 
     Bytes pnmLarge = Builder().Str("P6\n100000 2\n255\n").Zeros(16).b;
     Bytes pnmShort = Builder().Str("P5\n3000 3000\n255\n").Zeros(100).b;
@@ -121,19 +146,76 @@ std::vector<HostileCase> HostileCases()
     Bytes tga = Builder().Raw({0, 0, 2}).Zeros(9).W(65535).W(65535).Raw({24, 0x20}).Zeros(64).b;
     Bytes tgaMap = Builder().Raw({0, 1, 1}).W(0).W(300).Raw({24}).Zeros(4).W(2).W(2).Raw({8, 0x20}).Zeros(10).b;
 
-    Bytes psd = Builder().Str("8BPS").WB(1).Zeros(6).WB(3).DB(30000).DB(30000).WB(8).WB(3).DB(0).DB(0).DB(0).WB(0).Zeros(64).b;
-    Bytes psdChannels = Builder().Str("8BPS").WB(1).Zeros(6).WB(0).DB(4).DB(4).WB(8).WB(3).DB(0).DB(0).DB(0).WB(0).Zeros(64).b;
-    Bytes psdRle = Builder().Str("8BPS").WB(1).Zeros(6).WB(3).DB(2).DB(2).WB(8).WB(3).DB(0).DB(0).DB(0).WB(1)
-                       .WB(60000).WB(60000).WB(60000).WB(60000).WB(60000).WB(60000).Zeros(8).b;
+    Bytes psd =
+        Builder().Str("8BPS").WB(1).Zeros(6).WB(3).DB(30000).DB(30000).WB(8).WB(3).DB(0).DB(0).DB(0).WB(0).Zeros(64).b;
+    Bytes psdChannels =
+        Builder().Str("8BPS").WB(1).Zeros(6).WB(0).DB(4).DB(4).WB(8).WB(3).DB(0).DB(0).DB(0).WB(0).Zeros(64).b;
+    Bytes psdRle = Builder()
+                       .Str("8BPS")
+                       .WB(1)
+                       .Zeros(6)
+                       .WB(3)
+                       .DB(2)
+                       .DB(2)
+                       .WB(8)
+                       .WB(3)
+                       .DB(0)
+                       .DB(0)
+                       .DB(0)
+                       .WB(1)
+                       .WB(60000)
+                       .WB(60000)
+                       .WB(60000)
+                       .WB(60000)
+                       .WB(60000)
+                       .WB(60000)
+                       .Zeros(8)
+                       .b;
 
     Bytes pict = Builder().Zeros(512).WB(0).WB(0).WB(0).WB(30000).WB(30000).WB(0x0011).WB(0x02FF).WB(0x00FF).b;
     Bytes pictEmpty = Builder().Zeros(512).WB(0).WB(0).WB(0).WB(10).WB(10).WB(0x0011).WB(0x02FF).WB(0x00FF).b;
 
     // One strip of 16 bytes for a picture of 65535 x 65535 grey pixels.
-    Bytes tiff = Builder().Str("II").W(42).D(8).W(8)
-                     .W(256).W(4).D(1).D(65535).W(257).W(4).D(1).D(65535).W(258).W(3).D(1).D(8)
-                     .W(259).W(3).D(1).D(1).W(262).W(3).D(1).D(1).W(273).W(4).D(1).D(110)
-                     .W(278).W(4).D(1).D(65535).W(279).W(4).D(1).D(16).D(0).Zeros(16).b;
+    Bytes tiff = Builder()
+                     .Str("II")
+                     .W(42)
+                     .D(8)
+                     .W(8)
+                     .W(256)
+                     .W(4)
+                     .D(1)
+                     .D(65535)
+                     .W(257)
+                     .W(4)
+                     .D(1)
+                     .D(65535)
+                     .W(258)
+                     .W(3)
+                     .D(1)
+                     .D(8)
+                     .W(259)
+                     .W(3)
+                     .D(1)
+                     .D(1)
+                     .W(262)
+                     .W(3)
+                     .D(1)
+                     .D(1)
+                     .W(273)
+                     .W(4)
+                     .D(1)
+                     .D(110)
+                     .W(278)
+                     .W(4)
+                     .D(1)
+                     .D(65535)
+                     .W(279)
+                     .W(4)
+                     .D(1)
+                     .D(16)
+                     .D(0)
+                     .Zeros(16)
+                     .b;
 
     Bytes pcx = Builder().Raw({0x0A, 5, 1, 8}).W(0).W(0).W(65534).W(65534).Zeros(53).Raw({1}).W(65535).Zeros(60).b;
     Bytes pcxLine = Builder().Raw({0x0A, 5, 1, 8}).W(0).W(0).W(99).W(0).Zeros(53).Raw({1}).W(10).Zeros(60).b;
@@ -166,7 +248,8 @@ std::vector<HostileCase> HostileCases()
         {"tiff_huge", tiff, PL_ERRTOO_LARGE, "too large"},
         {"pcx_huge", pcx, PL_ERRTOO_LARGE, "too large"},
         {"pcx_short_lines", pcxLine, PL_ERRBAD_DATA, "shorter"},
-        {"unknown", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, PL_ERRUNKNOWN_FILE_TYPE, "Unknown file type."},
+        {"unknown", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, PL_ERRUNKNOWN_FILE_TYPE,
+         "Unknown file type."},
         {"empty", Bytes{}, PL_ERRUNKNOWN_FILE_TYPE, "Unknown file type."},
     };
 }
@@ -177,7 +260,7 @@ TEST_P(HostileFiles, EndInATextException)
 {
     const HostileCase& c = GetParam();
     PLWinBmpEx bmp;
-    bmp.Create(2, 2, 32);  // a failed decode leaves the bitmap empty
+    bmp.Create(2, 2, 32); // a failed decode leaves the bitmap empty
     try {
         PLAnyPicDecoder().MakeBmpFromMemory(c.data.data(), c.data.size(), &bmp);
         FAIL() << "decoded as " << bmp.GetWidth() << " x " << bmp.GetHeight();
@@ -213,8 +296,8 @@ TEST(HostileFiles, TruncatedAndCorruptedPicturesOfEveryFormat)
     if (!HaveImageMagick()) {
         GTEST_SKIP() << "ImageMagick's convert is not installed";
     }
-    const char* outputs[] = {"png24:", "png8:", "jpeg:", "tiff:", "gif:", "bmp3:", "bmp:", "pcx:",
-                             "pgm:", "ppm:", "tga:", "psd:", "pict:"};
+    const char* outputs[] = {
+        "png24:", "png8:", "jpeg:", "tiff:", "gif:", "bmp3:", "bmp:", "pcx:", "pgm:", "ppm:", "tga:", "psd:", "pict:"};
     int index = 0;
     for (const char* out : outputs) {
         std::string file = WorkDir() + "/damaged_" + std::to_string(index++);
@@ -265,12 +348,12 @@ TEST(HostileFiles, DestinationsAreClippedToTheCanvas)
         long long origin, length, size;
         int first, last;
     } cases[] = {
-        {0, 10, 8, 0, 8},            // runs off the right
-        {-32764, 65535, 8, 32764, 32772},  // covers the canvas from far off
-        {3, 2, 8, 0, 2},             // inside
-        {-5, 3, 8, 0, 0},            // wholly before
-        {9, 3, 8, 0, 0},             // wholly after
-        {-2, 4, 8, 2, 4},            // starts before
+        {0, 10, 8, 0, 8},                 // runs off the right
+        {-32764, 65535, 8, 32764, 32772}, // covers the canvas from far off
+        {3, 2, 8, 0, 2},                  // inside
+        {-5, 3, 8, 0, 0},                 // wholly before
+        {9, 3, 8, 0, 0},                  // wholly after
+        {-2, 4, 8, 2, 4},                 // starts before
     };
     for (const Case& c : cases) {
         Span s = OnCanvas(c.origin, c.length, c.size);
@@ -283,10 +366,10 @@ TEST(HostileFiles, DestinationsAreClippedToTheCanvas)
     Builder f;
     f.Zeros(512).WB(0).WB(0x10000 - 4).WB(0x10000 - 4).WB(4).WB(4).WB(0x0011).WB(0x02FF);
     for (int i = 0; i < 40; ++i) {
-        f.WB(0x0090).WB(2).WB(0).WB(0).WB(2).WB(2);  // rows of 2 bytes, bounds
-        f.WB(0).WB(0).WB(2).WB(2);                   // source
+        f.WB(0x0090).WB(2).WB(0).WB(0).WB(2).WB(2); // rows of 2 bytes, bounds
+        f.WB(0).WB(0).WB(2).WB(2);                  // source
         f.WB(0x8000).WB(0x8000).WB(0x7FFF).WB(0x7FFF);
-        f.WB(0).Raw({0x40, 0, 0x80, 0});  // black at (0, 1) and (1, 0)
+        f.WB(0).Raw({0x40, 0, 0x80, 0}); // black at (0, 1) and (1, 0)
     }
     f.WB(0x00FF);
     PLWinBmpEx bmp;

@@ -20,10 +20,10 @@ inline std::vector<BYTE> RedRectangleMetafile(bool withEnd = true)
     // header: type, size, bounds, frame, " EMF", version, bytes, records,
     // handles and reserved, description, palette, reference device (pixels, mm)
     PutRecord(f, {1, 88, 0, 0, 19, 9, 0, 0, 529, 264, 0x464D4520, 0x10000, 0, 6, 2, 0, 0, 0, 1024, 768, 320, 240});
-    PutRecord(f, {39, 24, 1, 0, 0x0000FF, 0});   // brush 1: solid red
-    PutRecord(f, {37, 12, 1});                    // select it
-    PutRecord(f, {37, 12, 0x80000008});           // the stock null pen
-    PutRecord(f, {43, 24, 2, 2, 12, 8});          // rectangle
+    PutRecord(f, {39, 24, 1, 0, 0x0000FF, 0}); // brush 1: solid red
+    PutRecord(f, {37, 12, 1});                 // select it
+    PutRecord(f, {37, 12, 0x80000008});        // the stock null pen
+    PutRecord(f, {43, 24, 2, 2, 12, 8});       // rectangle
     if (withEnd) PutRecord(f, {14, 20, 0, 16, 20});
     DWORD size = DWORD(f.size());
     for (int k = 0; k < 4; ++k) f[48 + k] = BYTE(size >> (8 * k));
@@ -50,18 +50,19 @@ inline std::vector<BYTE> ShapesMetafile()
 {
     std::vector<BYTE> f;
     PutRecord(f, {1, 88, 0, 0, 19, 9, 0, 0, 529, 264, 0x464D4520, 0x10000, 0, 0, 3, 0, 0, 0, 1024, 768, 320, 240});
-    PutSizedRecord(f, 39, {1, 0, 0x0000FF, 0});               // brush 1: solid red
-    PutSizedRecord(f, 37, {1});                               // select it
-    PutSizedRecord(f, 37, {0x80000008});                      // the stock null pen
-    PutSizedRecord(f, 43, {2, 2, 12, 8});                     // rectangle
-    PutSizedRecord(f, 38, {2, 0, 1, 0, 0xFF0000});            // pen 2: solid blue, one pixel
-    PutSizedRecord(f, 37, {2});                               // select it
-    PutSizedRecord(f, 37, {0x80000005});                      // the stock null brush
-    PutSizedRecord(f, 87, {0, 0, 19, 9, 3, Point16(0, 0), Point16(10, 5), Point16(19, 9)});  // polyline
-    PutSizedRecord(f, 42, {14, 1, 19, 6});                    // ellipse
-    PutSizedRecord(f, 91, {0, 6, 11, 9, 2, 6, 3, 3, Point16(0, 9), Point16(3, 6), Point16(6, 9),
-                           Point16(7, 9), Point16(9, 7), Point16(11, 9)});  // two triangles
-    PutSizedRecord(f, 14, {0, 16, 20});                       // end, with its size again
+    PutSizedRecord(f, 39, {1, 0, 0x0000FF, 0});    // brush 1: solid red
+    PutSizedRecord(f, 37, {1});                    // select it
+    PutSizedRecord(f, 37, {0x80000008});           // the stock null pen
+    PutSizedRecord(f, 43, {2, 2, 12, 8});          // rectangle
+    PutSizedRecord(f, 38, {2, 0, 1, 0, 0xFF0000}); // pen 2: solid blue, one pixel
+    PutSizedRecord(f, 37, {2});                    // select it
+    PutSizedRecord(f, 37, {0x80000005});           // the stock null brush
+    PutSizedRecord(f, 87, {0, 0, 19, 9, 3, Point16(0, 0), Point16(10, 5), Point16(19, 9)}); // polyline
+    PutSizedRecord(f, 42, {14, 1, 19, 6});                                                  // ellipse
+    PutSizedRecord(f, 91,
+                   {0, 6, 11, 9, 2, 6, 3, 3, Point16(0, 9), Point16(3, 6), Point16(6, 9), Point16(7, 9), Point16(9, 7),
+                    Point16(11, 9)});   // two triangles
+    PutSizedRecord(f, 14, {0, 16, 20}); // end, with its size again
     const DWORD size = DWORD(f.size()), records = 11;
     for (int k = 0; k < 4; ++k) {
         f[48 + k] = BYTE(size >> (8 * k));

@@ -20,7 +20,7 @@ TEST(Metafile, PlaysScaledIntoTheDestination)
     PLEnhMetafile emf(data.data(), data.size());
     EXPECT_EQ(emf.GetSize(), CSize(20, 10));
     CRecordingDC dc;
-    emf.Play(&dc, CRect(100, 50, 140, 70));  // twice the size
+    emf.Play(&dc, CRect(100, 50, 140, 70)); // twice the size
     std::string log = dc.Joined();
     EXPECT_NE(log.find("Rectangle 104,54,124,66"), std::string::npos) << log;
     EXPECT_NE(log.find("#FF0000"), std::string::npos) << log;
@@ -30,7 +30,7 @@ TEST(Metafile, DamagedRecordsAreReported)
 {
     std::vector<BYTE> noEnd = pictest::RedRectangleMetafile(false);
     std::vector<BYTE> badLength = pictest::RedRectangleMetafile();
-    badLength[88 + 4] = 0xF0;  // the brush record claims more than the file holds
+    badLength[88 + 4] = 0xF0; // the brush record claims more than the file holds
     for (const auto& data : {noEnd, badLength}) {
         PLEnhMetafile emf(data.data(), data.size());
         CRecordingDC dc;
@@ -56,8 +56,8 @@ TEST(Metafile, TheFuzzSeedIsTheShapesMetafilePlayedToItsEnd)
     CRecordingDC dc;
     EXPECT_NO_THROW(emf.Play(&dc, CRect(0, 0, 20, 10)));
     const std::string log = dc.Joined();
-    for (const char* call : {"Rectangle 2,2,12,8", "Polyline 0,0 10,5 19,9", "Ellipse 14,1,19,6",
-                             "Polygon 0,9 3,6 6,9", "Polygon 7,9 9,7 11,9"})
+    for (const char* call : {"Rectangle 2,2,12,8", "Polyline 0,0 10,5 19,9", "Ellipse 14,1,19,6", "Polygon 0,9 3,6 6,9",
+                             "Polygon 7,9 9,7 11,9"})
         EXPECT_NE(log.find(call), std::string::npos) << call << "\n" << log;
 }
 

@@ -19,7 +19,7 @@ using fixtures::ShellQuote;
 
 struct Pixels {
     int width = 0, height = 0;
-    std::vector<BYTE> rgba;  // 4 bytes a pixel, rows top down
+    std::vector<BYTE> rgba; // 4 bytes a pixel, rows top down
 };
 // The first frame of file as ImageMagick reads it.
 bool ReadWithImageMagick(const std::string& file, Pixels& out);

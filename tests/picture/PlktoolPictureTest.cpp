@@ -12,12 +12,16 @@ using namespace pictest;
 
 namespace {
 
-std::string Tool() { return std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool"; }
+std::string Tool()
+{
+    return std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktool";
+}
 
 std::string RunTool(const std::string& args, int* status)
 {
     // One output file a test: CTest runs them side by side.
-    std::string out = WorkDir() + "/plktool_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
+    std::string out =
+        WorkDir() + "/plktool_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
     *status = pictest::Run(ShellQuote(Tool()) + " picture " + args + " > " + ShellQuote(out) + " 2>&1");
     std::ifstream in(out);
     std::stringstream s;
@@ -60,7 +64,8 @@ TEST(PlktoolPicture, DrawsEnhancedMetafiles)
     }
     std::string emf = WorkDir() + "/tool.emf", png = WorkDir() + "/tool_emf.png";
     std::vector<BYTE> data = RedRectangleMetafile();
-    std::ofstream(emf, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    std::ofstream(emf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     std::filesystem::remove(png);
     int status = 0;
     EXPECT_EQ(RunTool(ShellQuote(emf) + " " + ShellQuote(png), &status), "EMF 20 10 32\n");
@@ -71,8 +76,8 @@ TEST(PlktoolPicture, DrawsEnhancedMetafiles)
     auto red = [&](int x, int y) { return out.rgba[size_t(4 * (y * out.width + x))]; };
     auto green = [&](int x, int y) { return out.rgba[size_t(4 * (y * out.width + x)) + 1]; };
     EXPECT_EQ(red(5, 5), 255);
-    EXPECT_EQ(green(5, 5), 0);  // inside the rectangle
-    EXPECT_EQ(green(16, 5), 255);  // white beside it
+    EXPECT_EQ(green(5, 5), 0);    // inside the rectangle
+    EXPECT_EQ(green(16, 5), 255); // white beside it
 }
 
 } // namespace

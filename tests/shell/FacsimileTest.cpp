@@ -288,8 +288,7 @@ TEST(ShellServices, OnlyAddressesAndDocumentFilesOpenAtOnce)
         {write("looks.pdf", true), OpenCheck::kRefuse},     {dir.path(), OpenCheck::kRefuse},
         {dir.path() + "/missing.pdf", OpenCheck::kRefuse},  {"C:\\scans\\Book.pdf", OpenCheck::kRefuse},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckOpenTarget(c.target), c.expected) << c.target.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(CheckOpenTarget(c.target), c.expected) << c.target.toStdString();
     // Asked and declined: nothing opens.
     window::ScriptedPrompts prompts;
     prompts.answers = {kAnswerNo};

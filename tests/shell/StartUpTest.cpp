@@ -41,8 +41,7 @@ void LetWindowsGo()
 QStringList Args(std::initializer_list<QString> rest)
 {
     QStringList a{"corvintab", "--no-splash"};
-    for (const QString& s : rest)
-        a << s;
+    for (const QString& s : rest) a << s;
     return a;
 }
 
@@ -196,8 +195,7 @@ TEST(StartUp, MissingOrRefusedDocumentGivesItsMessageAndAnEmptyDocument)
         CCorvinTabApp app;
         ASSERT_TRUE(app.InitInstance(Args({c.path})));
         bool said = false;
-        for (const std::string& m : prompts.messages)
-            said = said || m.find(c.message) != std::string::npos;
+        for (const std::string& m : prompts.messages) said = said || m.find(c.message) != std::string::npos;
         EXPECT_TRUE(said) << c.path.toStdString();
         ASSERT_EQ(app.Documents().size(), 1u);
         CPellarkDoc* doc = app.Documents()[0];
@@ -263,8 +261,7 @@ TEST(StartUp, RecentFilesTakeDocumentsOnly)
     ClearProfile();
     window::ScriptedPrompts prompts;
     CCorvinTabApp app;
-    for (const char* p : {"/m/a.txt", "/m/b.PLK", "/m/c.plkbak", "/m/d.plk"})
-        app.AddToRecentFileList(p);
+    for (const char* p : {"/m/a.txt", "/m/b.PLK", "/m/c.plkbak", "/m/d.plk"}) app.AddToRecentFileList(p);
     EXPECT_EQ(app.RecentFiles(), (QStringList{"/m/d.plk", "/m/c.plkbak"}));
 }
 
@@ -281,7 +278,8 @@ TEST(StartUp, NewDocumentWithoutTemplatesHasOneSectionAndCancelMakesNone)
     // With templates to choose from, cancelling the choice makes nothing.
     CPellarkDoc source;
     source.m_sections.Add(new CSystemArray);
-    ASSERT_TRUE(source.SaveTemplate(false, (app.m_templatesFolder + "/Lute.pkt").toStdString(), *source.m_sections.GetAt(0)));
+    ASSERT_TRUE(
+        source.SaveTemplate(false, (app.m_templatesFolder + "/Lute.pkt").toStdString(), *source.m_sections.GetAt(0)));
     app.Router().Execute(cmd::kFileNew);
     EXPECT_EQ(app.Documents().size(), 1u);
     prompts.files = {app.m_templatesFolder + "/Lute.pkt"};

@@ -61,8 +61,7 @@ struct OpenView {
     {
         path = window::SaveDocument(dir, "view.plk", sections, parts);
         EXPECT_TRUE(doc.OnOpenDocument(path));
-        for (CSystemArray* s : doc.m_sections)
-            LayOut(*s);
+        for (CSystemArray* s : doc.m_sections) LayOut(*s);
         view = std::make_unique<CPellarkView>(&doc);
         view->resize(900, 700);
         view->show();
@@ -95,7 +94,7 @@ TEST(EditingView, WithoutAPrinterThePageIsTheDocumentsPaper)
         int code;
         bool landscape;
         CSize size;
-    } cases[] = {{1, false, CSize(2159, 2794)}, {1, true, CSize(2794, 2159)}, {8, false, CSize(2970, 4200)},
+    } cases[] = {{1, false, CSize(2159, 2794)}, {1, true, CSize(2794, 2159)},   {8, false, CSize(2970, 4200)},
                  {9, true, CSize(2970, 2100)},  {11, false, CSize(1480, 2100)}, {77, false, CSize(2100, 2970)}};
     for (const Case& c : cases)
         EXPECT_EQ(GetPrinterPageSize(c.landscape, c.code), c.size) << c.code << " " << c.landscape;
@@ -159,8 +158,7 @@ TEST(EditingView, CaretMovesThroughBarsPartsAndSystems)
     EXPECT_EQ(v.doc.GetCurrentStave()->m_cursor.x, 5);
     EXPECT_EQ(view.CaretPoint()->x, 5 * 30 + 100 - 4);
     // Down three courses.
-    for (int i = 0; i < 3; ++i)
-        view.OnKeyNavigation(Qt::Key_Down, Qt::NoModifier);
+    for (int i = 0; i < 3; ++i) view.OnKeyNavigation(Qt::Key_Down, Qt::NoModifier);
     EXPECT_EQ(*view.CaretPoint(), CPoint(5 * 30 + 100 - 4, 3 * 12 + 200 + 3));
 
     // The part below is a notation staff: half a line a step, no offset.
@@ -281,11 +279,9 @@ TEST(ZoomView, ScaleStaysWithinBounds)
     // A tiny drag zooms in by 1.25 about its centre, either way round.
     view.ZoomToRect(CRect(105, 105, 100, 100));
     EXPECT_DOUBLE_EQ(view.GetScale(), 1.25);
-    for (int i = 0; i < 40; ++i)
-        view.ZoomIn(std::nullopt, 2.0);
+    for (int i = 0; i < 40; ++i) view.ZoomIn(std::nullopt, 2.0);
     EXPECT_LE(view.GetScale(), CZoomView::kMaxScale);
-    for (int i = 0; i < 80; ++i)
-        view.ZoomOut(std::nullopt, 2.0);
+    for (int i = 0; i < 80; ++i) view.ZoomOut(std::nullopt, 2.0);
     EXPECT_GE(view.GetScale(), CZoomView::kMinScale);
     EXPECT_GE(view.GetTotalSize().cx, 0);
 }
@@ -349,8 +345,7 @@ TEST(ScrollView, CtrlWheelZoomsAndShiftWheelIsSwallowed)
     EXPECT_EQ(view.GetScrollPosition(), before);
     EXPECT_FLOAT_EQ(view.GetZoomScale(), 1.1f);
     // Down to the lower bound and no further: never an empty or negative extent.
-    for (int i = 0; i < 40; ++i)
-        wheel(Qt::ControlModifier, -120);
+    for (int i = 0; i < 40; ++i) wheel(Qt::ControlModifier, -120);
     EXPECT_FLOAT_EQ(view.GetZoomScale(), MSJSuperView::kMinZoomScale);
     EXPECT_GT(view.GetTotalSize().cx, 0);
 }
@@ -573,8 +568,7 @@ TEST(EditingView, PreviewOpensOnTheCurrentSectionAndClosingOnAnotherShowsIt)
     preview->show();
     auto* pages = preview->findChild<QPrintPreviewWidget*>();
     ASSERT_NE(pages, nullptr);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     // 16 systems of the first section fill two pages: the second starts on the third.
     const int first = v.view->CurrentSectionFirstPage();
     EXPECT_EQ(first, 3);

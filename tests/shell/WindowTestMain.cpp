@@ -43,8 +43,7 @@ int main(int argc, char** argv)
         CCorvinTabApp program;
         if (!program.InitInstance({"corvintab", "--no-splash", QString::fromLocal8Bit(argv[2])})) return 1;
         // Opened in a window already laid out, as a user opens one.
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         if (program.Documents().empty() || !program.Documents()[0]->OpenFacsimile(CString(argv[3]))) return 1;
         return QApplication::exec();
     }

@@ -13,8 +13,14 @@ namespace fixtures {
 
 using Bytes = std::vector<BYTE>;
 
-inline void Put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-inline Bytes Int(int v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
+inline void Put(Bytes& b, const Bytes& more)
+{
+    b.insert(b.end(), more.begin(), more.end());
+}
+inline Bytes Int(int v)
+{
+    return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+}
 inline Bytes Str(const std::string& s)
 {
     Bytes b{0xFF, 0xFE, 0xFF, BYTE(s.size())};
@@ -67,8 +73,8 @@ inline Bytes PictureAt(const DIBornament& d, const std::string& v)
 inline Bytes RichBlockAt(const CRTFTrackText& r, const std::string& v)
 {
     Bytes b = BlockAt(r, v);
-    for (int x : {r.m_blockRect.left, r.m_blockRect.top, r.m_blockRect.right, r.m_blockRect.bottom, r.m_origin.x,
-                  r.m_origin.y})
+    for (int x :
+         {r.m_blockRect.left, r.m_blockRect.top, r.m_blockRect.right, r.m_blockRect.bottom, r.m_origin.x, r.m_origin.y})
         Put(b, Int(x));
     return b;
 }
@@ -102,7 +108,9 @@ inline std::string FirstDifference(const Bytes& a, const Bytes& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return "first difference at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+        if (a[i] != b[i])
+            return "first difference at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" +
+                   std::to_string(b.size());
     return a.size() == b.size() ? std::string() : "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
 }
 

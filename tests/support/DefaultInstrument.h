@@ -25,7 +25,7 @@ private:
 
 // Include in one test file of the binary.
 #define CORVIN_INSTALL_DEFAULT_INSTRUMENT()                                                                            \
-    static const auto* const corvin_default_instrument_environment =                                                  \
+    static const auto* const corvin_default_instrument_environment =                                                   \
         ::testing::AddGlobalTestEnvironment(new ::fixtures::DefaultInstrumentEnvironment)
 
 } // namespace fixtures

@@ -29,7 +29,9 @@ inline std::vector<Input> Inputs(const char* folder)
                       closed = (dir / "closed.bin").string();
     ::unlink(fifo.c_str());
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    { std::ofstream(sparse, std::ios::binary); }
+    {
+        std::ofstream(sparse, std::ios::binary);
+    }
     std::filesystem::resize_file(sparse, std::uintmax_t(2) << 30);
     std::vector<Input> inputs = {
         {"pipe", fifo, "is a pipe"},

@@ -51,8 +51,7 @@ inline void Fill(CSystemArray& s, nChordArray& voice, const std::string& text)
 }
 
 // A section of one definition whose systems hold the given voice-1 texts.
-inline void Build(CSystemArray& s, const std::vector<std::string>& systems,
-                  const std::vector<std::string>& voice2 = {})
+inline void Build(CSystemArray& s, const std::vector<std::string>& systems, const std::vector<std::string>& voice2 = {})
 {
     s.RemoveAll();
     for (size_t i = 0; i < systems.size(); ++i) {
@@ -67,11 +66,16 @@ inline std::string Text(const nChordArray& voice)
     std::string out;
     for (const nChord* c : voice) {
         if (!out.empty()) out += ' ';
-        if (!c) out += '_';
-        else if (c->IsContinuationBar()) out += '/';
-        else if (c->IsBareBar()) out += '!';
-        else if (c->IsBarLine() && c->text.IsEmpty()) out += '|';
-        else out += c->text.ToUtf8();
+        if (!c)
+            out += '_';
+        else if (c->IsContinuationBar())
+            out += '/';
+        else if (c->IsBareBar())
+            out += '!';
+        else if (c->IsBarLine() && c->text.IsEmpty())
+            out += '|';
+        else
+            out += c->text.ToUtf8();
     }
     return out;
 }

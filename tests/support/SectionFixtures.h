@@ -18,10 +18,13 @@ inline Bytes EmptySystemAt(const std::string& v)
     if (Passes(v, ">", "9.51")) Put(b, BlockAt(text, v));
     if (Passes(v, ">", "9.6.5.7")) Put(b, RichBlockAt(CRTFTrackText(), v));
     for (int x : {0x00070002, 11, 12, 1, 3}) Put(b, Int(x)); // position word, C2, C3, skip, C1
-    for (int x : {1, 2, 3, 4}) Put(b, Int(x));                  // rectangle
+    for (int x : {1, 2, 3, 4}) Put(b, Int(x));               // rectangle
     if (Passes(v, ">=", "7.9")) Put(b, Int(0));
     if (Passes(v, ">=", "9.175")) Put(b, Str("label"));
-    if (Passes(v, ">=", "9.6.5.9")) { Put(b, Int(1)); Put(b, Int(5)); }
+    if (Passes(v, ">=", "9.6.5.9")) {
+        Put(b, Int(1));
+        Put(b, Int(5));
+    }
     return b;
 }
 

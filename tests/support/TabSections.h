@@ -68,6 +68,9 @@ inline void Build(CSystemArray& s, CInstrumentDlg* definition, const std::vector
 }
 
 // The ten-course French lute in G of the tests: six courses on the lines.
-inline std::vector<int> LuteInG() { return {67, 62, 57, 53, 48, 43, 41, 39, 38, 36, 35, 33}; }
+inline std::vector<int> LuteInG()
+{
+    return {67, 62, 57, 53, 48, 43, 41, 39, 38, 36, 35, 33};
+}
 
 } // namespace tabfix

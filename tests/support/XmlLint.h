@@ -11,7 +11,10 @@ inline std::string& XmlLintMessage()
     return message;
 }
 
-inline bool XmlLintAvailable() { return std::system("xmllint --version > /dev/null 2>&1") == 0; }
+inline bool XmlLintAvailable()
+{
+    return std::system("xmllint --version > /dev/null 2>&1") == 0;
+}
 
 // True when xmllint --noout reads the file without a complaint.
 inline bool XmlLintAccepts(const std::string& path)

@@ -105,7 +105,8 @@ TEST(MxlFile, DamagedArchivesGiveAReasonAndNoScore)
 
     // An end record whose directory lies beyond the file.
     std::string eocd("PK\5\6\0\0\0\0\1\0\1\0\x40\0\0\0\x10\0\0\0\0\0", 22);
-    EXPECT_FALSE(ReadMxlScore(write("beyond.mxl", std::string("PK\3\4", 4) + std::string(12, 'x') + eocd), score, error));
+    EXPECT_FALSE(
+        ReadMxlScore(write("beyond.mxl", std::string("PK\3\4", 4) + std::string(12, 'x') + eocd), score, error));
     EXPECT_EQ(error, "zip directory out of bounds");
     xmlreader reader;
     std::string beyond = (dir / "beyond.mxl").string();

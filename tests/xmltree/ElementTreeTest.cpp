@@ -99,8 +99,8 @@ TEST(ElementTree, ValueConversionsFollowTheCLibrary)
         int asInt;
         float asFloat;
     } cases[] = {
-        {"  12abc", 12, 12.0f}, {"abc", 0, 0.0f},   {"2.5", 2, 2.5f},
-        {"-7", -7, -7.0f},      {"", 0, 0.0f},      {"99999999999", 2147483647, 99999999999.0f},
+        {"  12abc", 12, 12.0f}, {"abc", 0, 0.0f}, {"2.5", 2, 2.5f},
+        {"-7", -7, -7.0f},      {"", 0, 0.0f},    {"99999999999", 2147483647, 99999999999.0f},
     };
     for (const Case& c : cases) {
         Sxmlelement e = make("duration");

@@ -22,10 +22,26 @@ TEST(ElementTable, HoldsTheNamesInTheirFixedOrder)
     struct Spot {
         int type;
         const char* name;
-    } spots[] = {{3, "accent"},        {23, "bar-style"},  {24, "barline"}, {34, "beat-unit-dot"}, {35, "beater"},
-                 {49, "clef"},         {98, "f"},          {175, "measure"}, {190, "mf"},          {215, "note"},
-                 {216, "note-size"},   {217, "notehead"},  {235, "p"},       {241, "part"},        {253, "per-minute"},
-                 {254, "percussion"},  {289, "score-partwise"}, {298, "sfz"}, {315, "staff"},     {390, "work-title"}};
+    } spots[] = {{3, "accent"},
+                 {23, "bar-style"},
+                 {24, "barline"},
+                 {34, "beat-unit-dot"},
+                 {35, "beater"},
+                 {49, "clef"},
+                 {98, "f"},
+                 {175, "measure"},
+                 {190, "mf"},
+                 {215, "note"},
+                 {216, "note-size"},
+                 {217, "notehead"},
+                 {235, "p"},
+                 {241, "part"},
+                 {253, "per-minute"},
+                 {254, "percussion"},
+                 {289, "score-partwise"},
+                 {298, "sfz"},
+                 {315, "staff"},
+                 {390, "work-title"}};
     for (const Spot& s : spots) EXPECT_STREQ(kElementNames[s.type], s.name) << s.type;
     EXPECT_EQ(k_score_partwise, 289);
     EXPECT_EQ(k_work_title, 390);

@@ -18,7 +18,7 @@ namespace {
 
 struct ZipEntry {
     std::string name;
-    std::string deflated;  // raw deflate data
+    std::string deflated; // raw deflate data
     uint32_t crc;
     uint64_t size;
 };
@@ -43,7 +43,7 @@ ZipEntry Deflated(const std::string& name, const std::string& text, uint64_t tim
     e.crc = crc;
     for (uint64_t k = 0; k < times; ++k) e.deflated += block;
     for (uint64_t k = 1; k < times; ++k) e.crc = uint32_t(crc32_combine(e.crc, crc, z_off_t(text.size())));
-    e.deflated += std::string("\x03\x00", 2);  // an empty final block
+    e.deflated += std::string("\x03\x00", 2); // an empty final block
     return e;
 }
 
@@ -97,7 +97,10 @@ public:
     bool OnAttribute(const char*, const char*) override { return true; }
     void OnValue(const char*) override {}
     bool OnElementEnd(const char*) override { return true; }
-    void OnError(const char* message, int line) override { error = std::string(message) + " on line " + std::to_string(line); }
+    void OnError(const char* message, int line) override
+    {
+        error = std::string(message) + " on line " + std::to_string(line);
+    }
 };
 
 } // namespace

@@ -40,7 +40,10 @@ public:
         out += "end " + std::string(n) + "\n";
         return true;
     }
-    void OnError(const char* m, int line) override { out += "error " + std::string(m) + " @" + std::to_string(line) + "\n"; }
+    void OnError(const char* m, int line) override
+    {
+        out += "error " + std::string(m) + " @" + std::to_string(line) + "\n";
+    }
 };
 
 std::string parse(const std::string& text, bool* ok = nullptr)
@@ -102,7 +105,8 @@ TEST(XmlParser, AcceptsWhatWellFormedMusicXmlFilesHold)
         {"attribute value with the other quote inside", "<a b='say \"hi\"'/>", "start a\nattr b=[say \"hi\"]\nend a\n"},
         {"end tag with blanks", "<a>x</a  >", "start a\nvalue [x]\nend a\n"},
         {"internal subset: declarations passed over, no entity of it expanded",
-         "<!DOCTYPE a SYSTEM \"a.dtd\" [\n <!ENTITY e \"x>]\">\n <!-- ] -->\n <?p ]?> %pe;\n <!ATTLIST a b CDATA '>'>\n]>"
+         "<!DOCTYPE a SYSTEM \"a.dtd\" [\n <!ENTITY e \"x>]\">\n <!-- ] -->\n <?p ]?> %pe;\n <!ATTLIST a b CDATA "
+         "'>'>\n]>"
          "<a>&e;</a>",
          "doctype a SYSTEM |a.dtd\nstart a\nvalue [&e;]\nend a\n"},
         {"internal subset without an external identifier", "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>",
@@ -127,19 +131,25 @@ TEST(XmlParser, RefusesMalformedInputWithTheLineOfTheFault)
         std::string error;
     } cases[] = {
         {"empty file", "", "syntax error, unexpected $end, expecting DOCTYPE or LT @1"},
-        {"lower-case doctype", "<!doctype a SYSTEM \"a\"><a/>", "syntax error, unexpected LT, expecting DOCTYPE or LT @1"},
+        {"lower-case doctype", "<!doctype a SYSTEM \"a\"><a/>",
+         "syntax error, unexpected LT, expecting DOCTYPE or LT @1"},
         {"unquoted attribute", "<a b=1/>", "syntax error, unexpected character '1', expecting QUOTEDSTR @1"},
         {"unquoted name as value", "<a b=c/>", "syntax error, unexpected NAME, expecting QUOTEDSTR @1"},
         {"< inside an attribute value", "<a b=\"x<y\"/>", "syntax error, unexpected LT, expecting QUOTEDSTR @1"},
-        {"attributes without a blank between", "<a b=\"1\"c=\"2\"/>", "syntax error, unexpected NAME, expecting SPACE or GT or ENDXMLE @1"},
+        {"attributes without a blank between", "<a b=\"1\"c=\"2\"/>",
+         "syntax error, unexpected NAME, expecting SPACE or GT or ENDXMLE @1"},
         {"unterminated element", "<a>\n<b>\n", "syntax error, unexpected $end, expecting LT or ENDXMLS @3"},
-        {"unterminated internal subset", "<!DOCTYPE a [\n<!ENTITY e \"x\">\n", "syntax error, unexpected $end, expecting ] @3"},
-        {"unquoted text in an internal subset", "<!DOCTYPE a [ x ]><a/>", "syntax error, unexpected NAME, expecting ] @1"},
-        {"stray text after a child, file cut off", "<a><b/>tail", "syntax error, unexpected $end, expecting LT or ENDXMLS @1"},
+        {"unterminated internal subset", "<!DOCTYPE a [\n<!ENTITY e \"x\">\n",
+         "syntax error, unexpected $end, expecting ] @3"},
+        {"unquoted text in an internal subset", "<!DOCTYPE a [ x ]><a/>",
+         "syntax error, unexpected NAME, expecting ] @1"},
+        {"stray text after a child, file cut off", "<a><b/>tail",
+         "syntax error, unexpected $end, expecting LT or ENDXMLS @1"},
         {"second root", "<a/>\n\n<b/>", "syntax error, unexpected LT, expecting $end @3"},
         {"unterminated comment", "<a><!-- x</a>", "syntax error, unexpected $end, expecting COMMENT @1"},
         {"declaration later on", "<a/><?xml version=\"1.0\"?>", "syntax error, unexpected XMLDECL, expecting LT @1"},
-        {"declaration without a version", "<?xml encoding=\"UTF-8\"?><a/>", "syntax error, unexpected NAME, expecting VERSION @1"},
+        {"declaration without a version", "<?xml encoding=\"UTF-8\"?><a/>",
+         "syntax error, unexpected NAME, expecting VERSION @1"},
     };
     for (const Case& c : cases) {
         bool ok = true;
@@ -177,8 +187,9 @@ TEST(XmlParser, DecodesUtf16AndLatin1AndLineEnds)
               "decl 1.0|ISO-8859-1|-1\nstart a\nvalue [\xC3\xA9]\nend a\n");
     // The upper half of code page 1252 as the program's strings read it: the
     // unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) are the C1 controls.
-    EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\x81\x8D\x9F\xA0\xE9</a>"),
-              "decl 1.0|windows-1252|-1\nstart a\nvalue [\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xA9]\nend a\n");
+    EXPECT_EQ(
+        parse("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\x81\x8D\x9F\xA0\xE9</a>"),
+        "decl 1.0|windows-1252|-1\nstart a\nvalue [\xE2\x82\xAC\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xA9]\nend a\n");
     EXPECT_EQ(parse("<a>\r\n<b>1\r\n2\r3</b>\r\n</a>\r\n"), "start a\nstart b\nvalue [1\n2\n3]\nend b\nend a\n");
     // Error lines count the converted line ends.
     EXPECT_EQ(parse("<a>\r\n\r\n<b></c></a>"), "start a\nstart b\nend c\nend a\n");
@@ -194,7 +205,8 @@ TEST(XmlParser, RefusesNestingBeyondTheDepthLimit)
     bool ok = true;
     std::string trace = parse(deep + close, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(trace.substr(trace.rfind("error ")), "error elements nested too deeply (at most 2500 levels are read) @1\n");
+    EXPECT_EQ(trace.substr(trace.rfind("error ")),
+              "error elements nested too deeply (at most 2500 levels are read) @1\n");
 
     std::string fits, fitsClose;
     for (int i = 0; i < MusicXML2::kMaxElementDepth; ++i) {
@@ -210,6 +222,7 @@ TEST(XmlParser, ReportsAFileThatCannotBeOpened)
     Trace t;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ParseXmlFile("/nonexistent/x.xml", &t));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file /nonexistent/x.xml: No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "can't open file /nonexistent/x.xml: No such file or directory\n");
     EXPECT_EQ(t.out, "");
 }

@@ -14,7 +14,10 @@ const std::string kTool = std::string(CORVIN_BUILD_DIR) + "/tools/plktool/plktoo
 
 using fixtures::ToolRun;
 
-ToolRun run(const std::string& args) { return fixtures::RunPlktool(kTool.c_str(), args); }
+ToolRun run(const std::string& args)
+{
+    return fixtures::RunPlktool(kTool.c_str(), args);
+}
 
 std::string fixture(const char* name, const std::string& text)
 {

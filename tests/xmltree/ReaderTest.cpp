@@ -141,7 +141,8 @@ TEST(XmlReader, YieldsNothingForAFaultyFileAndSaysWhere)
     xmlreader r;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(r.ReadFile("/nonexistent/score.xml"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open file /nonexistent/score.xml: No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "can't open file /nonexistent/score.xml: No such file or directory\n");
 }
 
 // The program's import reads through ReadFile: a pipe, a device, a folder or

@@ -38,7 +38,12 @@ TEST(Rational, ReducesByTheGreatestCommonDivisorKeepingSigns)
 {
     struct Case {
         int n, d, rn, rd;
-    } cases[] = {{12, 32, 3, 8}, {-6, 8, -3, 4}, {6, -8, 3, -4}, {0, 5, 0, 1}, {7, 7, 1, 1}, {5, 3, 5, 3},
+    } cases[] = {{12, 32, 3, 8},
+                 {-6, 8, -3, 4},
+                 {6, -8, 3, -4},
+                 {0, 5, 0, 1},
+                 {7, 7, 1, 1},
+                 {5, 3, 5, 3},
                  {INT_MIN, INT_MIN, -1, -1}};
     for (const Case& c : cases) {
         rational r(c.n, c.d);

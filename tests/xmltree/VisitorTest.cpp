@@ -110,9 +110,9 @@ TEST(Visitors, GenericInterfaceGetsEveryElementUnlessATypedOneMatches)
     Sxmlelement tree = sampleTree();
     GenericVisitor g;
     walk(tree, g);
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"generic measure", "generic attributes", "generic clef",
-                                                 "generic sign", "generic note", "generic pitch",
-                                                 "generic notations", "generic comment"}));
+    EXPECT_EQ(g.calls,
+              (std::vector<std::string>{"generic measure", "generic attributes", "generic clef", "generic sign",
+                                        "generic note", "generic pitch", "generic notations", "generic comment"}));
     NoteAndGenericVisitor both;
     walk(tree, both);
     EXPECT_EQ(both.calls[4], "note note");

@@ -25,5 +25,5 @@ struct Registrar {
 
 } // namespace plktool
 
-#define PLKTOOL_COMMAND(id, name, usage, fn) \
+#define PLKTOOL_COMMAND(id, name, usage, fn)                                                                           \
     static const ::plktool::Registrar plktool_registrar_##id(::plktool::Command{name, usage, fn})

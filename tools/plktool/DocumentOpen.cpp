@@ -9,9 +9,15 @@
 
 namespace plktool {
 
-ToolPrompt::ToolPrompt() { SetPrompt(this); }
+ToolPrompt::ToolPrompt()
+{
+    SetPrompt(this);
+}
 
-ToolPrompt::~ToolPrompt() { SetPrompt(nullptr); }
+ToolPrompt::~ToolPrompt()
+{
+    SetPrompt(nullptr);
+}
 
 int ToolPrompt::MessageBox(const CString& text, const CString& caption, int)
 {

@@ -47,8 +47,8 @@ void JsonVoice(std::string& out, const nChordArray& voice, const CInstrumentDlg*
         if (!c) continue;
         out += first ? "" : ",";
         first = false;
-        out += "{\"kind\":\"" + std::string(ChordKind(*c)) + "\",\"rhythm\":" + std::to_string(c->rhythm) +
-               ",\"notes\":[";
+        out +=
+            "{\"kind\":\"" + std::string(ChordKind(*c)) + "\",\"rhythm\":" + std::to_string(c->rhythm) + ",\"notes\":[";
         bool firstNote = true;
         for (const nNotes* n : c->notes) {
             if (!n || n->course == nNotes::kInvalidCourse) continue;

@@ -11,29 +11,25 @@ namespace {
 // Writes one PNG chart per music font into the folder.
 int Glyphs(const plktool::Args& args)
 {
-    if (args.size() != 1)
-        return plktool::Fail("glyphs needs an output folder");
+    if (args.size() != 1) return plktool::Fail("glyphs needs an output folder");
     std::filesystem::path dir(args[0]);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir))
-        return plktool::Fail("cannot create folder " + args[0]);
+    if (ec || !std::filesystem::is_directory(dir)) return plktool::Fail("cannot create folder " + args[0]);
     EnsureQtDrawing();
-    if (!IsBravuraAvailable())
-        return plktool::Fail("the music font is not built in; run scripts/setup and rebuild");
+    if (!IsBravuraAvailable()) return plktool::Fail("the music font is not built in; run scripts/setup and rebuild");
     for (MusicFont font : {MusicFont::Notation, MusicFont::TabFlags, MusicFont::Ornament}) {
         GlyphChartLayout layout;
         CSize size = layout.Size(static_cast<int>(GlyphService::Instance().Codes(font).size()));
         CImageDC dc(size.cx, size.cy, 96);
         int n = DrawGlyphChart(dc, font, layout);
         std::filesystem::path file = dir / (std::string(MusicFontFace(font)) + ".png");
-        if (!dc.SavePng(file.string()))
-            return plktool::Fail("cannot write " + file.string());
+        if (!dc.SavePng(file.string())) return plktool::Fail("cannot write " + file.string());
         std::printf("%s\t%d codes\n", file.string().c_str(), n);
     }
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 PLKTOOL_COMMAND(glyphs, "glyphs", "OUT_DIR", Glyphs);

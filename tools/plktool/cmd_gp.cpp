@@ -18,9 +18,12 @@ int GuitarPro(const plktool::Args& args)
     bool trace = false;
     std::string path;
     for (const auto& a : args) {
-        if (a == "--trace") trace = true;
-        else if (path.empty()) path = a;
-        else return plktool::Fail("gp takes one file");
+        if (a == "--trace")
+            trace = true;
+        else if (path.empty())
+            path = a;
+        else
+            return plktool::Fail("gp takes one file");
     }
     if (path.empty()) return plktool::Fail("gp needs a Guitar Pro file");
     corvin::gp::gp_import reader;

@@ -28,8 +28,7 @@ int ImportAbc(const plktool::Args& args)
                     s.m_titleBlock.m_text.ToUtf8().c_str(), s.m_metreNumerator, s.m_metreDenominator,
                     s.m_definitions.GetSize(), s.GetSize());
     }
-    for (const std::string& w : import.Warnings())
-        std::fprintf(stderr, "plktool: %s: %s\n", in.c_str(), w.c_str());
+    for (const std::string& w : import.Warnings()) std::fprintf(stderr, "plktool: %s: %s\n", in.c_str(), w.c_str());
     const int saved = plktool::SaveDocument(doc, args[1]);
     return saved != 0 ? saved : import.Warnings().empty() ? 0 : 2;
 }

@@ -8,9 +8,9 @@ namespace {
 
 int ImportGuitarPro(const plktool::Args& args)
 {
-    return plktool::ImportIntoNewDocument(args, "import-gp", corvin::gp::gp_import::kMaxFileBytes, [](CPellarkDoc& doc, const auto& choose) {
-        return ImportGuitarProFile(doc, choose) != 0;
-    });
+    return plktool::ImportIntoNewDocument(
+        args, "import-gp", corvin::gp::gp_import::kMaxFileBytes,
+        [](CPellarkDoc& doc, const auto& choose) { return ImportGuitarProFile(doc, choose) != 0; });
 }
 
 } // namespace

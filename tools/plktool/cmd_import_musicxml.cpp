@@ -8,9 +8,9 @@ namespace {
 
 int ImportMusicXml(const plktool::Args& args)
 {
-    return plktool::ImportIntoNewDocument(args, "import-musicxml", MusicXML2::kMaxScoreBytes, [](CPellarkDoc& doc, const auto& choose) {
-        return ImportMusicXmlFile(doc, choose) != 0;
-    });
+    return plktool::ImportIntoNewDocument(
+        args, "import-musicxml", MusicXML2::kMaxScoreBytes,
+        [](CPellarkDoc& doc, const auto& choose) { return ImportMusicXmlFile(doc, choose) != 0; });
 }
 
 } // namespace

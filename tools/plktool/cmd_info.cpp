@@ -38,9 +38,10 @@ int Info(const plktool::Args& args)
             }
         }
     }
-    std::printf("file: %s\nsignature: %s\nversion: %s\nbytes: %zu\nsections: %d\nsystems: %ld\nchords: %ld\nnotes: %ld\n",
-                path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), bytes.size(),
-                doc.m_sections.GetSize(), systems, chords, notes);
+    std::printf(
+        "file: %s\nsignature: %s\nversion: %s\nbytes: %zu\nsections: %d\nsystems: %ld\nchords: %ld\nnotes: %ld\n",
+        path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), bytes.size(), doc.m_sections.GetSize(),
+        systems, chords, notes);
     return status;
 }
 

@@ -14,8 +14,7 @@ int KeyInfo(const plktool::Args& args)
     if (args.size() < 2 || args.size() > 3) return plktool::Fail("key needs COUNT, b or # and optionally minor");
     char* end = nullptr;
     const long count = std::strtol(args[0].c_str(), &end, 10);
-    if (*end != 0 || count < 0 || count > CKey::kMaxAccidentals)
-        return plktool::Fail("key: the count must be 0 to 7");
+    if (*end != 0 || count < 0 || count > CKey::kMaxAccidentals) return plktool::Fail("key: the count must be 0 to 7");
     if (args[1] != "b" && args[1] != "#") return plktool::Fail("key: the side must be b or #");
     if (args.size() == 3 && args[2] != "minor") return plktool::Fail("key: unknown mode " + args[2]);
     CKey key(static_cast<int>(count), args[1] == "b", args.size() == 3 ? 1 : 0);
@@ -24,8 +23,10 @@ int KeyInfo(const plktool::Args& args)
     for (int s = 0; s < 7; ++s) {
         const int step = 35 + s;
         const char sign = key.GetAccidentalSign(step, static_cast<BYTE>(60 + natural[s]));
-        if (sign) std::printf("%c %d, natural needs %c\n", "CDEFGAB"[s], key.StepToPitch(step), sign);
-        else std::printf("%c %d\n", "CDEFGAB"[s], key.StepToPitch(step));
+        if (sign)
+            std::printf("%c %d, natural needs %c\n", "CDEFGAB"[s], key.StepToPitch(step), sign);
+        else
+            std::printf("%c %d\n", "CDEFGAB"[s], key.StepToPitch(step));
     }
     return 0;
 }

@@ -28,13 +28,11 @@ int Tab(const plktool::Args& args)
     options.allSections = args.size() == 2;
     if (!options.allSections) {
         const int n = CString(args[2]).ToInt();
-        if (n < 1 || n > doc.m_sections.GetSize())
-            return plktool::Fail(args[0] + ": no section " + args[2]);
+        if (n < 1 || n > doc.m_sections.GetSize()) return plktool::Fail(args[0] + ": no section " + args[2]);
         doc.m_sections.m_current = n - 1;
     }
     std::string error;
-    if (!ExportTabFormat(doc, options, args[1], &error))
-        return plktool::Fail(args[1] + ": " + error);
+    if (!ExportTabFormat(doc, options, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
     return 0;
 }
 

@@ -33,10 +33,14 @@ int Picture(const plktool::Args& args)
     std::unique_ptr<PLPicEncoder> encoder;
     if (args.size() == 2) {
         std::string ext = LowerExtension(args[1]);
-        if (ext == "png") encoder = std::make_unique<PLPNGEncoder>();
-        else if (ext == "jpg" || ext == "jpeg") encoder = std::make_unique<PLJPEGEncoder>();
-        else if (ext == "tif" || ext == "tiff") encoder = std::make_unique<PLTIFFEncoder>();
-        else return plktool::Fail("picture: the output must end in .png, .jpg or .tif: " + args[1]);
+        if (ext == "png")
+            encoder = std::make_unique<PLPNGEncoder>();
+        else if (ext == "jpg" || ext == "jpeg")
+            encoder = std::make_unique<PLJPEGEncoder>();
+        else if (ext == "tif" || ext == "tiff")
+            encoder = std::make_unique<PLTIFFEncoder>();
+        else
+            return plktool::Fail("picture: the output must end in .png, .jpg or .tif: " + args[1]);
     }
     try {
         PLAnyPicDecoder decoder;

@@ -60,8 +60,7 @@ int Play(const plktool::Args& args)
     }
     RenderedWav r;
     if (!PlaySectionToWav(*section, choice, wav, error, &r)) return plktool::Fail(wav + ": " + error.ToUtf8());
-    std::printf("%s %.3f s of music, %.3f s written, %ju bytes\n", wav.c_str(), r.musicSeconds, r.fileSeconds,
-                r.bytes);
+    std::printf("%s %.3f s of music, %.3f s written, %ju bytes\n", wav.c_str(), r.musicSeconds, r.fileSeconds, r.bytes);
     return 0;
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 bool ParseInt(const std::string& s, int& out)
 {
     char* end = nullptr;
@@ -26,8 +25,7 @@ bool ParseInt(const std::string& s, int& out)
 std::string Extension(const std::string& path)
 {
     std::string e = std::filesystem::path(path).extension().string();
-    for (char& c : e)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return e;
 }
 
@@ -54,8 +52,7 @@ int System(const plktool::Args& args)
 
     CPellarkDoc doc;
     const int opened = plktool::OpenDocument(path, doc);
-    if (opened == 1)
-        return 1;
+    if (opened == 1) return 1;
     if (sectionNo < 1 || sectionNo > doc.m_sections.GetSize() || !doc.m_sections.GetAt(sectionNo - 1))
         return plktool::Fail(path + ": no section " + args[1] + " (the document has " +
                              std::to_string(doc.m_sections.GetSize()) + ")");

@@ -28,7 +28,7 @@ long countElements(const Sxmlelement& root)
 class quietreader : public xmlreader {
 public:
     std::string error;
-    bool namesFile = false;  // the reader's message names the file itself
+    bool namesFile = false; // the reader's message names the file itself
     void OnError(const char* message, int line) override
     {
         error = std::string(message) + " on line " + std::to_string(line);

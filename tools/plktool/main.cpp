@@ -18,7 +18,10 @@ static std::map<std::string, Command>& Commands()
     return commands;
 }
 
-void Register(const Command& c) { Commands()[c.name] = c; }
+void Register(const Command& c)
+{
+    Commands()[c.name] = c;
+}
 
 int Fail(const std::string& message)
 {

@@ -5,8 +5,8 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
-#include "interchange/musicxml/MusicXmlExport.h"
 #include "framework/xmlwriter/XMLWriter.h"
+#include "interchange/musicxml/MusicXmlExport.h"
 
 #include <filesystem>
 

@@ -138,8 +138,7 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
     m_unreadBytes = 0;
     m_archiveBytes = size;
     const bool read = ReadCollectingMessages(data, size, name);
-    for (const LoadMessage& m : m_loadMessages)
-        ShowMessage(m.text, m.caption);
+    for (const LoadMessage& m : m_loadMessages) ShowMessage(m.text, m.caption);
     return read;
 }
 
@@ -229,15 +228,13 @@ void CPellarkDoc::SyncSectionFormat(int direction)
         CSystemArray* current = m_sections.GetAt(m_sections.m_current);
         if (!current) return;
         auto from = sectionFonts(*current);
-        for (int i = 0; i < 4; ++i)
-            CopyFont(*documentFonts[i], *from[static_cast<size_t>(i)]);
+        for (int i = 0; i < 4; ++i) CopyFont(*documentFonts[i], *from[static_cast<size_t>(i)]);
         return;
     }
     for (CSystemArray* s : m_sections) {
         if (!s) continue;
         auto to = sectionFonts(*s);
-        for (int i = 0; i < 4; ++i)
-            CopyFont(*to[static_cast<size_t>(i)], *documentFonts[i]);
+        for (int i = 0; i < 4; ++i) CopyFont(*to[static_cast<size_t>(i)], *documentFonts[i]);
     }
 }
 
@@ -289,8 +286,7 @@ bool CPellarkDoc::ReadTemplate(const std::string& path, const std::function<void
         whole = false;
     }
     m_loadMessages = messages.Take();
-    for (const LoadMessage& m : m_loadMessages)
-        ShowMessage(m.text, m.caption);
+    for (const LoadMessage& m : m_loadMessages) ShowMessage(m.text, m.caption);
     return whole;
 }
 
@@ -438,10 +434,13 @@ bool CPellarkDoc::ImportMidiSection(MidiImport& import, const std::vector<int>& 
         return false;
     }
     CString error;
-    std::unique_ptr<CSystemArray> section = BuildImportedSection(result, import.Division(), gridExponent, error, m_settings.GetReflowWidth());
+    std::unique_ptr<CSystemArray> section =
+        BuildImportedSection(result, import.Division(), gridExponent, error, m_settings.GetReflowWidth());
     if (!section) {
-        if (error == kNothingImported) ShowMessage(error, CString("Operation failed"));
-        else ShowMessage(error);
+        if (error == kNothingImported)
+            ShowMessage(error, CString("Operation failed"));
+        else
+            ShowMessage(error);
         return false;
     }
     NameImportedSection(*section, import.Path());

@@ -93,7 +93,10 @@ void CPellarkDoc::OnEditRedo()
     }
 }
 
-int CPellarkDoc::OnCopySection(CUndoSectionArray& buffer) { return GetCurrentSection()->PushUndo(buffer); }
+int CPellarkDoc::OnCopySection(CUndoSectionArray& buffer)
+{
+    return GetCurrentSection()->PushUndo(buffer);
+}
 
 void CPellarkDoc::OnPasteSection(CUndoSectionArray& buffer)
 {

@@ -109,8 +109,8 @@ void CDocumentSettings::WriteMusicXmlIdentification(XMLWriter& w) const
     if (m_headerBlock.m_text.IsEmpty()) return;
     w.AddAttribute(CString("page"), CString("1"));
     w.OpenElement(CString("credit"));
-    const char* attributes[][2] = {{"default-x", "1124"}, {"default-y", "1393"}, {"font-size", "12"},
-                                   {"font-weight", "bold"}, {"halign", "right"}, {"justify", "center"},
+    const char* attributes[][2] = {{"default-x", "1124"},   {"default-y", "1393"}, {"font-size", "12"},
+                                   {"font-weight", "bold"}, {"halign", "right"},   {"justify", "center"},
                                    {"valign", "top"}};
     for (auto& a : attributes) w.AddAttribute(CString(a[0]), CString(a[1]));
     w.WriteElement(CString("credit-words"), m_headerBlock.m_text);

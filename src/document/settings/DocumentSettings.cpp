@@ -36,8 +36,9 @@ void CDocumentSettings::ResetToDefaults()
     for (CString* s : {&m_author, &m_title, &m_sources, &m_entabulator, &m_copyright, &m_header, &m_imagesFolder,
                        &m_pdfFile, &m_xmlTableFile})
         s->Empty();
-    for (CTrackText* b : {&m_authorBlock, &m_titleBlock, &m_headerBlock, &m_sourcesBlock, &m_copyrightBlock,
-                          &m_entabulatorBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher})
+    for (CTrackText* b :
+         {&m_authorBlock, &m_titleBlock, &m_headerBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock,
+          &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher})
         b->m_text.Empty();
     m_linearMode = 0;
 }
@@ -64,12 +65,26 @@ void CDocumentSettings::CopyBlocksToTexts()
 
 void CDocumentSettings::ApplyTemplateSettings(const CDocumentSettings& s)
 {
-    CTrackText* mine[] = {&m_titleBlock, &m_authorBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock,
-                          &m_headerBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher,
+    CTrackText* mine[] = {&m_titleBlock,
+                          &m_authorBlock,
+                          &m_sourcesBlock,
+                          &m_copyrightBlock,
+                          &m_entabulatorBlock,
+                          &m_headerBlock,
+                          &m_titlePage.m_mainTitle,
+                          &m_titlePage.m_author,
+                          &m_titlePage.m_publisher,
                           &m_titlePage.m_contentsHeader};
-    const CTrackText* theirs[] = {&s.m_titleBlock, &s.m_authorBlock, &s.m_sourcesBlock, &s.m_copyrightBlock,
-                                  &s.m_entabulatorBlock, &s.m_headerBlock, &s.m_titlePage.m_mainTitle,
-                                  &s.m_titlePage.m_author, &s.m_titlePage.m_publisher, &s.m_titlePage.m_contentsHeader};
+    const CTrackText* theirs[] = {&s.m_titleBlock,
+                                  &s.m_authorBlock,
+                                  &s.m_sourcesBlock,
+                                  &s.m_copyrightBlock,
+                                  &s.m_entabulatorBlock,
+                                  &s.m_headerBlock,
+                                  &s.m_titlePage.m_mainTitle,
+                                  &s.m_titlePage.m_author,
+                                  &s.m_titlePage.m_publisher,
+                                  &s.m_titlePage.m_contentsHeader};
     for (size_t i = 0; i < std::size(mine); ++i) {
         mine[i]->m_font = theirs[i]->m_font;
         mine[i]->m_font.SetLogFont(theirs[i]->m_font.m_lf); // height made positive

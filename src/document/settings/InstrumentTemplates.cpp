@@ -34,8 +34,7 @@ CInstrumentDlg* CInstrumentTemplates::GetAt(int index) const
 std::vector<CString> CInstrumentTemplates::Names() const
 {
     std::vector<CString> names;
-    for (const CInstrumentDlg* d : m_instruments)
-        names.push_back(d ? d->GetName() : CString());
+    for (const CInstrumentDlg* d : m_instruments) names.push_back(d ? d->GetName() : CString());
     return names;
 }
 

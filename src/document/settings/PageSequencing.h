@@ -8,8 +8,15 @@
 class PageSequencing : public CObjectArray<CObject> {
 public:
     enum Kind {
-        kTitlePage = 0, kContents = 1, kPreface = 2, kFacsimile = 3, kSectionComment = 4, kBlank = 5,
-        kSectionPage = 6, kCommentsList = 7, kDocumentPreface = 8
+        kTitlePage = 0,
+        kContents = 1,
+        kPreface = 2,
+        kFacsimile = 3,
+        kSectionComment = 4,
+        kBlank = 5,
+        kSectionPage = 6,
+        kCommentsList = 7,
+        kDocumentPreface = 8
     };
 
     class stPageSequence : public CObject {

@@ -13,9 +13,18 @@ CPageDlg*& ActiveSlot()
 }
 } // namespace
 
-CPageDlg* GetActivePageSettings() { return ActiveSlot(); }
-void SetActivePageSettings(CPageDlg* settings) { ActiveSlot() = settings; }
-int ActiveZoom() { return ActiveSlot() ? ActiveSlot()->m_zoom : 100; }
+CPageDlg* GetActivePageSettings()
+{
+    return ActiveSlot();
+}
+void SetActivePageSettings(CPageDlg* settings)
+{
+    ActiveSlot() = settings;
+}
+int ActiveZoom()
+{
+    return ActiveSlot() ? ActiveSlot()->m_zoom : 100;
+}
 
 CPageDlg::CPageDlg()
 {
@@ -114,8 +123,8 @@ void CPageDlg::Serialize(CArchive& ar)
     if (storing) m_proportionalShown = m_proportionalSpacing;
     // A word an older file lacks comes from its flag alone: the values packed
     // beside the flag then read as 0.
-    int barWord = storing ? m_everyFifthBarNumber | (m_barNumberHeight << 4) | (m_outlineBarNumbers << 8)
-                          : m_everyFifthBarNumber;
+    int barWord =
+        storing ? m_everyFifthBarNumber | (m_barNumberHeight << 4) | (m_outlineBarNumbers << 8) : m_everyFifthBarNumber;
     int commentsWord = storing ? m_printSectionComments | (m_commentsAtEnd << 4) : m_printSectionComments;
 
     ar.Value(m_columnWidth).Value(m_topMargin).Value(m_proportionalShown).Value(m_tabLineThickness);
@@ -182,10 +191,10 @@ void CPageDlg::SetDefaultFonts(bool libertine)
         int weight;
     };
     static constexpr Theme kTheme[] = {
-        {kTitles, true, 180, 400},     {kAuthor, true, 100, 400},    {kComments, false, 80, 400},
-        {kLyrics, true, 90, 400},      {kCaptions, false, 100, 600}, {kBarNumbers, false, 80, 700},
-        {kFootnotes, true, 90, 400},   {kPageNumbers, false, 90, 400}, {kMidiEvents, false, 80, 300},
-        {kEndText, false, 100, 400},   {kChordNames, false, 120, 700},
+        {kTitles, true, 180, 400},   {kAuthor, true, 100, 400},      {kComments, false, 80, 400},
+        {kLyrics, true, 90, 400},    {kCaptions, false, 100, 600},   {kBarNumbers, false, 80, 700},
+        {kFootnotes, true, 90, 400}, {kPageNumbers, false, 90, 400}, {kMidiEvents, false, 80, 300},
+        {kEndText, false, 100, 400}, {kChordNames, false, 120, 700},
     };
     for (const Theme& t : kTheme) {
         dfLogFont& f = GetDocumentFontSlot(t.font);

@@ -2,10 +2,10 @@
 // The page settings of a document: margins, layout and print options, page
 // and bar numbers, the document's text fonts and two page text blocks. The
 // "Page settings" dialog edits a copy of this record.
+#include "document/settings/PageSequencing.h"
 #include "framework/core/Archive.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
-#include "document/settings/PageSequencing.h"
 #include "model/blocks/TrackText.h"
 #include "model/fonts/FontRecords.h"
 
@@ -19,8 +19,21 @@ public:
     static constexpr int kFontCount = 15;
     static constexpr int kPageNumberFont = 12; // the page-number block's own font
     enum FontIndex {
-        kCaptions = 0, kLyrics, kComments, kTitles, kSignatures, kContinuo, kAuthor, kEndText,
-        kChordNames, kMidiEvents, kBarNumbers, kFootnotes, kPageNumbers, kEndings, kSmallFont
+        kCaptions = 0,
+        kLyrics,
+        kComments,
+        kTitles,
+        kSignatures,
+        kContinuo,
+        kAuthor,
+        kEndText,
+        kChordNames,
+        kMidiEvents,
+        kBarNumbers,
+        kFootnotes,
+        kPageNumbers,
+        kEndings,
+        kSmallFont
     };
 
     CPageDlg();

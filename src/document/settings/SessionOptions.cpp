@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
-CSessionOptionsDlg::CSessionOptionsDlg() { ResetDefaultInstrument(); }
+CSessionOptionsDlg::CSessionOptionsDlg()
+{
+    ResetDefaultInstrument();
+}
 
 void CSessionOptionsDlg::InstallDefaultInstrument()
 {

@@ -84,9 +84,9 @@ void CArchive::ReadExact(void* data, size_t n)
 {
     RequireLoading("read");
     if (n > BytesRemaining())
-        throw CArchiveException(CArchiveException::endOfFile,
-                                std::to_string(n) + " bytes wanted at offset " + std::to_string(m_pos) + ", " +
-                                    std::to_string(BytesRemaining()) + " left");
+        throw CArchiveException(CArchiveException::endOfFile, std::to_string(n) + " bytes wanted at offset " +
+                                                                  std::to_string(m_pos) + ", " +
+                                                                  std::to_string(BytesRemaining()) + " left");
     if (n) std::memcpy(data, m_data + m_pos, n);
     m_pos += n;
 }
@@ -127,9 +127,9 @@ size_t CArchive::ReadCount(size_t minElementBytes)
         count = d;
     }
     if (minElementBytes && count > BytesRemaining() / minElementBytes)
-        throw CArchiveException(CArchiveException::malformed,
-                                "count " + std::to_string(count) + " at offset " + std::to_string(m_pos) +
-                                    " exceeds the " + std::to_string(BytesRemaining()) + " bytes left");
+        throw CArchiveException(CArchiveException::malformed, "count " + std::to_string(count) + " at offset " +
+                                                                  std::to_string(m_pos) + " exceeds the " +
+                                                                  std::to_string(BytesRemaining()) + " bytes left");
     return count;
 }
 
@@ -144,8 +144,10 @@ void CArchive::WriteStringLength(size_t n)
             *this << static_cast<WORD>(n);
         } else {
             *this << static_cast<WORD>(0xFFFF);
-            if (n < 0xFFFFFFFFu) *this << static_cast<DWORD>(n);
-            else *this << static_cast<DWORD>(0xFFFFFFFFu) << static_cast<ULONGLONG>(n);
+            if (n < 0xFFFFFFFFu)
+                *this << static_cast<DWORD>(n);
+            else
+                *this << static_cast<DWORD>(0xFFFFFFFFu) << static_cast<ULONGLONG>(n);
         }
     }
 }
@@ -196,9 +198,9 @@ CString CArchive::ReadString()
     size_t n = ReadStringLength(wide);
     const size_t unit = wide ? 2 : 1;
     if (n > BytesRemaining() / unit)
-        throw CArchiveException(CArchiveException::endOfFile,
-                                "string of " + std::to_string(n) + " characters at offset " + std::to_string(at) +
-                                    " runs past the end");
+        throw CArchiveException(CArchiveException::endOfFile, "string of " + std::to_string(n) +
+                                                                  " characters at offset " + std::to_string(at) +
+                                                                  " runs past the end");
     if (wide) {
         std::u16string s(n, u'\0');
         for (size_t i = 0; i < n; ++i) {
@@ -222,8 +224,10 @@ void CArchive::WriteObject(const CObject* obj)
     }
     DWORD* number = m_storeMap.Add(obj);
     if (const DWORD k = *number) {
-        if (k < kBigObjectTag) *this << static_cast<WORD>(k);
-        else *this << kBigObjectTag << k;
+        if (k < kBigObjectTag)
+            *this << static_cast<WORD>(k);
+        else
+            *this << kBigObjectTag << k;
         return;
     }
     const CRuntimeClass* cls = obj->GetRuntimeClass();
@@ -231,8 +235,10 @@ void CArchive::WriteObject(const CObject* obj)
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("class ") + cls->m_lpszClassName + " cannot be stored by reference");
     if (const DWORD k = m_storeClasses.Find(cls)) {
-        if (k < kBigObjectTag) *this << static_cast<WORD>(kClassTag | k);
-        else *this << kBigObjectTag << static_cast<DWORD>(kBigClassTag | k);
+        if (k < kBigObjectTag)
+            *this << static_cast<WORD>(kClassTag | k);
+        else
+            *this << kBigObjectTag << static_cast<DWORD>(kBigClassTag | k);
     } else {
         const size_t len = std::strlen(cls->m_lpszClassName);
         *this << kNewClassTag << cls->m_wSchema << static_cast<WORD>(len);
@@ -263,9 +269,15 @@ const CRuntimeClass* CArchive::ReadClassRecord()
     return cls;
 }
 
-CObject* CArchive::ReadObject(const CRuntimeClass* expected) { return ReadObjectImpl(expected, true); }
+CObject* CArchive::ReadObject(const CRuntimeClass* expected)
+{
+    return ReadObjectImpl(expected, true);
+}
 
-CObject* CArchive::ReadObjectRef(const CRuntimeClass* expected) { return ReadObjectImpl(expected, false); }
+CObject* CArchive::ReadObjectRef(const CRuntimeClass* expected)
+{
+    return ReadObjectImpl(expected, false);
+}
 
 CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
 {
@@ -278,8 +290,10 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
         cls = ReadClassRecord();
     } else {
         DWORD t;
-        if (w == kBigObjectTag) *this >> t;
-        else t = (static_cast<DWORD>(w & kClassTag) << 16) | (w & kBigObjectTag);
+        if (w == kBigObjectTag)
+            *this >> t;
+        else
+            t = (static_cast<DWORD>(w & kClassTag) << 16) | (w & kBigObjectTag);
         const DWORD index = t & ~kBigClassTag;
         if (!(t & kBigClassTag)) {
             if (index == 0) return nullptr;
@@ -288,9 +302,9 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
                                         "object number " + std::to_string(index) + " at offset " + std::to_string(at));
             LoadEntry& e = m_loadMap[index];
             if (expected && !e.obj->IsKindOf(expected))
-                throw CArchiveException(CArchiveException::badClass,
-                                        std::string("object of class ") + e.cls->m_lpszClassName + " where " +
-                                            expected->m_lpszClassName + " was expected");
+                throw CArchiveException(CArchiveException::badClass, std::string("object of class ") +
+                                                                         e.cls->m_lpszClassName + " where " +
+                                                                         expected->m_lpszClassName + " was expected");
             if (owning) {
                 if (e.owned) {
                     // The second owner gets a copy of its own, so that each object
@@ -317,10 +331,10 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
     if (expected && !cls->IsDerivedFrom(expected))
         throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->m_lpszClassName + " where " +
                                                                  expected->m_lpszClassName + " was expected");
-    if (m_depth >= kMaxDepth)
-        throw CArchiveException(CArchiveException::malformed, "objects nested too deeply");
+    if (m_depth >= kMaxDepth) throw CArchiveException(CArchiveException::malformed, "objects nested too deeply");
     std::unique_ptr<CObject> obj(cls->CreateObject());
-    if (!obj) throw CArchiveException(CArchiveException::badClass, std::string("cannot create ") + cls->m_lpszClassName);
+    if (!obj)
+        throw CArchiveException(CArchiveException::badClass, std::string("cannot create ") + cls->m_lpszClassName);
     const size_t entry = m_loadMap.size();
     m_loadMap.push_back(LoadEntry{cls, obj.get(), owning});
     ++m_depth;

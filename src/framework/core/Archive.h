@@ -4,8 +4,8 @@
 // shared numbering of classes and objects. Every count and length read is
 // checked against the bytes that remain, so a damaged file ends in
 // CArchiveException instead of a crash or a huge allocation.
-#include "framework/core/CString.h"
 #include "framework/core/ByteOrder.h"
+#include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
 #include "framework/core/PointerIndex.h"
@@ -94,11 +94,19 @@ public:
     CArchive& operator<<(std::uint64_t v) { return WriteValue(v); }
     CArchive& operator<<(float v) { return WriteValue(v); }
     CArchive& operator<<(double v) { return WriteValue(v); }
-    CArchive& operator<<(const CString& s) { WriteString(s); return *this; }
+    CArchive& operator<<(const CString& s)
+    {
+        WriteString(s);
+        return *this;
+    }
     CArchive& operator<<(const CPoint& p) { return *this << p.x << p.y; }
     CArchive& operator<<(const CSize& s) { return *this << s.cx << s.cy; }
     CArchive& operator<<(const CRect& r) { return *this << r.left << r.top << r.right << r.bottom; }
-    CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
+    CArchive& operator<<(const CObject* obj)
+    {
+        WriteObject(obj);
+        return *this;
+    }
 
     CArchive& operator>>(std::uint8_t& v) { return ReadValue(v); }
     CArchive& operator>>(std::int8_t& v) { return ReadValue(v); }
@@ -113,17 +121,27 @@ public:
     CArchive& operator>>(std::uint64_t& v) { return ReadValue(v); }
     CArchive& operator>>(float& v) { return ReadValue(v); }
     CArchive& operator>>(double& v) { return ReadValue(v); }
-    CArchive& operator>>(CString& s) { s = ReadString(); return *this; }
+    CArchive& operator>>(CString& s)
+    {
+        s = ReadString();
+        return *this;
+    }
     CArchive& operator>>(CPoint& p) { return *this >> p.x >> p.y; }
     CArchive& operator>>(CSize& s) { return *this >> s.cx >> s.cy; }
     CArchive& operator>>(CRect& r) { return *this >> r.left >> r.top >> r.right >> r.bottom; }
-    CArchive& operator>>(CObject*& obj) { obj = ReadObject(nullptr); return *this; }
+    CArchive& operator>>(CObject*& obj)
+    {
+        obj = ReadObject(nullptr);
+        return *this;
+    }
 
     // One routine serves both directions: ar.Value(x) stores or loads x.
     template <class T> CArchive& Value(T& v)
     {
-        if (IsStoring()) *this << static_cast<const T&>(v);
-        else *this >> v;
+        if (IsStoring())
+            *this << static_cast<const T&>(v);
+        else
+            *this >> v;
         return *this;
     }
 

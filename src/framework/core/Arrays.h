@@ -111,8 +111,7 @@ public:
             RemoveAll();
             const size_t n = ar.ReadCount(2);
             this->m_items.reserve(n);
-            for (size_t i = 0; i < n; ++i)
-                this->m_items.push_back(static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T))));
+            for (size_t i = 0; i < n; ++i) this->m_items.push_back(static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T))));
         }
     }
 };

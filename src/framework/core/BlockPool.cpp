@@ -12,7 +12,10 @@ void CBlockPool::Lock()
         while (m_lock.load(std::memory_order_relaxed)) std::this_thread::yield();
 }
 
-CBlockPool::~CBlockPool() { std::free(m_spare); }
+CBlockPool::~CBlockPool()
+{
+    std::free(m_spare);
+}
 
 void CBlockPool::Link(Block* b)
 {
@@ -25,8 +28,10 @@ void CBlockPool::Link(Block* b)
 
 void CBlockPool::Unlink(Block* b)
 {
-    if (b->prev) b->prev->next = b->next;
-    else m_withRoom = b->next;
+    if (b->prev)
+        b->prev->next = b->next;
+    else
+        m_withRoom = b->next;
     if (b->next) b->next->prev = b->prev;
     b->prev = b->next = nullptr;
     b->listed = false;
@@ -75,8 +80,10 @@ void CBlockPool::Free(void* p)
     Block* release = nullptr;
     if (b->used == 0) {
         if (b->listed) pool.Unlink(b);
-        if (pool.m_spare) release = b;
-        else pool.m_spare = b;
+        if (pool.m_spare)
+            release = b;
+        else
+            pool.m_spare = b;
     } else if (!b->listed) {
         pool.Link(b);
     }

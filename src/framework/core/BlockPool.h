@@ -76,12 +76,21 @@ private:
         bool listed;
     };
 
-    static constexpr size_t RoundUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
-    size_t SlotsPerBlock() const { return (kBlockBytes - m_firstSlot) / m_slotBytes; }
+    static constexpr size_t RoundUp(size_t n, size_t a)
+    {
+        return (n + a - 1) / a * a;
+    }
+    size_t SlotsPerBlock() const
+    {
+        return (kBlockBytes - m_firstSlot) / m_slotBytes;
+    }
     void Link(Block* b);
     void Unlink(Block* b);
     void Lock();
-    void Unlock() { m_lock.store(false, std::memory_order_release); }
+    void Unlock()
+    {
+        m_lock.store(false, std::memory_order_release);
+    }
 
     size_t m_slotBytes;
     size_t m_firstSlot;

@@ -9,10 +9,18 @@
 
 namespace byteorder_detail {
 template <std::size_t N> struct Bits;
-template <> struct Bits<1> { using type = std::uint8_t; };
-template <> struct Bits<2> { using type = std::uint16_t; };
-template <> struct Bits<4> { using type = std::uint32_t; };
-template <> struct Bits<8> { using type = std::uint64_t; };
+template <> struct Bits<1> {
+    using type = std::uint8_t;
+};
+template <> struct Bits<2> {
+    using type = std::uint16_t;
+};
+template <> struct Bits<4> {
+    using type = std::uint32_t;
+};
+template <> struct Bits<8> {
+    using type = std::uint64_t;
+};
 } // namespace byteorder_detail
 
 // T is any integer or floating-point type (its bit pattern for the latter).
@@ -45,7 +53,19 @@ template <class T> T LoadBE(const void* at)
     return std::bit_cast<T>(v);
 }
 
-inline std::uint16_t LoadLE16(const void* at) { return LoadLE<std::uint16_t>(at); }
-inline std::uint32_t LoadLE32(const void* at) { return LoadLE<std::uint32_t>(at); }
-inline std::uint16_t LoadBE16(const void* at) { return LoadBE<std::uint16_t>(at); }
-inline std::uint32_t LoadBE32(const void* at) { return LoadBE<std::uint32_t>(at); }
+inline std::uint16_t LoadLE16(const void* at)
+{
+    return LoadLE<std::uint16_t>(at);
+}
+inline std::uint32_t LoadLE32(const void* at)
+{
+    return LoadLE<std::uint32_t>(at);
+}
+inline std::uint16_t LoadBE16(const void* at)
+{
+    return LoadBE<std::uint16_t>(at);
+}
+inline std::uint32_t LoadBE32(const void* at)
+{
+    return LoadBE<std::uint32_t>(at);
+}

@@ -11,7 +11,10 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char16_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 char16_t ToUpper(char16_t c)
 {
@@ -38,18 +41,36 @@ std::u16string Utf8ToUtf16(std::string_view in)
         unsigned char c = static_cast<unsigned char>(in[i]);
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out += u'\uFFFD'; ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
         bool ok = true;
         size_t j = i + 1;
         for (int k = 0; ok && k < extra; ++k, ++j) {
-            if (j >= n || (static_cast<unsigned char>(in[j]) & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (static_cast<unsigned char>(in[j]) & 0x3F);
+            if (j >= n || (static_cast<unsigned char>(in[j]) & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (static_cast<unsigned char>(in[j]) & 0x3F);
         }
-        if (!ok) { out += u'\uFFFD'; ++i; continue; }
+        if (!ok) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
         static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out += u'\uFFFD';
@@ -91,7 +112,10 @@ CString::CString(const wchar_t* s)
     }
 }
 
-CString CString::FromUtf8(std::string_view utf8) { return CString(Utf8ToUtf16(utf8)); }
+CString CString::FromUtf8(std::string_view utf8)
+{
+    return CString(Utf8ToUtf16(utf8));
+}
 
 CString CString::FromCp1252(std::string_view bytes)
 {
@@ -120,9 +144,15 @@ std::string CString::ToCp1252() const
     return out;
 }
 
-CString CString::FromNumber(long long n) { return CString(std::to_string(n)); }
+CString CString::FromNumber(long long n)
+{
+    return CString(std::to_string(n));
+}
 
-std::string CString::ToUtf8() const { return Utf16ToUtf8(m_s); }
+std::string CString::ToUtf8() const
+{
+    return Utf16ToUtf8(m_s);
+}
 
 char16_t CString::GetAt(int i) const
 {
@@ -136,7 +166,10 @@ void CString::SetAt(int i, char16_t ch)
     m_s[static_cast<size_t>(i)] = ch;
 }
 
-CString CString::Left(int n) const { return CString(m_s.substr(0, static_cast<size_t>(std::clamp(n, 0, GetLength())))); }
+CString CString::Left(int n) const
+{
+    return CString(m_s.substr(0, static_cast<size_t>(std::clamp(n, 0, GetLength()))));
+}
 
 CString CString::Right(int n) const
 {
@@ -144,7 +177,10 @@ CString CString::Right(int n) const
     return CString(m_s.substr(m_s.size() - static_cast<size_t>(n)));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -212,7 +248,10 @@ int CString::Replace(char16_t from, char16_t to)
 {
     int n = 0;
     for (auto& c : m_s)
-        if (c == from) { c = to; ++n; }
+        if (c == from) {
+            c = to;
+            ++n;
+        }
     return n;
 }
 
@@ -276,7 +315,10 @@ CString& CString::MakeReverse()
     return *this;
 }
 
-CString& CString::Trim() { return TrimLeft().TrimRight(); }
+CString& CString::Trim()
+{
+    return TrimLeft().TrimRight();
+}
 
 CString& CString::TrimLeft()
 {
@@ -292,7 +334,10 @@ CString& CString::TrimRight()
     return *this;
 }
 
-CString& CString::Trim(const CString& chars) { return TrimLeft(chars).TrimRight(chars); }
+CString& CString::Trim(const CString& chars)
+{
+    return TrimLeft(chars).TrimRight(chars);
+}
 
 CString& CString::TrimLeft(const CString& chars)
 {
@@ -333,7 +378,8 @@ CString CString::VFormat(const char* fmt, va_list ap)
     int n = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
     if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof small) return CString::FromUtf8(std::string_view(small, static_cast<size_t>(n)));
+    if (static_cast<size_t>(n) < sizeof small)
+        return CString::FromUtf8(std::string_view(small, static_cast<size_t>(n)));
     std::vector<char> big(static_cast<size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), fmt, ap);
     return CString::FromUtf8(std::string_view(big.data(), static_cast<size_t>(n)));
@@ -379,6 +425,12 @@ int CString::ToInt() const
     return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-double CString::ToDouble() const { return std::strtod(ToUtf8().c_str(), nullptr); }
+double CString::ToDouble() const
+{
+    return std::strtod(ToUtf8().c_str(), nullptr);
+}
 
-std::ostream& operator<<(std::ostream& os, const CString& s) { return os << s.ToUtf8(); }
+std::ostream& operator<<(std::ostream& os, const CString& s)
+{
+    return os << s.ToUtf8();
+}

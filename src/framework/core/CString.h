@@ -85,8 +85,16 @@ public:
     int ToInt() const;
     double ToDouble() const;
 
-    CString& operator+=(const CString& o) { m_s += o.m_s; return *this; }
-    CString& operator+=(char16_t ch) { m_s += ch; return *this; }
+    CString& operator+=(const CString& o)
+    {
+        m_s += o.m_s;
+        return *this;
+    }
+    CString& operator+=(char16_t ch)
+    {
+        m_s += ch;
+        return *this;
+    }
     CString& operator+=(const char* utf8) { return *this += CString(utf8); }
     friend CString operator+(CString a, const CString& b) { return a += b; }
     friend CString operator+(CString a, char16_t b) { return a += b; }

@@ -3,16 +3,19 @@
 #include "framework/core/Exceptions.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText()
+{
+    return std::strerror(errno);
+}
 } // namespace
 
 namespace {
@@ -108,8 +111,10 @@ void WriteFileAtomically(const std::string& path, const void* data, size_t size)
     }
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else ::fchmod(fd, 0644);
+    if (::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else
+        ::fchmod(fd, 0644);
     if (::fsync(fd) != 0) fail("sync failed: " + ErrnoText());
     if (::close(fd) != 0) {
         ::unlink(tmpl.c_str());
@@ -127,9 +132,12 @@ std::string UserCacheFile(const std::string& name)
     std::filesystem::path dir;
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) dir = xdg;
-    else if (home && *home) dir = std::filesystem::path(home) / ".cache";
-    else return {};
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        dir = xdg;
+    else if (home && *home)
+        dir = std::filesystem::path(home) / ".cache";
+    else
+        return {};
     return (dir / "CorvinTab" / name).string();
 }
 

@@ -19,9 +19,23 @@ struct CPoint {
     constexpr CPoint operator-(CSize s) const { return {x - s.cx, y - s.cy}; }
     constexpr CSize operator-(CPoint p) const { return {x - p.x, y - p.y}; }
     constexpr CPoint operator+(CPoint p) const { return {x + p.x, y + p.y}; }
-    CPoint& operator+=(CSize s) { x += s.cx; y += s.cy; return *this; }
-    CPoint& operator-=(CSize s) { x -= s.cx; y -= s.cy; return *this; }
-    void Offset(int dx, int dy) { x += dx; y += dy; }
+    CPoint& operator+=(CSize s)
+    {
+        x += s.cx;
+        y += s.cy;
+        return *this;
+    }
+    CPoint& operator-=(CSize s)
+    {
+        x -= s.cx;
+        y -= s.cy;
+        return *this;
+    }
+    void Offset(int dx, int dy)
+    {
+        x += dx;
+        y += dy;
+    }
 };
 
 struct CRect {
@@ -42,11 +56,29 @@ struct CRect {
     constexpr bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     constexpr bool PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
 
-    void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int l, int t, int r, int b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRectEmpty() { left = top = right = bottom = 0; }
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void OffsetRect(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void OffsetRect(CSize s) { OffsetRect(s.cx, s.cy); }
-    void InflateRect(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+    void InflateRect(int dx, int dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
     void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
     void NormalizeRect()
     {
@@ -68,10 +100,13 @@ struct CRect {
     // Bounding rectangle of the two; empty rectangles do not count.
     bool UnionRect(const CRect& a, const CRect& b)
     {
-        if (a.IsRectEmpty()) *this = b;
-        else if (b.IsRectEmpty()) *this = a;
-        else *this = CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                           std::max(a.bottom, b.bottom));
+        if (a.IsRectEmpty())
+            *this = b;
+        else if (b.IsRectEmpty())
+            *this = a;
+        else
+            *this = CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                          std::max(a.bottom, b.bottom));
         return !IsRectEmpty();
     }
 };

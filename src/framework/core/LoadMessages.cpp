@@ -10,14 +10,25 @@ LoadMessageScope*& Innermost()
 }
 } // namespace
 
-LoadMessageScope::LoadMessageScope() : m_outer(Innermost()) { Innermost() = this; }
+LoadMessageScope::LoadMessageScope() : m_outer(Innermost())
+{
+    Innermost() = this;
+}
 
-LoadMessageScope::~LoadMessageScope() { Innermost() = m_outer; }
+LoadMessageScope::~LoadMessageScope()
+{
+    Innermost() = m_outer;
+}
 
 void ReportLoadMessage(const CString& text, const CString& caption)
 {
-    if (LoadMessageScope* scope = Innermost()) scope->m_messages.push_back({text, caption});
-    else ShowMessage(text, caption);
+    if (LoadMessageScope* scope = Innermost())
+        scope->m_messages.push_back({text, caption});
+    else
+        ShowMessage(text, caption);
 }
 
-bool IsCollectingLoadMessages() { return Innermost() != nullptr; }
+bool IsCollectingLoadMessages()
+{
+    return Innermost() != nullptr;
+}

@@ -45,6 +45,9 @@ const CRuntimeClass& CObject::class_record()
     return rc;
 }
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &class_record(); }
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &class_record();
+}
 
 void CObject::Serialize(CArchive&) {}

@@ -46,19 +46,25 @@ protected:
     CObject& operator=(const CObject&) = default;
 };
 
-template <class T> inline const CRuntimeClass* RuntimeClassOf() { return &T::class_record(); }
+template <class T> inline const CRuntimeClass* RuntimeClassOf()
+{
+    return &T::class_record();
+}
 #define RUNTIME_CLASS(T) (&T::class_record())
 
 // In the class body: run-time class support for a class that is not created by name.
-#define DECLARE_DYNAMIC(T)                                                                         \
-public:                                                                                            \
-    static const CRuntimeClass& class_record();                                                    \
-    const CRuntimeClass* GetRuntimeClass() const override { return &class_record(); }
+#define DECLARE_DYNAMIC(T)                                                                                             \
+public:                                                                                                                \
+    static const CRuntimeClass& class_record();                                                                        \
+    const CRuntimeClass* GetRuntimeClass() const override                                                              \
+    {                                                                                                                  \
+        return &class_record();                                                                                        \
+    }
 
 // In the class body: the class is stored in archives and created by its name.
-#define DECLARE_SERIAL(T)                                                                          \
-    DECLARE_DYNAMIC(T)                                                                             \
-    static CObject* CreateObject();                                                                \
+#define DECLARE_SERIAL(T)                                                                                              \
+    DECLARE_DYNAMIC(T)                                                                                                 \
+    static CObject* CreateObject();                                                                                    \
     friend CArchive& operator>>(CArchive& ar, T*& p);
 
 namespace corvin_detail {
@@ -67,24 +73,26 @@ struct ClassRegistrar {
 };
 } // namespace corvin_detail
 
-#define IMPLEMENT_DYNAMIC(T, Base)                                                                 \
-    const CRuntimeClass& T::class_record()                                                         \
-    {                                                                                              \
-        static const CRuntimeClass rc{#T, 0xFFFF, nullptr, RUNTIME_CLASS(Base)};                   \
-        return rc;                                                                                 \
+#define IMPLEMENT_DYNAMIC(T, Base)                                                                                     \
+    const CRuntimeClass& T::class_record()                                                                             \
+    {                                                                                                                  \
+        static const CRuntimeClass rc{#T, 0xFFFF, nullptr, RUNTIME_CLASS(Base)};                                       \
+        return rc;                                                                                                     \
     }
 
-#define IMPLEMENT_SERIAL(T, Base, schema)                                                          \
-    CObject* T::CreateObject() { return new T; }                                                   \
-    const CRuntimeClass& T::class_record()                                                         \
-    {                                                                                              \
-        static const CRuntimeClass rc{#T, static_cast<WORD>(schema), &T::CreateObject,             \
-                                      RUNTIME_CLASS(Base)};                                        \
-        return rc;                                                                                 \
-    }                                                                                              \
-    static const corvin_detail::ClassRegistrar corvin_registrar_##T(&T::class_record());           \
-    [[maybe_unused]] CArchive& operator>>(CArchive& ar, T*& p)                                    \
-    {                                                                                              \
-        p = static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));                                      \
-        return ar;                                                                                 \
+#define IMPLEMENT_SERIAL(T, Base, schema)                                                                              \
+    CObject* T::CreateObject()                                                                                         \
+    {                                                                                                                  \
+        return new T;                                                                                                  \
+    }                                                                                                                  \
+    const CRuntimeClass& T::class_record()                                                                             \
+    {                                                                                                                  \
+        static const CRuntimeClass rc{#T, static_cast<WORD>(schema), &T::CreateObject, RUNTIME_CLASS(Base)};           \
+        return rc;                                                                                                     \
+    }                                                                                                                  \
+    static const corvin_detail::ClassRegistrar corvin_registrar_##T(&T::class_record());                               \
+    [[maybe_unused]] CArchive& operator>>(CArchive& ar, T*& p)                                                         \
+    {                                                                                                                  \
+        p = static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));                                                          \
+        return ar;                                                                                                     \
     }

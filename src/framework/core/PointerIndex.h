@@ -72,7 +72,8 @@ private:
                 // Four times larger while small: a region of small objects
                 // fills thousands of slots, and each growth moves them all.
                 Rehash(m_slots.size() * (m_slots.size() < 4096 ? 4 : 2));
-                for (i = Home(key); m_slots[i].key; i = (i + 1) & m_mask) {}
+                for (i = Home(key); m_slots[i].key; i = (i + 1) & m_mask) {
+                }
             }
             m_slots[i].key = key;
             ++m_count;

@@ -12,8 +12,8 @@
 
 extern char** environ;
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, int timeoutMs)
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                         int timeoutMs)
 {
     ProcessResult result;
     std::vector<char*> argv;

@@ -13,5 +13,5 @@ struct ProcessResult {
 
 // workDir empty: the current folder. The program is found on PATH when its
 // name holds no slash.
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, int timeoutMs);
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                         int timeoutMs);

@@ -28,6 +28,12 @@ IPrompt*& Installed()
 
 } // namespace
 
-IPrompt& Prompt() { return Installed() ? *Installed() : DefaultPrompt(); }
+IPrompt& Prompt()
+{
+    return Installed() ? *Installed() : DefaultPrompt();
+}
 
-void SetPrompt(IPrompt* prompt) { Installed() = prompt; }
+void SetPrompt(IPrompt* prompt)
+{
+    Installed() = prompt;
+}

@@ -8,8 +8,17 @@ CString& ArchiveVersionStore()
 }
 } // namespace
 
-int CompareVersion(const CString& a, const CString& b) { return a.Compare(b); }
+int CompareVersion(const CString& a, const CString& b)
+{
+    return a.Compare(b);
+}
 
-const CString& GetArchiveVersion() { return ArchiveVersionStore(); }
+const CString& GetArchiveVersion()
+{
+    return ArchiveVersionStore();
+}
 
-void SetArchiveVersion(const CString& version) { ArchiveVersionStore() = version; }
+void SetArchiveVersion(const CString& version)
+{
+    ArchiveVersionStore() = version;
+}

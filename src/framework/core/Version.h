@@ -17,11 +17,26 @@ void SetArchiveVersion(const CString& version);
 // Gates against the archive version, each written with its release as a
 // literal beside the item it guards, without making a string for each gate:
 // loading passes several gates for every chord and note.
-inline int CompareArchiveVersion(const char16_t* literal) { return GetArchiveVersion().str().compare(literal); }
-inline bool VersionAbove(const char16_t* literal) { return CompareArchiveVersion(literal) > 0; }
-inline bool VersionAtLeast(const char16_t* literal) { return CompareArchiveVersion(literal) >= 0; }
-inline bool VersionBelow(const char16_t* literal) { return CompareArchiveVersion(literal) < 0; }
-inline bool VersionAtMost(const char16_t* literal) { return CompareArchiveVersion(literal) <= 0; }
+inline int CompareArchiveVersion(const char16_t* literal)
+{
+    return GetArchiveVersion().str().compare(literal);
+}
+inline bool VersionAbove(const char16_t* literal)
+{
+    return CompareArchiveVersion(literal) > 0;
+}
+inline bool VersionAtLeast(const char16_t* literal)
+{
+    return CompareArchiveVersion(literal) >= 0;
+}
+inline bool VersionBelow(const char16_t* literal)
+{
+    return CompareArchiveVersion(literal) < 0;
+}
+inline bool VersionAtMost(const char16_t* literal)
+{
+    return CompareArchiveVersion(literal) <= 0;
+}
 
 // Sets the archive version for a scope and restores the previous one on every
 // way out, exceptions included.

@@ -95,8 +95,7 @@ void CBoundsDC::Add(const CRect& r)
     CRect n = r;
     n.NormalizeRect();
     Unite(m_bounds, n);
-    for (int i : m_open)
-        Unite(m_groups[i].rect, n);
+    for (int i : m_open) Unite(m_groups[i].rect, n);
 }
 
 int CBoundsDC::PenHalf() const

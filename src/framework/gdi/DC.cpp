@@ -31,9 +31,12 @@ CBrush StockBrush(int index)
     }
 }
 
-int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
+int RoundToInt(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
-}  // namespace
+} // namespace
 
 CDC::CDC() = default;
 CDC::~CDC() = default;
@@ -73,12 +76,30 @@ void CDC::SelectStockObject(int index)
     }
 }
 
-COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_state.textColor, c); }
-COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_state.bkColor, c); }
-int CDC::SetBkMode(int mode) { return std::exchange(m_state.bkMode, mode); }
-UINT CDC::SetTextAlign(UINT flags) { return std::exchange(m_state.textAlign, flags); }
-int CDC::SetPolyFillMode(int mode) { return std::exchange(m_state.fillMode, mode); }
-int CDC::SetROP2(int mode) { return std::exchange(m_state.rop2, mode); }
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    return std::exchange(m_state.textColor, c);
+}
+COLORREF CDC::SetBkColor(COLORREF c)
+{
+    return std::exchange(m_state.bkColor, c);
+}
+int CDC::SetBkMode(int mode)
+{
+    return std::exchange(m_state.bkMode, mode);
+}
+UINT CDC::SetTextAlign(UINT flags)
+{
+    return std::exchange(m_state.textAlign, flags);
+}
+int CDC::SetPolyFillMode(int mode)
+{
+    return std::exchange(m_state.fillMode, mode);
+}
+int CDC::SetROP2(int mode)
+{
+    return std::exchange(m_state.rop2, mode);
+}
 
 int CDC::SaveDC()
 {
@@ -90,8 +111,7 @@ bool CDC::RestoreDC(int saved)
 {
     int n = static_cast<int>(m_saved.size());
     int index = saved < 0 ? n + saved : saved - 1;
-    if (index < 0 || index >= n)
-        return false;
+    if (index < 0 || index >= n) return false;
     m_state = m_saved[index];
     m_saved.resize(index);
     OnStateChanged();
@@ -144,7 +164,10 @@ CSize CDC::SetExtent(CSize& extent, int cx, int cy)
     return old;
 }
 
-CSize CDC::SetWindowExt(int cx, int cy) { return SetExtent(m_state.windowExt, cx, cy); }
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    return SetExtent(m_state.windowExt, cx, cy);
+}
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
@@ -162,7 +185,10 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
     return old;
 }
 
-CSize CDC::SetViewportExt(int cx, int cy) { return SetExtent(m_state.viewportExt, cx, cy); }
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    return SetExtent(m_state.viewportExt, cx, cy);
+}
 
 CDC::Transform CDC::GetTransform() const
 {
@@ -200,8 +226,7 @@ void CDC::LPtoDP(CRect* r) const
 void CDC::DPtoLP(CPoint* pts, int count) const
 {
     Transform t = GetTransform();
-    if (t.sx == 0 || t.sy == 0)
-        return;
+    if (t.sx == 0 || t.sy == 0) return;
     for (int i = 0; i < count; ++i)
         pts[i] = CPoint(RoundToInt((pts[i].x - t.dx) / t.sx), RoundToInt((pts[i].y - t.dy) / t.sy));
 }
@@ -218,7 +243,7 @@ void CDC::DPtoLP(CRect* r) const
 namespace {
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
-}  // namespace
+} // namespace
 
 int CDC::IntersectClipRect(int l, int t, int r, int b)
 {
@@ -255,8 +280,7 @@ int CDC::GetClipBox(CRect* r) const
     CRect dev = m_state.clip ? *m_state.clip : CRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES));
     DPtoLP(&dev);
     dev.NormalizeRect();
-    if (r)
-        *r = dev;
+    if (r) *r = dev;
     return dev.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
@@ -266,8 +290,7 @@ CPoint CDC::MoveTo(int x, int y)
 {
     CPoint old = m_state.pos;
     m_state.pos = CPoint(x, y);
-    if (m_pathOpen)
-        m_path.MoveTo(m_state.pos);
+    if (m_pathOpen) m_path.MoveTo(m_state.pos);
     return old;
 }
 
@@ -276,8 +299,7 @@ bool CDC::LineTo(int x, int y)
     CPoint from = m_state.pos;
     m_state.pos = CPoint(x, y);
     if (m_pathOpen) {
-        if (m_path.IsEmpty())
-            m_path.MoveTo(from);
+        if (m_path.IsEmpty()) m_path.MoveTo(from);
         m_path.LineTo(m_state.pos);
     } else {
         DoPolyline({from, m_state.pos});
@@ -290,22 +312,19 @@ namespace {
 // Lines to pts[1..] and Bezier segments of three points each, as a path takes them.
 void AddLines(CPathData& path, const std::vector<CPoint>& pts)
 {
-    for (size_t i = 1; i < pts.size(); ++i)
-        path.LineTo(pts[i]);
+    for (size_t i = 1; i < pts.size(); ++i) path.LineTo(pts[i]);
 }
 
 void AddBeziers(CPathData& path, const CPoint* pts, int count)
 {
-    for (int i = 0; i + 2 < count; i += 3)
-        path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+    for (int i = 0; i + 2 < count; i += 3) path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
 }
 
-}  // namespace
+} // namespace
 
 bool CDC::Polyline(const CPoint* pts, int count)
 {
-    if (!pts || count < 2)
-        return false;
+    if (!pts || count < 2) return false;
     std::vector<CPoint> v(pts, pts + count);
     if (m_pathOpen) {
         m_path.MoveTo(v[0]);
@@ -318,15 +337,13 @@ bool CDC::Polyline(const CPoint* pts, int count)
 
 bool CDC::PolylineTo(const CPoint* pts, int count)
 {
-    if (!pts || count < 1)
-        return false;
+    if (!pts || count < 1) return false;
     std::vector<CPoint> v;
     v.push_back(m_state.pos);
     v.insert(v.end(), pts, pts + count);
     m_state.pos = pts[count - 1];
     if (m_pathOpen) {
-        if (m_path.IsEmpty())
-            m_path.MoveTo(v[0]);
+        if (m_path.IsEmpty()) m_path.MoveTo(v[0]);
         AddLines(m_path, v);
     } else {
         DoPolyline(v);
@@ -336,11 +353,9 @@ bool CDC::PolylineTo(const CPoint* pts, int count)
 
 bool CDC::PolyBezierTo(const CPoint* pts, int count)
 {
-    if (!pts || count < 3 || count % 3 != 0)
-        return false;
+    if (!pts || count < 3 || count % 3 != 0) return false;
     if (m_pathOpen) {
-        if (m_path.IsEmpty())
-            m_path.MoveTo(m_state.pos);
+        if (m_path.IsEmpty()) m_path.MoveTo(m_state.pos);
         AddBeziers(m_path, pts, count);
     } else {
         CPathData p;
@@ -354,8 +369,7 @@ bool CDC::PolyBezierTo(const CPoint* pts, int count)
 
 bool CDC::PolyBezier(const CPoint* pts, int count)
 {
-    if (!pts || count < 4 || (count - 1) % 3 != 0)
-        return false;
+    if (!pts || count < 4 || (count - 1) % 3 != 0) return false;
     if (m_pathOpen) {
         m_path.MoveTo(pts[0]);
         AddBeziers(m_path, pts + 1, count - 1);
@@ -370,8 +384,7 @@ bool CDC::PolyBezier(const CPoint* pts, int count)
 
 bool CDC::Polygon(const CPoint* pts, int count)
 {
-    if (!pts || count < 2)
-        return false;
+    if (!pts || count < 2) return false;
     std::vector<CPoint> v(pts, pts + count);
     if (m_pathOpen) {
         m_path.MoveTo(v[0]);
@@ -425,15 +438,13 @@ bool CDC::Arc(const CRect& r, CPoint start, CPoint end)
 {
     CRect rc = r;
     rc.NormalizeRect();
-    if (rc.IsRectEmpty())
-        return false;
+    if (rc.IsRectEmpty()) return false;
     double cx = (rc.left + rc.right) / 2.0, cy = (rc.top + rc.bottom) / 2.0;
     double rx = rc.Width() / 2.0, ry = rc.Height() / 2.0;
     // Angles measured counter-clockwise on screen (y down).
     double a0 = std::atan2(-(start.y - cy), start.x - cx);
     double a1 = std::atan2(-(end.y - cy), end.x - cx);
-    if (a1 <= a0)
-        a1 += 2 * std::numbers::pi;
+    if (a1 <= a0) a1 += 2 * std::numbers::pi;
     int steps = std::max(8, static_cast<int>((a1 - a0) * std::max(rx, ry) / 2));
     steps = std::min(steps, 720);
     std::vector<CPoint> pts;
@@ -443,8 +454,7 @@ bool CDC::Arc(const CRect& r, CPoint start, CPoint end)
     }
     if (m_pathOpen) {
         m_path.MoveTo(pts[0]);
-        for (size_t i = 1; i < pts.size(); ++i)
-            m_path.LineTo(pts[i]);
+        for (size_t i = 1; i < pts.size(); ++i) m_path.LineTo(pts[i]);
     } else {
         DoPolyline(pts);
     }
@@ -455,18 +465,19 @@ void CDC::FillRect(const CRect& r, const CBrush& brush)
 {
     CRect rc = r;
     rc.NormalizeRect();
-    if (!rc.IsRectEmpty() && !brush.IsNull())
-        DoFillRect(rc, brush);
+    if (!rc.IsRectEmpty() && !brush.IsNull()) DoFillRect(rc, brush);
 }
 
-void CDC::FillSolidRect(const CRect& r, COLORREF c) { FillRect(r, CBrush(c)); }
+void CDC::FillSolidRect(const CRect& r, COLORREF c)
+{
+    FillRect(r, CBrush(c));
+}
 
 void CDC::FrameRect(const CRect& r, const CBrush& brush)
 {
     CRect rc = r;
     rc.NormalizeRect();
-    if (rc.IsRectEmpty())
-        return;
+    if (rc.IsRectEmpty()) return;
     FillRect(CRect(rc.left, rc.top, rc.right, rc.top + 1), brush);
     FillRect(CRect(rc.left, rc.bottom - 1, rc.right, rc.bottom), brush);
     FillRect(CRect(rc.left, rc.top, rc.left + 1, rc.bottom), brush);
@@ -477,8 +488,7 @@ void CDC::InvertRect(const CRect& r)
 {
     CRect rc = r;
     rc.NormalizeRect();
-    if (!rc.IsRectEmpty())
-        DoInvertRect(rc);
+    if (!rc.IsRectEmpty()) DoInvertRect(rc);
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF c)
@@ -498,8 +508,7 @@ bool CDC::BeginPath()
 
 bool CDC::EndPath()
 {
-    if (!m_pathOpen)
-        return false;
+    if (!m_pathOpen) return false;
     m_pathOpen = false;
     return true;
 }
@@ -512,8 +521,7 @@ void CDC::AbortPath()
 
 bool CDC::CloseFigure()
 {
-    if (!m_pathOpen || m_path.IsEmpty())
-        return false;
+    if (!m_pathOpen || m_path.IsEmpty()) return false;
     m_path.Close();
     return true;
 }
@@ -521,25 +529,31 @@ bool CDC::CloseFigure()
 // Draws and consumes the closed path, as GDI does.
 bool CDC::UsePath(bool fill, bool stroke)
 {
-    if (m_pathOpen)
-        return false;
+    if (m_pathOpen) return false;
     CPathData p = std::move(m_path);
     m_path.Clear();
-    if (!p.IsEmpty())
-        DoPath(p, fill, stroke);
+    if (!p.IsEmpty()) DoPath(p, fill, stroke);
     return true;
 }
 
-bool CDC::FillPath() { return UsePath(true, false); }
+bool CDC::FillPath()
+{
+    return UsePath(true, false);
+}
 
-bool CDC::StrokePath() { return UsePath(false, true); }
+bool CDC::StrokePath()
+{
+    return UsePath(false, true);
+}
 
-bool CDC::StrokeAndFillPath() { return UsePath(true, true); }
+bool CDC::StrokeAndFillPath()
+{
+    return UsePath(true, true);
+}
 
 void CDC::DrawPath(const CPathData& path, bool fill, bool stroke)
 {
-    if (!path.IsEmpty())
-        DoPath(path, fill, stroke);
+    if (!path.IsEmpty()) DoPath(path, fill, stroke);
 }
 
 // --- Text --------------------------------------------------------------------
@@ -553,8 +567,7 @@ bool CDC::TextOut(int x, int y, const CString& text)
 {
     CPoint ref(x, y);
     bool update = (m_state.textAlign & TA_UPDATECP) != 0;
-    if (update)
-        ref = m_state.pos;
+    if (update) ref = m_state.pos;
     UINT saved = m_state.textAlign;
     m_state.textAlign &= ~TA_UPDATECP;
     if (IsMusicFontSelected())
@@ -564,20 +577,17 @@ bool CDC::TextOut(int x, int y, const CString& text)
     m_state.textAlign = saved;
     if (update) {
         // Only left-aligned text moves the position on; this is what callers rely on.
-        if ((saved & TA_HMASK) == TA_LEFT)
-            m_state.pos.x += GetTextExtent(text).cx;
+        if ((saved & TA_HMASK) == TA_LEFT) m_state.pos.x += GetTextExtent(text).cx;
     }
     return true;
 }
 
 CSize CDC::GetTextExtent(const CString& text) const
 {
-    if (IsMusicFontSelected())
-        return MusicTextExtent(text);
+    if (IsMusicFontSelected()) return MusicTextExtent(text);
     TEXTMETRIC tm;
     DoGetTextMetrics(m_state.font.LogFont(), &tm);
-    if (text.IsEmpty())
-        return {0, tm.tmHeight};
+    if (text.IsEmpty()) return {0, tm.tmHeight};
     CSize s = DoGetTextExtent(text, m_state.font.LogFont());
     return {s.cx, tm.tmHeight};
 }
@@ -588,18 +598,20 @@ namespace {
 // the em, since music fonts have no leading.
 // Bounded as the back ends bound text heights: a stored height can be any
 // 32-bit value, and no device draws a glyph of more than 16384 units.
-double MusicEm(const LOGFONT& lf) { return std::min(std::fabs(static_cast<double>(lf.lfHeight)), 16384.0); }
+double MusicEm(const LOGFONT& lf)
+{
+    return std::min(std::fabs(static_cast<double>(lf.lfHeight)), 16384.0);
+}
 
 // Music fonts reach a whole staff above the baseline and half of one below.
-constexpr double kMusicAscent = 1.0;   // em
-constexpr double kMusicDescent = 0.5;  // em
+constexpr double kMusicAscent = 1.0;  // em
+constexpr double kMusicDescent = 0.5; // em
 
-}  // namespace
+} // namespace
 
 bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
-    if (!tm)
-        return false;
+    if (!tm) return false;
     const LOGFONT& lf = m_state.font.LogFont();
     if (auto music = MusicFontFromFace(lf.lfFaceName)) {
         double em = MusicEm(lf);
@@ -623,8 +635,7 @@ CSize CDC::MusicTextExtent(const CString& text) const
     MusicFont font = *MusicFontFromFace(lf.lfFaceName);
     double space = MusicEm(lf) / 4;
     double w = 0;
-    for (char16_t ch : text.str())
-        w += GlyphService::Instance().Advance(font, ch) * space;
+    for (char16_t ch : text.str()) w += GlyphService::Instance().Advance(font, ch) * space;
     TEXTMETRIC tm;
     GetTextMetrics(&tm);
     return {RoundToInt(w), tm.tmHeight};
@@ -705,8 +716,7 @@ bool CDC::MusicTextOut(CPoint ref, const CString& text)
 
 int CDC::DrawText(const CString& text, CRect* rect, UINT format)
 {
-    if (!rect)
-        return 0;
+    if (!rect) return 0;
     CString s = text;
     if (!(format & DT_NOPREFIX)) {
         // '&' marks a mnemonic; "&&" is a literal ampersand.
@@ -759,8 +769,7 @@ int CDC::DrawText(const CString& text, CRect* rect, UINT format)
             } else {
                 lines.push_back(para);
             }
-            if (nl < 0)
-                break;
+            if (nl < 0) break;
             start = nl + 1;
         }
     }
@@ -769,8 +778,7 @@ int CDC::DrawText(const CString& text, CRect* rect, UINT format)
     int lineHeight = tm.tmHeight + tm.tmExternalLeading;
     int height = lineHeight * static_cast<int>(lines.size());
     int width = 0;
-    for (const auto& l : lines)
-        width = std::max(width, static_cast<int>(GetTextExtent(l).cx));
+    for (const auto& l : lines) width = std::max(width, static_cast<int>(GetTextExtent(l).cx));
     if (format & DT_CALCRECT) {
         rect->right = rect->left + width;
         rect->bottom = rect->top + height;
@@ -800,8 +808,7 @@ int CDC::DrawText(const CString& text, CRect* rect, UINT format)
         y += lineHeight;
     }
     SetTextAlign(savedAlign);
-    if (clip)
-        RestoreDC(-1);
+    if (clip) RestoreDC(-1);
     return height;
 }
 
@@ -809,27 +816,23 @@ int CDC::DrawText(const CString& text, CRect* rect, UINT format)
 
 void CDC::StretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop)
 {
-    if (pixels.IsEmpty() || pixels.stride < pixels.width || dst.Width() == 0 || dst.Height() == 0)
-        return;
+    if (pixels.IsEmpty() || pixels.stride < pixels.width || dst.Width() == 0 || dst.Height() == 0) return;
     CRect s = src;
     s.NormalizeRect();
     CRect bounds(0, 0, pixels.width, pixels.height);
     CRect clipped;
     // A source outside the pixels draws nothing rather than reading past them.
-    if (!clipped.IntersectRect(s, bounds) || clipped != s)
-        return;
+    if (!clipped.IntersectRect(s, bounds) || clipped != s) return;
     DoStretchPixels(dst, pixels, s, rop, std::nullopt);
 }
 
 bool CDC::BitBlt(int x, int y, int w, int h, const CBitmap& bmp, int sx, int sy, DWORD rop)
 {
-    if (bmp.IsEmpty() || w <= 0 || h <= 0)
-        return false;
+    if (bmp.IsEmpty() || w <= 0 || h <= 0) return false;
     // Clip the source to the bitmap and move the destination with it.
     int x0 = std::max(sx, 0), y0 = std::max(sy, 0);
     int x1 = std::min(sx + w, bmp.Width()), y1 = std::min(sy + h, bmp.Height());
-    if (x1 <= x0 || y1 <= y0)
-        return false;
+    if (x1 <= x0 || y1 <= y0) return false;
     CRect dst(x + (x0 - sx), y + (y0 - sy), x + (x1 - sx), y + (y1 - sy));
     DoStretchPixels(dst, bmp.View(), CRect(x0, y0, x1, y1), rop, std::nullopt);
     return true;
@@ -837,12 +840,10 @@ bool CDC::BitBlt(int x, int y, int w, int h, const CBitmap& bmp, int sx, int sy,
 
 bool CDC::StretchBlt(int x, int y, int w, int h, const CBitmap& bmp, int sx, int sy, int sw, int sh, DWORD rop)
 {
-    if (bmp.IsEmpty() || w == 0 || h == 0 || sw <= 0 || sh <= 0)
-        return false;
+    if (bmp.IsEmpty() || w == 0 || h == 0 || sw <= 0 || sh <= 0) return false;
     CRect src(sx, sy, sx + sw, sy + sh);
     CRect inside;
-    if (!inside.IntersectRect(src, CRect(0, 0, bmp.Width(), bmp.Height())) || inside != src)
-        return false;
+    if (!inside.IntersectRect(src, CRect(0, 0, bmp.Width(), bmp.Height())) || inside != src) return false;
     DoStretchPixels(CRect(x, y, x + w, y + h), bmp.View(), src, rop, std::nullopt);
     return true;
 }
@@ -850,12 +851,10 @@ bool CDC::StretchBlt(int x, int y, int w, int h, const CBitmap& bmp, int sx, int
 bool CDC::TransparentBlt(int x, int y, int w, int h, const CBitmap& bmp, int sx, int sy, int sw, int sh,
                          COLORREF transparent)
 {
-    if (bmp.IsEmpty() || w == 0 || h == 0 || sw <= 0 || sh <= 0)
-        return false;
+    if (bmp.IsEmpty() || w == 0 || h == 0 || sw <= 0 || sh <= 0) return false;
     CRect src(sx, sy, sx + sw, sy + sh);
     CRect inside;
-    if (!inside.IntersectRect(src, CRect(0, 0, bmp.Width(), bmp.Height())) || inside != src)
-        return false;
+    if (!inside.IntersectRect(src, CRect(0, 0, bmp.Width(), bmp.Height())) || inside != src) return false;
     DoStretchPixels(CRect(x, y, x + w, y + h), bmp.View(), src, SRCCOPY, transparent);
     return true;
 }

@@ -192,7 +192,7 @@ protected:
         int mapMode = MM_TEXT;
         CPoint windowOrg, viewportOrg;
         CSize windowExt{1, 1}, viewportExt{1, 1};
-        std::optional<CRect> clip;  // device units, as the device keeps it
+        std::optional<CRect> clip; // device units, as the device keeps it
     };
     const State& CurrentState() const { return m_state; }
 

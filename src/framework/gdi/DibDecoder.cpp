@@ -166,7 +166,8 @@ DibResult DecodeDib(const BYTE* data, std::size_t size, DibImage& out, std::size
     const bool fields = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     if (fields) {
-        if (bitCount != 16 && bitCount != 32) return Fail(DibResult::damaged, "bit fields need 16 or 32 bits per pixel");
+        if (bitCount != 16 && bitCount != 32)
+            return Fail(DibResult::damaged, "bit fields need 16 or 32 bits per pixel");
         // The masks follow a 40-byte header, or sit inside a larger one.
         const int count = compression == BI_ALPHABITFIELDS ? 4 : 3;
         if (headerSize == 40) {
@@ -231,8 +232,10 @@ DibResult DecodeDib(const BYTE* data, std::size_t size, DibImage& out, std::size
     if (!rle && stride * std::size_t(height - 1) + lastRow > room) return Fail(DibResult::truncated);
 
     try {
-        if (bitCount <= 8) img.indices.assign(std::size_t(width) * height, 0);
-        else img.pixels.assign(std::size_t(width) * height, 0);
+        if (bitCount <= 8)
+            img.indices.assign(std::size_t(width) * height, 0);
+        else
+            img.pixels.assign(std::size_t(width) * height, 0);
     } catch (const std::bad_alloc&) {
         return Fail(DibResult::tooLarge, TooLarge(width, height));
     }

@@ -45,11 +45,10 @@ const Substitute* Find(const CString& storedFace)
     CString face = storedFace;
     face.Trim();
     for (const auto& s : kSubstitutes)
-        if (face.CompareNoCase(CString(s.stored)) == 0)
-            return &s;
+        if (face.CompareNoCase(CString(s.stored)) == 0) return &s;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 CString SubstituteFace(const CString& storedFace)
 {
@@ -65,10 +64,8 @@ int SubstituteStretch(const CString& storedFace)
 
 int DrawnWeight(int lfWeight)
 {
-    if (lfWeight <= 0 || lfWeight == 300)
-        return 400;
-    if (lfWeight > 1000)
-        return 1000;
+    if (lfWeight <= 0 || lfWeight == 300) return 400;
+    if (lfWeight > 1000) return 1000;
     return lfWeight;
 }
 

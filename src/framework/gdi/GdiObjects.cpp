@@ -37,8 +37,7 @@ bool CBitmap::CreateBitmap(int width, int height, DWORD fill)
 
 bool CBitmap::CreateFromPixels(const CPixelView& view)
 {
-    if (view.IsEmpty() || view.stride < view.width || !CreateBitmap(view.width, view.height))
-        return false;
+    if (view.IsEmpty() || view.stride < view.width || !CreateBitmap(view.width, view.height)) return false;
     for (int y = 0; y < view.height; ++y)
         std::copy(view.bits + static_cast<size_t>(y) * view.stride,
                   view.bits + static_cast<size_t>(y) * view.stride + view.width,
@@ -48,15 +47,13 @@ bool CBitmap::CreateFromPixels(const CPixelView& view)
 
 DWORD CBitmap::GetPixel(int x, int y) const
 {
-    if (IsEmpty() || x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return 0;
+    if (IsEmpty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     return (*m_pixels)[static_cast<size_t>(y) * m_width + x];
 }
 
 void CBitmap::SetPixel(int x, int y, DWORD argb)
 {
-    if (IsEmpty() || x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return;
+    if (IsEmpty() || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
     (*m_pixels)[static_cast<size_t>(y) * m_width + x] = argb;
 }
 
@@ -79,8 +76,7 @@ bool CBrush::CreateHatchBrush(int hatch, COLORREF color)
 
 bool CBrush::CreatePatternBrush(const CBitmap& pattern)
 {
-    if (pattern.IsEmpty())
-        return false;
+    if (pattern.IsEmpty()) return false;
     *this = CBrush();
     m_style = BS_PATTERN;
     m_pattern = pattern;
@@ -90,13 +86,9 @@ bool CBrush::CreatePatternBrush(const CBitmap& pattern)
 bool CBrush::CreateBrushIndirect(const LOGBRUSH& lb)
 {
     switch (lb.lbStyle) {
-    case BS_NULL:
-        *this = Null();
-        return true;
-    case BS_HATCHED:
-        return CreateHatchBrush(static_cast<int>(lb.lbHatch), lb.lbColor);
-    default:
-        return CreateSolidBrush(lb.lbColor);
+    case BS_NULL: *this = Null(); return true;
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb.lbHatch), lb.lbColor);
+    default: return CreateSolidBrush(lb.lbColor);
     }
 }
 
@@ -110,8 +102,7 @@ CBrush CBrush::Null()
 
 bool CFont::CreateFontIndirect(const LOGFONT* lf)
 {
-    if (!lf)
-        return false;
+    if (!lf) return false;
     m_lf = *lf;
     return true;
 }
@@ -127,19 +118,16 @@ bool CFont::CreatePointFont(int nPointSize, const CString& face, int logPixelsY)
 
 int CFont::GetLogFont(LOGFONT* lf) const
 {
-    if (lf)
-        *lf = m_lf;
+    if (lf) *lf = m_lf;
     return 1;
 }
 
 CRect CPathData::Bounds() const
 {
-    if (m_elements.empty())
-        return {};
+    if (m_elements.empty()) return {};
     CRect r(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
     for (const auto& e : m_elements) {
-        if (e.op == Op::Close)
-            continue;
+        if (e.op == Op::Close) continue;
         r.left = std::min(r.left, e.pt.x);
         r.top = std::min(r.top, e.pt.y);
         r.right = std::max(r.right, e.pt.x);

@@ -15,8 +15,7 @@ public:
     bool CreatePen(int style, int width, COLORREF color);
     // Extended pen: PS_GEOMETRIC or PS_COSMETIC with a style, caps and joins;
     // a user style gives dash and gap lengths in logical units.
-    bool ExtCreatePen(int style, int width, const LOGBRUSH& brush, int styleCount = 0,
-                      const DWORD* styles = nullptr);
+    bool ExtCreatePen(int style, int width, const LOGBRUSH& brush, int styleCount = 0, const DWORD* styles = nullptr);
 
     int Style() const { return m_style & PS_STYLE_MASK; }
     int Flags() const { return m_style; }
@@ -52,7 +51,11 @@ public:
     bool CreateBitmap(int width, int height, DWORD fill = 0xFFFFFFFF);
     // Copies pixels given as a view.
     bool CreateFromPixels(const CPixelView& view);
-    void DeleteObject() { m_pixels.reset(); m_width = m_height = 0; }
+    void DeleteObject()
+    {
+        m_pixels.reset();
+        m_width = m_height = 0;
+    }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -114,7 +117,7 @@ public:
     enum class Op : BYTE { MoveTo, LineTo, BezierTo, Close };
     struct Element {
         Op op;
-        CPoint pt;  // for BezierTo: the three points follow as three elements
+        CPoint pt; // for BezierTo: the three points follow as three elements
         bool operator==(const Element&) const = default;
     };
 

@@ -6,8 +6,8 @@
 
 struct GlyphChartLayout {
     int columns = 16;
-    int cell = 64;      // square cell, device pixels
-    int title = 40;     // band at the top for the font's name
+    int cell = 64;  // square cell, device pixels
+    int title = 40; // band at the top for the font's name
     CSize Size(int codeCount) const;
 };
 

@@ -39,13 +39,10 @@ double SignedArea(const Polygon& p)
 
 void AddPolygon(CVectorPath& path, Polygon p)
 {
-    if (p.size() < 3)
-        return;
-    if (SignedArea(p) < 0)
-        std::reverse(p.begin(), p.end());
+    if (p.size() < 3) return;
+    if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
     path.MoveTo(p[0].first, p[0].second);
-    for (size_t i = 1; i < p.size(); ++i)
-        path.LineTo(p[i].first, p[i].second);
+    for (size_t i = 1; i < p.size(); ++i) path.LineTo(p[i].first, p[i].second);
     path.Close();
 }
 
@@ -65,13 +62,14 @@ void AddEllipse(CVectorPath& path, double cx, double cy, double rx, double ry)
 }
 
 // Points of a cubic from p0 to p3, without p0.
-void AddCubic(Polygon& out, std::pair<double, double> p0, std::pair<double, double> c1,
-              std::pair<double, double> c2, std::pair<double, double> p3)
+void AddCubic(Polygon& out, std::pair<double, double> p0, std::pair<double, double> c1, std::pair<double, double> c2,
+              std::pair<double, double> p3)
 {
     for (int i = 1; i <= 12; ++i) {
         double t = i / 12.0, u = 1 - t;
         double x = u * u * u * p0.first + 3 * u * u * t * c1.first + 3 * u * t * t * c2.first + t * t * t * p3.first;
-        double y = u * u * u * p0.second + 3 * u * u * t * c1.second + 3 * u * t * t * c2.second + t * t * t * p3.second;
+        double y =
+            u * u * u * p0.second + 3 * u * u * t * c1.second + 3 * u * t * t * c2.second + t * t * t * p3.second;
         out.emplace_back(x, y);
     }
 }
@@ -100,8 +98,7 @@ CVectorPath RhythmFlag(int style, int value)
     double stem = thick ? 0.2 : 0.12;
     double x = 0.2, top = 3.0;
     AddRect(path, x, 0, x + stem, top);
-    if (value == 0)
-        AddRect(path, x + 0.35, 0, x + 0.35 + stem, top);
+    if (value == 0) AddRect(path, x + 0.35, 0, x + 0.35 + stem, top);
     for (int k = 0; k < value - 1; ++k) {
         double y = top - k * 0.5;
         if (straight)
@@ -111,7 +108,10 @@ CVectorPath RhythmFlag(int style, int value)
     }
     // Feet tell the styles of one shape apart.
     switch (style) {
-    case 4: AddPolygon(path, {{x + stem / 2, -0.3}, {x + stem / 2 + 0.25, 0}, {x + stem / 2, 0.3}, {x + stem / 2 - 0.25, 0}}); break;
+    case 4:
+        AddPolygon(path,
+                   {{x + stem / 2, -0.3}, {x + stem / 2 + 0.25, 0}, {x + stem / 2, 0.3}, {x + stem / 2 - 0.25, 0}});
+        break;
     case 5: AddRect(path, x - 0.2, 0, x + stem + 0.2, 0.12); break;
     case 6: AddEllipse(path, x + stem / 2, 0, 0.22, 0.22); break;
     case 9: AddRect(path, x - 0.2, top - 0.12, x + stem + 0.2, top); break;
@@ -126,8 +126,7 @@ CVectorPath RestFlag(int value)
 {
     CVectorPath path;
     AddRect(path, 0.1, 2.0, 0.9, 2.4);
-    if (value == 0)
-        AddRect(path, 0.1, 2.5, 0.9, 2.9);
+    if (value == 0) AddRect(path, 0.1, 2.5, 0.9, 2.9);
     for (int k = 0; k < value - 1; ++k) {
         double y = 1.8 - k * 0.4;
         AddPolygon(path, {{0.3, y}, {0.8, y - 0.25}, {0.8, y - 0.4}, {0.3, y - 0.15}});
@@ -139,12 +138,9 @@ CVectorPath MakeOutline(const std::string& name)
 {
     CVectorPath path;
     int a = 0, b = 0;
-    if (std::sscanf(name.c_str(), "flag.%d.%d", &a, &b) == 2)
-        return RhythmFlag(a, b);
-    if (std::sscanf(name.c_str(), "flag.single.%d", &b) == 1)
-        return RhythmFlag(0, b);
-    if (std::sscanf(name.c_str(), "restflag.%d", &b) == 1)
-        return RestFlag(b);
+    if (std::sscanf(name.c_str(), "flag.%d.%d", &a, &b) == 2) return RhythmFlag(a, b);
+    if (std::sscanf(name.c_str(), "flag.single.%d", &b) == 1) return RhythmFlag(0, b);
+    if (std::sscanf(name.c_str(), "restflag.%d", &b) == 1) return RestFlag(b);
     if (name == "single.staff")
         AddRect(path, 0, -0.065, 4.0, 0.065);
     else if (name == "single.note")
@@ -156,26 +152,23 @@ CVectorPath MakeOutline(const std::string& name)
 
 double ParseNumber(const std::string& s, double fallback)
 {
-    if (s.empty() || s == "-")
-        return fallback;
+    if (s.empty() || s == "-") return fallback;
     return std::strtod(s.c_str(), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<MusicFont> MusicFontFromFace(const CString& face)
 {
     for (const auto& f : kFaces)
-        if (face.CompareNoCase(CString(f.face)) == 0)
-            return f.font;
+        if (face.CompareNoCase(CString(f.face)) == 0) return f.font;
     return std::nullopt;
 }
 
 const char* MusicFontFace(MusicFont font)
 {
     for (const auto& f : kFaces)
-        if (f.font == font)
-            return f.face;
+        if (f.font == font) return f.face;
     return "";
 }
 
@@ -189,21 +182,16 @@ GlyphService::GlyphService() : m_impl(new Impl)
     std::istringstream in(kMusicGlyphTable);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> col;
         std::stringstream ls(line);
         std::string cell;
-        while (std::getline(ls, cell, '\t'))
-            col.push_back(cell);
-        if (col.size() < 10)
-            continue;
+        while (std::getline(ls, cell, '\t')) col.push_back(cell);
+        if (col.size() < 10) continue;
         int font = -1;
         for (const auto& f : kFaces)
-            if (col[0].size() == 1 && col[0][0] == f.letter)
-                font = static_cast<int>(f.font);
-        if (font < 0)
-            continue;
+            if (col[0].size() == 1 && col[0][0] == f.letter) font = static_cast<int>(f.font);
+        if (font < 0) continue;
         GlyphInfo g;
         g.name = col[3];
         if (col[2] == "smufl") {
@@ -224,15 +212,13 @@ GlyphService::GlyphService() : m_impl(new Impl)
         g.top = ParseNumber(col[9], 0);
         if (g.kind == GlyphInfo::Kind::Path) {
             auto it = m_impl->outlines.find(g.name);
-            if (it == m_impl->outlines.end())
-                it = m_impl->outlines.emplace(g.name, MakeOutline(g.name)).first;
+            if (it == m_impl->outlines.end()) it = m_impl->outlines.emplace(g.name, MakeOutline(g.name)).first;
             const CVectorPath& p = it->second;
             if (!p.IsEmpty()) {
                 g.left = g.bottom = 1e9;
                 g.right = g.top = -1e9;
                 for (const auto& e : p.elements) {
-                    if (e.op == CVectorPath::Op::Close)
-                        continue;
+                    if (e.op == CVectorPath::Op::Close) continue;
                     g.left = std::min(g.left, e.x);
                     g.right = std::max(g.right, e.x);
                     g.bottom = std::min(g.bottom, e.y);
@@ -261,8 +247,7 @@ std::vector<int> GlyphService::Codes(MusicFont font) const
 {
     std::vector<int> codes;
     for (const auto& [key, g] : m_impl->glyphs)
-        if (key.first == static_cast<int>(font))
-            codes.push_back(key.second);
+        if (key.first == static_cast<int>(font)) codes.push_back(key.second);
     return codes;
 }
 
@@ -274,8 +259,7 @@ const CVectorPath* GlyphService::Outline(const std::string& name) const
 
 double GlyphService::Advance(MusicFont font, int code) const
 {
-    if (code == ' ')
-        return 1.0;
+    if (code == ' ') return 1.0;
     const GlyphInfo* g = Find(font, code);
     return g ? g->advance : 1.0;
 }

@@ -20,9 +20,9 @@ const char* MusicFontFace(MusicFont font);
 struct GlyphInfo {
     enum class Kind { Smufl, Path, Char };
     Kind kind = Kind::Smufl;
-    char32_t codepoint = 0;  // Bravura code point, or the character for Char
-    std::string name;        // SMuFL name, or the name of the outline of our own
-    double advance = 0;      // staff spaces
+    char32_t codepoint = 0; // Bravura code point, or the character for Char
+    std::string name;       // SMuFL name, or the name of the outline of our own
+    double advance = 0;     // staff spaces
     // Bounding box in staff spaces, y up from the baseline.
     double left = 0, bottom = 0, right = 0, top = 0;
 };

@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 namespace {
-std::string Pt(CPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string Pt(CPoint p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
 std::string Rc(const CRect& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -13,11 +16,10 @@ std::string Rc(const CRect& r)
 std::string Pts(const std::vector<CPoint>& pts)
 {
     std::string s;
-    for (const auto& p : pts)
-        s += " " + Pt(p);
+    for (const auto& p : pts) s += " " + Pt(p);
     return s;
 }
-}  // namespace
+} // namespace
 
 std::string ColorText(COLORREF c)
 {
@@ -47,13 +49,15 @@ int VirtualDeviceCaps(int index, int dpiX, int dpiY, CSize pixels)
     }
 }
 
-int CRecordingDC::GetDeviceCaps(int index) const { return VirtualDeviceCaps(index, m_dpiX, m_dpiY, m_pixels); }
+int CRecordingDC::GetDeviceCaps(int index) const
+{
+    return VirtualDeviceCaps(index, m_dpiX, m_dpiY, m_pixels);
+}
 
 std::string CRecordingDC::Joined() const
 {
     std::string s;
-    for (const auto& l : m_log)
-        s += l + "\n";
+    for (const auto& l : m_log) s += l + "\n";
     return s;
 }
 
@@ -62,7 +66,10 @@ void CRecordingDC::BeginGroup(const DrawGroup& group)
     Add(std::string("BeginGroup ") + group.kind + " " + std::to_string(group.index));
 }
 
-int CRecordingDC::CharWidth(const LOGFONT& lf) { return (std::abs(static_cast<int>(lf.lfHeight)) + 1) / 2; }
+int CRecordingDC::CharWidth(const LOGFONT& lf)
+{
+    return (std::abs(static_cast<int>(lf.lfHeight)) + 1) / 2;
+}
 
 std::string CRecordingDC::PenText() const
 {
@@ -73,24 +80,38 @@ std::string CRecordingDC::PenText() const
 std::string CRecordingDC::BrushText() const
 {
     const CBrush& b = CurrentState().brush;
-    if (b.IsNull())
-        return "brush(null)";
+    if (b.IsNull()) return "brush(null)";
     return "brush(" + std::to_string(b.Style()) + "," + ColorText(b.Color()) + ")";
 }
 
-void CRecordingDC::DoPolyline(const std::vector<CPoint>& pts) { Add("Polyline" + Pts(pts) + " " + PenText()); }
+void CRecordingDC::DoPolyline(const std::vector<CPoint>& pts)
+{
+    Add("Polyline" + Pts(pts) + " " + PenText());
+}
 void CRecordingDC::DoPolygon(const std::vector<CPoint>& pts)
 {
     Add("Polygon" + Pts(pts) + " " + PenText() + " " + BrushText());
 }
-void CRecordingDC::DoRectangle(const CRect& r) { Add("Rectangle " + Rc(r) + " " + PenText() + " " + BrushText()); }
-void CRecordingDC::DoEllipse(const CRect& r) { Add("Ellipse " + Rc(r) + " " + PenText() + " " + BrushText()); }
+void CRecordingDC::DoRectangle(const CRect& r)
+{
+    Add("Rectangle " + Rc(r) + " " + PenText() + " " + BrushText());
+}
+void CRecordingDC::DoEllipse(const CRect& r)
+{
+    Add("Ellipse " + Rc(r) + " " + PenText() + " " + BrushText());
+}
 void CRecordingDC::DoFillRect(const CRect& r, const CBrush& brush)
 {
     Add("FillRect " + Rc(r) + " " + ColorText(brush.Color()));
 }
-void CRecordingDC::DoInvertRect(const CRect& r) { Add("InvertRect " + Rc(r)); }
-void CRecordingDC::DoSetPixel(int x, int y, COLORREF c) { Add("SetPixel " + Pt({x, y}) + " " + ColorText(c)); }
+void CRecordingDC::DoInvertRect(const CRect& r)
+{
+    Add("InvertRect " + Rc(r));
+}
+void CRecordingDC::DoSetPixel(int x, int y, COLORREF c)
+{
+    Add("SetPixel " + Pt({x, y}) + " " + ColorText(c));
+}
 
 void CRecordingDC::DoPath(const CPathData& path, bool fill, bool stroke)
 {
@@ -104,10 +125,8 @@ void CRecordingDC::DoPath(const CPathData& path, bool fill, bool stroke)
         case CPathData::Op::Close: s += " Z"; break;
         }
     }
-    if (stroke)
-        s += " " + PenText();
-    if (fill)
-        s += " " + BrushText();
+    if (stroke) s += " " + PenText();
+    if (fill) s += " " + BrushText();
     Add(s);
 }
 
@@ -116,8 +135,8 @@ void CRecordingDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& fon
     char align[16];
     std::snprintf(align, sizeof align, "%u", CurrentState().textAlign);
     Add("TextOut " + Pt(ref) + " \"" + text.ToUtf8() + "\" font(" + font.lfFaceName.ToUtf8() + "," +
-        std::to_string(font.lfHeight) + "," + std::to_string(font.lfWeight) + "," +
-        std::to_string(font.lfEscapement) + ") align " + align + " " + ColorText(CurrentState().textColor));
+        std::to_string(font.lfHeight) + "," + std::to_string(font.lfWeight) + "," + std::to_string(font.lfEscapement) +
+        ") align " + align + " " + ColorText(CurrentState().textColor));
 }
 
 CSize CRecordingDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const
@@ -140,7 +159,10 @@ void VirtualTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)
     tm->tmWeight = font.lfWeight;
 }
 
-void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const { VirtualTextMetrics(font, tm); }
+void CRecordingDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
+{
+    VirtualTextMetrics(font, tm);
+}
 
 void CRecordingDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
                                    std::optional<COLORREF> transparent)

@@ -25,12 +25,14 @@ namespace {
 // The synthesizer's library is loaded when the first synthesizer is made:
 // it brings some sixty libraries of its own, which commands and programs
 // that never sound should not load at start.
+// clang-format off
 #define CORVIN_FLUID_FUNCTIONS(X)                                                                               \
     X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(new_fluid_synth)                 \
     X(delete_fluid_synth) X(fluid_synth_sfload) X(new_fluid_audio_driver) X(delete_fluid_audio_driver)         \
     X(fluid_set_log_function) X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure)         \
     X(fluid_synth_cc) X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend) \
     X(fluid_synth_all_notes_off) X(fluid_synth_write_s16)
+// clang-format on
 
 struct FluidLibrary {
 #define CORVIN_FLUID_POINTER(name) decltype(&::name) name = nullptr;
@@ -46,8 +48,8 @@ const FluidLibrary& Fluid()
         void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) throw std::runtime_error("the synthesizer library " + name + " cannot be loaded");
         FluidLibrary l;
-#define CORVIN_FLUID_LOOKUP(fn)                                                                        \
-    l.fn = reinterpret_cast<decltype(l.fn)>(::dlsym(handle, #fn));                                     \
+#define CORVIN_FLUID_LOOKUP(fn)                                                                                        \
+    l.fn = reinterpret_cast<decltype(l.fn)>(::dlsym(handle, #fn));                                                     \
     if (!l.fn) throw std::runtime_error("the synthesizer library " + name + " lacks " + std::string(#fn));
         CORVIN_FLUID_FUNCTIONS(CORVIN_FLUID_LOOKUP)
 #undef CORVIN_FLUID_LOOKUP
@@ -143,8 +145,10 @@ void FluidSynthSink::ShortMessage(std::uint32_t message)
     switch (status & 0xF0) {
     case 0x80: Fluid().fluid_synth_noteoff(m_synth, ch, d1); break;
     case 0x90:
-        if (d2 == 0) Fluid().fluid_synth_noteoff(m_synth, ch, d1);
-        else Fluid().fluid_synth_noteon(m_synth, ch, d1, d2);
+        if (d2 == 0)
+            Fluid().fluid_synth_noteoff(m_synth, ch, d1);
+        else
+            Fluid().fluid_synth_noteon(m_synth, ch, d1, d2);
         break;
     case 0xA0: Fluid().fluid_synth_key_pressure(m_synth, ch, d1, d2); break;
     case 0xB0: Fluid().fluid_synth_cc(m_synth, ch, d1, d2); break;

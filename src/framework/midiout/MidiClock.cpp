@@ -61,7 +61,10 @@ void ManualClock::AdvanceBy(std::uint64_t microseconds)
     }
 }
 
-std::uint64_t FreeRunningClock::Now() { return m_now; }
+std::uint64_t FreeRunningClock::Now()
+{
+    return m_now;
+}
 
 bool FreeRunningClock::WaitUntil(std::uint64_t t, std::unique_lock<std::mutex>&, std::condition_variable&)
 {

@@ -18,7 +18,11 @@ public:
     // caller's condition wakes it; returns whether the time was reached.
     virtual bool WaitUntil(std::uint64_t t, std::unique_lock<std::mutex>& lock, std::condition_variable& cv) = 0;
     // Wakes whatever waits on this clock (the manual clock needs it).
-    virtual void Attach(std::condition_variable* cv, std::mutex* lock) { (void)cv; (void)lock; }
+    virtual void Attach(std::condition_variable* cv, std::mutex* lock)
+    {
+        (void)cv;
+        (void)lock;
+    }
     // Forgets one waiter attached before; others sharing the clock stay.
     virtual void Detach(std::condition_variable* cv) { (void)cv; }
 };

@@ -17,7 +17,9 @@ constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WR
 class AlsaSequencerSink : public MidiSink {
 public:
     AlsaSequencerSink(snd_seq_t* seq, int port, snd_midi_event_t* coder, std::string name)
-        : m_seq(seq), m_port(port), m_coder(coder), m_name(std::move(name)) {}
+        : m_seq(seq), m_port(port), m_coder(coder), m_name(std::move(name))
+    {
+    }
     ~AlsaSequencerSink() override
     {
         snd_midi_event_free(m_coder);
@@ -107,10 +109,12 @@ std::shared_ptr<MidiSink> OpenOutputDevice(const MidiOutputDevice& device, std::
         return nullptr;
     }
     snd_seq_set_client_name(seq, "CorvinTab");
-    const int port = snd_seq_create_simple_port(seq, "CorvinTab output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int port =
+        snd_seq_create_simple_port(seq, "CorvinTab output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     snd_midi_event_t* coder = nullptr;
-    if (port < 0 || snd_seq_connect_to(seq, port, device.client, device.port) < 0 || snd_midi_event_new(16, &coder) < 0) {
+    if (port < 0 || snd_seq_connect_to(seq, port, device.client, device.port) < 0 ||
+        snd_midi_event_new(16, &coder) < 0) {
         snd_seq_close(seq);
         error = "Cannot connect to " + device.name;
         return nullptr;

@@ -11,7 +11,7 @@
 namespace midiout {
 
 struct MidiOutputDevice {
-    int id = 0;          // 0 the synthesizer, from 1 the sequencer ports in list order
+    int id = 0; // 0 the synthesizer, from 1 the sequencer ports in list order
     std::string name;
     int client = -1, port = -1; // sequencer address
 };

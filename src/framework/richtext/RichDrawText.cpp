@@ -115,7 +115,8 @@ void CRichDrawText::Draw(QPainter& painter, const CRect& rect, int zoom, double 
     double s = Scale(zoom, dpi);
     UseWidth(rect.Width() / s);
     painter.save();
-    if (rect.Height() > 0) painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
+    if (rect.Height() > 0)
+        painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
     painter.translate(rect.left, rect.top);
     painter.scale(s, s);
     QAbstractTextDocumentLayout::PaintContext ctx;

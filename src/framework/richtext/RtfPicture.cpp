@@ -1,8 +1,8 @@
 #include "framework/richtext/RtfPicture.h"
 
-#include "framework/richtext/RtfUnits.h"
-#include "framework/gdi/DibDecoder.h"
 #include "framework/core/ByteOrder.h"
+#include "framework/gdi/DibDecoder.h"
+#include "framework/richtext/RtfUnits.h"
 
 #include <QPainter>
 
@@ -65,11 +65,15 @@ QByteArray DibFromMetafile(const QByteArray& wmf)
         uint32_t words = U32(wmf, at);
         uint16_t fn = U16(wmf, at + 4);
         if (words < 3 || fn == 0) break;
-        qsizetype bytes = static_cast<qsizetype>(std::min<uint64_t>(words * 2ull, static_cast<uint64_t>(wmf.size() - at)));
+        qsizetype bytes =
+            static_cast<qsizetype>(std::min<uint64_t>(words * 2ull, static_cast<uint64_t>(wmf.size() - at)));
         qsizetype dibAt = -1;
-        if (fn == 0x0F43) dibAt = 28;      // StretchDIBits
-        else if (fn == 0x0B41) dibAt = 26; // DIBStretchBlt
-        else if (fn == 0x0940) dibAt = 22; // DIBBitBlt
+        if (fn == 0x0F43)
+            dibAt = 28; // StretchDIBits
+        else if (fn == 0x0B41)
+            dibAt = 26; // DIBStretchBlt
+        else if (fn == 0x0940)
+            dibAt = 22; // DIBBitBlt
         if (dibAt > 0 && bytes > dibAt + 12) return wmf.mid(at + dibAt, bytes - dibAt);
         at += bytes;
     }

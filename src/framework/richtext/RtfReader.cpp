@@ -22,14 +22,14 @@ namespace richtext {
 namespace {
 
 enum class Dest {
-    Text,        // visible text
-    Skip,        // ignored destination
+    Text, // visible text
+    Skip, // ignored destination
     FontTable,
     ColorTable,
     Pict,
     FieldInst,
-    Object,      // embedded object: only its \result is shown
-    Pn,          // old-style bullet definition
+    Object, // embedded object: only its \result is shown
+    Pn,     // old-style bullet definition
 };
 
 struct CharState {
@@ -73,8 +73,8 @@ private:
     void CloseGroup();
     void ControlWord(const std::u16string& word, bool hasParam, int param);
     void ControlSymbol(char16_t c);
-    void Byte(int byte);     // a character given as a code-page byte
-    void Char(char16_t c);   // a character already in Unicode
+    void Byte(int byte);   // a character given as a code-page byte
+    void Char(char16_t c); // a character already in Unicode
     bool SkippingFallback();
 
     void Emit(const QString& text);
@@ -98,7 +98,7 @@ private:
     size_t i_ = 0;
     QTextDocument& doc_;
     QTextCursor cur_;
-    QTextCursor edit_;  // holds the one edit of the whole text
+    QTextCursor edit_; // holds the one edit of the whole text
     std::vector<Group> stack_;
     size_t overflow_ = 0;
     bool groupStart_ = false;
@@ -145,11 +145,23 @@ private:
 // Lengths beyond 22 inches are damage, and would make the layout page on
 // for ever.
 constexpr int kMaxTwips = 22 * 1440;
-int Twips(int p) { return std::clamp(p, -kMaxTwips, kMaxTwips); }
-int Space(int p) { return std::clamp(p, 0, kMaxTwips); }
+int Twips(int p)
+{
+    return std::clamp(p, -kMaxTwips, kMaxTwips);
+}
+int Space(int p)
+{
+    return std::clamp(p, 0, kMaxTwips);
+}
 
-bool IsLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
 int HexValue(char16_t c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -243,7 +255,8 @@ RtfReadResult Parser::Run()
     while (start < s_.size() && (s_[start] == ' ' || s_[start] == '\r' || s_[start] == '\n' || s_[start] == '\t'))
         ++start;
     static const std::u16string_view kMagic = u"{\\rtf";
-    if (s_.substr(start, kMagic.size()) != kMagic) return {false, QStringLiteral("The text is not RTF (it does not begin with {\\rtf).")};
+    if (s_.substr(start, kMagic.size()) != kMagic)
+        return {false, QStringLiteral("The text is not RTF (it does not begin with {\\rtf).")};
 
     doc_.clear();
     // Reading is not something to undo.
@@ -292,8 +305,10 @@ RtfReadResult Parser::Run()
         } else if (c == '\r' || c == '\n') {
             // line breaks of the file are not text
         } else {
-            if (c <= 0xFF) Byte(c);
-            else Char(c);
+            if (c <= 0xFF)
+                Byte(c);
+            else
+                Char(c);
         }
     }
     // Missing closing braces: close what is open.
@@ -302,7 +317,8 @@ RtfReadResult Parser::Run()
     edit_.endEditBlock();
     doc_.setUndoRedoEnabled(undo);
     // Text cut before anything was read is a damaged file, not an empty text.
-    if (!ended && doc_.isEmpty()) return {false, QStringLiteral("The RTF text is truncated: it ends before any of its text.")};
+    if (!ended && doc_.isEmpty())
+        return {false, QStringLiteral("The RTF text is truncated: it ends before any of its text.")};
     // Every writer of files closes the outermost group: a file that does not
     // was cut, and what it holds is part of a text.
     if (!ended && end_ == RtfEnd::MustClose) {
@@ -384,8 +400,10 @@ void Parser::Byte(int byte)
         if (byte >= 0x20 || byte == '\t') Emit(Decode(byte)); // other control bytes are not text
         break;
     case Dest::FontTable:
-        if (byte == ';') CommitFont();
-        else fontName_ += CodePage(ansicpg_)[byte];
+        if (byte == ';')
+            CommitFont();
+        else
+            fontName_ += CodePage(ansicpg_)[byte];
         break;
     case Dest::ColorTable:
         if (byte == ';') CommitColor();
@@ -405,9 +423,12 @@ void Parser::Char(char16_t c)
     if (SkippingFallback()) return;
     groupStart_ = false;
     Group& g = G();
-    if (g.dest == Dest::Text) Emit(QString(QChar(c)));
-    else if (g.dest == Dest::FontTable) fontName_ += QChar(c);
-    else if (g.dest == Dest::FieldInst) fieldInst_ += QChar(c);
+    if (g.dest == Dest::Text)
+        Emit(QString(QChar(c)));
+    else if (g.dest == Dest::FontTable)
+        fontName_ += QChar(c);
+    else if (g.dest == Dest::FieldInst)
+        fieldInst_ += QChar(c);
 }
 
 void Parser::ControlSymbol(char16_t c)
@@ -441,9 +462,7 @@ void Parser::ControlSymbol(char16_t c)
         if (G().dest == Dest::Text) FinishParagraph(true);
         return;
     case '\t': Char('\t'); return;
-    default:
-        SkippingFallback();
-        return;
+    default: SkippingFallback(); return;
     }
 }
 
@@ -475,25 +494,33 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
     if (atStart && overflow_ == 0) {
         Dest d = Dest::Text;
         bool isDest = true;
-        if (w == u"fonttbl") d = Dest::FontTable;
-        else if (w == u"colortbl") d = Dest::ColorTable;
-        else if (w == u"pict") d = Dest::Pict;
-        else if (w == u"fldinst") d = Dest::FieldInst;
-        else if (w == u"object") d = Dest::Object;
-        else if (w == u"pn") d = Dest::Pn;
-        else if (w == u"fldrslt" || w == u"result" || w == u"field" || w == u"shppict") d = Dest::Text;
-        else if (w == u"pntext" || w == u"listtext" || w == u"info" || w == u"stylesheet" || w == u"header"
-                 || w == u"footer" || w == u"headerl" || w == u"headerr" || w == u"headerf" || w == u"footerl"
-                 || w == u"footerr" || w == u"footerf" || w == u"footnote" || w == u"annotation" || w == u"xe"
-                 || w == u"tc" || w == u"txe" || w == u"rxe" || w == u"bkmkstart" || w == u"bkmkend"
-                 || w == u"nonshppict" || w == u"themedata" || w == u"colorschememapping" || w == u"datastore"
-                 || w == u"latentstyles" || w == u"listtable" || w == u"listoverridetable" || w == u"rsidtbl"
-                 || w == u"generator" || w == u"filetbl" || w == u"revtbl" || w == u"xmlnstbl"
-                 || w == u"objdata" || w == u"objclass" || w == u"template" || w == u"author"
-                 || w == u"operator" || w == u"title")
+        if (w == u"fonttbl")
+            d = Dest::FontTable;
+        else if (w == u"colortbl")
+            d = Dest::ColorTable;
+        else if (w == u"pict")
+            d = Dest::Pict;
+        else if (w == u"fldinst")
+            d = Dest::FieldInst;
+        else if (w == u"object")
+            d = Dest::Object;
+        else if (w == u"pn")
+            d = Dest::Pn;
+        else if (w == u"fldrslt" || w == u"result" || w == u"field" || w == u"shppict")
+            d = Dest::Text;
+        else if (w == u"pntext" || w == u"listtext" || w == u"info" || w == u"stylesheet" || w == u"header" ||
+                 w == u"footer" || w == u"headerl" || w == u"headerr" || w == u"headerf" || w == u"footerl" ||
+                 w == u"footerr" || w == u"footerf" || w == u"footnote" || w == u"annotation" || w == u"xe" ||
+                 w == u"tc" || w == u"txe" || w == u"rxe" || w == u"bkmkstart" || w == u"bkmkend" ||
+                 w == u"nonshppict" || w == u"themedata" || w == u"colorschememapping" || w == u"datastore" ||
+                 w == u"latentstyles" || w == u"listtable" || w == u"listoverridetable" || w == u"rsidtbl" ||
+                 w == u"generator" || w == u"filetbl" || w == u"revtbl" || w == u"xmlnstbl" || w == u"objdata" ||
+                 w == u"objclass" || w == u"template" || w == u"author" || w == u"operator" || w == u"title")
             d = Dest::Skip;
-        else if (ignorable) d = Dest::Skip;
-        else isDest = false;
+        else if (ignorable)
+            d = Dest::Skip;
+        else
+            isDest = false;
         if (isDest) {
             if (g.dest == Dest::Skip) return; // nothing inside a skipped group comes back
             if (g.dest == Dest::Object && w != u"result") {
@@ -518,11 +545,26 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
             FlushText();
             g.dest = d;
             switch (d) {
-            case Dest::FontTable: fontName_.clear(); destDepth_ = stack_.size(); break;
-            case Dest::ColorTable: colors_.assign(1, QColor()); colorsStarted_ = false; break;
-            case Dest::Pict: pict_ = PictureData{}; destDepth_ = stack_.size(); break;
-            case Dest::FieldInst: fieldInst_.clear(); destDepth_ = stack_.size(); break;
-            case Dest::Pn: pnKind_ = 0; destDepth_ = stack_.size(); break;
+            case Dest::FontTable:
+                fontName_.clear();
+                destDepth_ = stack_.size();
+                break;
+            case Dest::ColorTable:
+                colors_.assign(1, QColor());
+                colorsStarted_ = false;
+                break;
+            case Dest::Pict:
+                pict_ = PictureData{};
+                destDepth_ = stack_.size();
+                break;
+            case Dest::FieldInst:
+                fieldInst_.clear();
+                destDepth_ = stack_.size();
+                break;
+            case Dest::Pn:
+                pnKind_ = 0;
+                destDepth_ = stack_.size();
+                break;
             default: break;
             }
             return;
@@ -546,24 +588,40 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         }
         return;
     case Dest::ColorTable:
-        if (w == u"red") red_ = std::clamp(p, 0, 255);
-        else if (w == u"green") green_ = std::clamp(p, 0, 255);
-        else if (w == u"blue") blue_ = std::clamp(p, 0, 255);
+        if (w == u"red")
+            red_ = std::clamp(p, 0, 255);
+        else if (w == u"green")
+            green_ = std::clamp(p, 0, 255);
+        else if (w == u"blue")
+            blue_ = std::clamp(p, 0, 255);
         return;
     case Dest::Pict:
-        if (w == u"pngblip") pict_.kind = PictureKind::Png;
-        else if (w == u"jpegblip") pict_.kind = PictureKind::Jpeg;
-        else if (w == u"dibitem") pict_.kind = PictureKind::Dib;
-        else if (w == u"wbitmap") pict_.kind = PictureKind::Ddb;
-        else if (w == u"wmetafile") pict_.kind = PictureKind::Wmf;
-        else if (w == u"emfblip") pict_.kind = PictureKind::Emf;
-        else if (w == u"macpict" || w == u"pmmetafile") pict_.kind = PictureKind::Other;
-        else if (w == u"picw") pict_.picw = p;
-        else if (w == u"pich") pict_.pich = p;
-        else if (w == u"picwgoal") pict_.goalw = p;
-        else if (w == u"pichgoal") pict_.goalh = p;
-        else if (w == u"picscalex") pict_.scalex = p;
-        else if (w == u"picscaley") pict_.scaley = p;
+        if (w == u"pngblip")
+            pict_.kind = PictureKind::Png;
+        else if (w == u"jpegblip")
+            pict_.kind = PictureKind::Jpeg;
+        else if (w == u"dibitem")
+            pict_.kind = PictureKind::Dib;
+        else if (w == u"wbitmap")
+            pict_.kind = PictureKind::Ddb;
+        else if (w == u"wmetafile")
+            pict_.kind = PictureKind::Wmf;
+        else if (w == u"emfblip")
+            pict_.kind = PictureKind::Emf;
+        else if (w == u"macpict" || w == u"pmmetafile")
+            pict_.kind = PictureKind::Other;
+        else if (w == u"picw")
+            pict_.picw = p;
+        else if (w == u"pich")
+            pict_.pich = p;
+        else if (w == u"picwgoal")
+            pict_.goalw = p;
+        else if (w == u"pichgoal")
+            pict_.goalh = p;
+        else if (w == u"picscalex")
+            pict_.scalex = p;
+        else if (w == u"picscaley")
+            pict_.scaley = p;
         else if (w == u"bin" && p > 0) {
             // Raw bytes follow; never past the end of the text.
             size_t n = std::min(static_cast<size_t>(p), s_.size() - i_);
@@ -571,32 +629,54 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
             i_ += n;
         }
         return;
-    case Dest::FieldInst:
-        return;
+    case Dest::FieldInst: return;
     case Dest::Pn:
-        if (w == u"pnlvlblt") pnKind_ = 1;
-        else if (w == u"pndec" || w == u"pnlvlbody") pnKind_ = pnKind_ == 1 ? 1 : 2;
+        if (w == u"pnlvlblt")
+            pnKind_ = 1;
+        else if (w == u"pndec" || w == u"pnlvlbody")
+            pnKind_ = pnKind_ == 1 ? 1 : 2;
         return;
     case Dest::Text: break;
     }
 
     // Text destination.
-    if (w == u"par") { FinishParagraph(true); return; }
-    if (w == u"line") { Char(0x2028); return; }
-    if (w == u"tab") { Char('\t'); return; }
+    if (w == u"par") {
+        FinishParagraph(true);
+        return;
+    }
+    if (w == u"line") {
+        Char(0x2028);
+        return;
+    }
+    if (w == u"tab") {
+        Char('\t');
+        return;
+    }
     if (w == u"page") {
         if (paraHasContent_ || !text_.isEmpty()) FinishParagraph(true);
         pendingBreak_ = true;
         return;
     }
-    if (w == u"cell" || w == u"nestcell") { EndCell(); return; }
-    if (w == u"row" || w == u"nestrow") { EndRow(); return; }
-    if (w == u"trowd") { cellx_.clear(); return; }
+    if (w == u"cell" || w == u"nestcell") {
+        EndCell();
+        return;
+    }
+    if (w == u"row" || w == u"nestrow") {
+        EndRow();
+        return;
+    }
+    if (w == u"trowd") {
+        cellx_.clear();
+        return;
+    }
     if (w == u"cellx") {
         if (cellx_.size() < 64) cellx_.push_back(Space(p));
         return;
     }
-    if (w == u"intbl") { g.para.intbl = true; return; }
+    if (w == u"intbl") {
+        g.para.intbl = true;
+        return;
+    }
     if (w == u"pard") {
         g.para = ParaState{};
         return;
@@ -605,18 +685,54 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         g.chr = CharState{};
         return;
     }
-    if (w == u"ql") { g.para.align = 0; return; }
-    if (w == u"qc") { g.para.align = 1; return; }
-    if (w == u"qr") { g.para.align = 2; return; }
-    if (w == u"qj" || w == u"qd") { g.para.align = 3; return; }
-    if (w == u"li") { g.para.li = Twips(p); return; }
-    if (w == u"ri") { g.para.ri = Twips(p); return; }
-    if (w == u"fi") { g.para.fi = Twips(p); return; }
-    if (w == u"sb") { g.para.sb = Space(p); return; }
-    if (w == u"sa") { g.para.sa = Space(p); return; }
-    if (w == u"tqr") { g.para.pendingTabType = 2; return; }
-    if (w == u"tqc") { g.para.pendingTabType = 1; return; }
-    if (w == u"tqdec") { g.para.pendingTabType = 3; return; }
+    if (w == u"ql") {
+        g.para.align = 0;
+        return;
+    }
+    if (w == u"qc") {
+        g.para.align = 1;
+        return;
+    }
+    if (w == u"qr") {
+        g.para.align = 2;
+        return;
+    }
+    if (w == u"qj" || w == u"qd") {
+        g.para.align = 3;
+        return;
+    }
+    if (w == u"li") {
+        g.para.li = Twips(p);
+        return;
+    }
+    if (w == u"ri") {
+        g.para.ri = Twips(p);
+        return;
+    }
+    if (w == u"fi") {
+        g.para.fi = Twips(p);
+        return;
+    }
+    if (w == u"sb") {
+        g.para.sb = Space(p);
+        return;
+    }
+    if (w == u"sa") {
+        g.para.sa = Space(p);
+        return;
+    }
+    if (w == u"tqr") {
+        g.para.pendingTabType = 2;
+        return;
+    }
+    if (w == u"tqc") {
+        g.para.pendingTabType = 1;
+        return;
+    }
+    if (w == u"tqdec") {
+        g.para.pendingTabType = 3;
+        return;
+    }
     if (w == u"tx" || w == u"tb") {
         if (g.para.tabs.size() < 64) {
             QTextOption::TabType t = g.para.pendingTabType == 2   ? QTextOption::RightTab
@@ -628,38 +744,107 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         g.para.pendingTabType = 0;
         return;
     }
-    if (w == u"ls") { g.para.list = 1; return; }
-    if (w == u"b") { g.chr.bold = on != 0; return; }
-    if (w == u"i") { g.chr.italic = on != 0; return; }
+    if (w == u"ls") {
+        g.para.list = 1;
+        return;
+    }
+    if (w == u"b") {
+        g.chr.bold = on != 0;
+        return;
+    }
+    if (w == u"i") {
+        g.chr.italic = on != 0;
+        return;
+    }
     if (w == u"ul" || w == u"uld" || w == u"uldb" || w == u"ulw" || w == u"uldash" || w == u"ulth" || w == u"ulwave") {
         g.chr.underline = on != 0;
         return;
     }
-    if (w == u"ulnone") { g.chr.underline = false; return; }
-    if (w == u"strike" || w == u"striked") { g.chr.strike = on != 0; return; }
-    if (w == u"f") { g.chr.font = p; return; }
-    if (w == u"fs") { g.chr.sizeHalf = hasParam && p > 0 ? std::min(p, 3276) : 24; return; }
-    if (w == u"cf") { g.chr.fg = std::max(p, 0); return; }
-    if (w == u"highlight" || w == u"cb" || w == u"chcbpat") { g.chr.bg = std::max(p, 0); return; }
-    if (w == u"super") { g.chr.vertical = 1; return; }
-    if (w == u"sub") { g.chr.vertical = 2; return; }
-    if (w == u"nosupersub") { g.chr.vertical = 0; return; }
-    if (w == u"uc") { g.uc = std::clamp(p, 0, 16); return; }
-    if (w == u"deff") { deff_ = p; return; }
+    if (w == u"ulnone") {
+        g.chr.underline = false;
+        return;
+    }
+    if (w == u"strike" || w == u"striked") {
+        g.chr.strike = on != 0;
+        return;
+    }
+    if (w == u"f") {
+        g.chr.font = p;
+        return;
+    }
+    if (w == u"fs") {
+        g.chr.sizeHalf = hasParam && p > 0 ? std::min(p, 3276) : 24;
+        return;
+    }
+    if (w == u"cf") {
+        g.chr.fg = std::max(p, 0);
+        return;
+    }
+    if (w == u"highlight" || w == u"cb" || w == u"chcbpat") {
+        g.chr.bg = std::max(p, 0);
+        return;
+    }
+    if (w == u"super") {
+        g.chr.vertical = 1;
+        return;
+    }
+    if (w == u"sub") {
+        g.chr.vertical = 2;
+        return;
+    }
+    if (w == u"nosupersub") {
+        g.chr.vertical = 0;
+        return;
+    }
+    if (w == u"uc") {
+        g.uc = std::clamp(p, 0, 16);
+        return;
+    }
+    if (w == u"deff") {
+        deff_ = p;
+        return;
+    }
     if (w == u"ansicpg") {
         // Single-byte pages only; the others keep 1252.
         if (p == 874 || (p >= 1250 && p <= 1258)) ansicpg_ = p;
         return;
     }
-    if (w == u"emdash") { Char(0x2014); return; }
-    if (w == u"endash") { Char(0x2013); return; }
-    if (w == u"bullet") { Char(0x2022); return; }
-    if (w == u"lquote") { Char(0x2018); return; }
-    if (w == u"rquote") { Char(0x2019); return; }
-    if (w == u"ldblquote") { Char(0x201C); return; }
-    if (w == u"rdblquote") { Char(0x201D); return; }
-    if (w == u"emspace") { Char(0x2003); return; }
-    if (w == u"enspace") { Char(0x2002); return; }
+    if (w == u"emdash") {
+        Char(0x2014);
+        return;
+    }
+    if (w == u"endash") {
+        Char(0x2013);
+        return;
+    }
+    if (w == u"bullet") {
+        Char(0x2022);
+        return;
+    }
+    if (w == u"lquote") {
+        Char(0x2018);
+        return;
+    }
+    if (w == u"rquote") {
+        Char(0x2019);
+        return;
+    }
+    if (w == u"ldblquote") {
+        Char(0x201C);
+        return;
+    }
+    if (w == u"rdblquote") {
+        Char(0x201D);
+        return;
+    }
+    if (w == u"emspace") {
+        Char(0x2003);
+        return;
+    }
+    if (w == u"enspace") {
+        Char(0x2002);
+        return;
+    }
     // Everything else (\viewkind, \lang, \margl, \sectd, \sect, ...) changes
     // nothing that is shown.
 }
@@ -794,9 +979,9 @@ void Parser::BeginContent()
                 QTextCursor c(table_->firstCursorPosition());
                 c.movePosition(QTextCursor::PreviousBlock);
                 QTextBlock empty = c.block(), prev = empty.previous();
-                if (empty.length() <= 1 && !c.currentTable() && prev.isValid()
-                    && prev.position() + prev.length() == empty.position()
-                    && QTextCursor(prev).currentFrame() == doc_.rootFrame()) {
+                if (empty.length() <= 1 && !c.currentTable() && prev.isValid() &&
+                    prev.position() + prev.length() == empty.position() &&
+                    QTextCursor(prev).currentFrame() == doc_.rootFrame()) {
                     c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
                     c.removeSelectedText();
                 }
@@ -859,7 +1044,8 @@ void Parser::FinishParagraph(bool newBlock)
         QTextListFormat::Style style = list == 1 ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
         QTextBlock prev = cur_.block().previous();
         QTextList* l = prev.isValid() ? prev.textList() : nullptr;
-        if (l && l->format().style() == style) l->add(cur_.block());
+        if (l && l->format().style() == style)
+            l->add(cur_.block());
         else {
             QTextListFormat lf;
             lf.setStyle(style);

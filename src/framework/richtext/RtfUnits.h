@@ -10,7 +10,13 @@ namespace richtext {
 constexpr double kLayoutDpi = 96.0;
 constexpr double kTwipsPerPx = 1440.0 / kLayoutDpi;
 
-inline qreal TwipsToPx(int twips) { return twips / kTwipsPerPx; }
-inline int PxToTwips(qreal px) { return static_cast<int>(std::lround(px * kTwipsPerPx)); }
+inline qreal TwipsToPx(int twips)
+{
+    return twips / kTwipsPerPx;
+}
+inline int PxToTwips(qreal px)
+{
+    return static_cast<int>(std::lround(px * kTwipsPerPx));
+}
 
 } // namespace richtext

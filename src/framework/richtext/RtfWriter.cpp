@@ -86,11 +86,11 @@ void Writer::CollectFormat(const QTextCharFormat& f)
 {
     QString face = Face(f);
     if (!face.isEmpty() && FontIndex(face) < 0) fonts_.push_back(face);
-    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-        && ColorIndex(f.foreground().color()) < 0)
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush &&
+        ColorIndex(f.foreground().color()) < 0)
         colors_.push_back(f.foreground().color());
-    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
-        && ColorIndex(f.background().color()) < 0)
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush &&
+        ColorIndex(f.background().color()) < 0)
         colors_.push_back(f.background().color());
 }
 
@@ -104,8 +104,10 @@ void Writer::CollectBlock(const QTextBlock& b)
 void Writer::CollectFrame(QTextFrame* frame)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        if (QTextFrame* child = it.currentFrame()) CollectFrame(child);
-        else CollectBlock(it.currentBlock());
+        if (QTextFrame* child = it.currentFrame())
+            CollectFrame(child);
+        else
+            CollectBlock(it.currentBlock());
     }
 }
 
@@ -165,8 +167,8 @@ std::string Writer::Run()
     }
     out_ += "}\n{\\colortbl ;";
     for (const QColor& c : colors_)
-        out_ += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) + "\\blue"
-                + std::to_string(c.blue()) + ";";
+        out_ += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) + "\\blue" +
+                std::to_string(c.blue()) + ";";
     out_ += "}\n";
     WriteFrame(doc_.rootFrame(), false);
     out_ += "}\n";
@@ -181,8 +183,10 @@ void Writer::WriteFrame(QTextFrame* frame, bool inTable)
         QTextBlock block = it.currentBlock();
         ++it;
         if (child) {
-            if (auto* table = qobject_cast<QTextTable*>(child); table && !inTable) WriteTable(table);
-            else WriteFrame(child, inTable); // nested frames are written flat
+            if (auto* table = qobject_cast<QTextTable*>(child); table && !inTable)
+                WriteTable(table);
+            else
+                WriteFrame(child, inTable); // nested frames are written flat
         } else {
             WriteBlock(block, inTable, it.atEnd());
         }
@@ -217,8 +221,10 @@ void Writer::WriteTable(QTextTable* table)
                 QTextFrame* child = it.currentFrame();
                 QTextBlock block = it.currentBlock();
                 ++it;
-                if (child) WriteFrame(child, true);
-                else WriteBlock(block, true, it.atEnd());
+                if (child)
+                    WriteFrame(child, true);
+                else
+                    WriteBlock(block, true, it.atEnd());
             }
             out_ += "\\cell\n";
         }
@@ -233,10 +239,14 @@ void Writer::WriteBlock(const QTextBlock& b, bool inTable, bool last)
     out_ += "\\pard";
     if (inTable) out_ += "\\intbl";
     Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) out_ += "\\qc";
-    else if (a & Qt::AlignRight) out_ += "\\qr";
-    else if (a & Qt::AlignJustify) out_ += "\\qj";
-    else out_ += "\\ql";
+    if (a & Qt::AlignHCenter)
+        out_ += "\\qc";
+    else if (a & Qt::AlignRight)
+        out_ += "\\qr";
+    else if (a & Qt::AlignJustify)
+        out_ += "\\qj";
+    else
+        out_ += "\\ql";
     auto twips = [&](const char* word, qreal px) {
         int t = PxToTwips(px);
         if (t != 0) out_ += std::string("\\") + word + std::to_string(t);
@@ -247,16 +257,19 @@ void Writer::WriteBlock(const QTextBlock& b, bool inTable, bool last)
     twips("sb", bf.topMargin());
     twips("sa", bf.bottomMargin());
     for (const QTextOption::Tab& t : bf.tabPositions()) {
-        if (t.type == QTextOption::RightTab) out_ += "\\tqr";
-        else if (t.type == QTextOption::CenterTab) out_ += "\\tqc";
-        else if (t.type == QTextOption::DelimiterTab) out_ += "\\tqdec";
+        if (t.type == QTextOption::RightTab)
+            out_ += "\\tqr";
+        else if (t.type == QTextOption::CenterTab)
+            out_ += "\\tqc";
+        else if (t.type == QTextOption::DelimiterTab)
+            out_ += "\\tqdec";
         out_ += "\\tx" + std::to_string(PxToTwips(t.position));
     }
     if (QTextList* list = b.textList()) {
         // Both forms: the text for readers without lists, and the definition.
         if (list->format().style() == QTextListFormat::ListDecimal) {
-            out_ += "{\\pntext " + std::to_string(list->itemNumber(b) + 1)
-                    + ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent0{\\pntxta .}}";
+            out_ += "{\\pntext " + std::to_string(list->itemNumber(b) + 1) +
+                    ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent0{\\pntxta .}}";
         } else {
             std::string f = std::to_string(symbolFont_ < 0 ? 0 : symbolFont_);
             out_ += "{\\pntext\\f" + f + "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb\\'B7}}";
@@ -313,8 +326,8 @@ void Writer::WritePicture(const QTextImageFormat& f)
     img.save(&buf, "PNG");
     qreal w = f.width() > 0 ? f.width() : img.width();
     qreal h = f.height() > 0 ? f.height() : img.height();
-    out_ += "{\\pict\\pngblip\\picw" + std::to_string(img.width()) + "\\pich" + std::to_string(img.height())
-            + "\\picwgoal" + std::to_string(PxToTwips(w)) + "\\pichgoal" + std::to_string(PxToTwips(h)) + "\n";
+    out_ += "{\\pict\\pngblip\\picw" + std::to_string(img.width()) + "\\pich" + std::to_string(img.height()) +
+            "\\picwgoal" + std::to_string(PxToTwips(w)) + "\\pichgoal" + std::to_string(PxToTwips(h)) + "\n";
     static const char* kHex = "0123456789abcdef";
     for (qsizetype k = 0; k < png.size(); ++k) {
         unsigned char c = static_cast<unsigned char>(png[k]);

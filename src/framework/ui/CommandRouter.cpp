@@ -60,8 +60,7 @@ void CommandRouter::CreateActions(QWidget* owner)
         if (info.id == 0) continue;
         auto* action = new QAction(QString::fromStdString(info.text), owner);
         QList<QKeySequence> keys;
-        for (const std::string& k : info.keys)
-            keys << QKeySequence(QString::fromStdString(k));
+        for (const std::string& k : info.keys) keys << QKeySequence(QString::fromStdString(k));
         action->setShortcuts(keys);
         action->setStatusTip(QString::fromStdString(info.status));
         action->setToolTip(QString::fromStdString(info.tooltip.empty() ? info.status : info.tooltip));

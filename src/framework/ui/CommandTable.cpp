@@ -86,8 +86,7 @@ std::vector<std::string> CommandTable::Menus() const
     for (const CommandInfo& e : m_entries) {
         if (e.menu.empty()) continue;
         bool seen = false;
-        for (const std::string& m : menus)
-            seen = seen || m == e.menu;
+        for (const std::string& m : menus) seen = seen || m == e.menu;
         if (!seen) menus.push_back(e.menu);
     }
     return menus;

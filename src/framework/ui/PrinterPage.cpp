@@ -12,16 +12,11 @@ namespace {
 QPageSize::PageSizeId PaperId(int code)
 {
     switch (code) {
-    case 1:
-        return QPageSize::Letter;
-    case 5:
-        return QPageSize::Legal;
-    case 8:
-        return QPageSize::A3;
-    case 11:
-        return QPageSize::A5;
-    default:
-        return QPageSize::A4;
+    case 1: return QPageSize::Letter;
+    case 5: return QPageSize::Legal;
+    case 8: return QPageSize::A3;
+    case 11: return QPageSize::A5;
+    default: return QPageSize::A4;
     }
 }
 

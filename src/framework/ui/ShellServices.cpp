@@ -41,8 +41,7 @@ bool QtShell::Open(const CString& target)
                         kPromptYesNo) != kAnswerYes)
             return false;
         break;
-    case OpenCheck::kOpen:
-        break;
+    case OpenCheck::kOpen: break;
     }
     const QUrl url(t, QUrl::StrictMode);
     if (url.isValid() && url.scheme().size() > 1 && url.scheme().toLower() != "file")

@@ -51,28 +51,20 @@ IUiPrompts*& Installed()
 QMessageBox::StandardButtons ButtonsFor(int buttons)
 {
     switch (buttons) {
-    case kPromptOkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case kPromptYesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case kPromptYesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    default:
-        return QMessageBox::Ok;
+    case kPromptOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case kPromptYesNo: return QMessageBox::Yes | QMessageBox::No;
+    case kPromptYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default: return QMessageBox::Ok;
     }
 }
 
 int AnswerFor(int button)
 {
     switch (button) {
-    case QMessageBox::Cancel:
-        return kAnswerCancel;
-    case QMessageBox::Yes:
-        return kAnswerYes;
-    case QMessageBox::No:
-        return kAnswerNo;
-    default:
-        return kAnswerOk;
+    case QMessageBox::Cancel: return kAnswerCancel;
+    case QMessageBox::Yes: return kAnswerYes;
+    case QMessageBox::No: return kAnswerNo;
+    default: return kAnswerOk;
     }
 }
 
@@ -123,8 +115,7 @@ QString QtNameFilter(const QString& barFilter)
         const QString name = parts[i].trimmed();
         if (name.isEmpty()) break;
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-        for (QString& p : patterns)
-            p = p.trimmed();
+        for (QString& p : patterns) p = p.trimmed();
         // The description already names its patterns in brackets or not.
         const QString base = name.contains('(') ? name.left(name.indexOf('(')).trimmed() : name;
         filters << QString("%1 (%2)").arg(base, patterns.join(' '));

@@ -13,11 +13,17 @@ bool IsXmlChar(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-std::string Utf8(const CString& s) { return XMLWriter::EscapeAttribute(s); }
+std::string Utf8(const CString& s)
+{
+    return XMLWriter::EscapeAttribute(s);
+}
 
 } // namespace
 
-XMLWriter::~XMLWriter() { Close(); }
+XMLWriter::~XMLWriter()
+{
+    Close();
+}
 
 bool XMLWriter::Open(const std::string& utf8Path)
 {
@@ -107,7 +113,10 @@ std::string XMLWriter::EscapeAttribute(const CString& value)
     return out;
 }
 
-void XMLWriter::AddAttribute(const CString& name, const CString& value) { m_attributes.Add(name, value); }
+void XMLWriter::AddAttribute(const CString& name, const CString& value)
+{
+    m_attributes.Add(name, value);
+}
 
 void XMLWriter::AddIntAttribute(const CString& name, int value)
 {
@@ -133,8 +142,10 @@ void XMLWriter::OpenElement(const CString& name)
     if (m_startTagOpen) Put("\n");
     PutTabs(m_stack.GetSize());
     const std::string tag = Utf8(name);
-    if (m_attributes.IsEmpty()) Put("<" + tag + ">");
-    else Put("<" + tag + " " + PendingAttributes() + ">");
+    if (m_attributes.IsEmpty())
+        Put("<" + tag + ">");
+    else
+        Put("<" + tag + " " + PendingAttributes() + ">");
     m_startTagOpen = true;
 }
 
@@ -174,7 +185,10 @@ void XMLWriter::WriteElement(const CString& name, const CString& text)
     CloseElement();
 }
 
-void XMLWriter::WriteIntElement(const CString& name, int value) { WriteElement(name, CString::Formatted("%d", value)); }
+void XMLWriter::WriteIntElement(const CString& name, int value)
+{
+    WriteElement(name, CString::Formatted("%d", value));
+}
 
 void XMLWriter::WriteEmptyElement(const CString& name)
 {
@@ -210,4 +224,7 @@ void XMLWriter::WriteWordsDirection(const CString& text, const CString& placemen
     CloseElement(u"direction");
 }
 
-void XMLWriter::WriteRaw(const std::string& utf8) { Put(utf8); }
+void XMLWriter::WriteRaw(const std::string& utf8)
+{
+    Put(utf8);
+}

@@ -57,8 +57,7 @@ struct Tune {
 int ReadNumber(const std::string& s, std::size_t& i, int cap = 100000)
 {
     int n = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-        n = std::min(n * 10 + (s[i++] - '0'), cap);
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = std::min(n * 10 + (s[i++] - '0'), cap);
     return n;
 }
 
@@ -88,8 +87,7 @@ int FifthsOfKey(const std::string& text, bool& ok)
     else if (i < k.size() && k[i] == 'b')
         fifths -= 7, ++i;
     std::string mode;
-    while (i < k.size() && k[i] == ' ')
-        ++i;
+    while (i < k.size() && k[i] == ' ') ++i;
     while (i < k.size() && std::isalpha(static_cast<unsigned char>(k[i])))
         mode += static_cast<char>(std::tolower(static_cast<unsigned char>(k[i++])));
     if (mode == "m" || mode.rfind("min", 0) == 0 || mode.rfind("aeo", 0) == 0)
@@ -256,13 +254,9 @@ void Parser::Field(char name, const std::string& raw, bool body)
         m_fifths = fifths;
         return;
     }
-    case 'V':
-        SelectVoice(value);
-        return;
-    case 'X':
-        return;
-    default:
-        Warn(std::string("skipped the field ") + name + ":");
+    case 'V': SelectVoice(value); return;
+    case 'X': return;
+    default: Warn(std::string("skipped the field ") + name + ":");
     }
 }
 
@@ -319,8 +313,7 @@ int Parser::ReadPitch(const std::string& s, std::size_t& i, bool& ok)
         return 0;
     const int step = steps[std::toupper(static_cast<unsigned char>(c)) - 'A'];
     ++i;
-    while (i < s.size() && (s[i] == '\'' || s[i] == ','))
-        base += s[i++] == '\'' ? 12 : -12;
+    while (i < s.size() && (s[i] == '\'' || s[i] == ',')) base += s[i++] == '\'' ? 12 : -12;
     if (explicitAlter)
         m_barAccidentals[base] = alter;
     else if (auto it = m_barAccidentals.find(base); it != m_barAccidentals.end())
@@ -485,8 +478,7 @@ void Parser::Body(const std::string& s)
         }
         if (c == '>' || c == '<') {
             int n = 0;
-            while (i < s.size() && s[i] == c && n < 3)
-                ++n, ++i;
+            while (i < s.size() && s[i] == c && n < 3) ++n, ++i;
             m_broken = c == '>' ? n : -n;
             continue;
         }
@@ -778,8 +770,7 @@ int CAbcImport::ImportText(const std::string& text, const std::string& name)
     }
     if (sections.empty()) return Fail(CString::FromUtf8(name + ": no notes in this file"));
     const int added = static_cast<int>(sections.size());
-    for (auto& s : sections)
-        AppendImportedSection(*m_document, std::move(s));
+    for (auto& s : sections) AppendImportedSection(*m_document, std::move(s));
     m_document->SetModifiedFlag();
     return added;
 }

@@ -65,7 +65,10 @@ CString OrnamentSign(int low)
 
 // Value, dot and tuplet: the timing pass keeps a flag-group mark above
 // them, which is no rhythm a reader needs to be told of.
-int BrailleRhythm(const nChord& c) { return c.rhythm & 0xFF; }
+int BrailleRhythm(const nChord& c)
+{
+    return c.rhythm & 0xFF;
+}
 
 CString RhythmText(int rhythm)
 {
@@ -215,7 +218,10 @@ void WriteTextDump(CSystemArray&, CInstrumentDlg& d, CTextDumpWriter& out, const
     countLines(2);
 }
 
-void InstallBrailleTextWriter() { SetInstrumentTextWriter(WriteTextDump); }
+void InstallBrailleTextWriter()
+{
+    SetInstrumentTextWriter(WriteTextDump);
+}
 
 namespace {
 const bool kInstalled = (InstallBrailleTextWriter(), true);
@@ -226,8 +232,8 @@ bool ExportBraille(CPellarkDoc& doc, const std::string& path, const DumpPage& pa
     InstallBrailleTextWriter();
     try {
         CSystemArray* section = doc.GetCurrentSection();
-        const std::string stem =
-            doc.GetPathName().empty() ? std::string("Untitled") : std::filesystem::path(doc.GetPathName()).stem().string();
+        const std::string stem = doc.GetPathName().empty() ? std::string("Untitled")
+                                                           : std::filesystem::path(doc.GetPathName()).stem().string();
         CTextDumpWriter out;
         out.Write(CString("Corvin file: ") + CString(stem) + CString(".plk [V:") + CString(kProgramVersion) +
                   CString("]\n"));

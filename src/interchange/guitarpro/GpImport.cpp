@@ -49,7 +49,8 @@ std::string Fmt(const char* fmt, long long a, long long b = 0, long long c = 0)
 int TupletCode(int n)
 {
     switch (n) {
-    case 3: case 6: return 1;
+    case 3:
+    case 6: return 1;
     case 5: return 2;
     case 7: return 3;
     case 9: return 4;
@@ -80,7 +81,9 @@ struct Header {
 class Parser {
 public:
     Parser(const std::uint8_t* data, std::size_t size, gp_import& out, std::ostream* trace)
-        : m_p(data), m_n(size), m_out(out), m_trace(trace) {}
+        : m_p(data), m_n(size), m_out(out), m_trace(trace)
+    {
+    }
 
     void Run();
     std::string version;
@@ -92,12 +95,20 @@ private:
     void Need(std::size_t k, const char* what)
     {
         if (k > Remaining())
-            Throw(gp_failure::read_error,
-                  std::string("file ends inside ") + what + Fmt(" at offset %lld (%lld bytes needed, %lld left)",
-                                                                 (long long)m_pos, (long long)k, (long long)Remaining()));
+            Throw(gp_failure::read_error, std::string("file ends inside ") + what +
+                                              Fmt(" at offset %lld (%lld bytes needed, %lld left)", (long long)m_pos,
+                                                  (long long)k, (long long)Remaining()));
     }
-    void Skip(std::size_t k, const char* what) { Need(k, what); m_pos += k; }
-    int Byte(const char* what) { Need(1, what); return m_p[m_pos++]; }
+    void Skip(std::size_t k, const char* what)
+    {
+        Need(k, what);
+        m_pos += k;
+    }
+    int Byte(const char* what)
+    {
+        Need(1, what);
+        return m_p[m_pos++];
+    }
     int SByte(const char* what) { return static_cast<std::int8_t>(Byte(what)); }
     bool Bool(const char* what) { return Byte(what) != 0; }
     int Short(const char* what)
@@ -118,12 +129,13 @@ private:
     void NeedRecords(long long count, std::size_t minBytes, const char* what)
     {
         if (count > 0 && static_cast<unsigned long long>(count) * minBytes > Remaining())
-            Throw(gp_failure::read_error,
-                  std::string("file too short for ") + what + Fmt(" at offset %lld (count %lld)", (long long)m_pos, count));
+            Throw(gp_failure::read_error, std::string("file too short for ") + what +
+                                              Fmt(" at offset %lld (count %lld)", (long long)m_pos, count));
     }
     [[noreturn]] void Insane(const char* what, long long value)
     {
-        Throw(gp_failure::sanity, std::string(what) + Fmt(" out of range: %lld at offset %lld", value, (long long)m_pos));
+        Throw(gp_failure::sanity,
+              std::string(what) + Fmt(" out of range: %lld at offset %lld", value, (long long)m_pos));
     }
 
     std::string FixedString(int field, const char* what);
@@ -221,12 +233,17 @@ void Parser::Run()
     Need(31, "the version text");
     version.assign(reinterpret_cast<const char*>(m_p + 1), len);
     m_pos = 31;
-    if (version == "FICHIER GUITAR PRO v3.00") m_major = 3;
+    if (version == "FICHIER GUITAR PRO v3.00")
+        m_major = 3;
     else if (version == "FICHIER GUITAR PRO v4.00" || version == "FICHIER GUITAR PRO v4.06" ||
-             version == "FICHIER GUITAR PRO L4.06") m_major = 4;
-    else if (version == "FICHIER GUITAR PRO v5.00") m_major = 5;
-    else if (version == "FICHIER GUITAR PRO v5.10") { m_major = 5; m_v510 = true; }
-    else {
+             version == "FICHIER GUITAR PRO L4.06")
+        m_major = 4;
+    else if (version == "FICHIER GUITAR PRO v5.00")
+        m_major = 5;
+    else if (version == "FICHIER GUITAR PRO v5.10") {
+        m_major = 5;
+        m_v510 = true;
+    } else {
         std::string shown;
         for (char c : version) shown += (c >= 32 && c < 127) ? c : '?';
         Throw(gp_failure::bad_version, "unknown version text \"" + shown + "\"");
@@ -275,7 +292,8 @@ void Parser::Run()
     AssignLyrics();
 
     std::size_t rest = Remaining();
-    bool trailingZeros = !V5() && rest == 4 && std::all_of(m_p + m_pos, m_p + m_n, [](std::uint8_t b) { return b == 0; });
+    bool trailingZeros =
+        !V5() && rest == 4 && std::all_of(m_p + m_pos, m_p + m_n, [](std::uint8_t b) { return b == 0; });
     if (rest != 0 && !trailingZeros) {
         unread = rest;
         Trace(Fmt("%lld bytes after the last measure ignored", (long long)rest));
@@ -652,7 +670,10 @@ void Parser::AssignLyrics()
     if (m_lyricsTrack < 1 || m_lyricsTrack > static_cast<int>(tracks.size())) return;
     int line = -1;
     for (int i = 0; i < 5; ++i)
-        if (m_lyricsText[i].find_first_not_of(" \t\r\n") != std::string::npos) { line = i; break; }
+        if (m_lyricsText[i].find_first_not_of(" \t\r\n") != std::string::npos) {
+            line = i;
+            break;
+        }
     if (line < 0) return;
 
     std::vector<std::string> syllables;
@@ -662,9 +683,13 @@ void Parser::AssignLyrics()
         current.clear();
     };
     for (char c : m_lyricsText[line]) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') flush();
-        else if (c == '-') { current += c; flush(); }
-        else current += (c == '+') ? ' ' : c; // "+" joins two words on one beat
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            flush();
+        else if (c == '-') {
+            current += c;
+            flush();
+        } else
+            current += (c == '+') ? ' ' : c; // "+" joins two words on one beat
     }
     flush();
 
@@ -695,7 +720,10 @@ const char* FailureName(gp_failure f)
     return "?";
 }
 
-gp_import::gp_import() { Reset(); }
+gp_import::gp_import()
+{
+    Reset();
+}
 gp_import::~gp_import() = default;
 
 void gp_import::Reset()
@@ -703,7 +731,8 @@ void gp_import::Reset()
     bar_count = 0;
     track_count = 0;
     song = gp_song{};
-    for (const char* key : {"TITLE", "SUBTITLE", "COMPOSER", "ARTIST", "ALBUM", "COPYRIGHT", "TRANSCRIBER", "INSTRUCTIONS"})
+    for (const char* key :
+         {"TITLE", "SUBTITLE", "COMPOSER", "ARTIST", "ALBUM", "COPYRIGHT", "TRANSCRIBER", "INSTRUCTIONS"})
         song.info[key];
     m_failure = gp_failure::none;
     m_message.clear();

@@ -70,7 +70,7 @@ struct gp_beat {
     int tuplet = 0;   // 0 none, 1 for 3 and 6, 2 for 5, 3 for 7, 4 for 9, 5 for 11, 6 for 13
     gp_status status = gp_status::normal;
     std::string chord_name;
-    std::string lyric; // only on beats with notes that are not tied
+    std::string lyric;          // only on beats with notes that are not tied
     std::vector<gp_note> notes; // in the file's string order
 };
 
@@ -82,24 +82,24 @@ struct gp_bar {
     int voice_beat_count[2] = {0, 0};
     int voice_first_beat[2] = {0, 0};
     unsigned flags = 0;
-    int numerator = 0;   // as the bar gives it, 0 when it keeps the old one
-    int denominator = 0; // likewise
+    int numerator = 0;      // as the bar gives it, 0 when it keeps the old one
+    int denominator = 0;    // likewise
     int time_numerator = 4; // in force
     int time_denominator = 4;
     std::string marker;
-    int key = 0; // -7..7, negative = flats; the key in force
+    int key = 0;          // -7..7, negative = flats; the key in force
     int repeat_count = 0; // total passes of the repeat (2 = played twice)
     int alternative = 0;  // lowest alternative ending that starts here, 0 none
     bool double_bar = false;
 };
 
 struct gp_track {
-    int voices = 1; // 1 for version 3 and 4 files, 2 for version 5
+    int voices = 1;  // 1 for version 3 and 4 files, 2 for version 5
     int program = 0; // 0..127
     int channel = 1; // 1..16
     int strings = 6; // 1..7
     std::string name;
-    std::vector<int> tuning; // MIDI note numbers, lowest string first
+    std::vector<int> tuning;    // MIDI note numbers, lowest string first
     std::vector<gp_bar> bars;   // one per bar
     std::vector<gp_beat> beats; // per bar, each voice's beats in turn
 };

@@ -74,22 +74,14 @@ int BeatTicks(const gp_beat& beat)
 std::pair<int, int> DynamicMark(int level)
 {
     switch (level) {
-    case 1:
-        return {64, 0};
-    case 2:
-        return {74, 1};
-    case 3:
-        return {84, 2};
-    case 4:
-        return {94, 3};
-    case 5:
-        return {100, 4};
-    case 7:
-        return {118, 6};
-    case 8:
-        return {127, 7}; // a MIDI velocity stops at 127
-    default:
-        return {110, 0};
+    case 1: return {64, 0};
+    case 2: return {74, 1};
+    case 3: return {84, 2};
+    case 4: return {94, 3};
+    case 5: return {100, 4};
+    case 7: return {118, 6};
+    case 8: return {127, 7}; // a MIDI velocity stops at 127
+    default: return {110, 0};
     }
 }
 
@@ -197,8 +189,7 @@ std::unique_ptr<CSystemArray> GuitarProDoc::BuildSection(int& notes)
 std::map<int, const gp_bar*> GuitarProDoc::BuildBarMap(const gp_track& track)
 {
     std::map<int, const gp_bar*> map;
-    for (const gp_bar& bar : track.bars)
-        map[bar.first_beat] = &bar;
+    for (const gp_bar& bar : track.bars) map[bar.first_beat] = &bar;
     return map;
 }
 

@@ -1,7 +1,7 @@
 #include "interchange/musicxml/MusicXmlExport.h"
 
-#include "interchange/musicxml/MusicXmlNotes.h"
 #include "framework/xmlwriter/XMLWriter.h"
+#include "interchange/musicxml/MusicXmlNotes.h"
 
 #include <algorithm>
 #include <map>
@@ -91,8 +91,7 @@ void WriteCredits(XMLWriter& w, const CSystemArray& s)
     w.AddAttribute(u"page", u"1");
     w.OpenElement(u"credit");
     for (const Words& line : words) {
-        for (int k = 0; k < 7; ++k)
-            w.AddAttribute(kNames[k], line.values[k]);
+        for (int k = 0; k < 7; ++k) w.AddAttribute(kNames[k], line.values[k]);
         w.WriteElement(u"credit-words", line.block->m_text);
     }
     w.CloseElement(u"credit");
@@ -133,8 +132,7 @@ void WriteMusicXmlDocumentType(XMLWriter& w)
 
 void WriteMusicXmlPartList(XMLWriter& w, const CInstrumentDlg& d, int index)
 {
-    for (int j = 0; j < d.GetStaffCount(); ++j)
-        WriteScorePart(w, d, index, j);
+    for (int j = 0; j < d.GetStaffCount(); ++j) WriteScorePart(w, d, index, j);
 }
 
 void WriteMusicXmlAttributes(XMLWriter& w, const CInstrumentDlg& d, int staffIndex)
@@ -168,12 +166,10 @@ std::vector<const nChord*> FirstVoiceOf(const CSystemArray& s, int definition)
     for (int k = 0; k < s.GetSize(); ++k) {
         const CStaveArray* system = s.GetAt(k);
         if (!system || definition >= system->GetSize() || !system->GetAt(definition)) continue;
-        for (const nChord* c : system->GetAt(definition)->m_voice1)
-            voice.push_back(c);
+        for (const nChord* c : system->GetAt(definition)->m_voice1) voice.push_back(c);
         voice.push_back(&s.m_systemBreak);
     }
-    while (!voice.empty() && voice.back() == &s.m_systemBreak)
-        voice.pop_back();
+    while (!voice.empty() && voice.back() == &s.m_systemBreak) voice.pop_back();
     return voice;
 }
 
@@ -188,11 +184,9 @@ void WriteMusicXmlSections(XMLWriter& w, const std::vector<const CSystemArray*>&
     for (const CSystemArray* s : sections)
         for (int i = 0; i < s->m_definitions.GetSize(); ++i)
             if (const CInstrumentDlg* d = s->m_definitions.GetAt(i))
-                for (int j = 0; j < d->GetStaffCount(); ++j)
-                    parts.emplace(std::make_pair(i, j), d);
+                for (int j = 0; j < d->GetStaffCount(); ++j) parts.emplace(std::make_pair(i, j), d);
     w.OpenElement(u"part-list");
-    for (const auto& [key, d] : parts)
-        WriteScorePart(w, *d, key.first, key.second);
+    for (const auto& [key, d] : parts) WriteScorePart(w, *d, key.first, key.second);
     w.CloseElement(u"part-list");
 
     std::vector<std::vector<int>> lengths(sections.size());

@@ -21,10 +21,8 @@ bool IsOwnOnlyOrnament(int code)
     case 65:
     case 69:
     case 97:
-    case 100:
-        return true;
-    default:
-        return false;
+    case 100: return true;
+    default: return false;
     }
 }
 
@@ -165,8 +163,7 @@ void WriteTechnique(XMLWriter& w, int code)
         w.CloseElement();
         w.CloseElement();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -184,14 +181,9 @@ void WriteArticulation(XMLWriter& w, int code)
         w.AddAttribute(u"placement", u"above");
         w.AddAttribute(u"default-x", u"-10");
         break;
-    case 5:
-        w.AddAttribute(u"placement", u"below");
-        break;
-    case 7:
-        w.AddAttribute(u"type", u"verticalbar");
-        break;
-    default:
-        break;
+    case 5: w.AddAttribute(u"placement", u"below"); break;
+    case 7: w.AddAttribute(u"type", u"verticalbar"); break;
+    default: break;
     }
     static const char16_t* const kElements[8] = {
         nullptr, nullptr, nullptr, u"detached-legato", u"detached-legato", u"tenuto", u"staccato", u"liaison"};

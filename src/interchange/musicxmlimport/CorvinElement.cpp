@@ -10,8 +10,7 @@ int corvinelement::intParam(size_t i) const
     if (i >= fParams.size()) return 0;
     const std::string& s = fParams[i]->getValue();
     size_t k = 0;
-    while (k < s.size() && std::isspace(static_cast<unsigned char>(s[k])))
-        ++k;
+    while (k < s.size() && std::isspace(static_cast<unsigned char>(s[k]))) ++k;
     bool negative = false;
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) negative = s[k++] == '-';
     long long v = 0;
@@ -27,8 +26,7 @@ int corvinelement::intParam(size_t i) const
 Scorvinelement AddTag(const Scorvinelement& list, const std::string& name, std::initializer_list<long long> params)
 {
     Scorvinelement tag = corvinelement::create(name);
-    for (long long p : params)
-        tag->add(p);
+    for (long long p : params) tag->add(p);
     list->push(tag);
     return tag;
 }

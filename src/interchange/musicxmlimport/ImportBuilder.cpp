@@ -29,10 +29,8 @@ constexpr Dynamic kDynamics[] = {{"ppp", 0, 64}, {"pp", 1, 74},  {"p", 2, 84},  
 std::string TagName(const std::string& raw)
 {
     size_t b = 0, e = raw.size();
-    while (b < e && raw[b] == '\\')
-        ++b;
-    while (e > b && raw[e - 1] == '\\')
-        --e;
+    while (b < e && raw[b] == '\\') ++b;
+    while (e > b && raw[e - 1] == '\\') --e;
     return raw.substr(b, e - b);
 }
 
@@ -104,8 +102,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
         return c;
     };
     auto clearSlurs = [&] {
-        for (MusicXmlSlurRecord& r : m_slurs)
-            r = MusicXmlSlurRecord{};
+        for (MusicXmlSlurRecord& r : m_slurs) r = MusicXmlSlurRecord{};
         slurPending = -1;
     };
     auto buildSlur = [&](MusicXmlSlurRecord& r) {
@@ -144,8 +141,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
             i = std::min(i + 4, tags.size() - 1);
             if (!d || n == 0) continue;
             std::vector<int> midi(static_cast<size_t>(n));
-            for (int k = 0; k < n; ++k)
-                midi[static_cast<size_t>(k)] = std::clamp(pitches.intParam(k) + capo, 24, 127);
+            for (int k = 0; k < n; ++k) midi[static_cast<size_t>(k)] = std::clamp(pitches.intParam(k) + capo, 24, 127);
             CTabInstrument& tab = d->m_tab;
             tab.GetTuning().SetFromPitches(n, midi.data());
             tab.m_tuningText = tab.GetTuning().Format();
@@ -256,8 +252,7 @@ void MusicXMLImport::BuildFromTags(const Scorvinelement& root)
             const bool made = chord == nullptr;
             if (made) {
                 chord = appendChord(0);
-                for (CMetaEvent* e : pending.DetachAll())
-                    chord->events.Add(e);
+                for (CMetaEvent* e : pending.DetachAll()) chord->events.Add(e);
             }
             const int code = t.intParam(4);
             const int den = code & 0xFF, num = (code >> 8) & 0xF, dots = (code >> 12) & 0xF;

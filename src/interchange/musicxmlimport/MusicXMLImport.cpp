@@ -10,8 +10,7 @@
 MusicXMLImport::~MusicXMLImport()
 {
     // Slur records point into chords the work voice may still own.
-    for (MusicXmlSlurRecord& r : m_slurs)
-        r = MusicXmlSlurRecord{};
+    for (MusicXmlSlurRecord& r : m_slurs) r = MusicXmlSlurRecord{};
     m_workVoice.RemoveAll();
 }
 

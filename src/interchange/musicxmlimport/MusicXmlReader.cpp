@@ -83,8 +83,7 @@ Sxmlelement ToPartwise(const Sxmlelement& timewise)
 {
     factory& f = factory::instance();
     Sxmlelement root = f.create("score-partwise");
-    for (const Sxmlattribute& a : timewise->attributes())
-        root->AddAttribute(a);
+    for (const Sxmlattribute& a : timewise->attributes()) root->AddAttribute(a);
     std::vector<std::string> order;
     std::map<std::string, Sxmlelement> parts;
     for (const Sxmlelement& child : timewise->elements) {
@@ -102,15 +101,12 @@ Sxmlelement ToPartwise(const Sxmlelement& timewise)
                 order.push_back(id);
             }
             Sxmlelement measure = f.create("measure");
-            for (const Sxmlattribute& a : child->attributes())
-                measure->AddAttribute(a);
-            for (const Sxmlelement& music : part->elements)
-                measure->push(music);
+            for (const Sxmlattribute& a : child->attributes()) measure->AddAttribute(a);
+            for (const Sxmlelement& music : part->elements) measure->push(music);
             target->push(measure);
         }
     }
-    for (const std::string& id : order)
-        root->push(parts[id]);
+    for (const std::string& id : order) root->push(parts[id]);
     return root;
 }
 
@@ -167,8 +163,7 @@ bool CMusicXmlReader::Take(const Sxmlelement& root)
 Scorvinelement CMusicXmlReader::Convert() const
 {
     std::vector<std::string> ids;
-    for (const PartSummary& p : m_parts)
-        ids.push_back(p.id);
+    for (const PartSummary& p : m_parts) ids.push_back(p.id);
     xml2corvinvisitor converter(ids);
     if (m_root) converter.Convert(m_root);
     return converter.Result();

@@ -133,8 +133,7 @@ std::vector<Piece> Pieces(const rational& written, int dots)
     out.push_back(Piece{written, 1});
     rational rest = written;
     rest *= rational(1, 4);
-    for (const Piece& p : Pieces(Reduced(rest), dots - 2))
-        out.push_back(p);
+    for (const Piece& p : Pieces(Reduced(rest), dots - 2)) out.push_back(p);
     return out;
 }
 
@@ -503,11 +502,9 @@ public:
         for (int s = 1; s <= fStaves; ++s) {
             std::vector<std::string>& voices = fVoices[s];
             if (voices.empty()) voices.push_back("1");
-            for (const std::string& v : voices)
-                runs.emplace_back(s, v);
+            for (const std::string& v : voices) runs.emplace_back(s, v);
         }
-        for (size_t r = 0; r < runs.size(); ++r)
-            EmitRun(runs[r].first, runs[r].second, static_cast<int>(r));
+        for (size_t r = 0; r < runs.size(); ++r) EmitRun(runs[r].first, runs[r].second, static_cast<int>(r));
     }
 
 private:
@@ -590,9 +587,7 @@ private:
                 pos = pos < back ? rational(0, 1) : Reduced(pos - back);
                 break;
             }
-            case k_forward:
-                advance(LengthOf(std::max(0L, e->GetLongValue(k_duration, 0))));
-                break;
+            case k_forward: advance(LengthOf(std::max(0L, e->GetLongValue(k_duration, 0)))); break;
             case k_attributes: {
                 attributesvisitor v;
                 Visit(v, e);
@@ -653,8 +648,7 @@ private:
                     measure.rightStyle = BarStyleFlags(v.style);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
         measure.length = maxPos;
@@ -680,8 +674,7 @@ private:
         AddTag(fList, "courses", {static_cast<long long>(fTuning.pitches.size())});
         AddTag(fList, "capo", {fTuning.capo});
         Scorvinelement pitches = AddTag(fList, "pitches");
-        for (const auto& [line, midi] : fTuning.pitches)
-            pitches->add(midi);
+        for (const auto& [line, midi] : fTuning.pitches) pitches->add(midi);
         AddTag(fList, "endtuning");
     }
 
@@ -750,8 +743,7 @@ private:
         const std::vector<Piece> pieces = PiecesOf(first);
         if (first.grace) {
             AddTag(fList, "grace");
-            for (const NoteData& n : notes)
-                EmitNote(n, pieces.front(), true);
+            for (const NoteData& n : notes) EmitNote(n, pieces.front(), true);
             AddTag(fList, "endgroup")->add("");
             return;
         }
@@ -769,8 +761,7 @@ private:
                 EmitNote(n, pieces[k], opening);
                 if (!n.rest && (!opening || (n.tie & 2))) AddTag(fList, "tieEnd");
                 if (closing)
-                    for (int number : n.slurStops)
-                        AddTag(fList, "slurEnd", {number});
+                    for (int number : n.slurStops) AddTag(fList, "slurEnd", {number});
                 fermata = fermata || n.fermata;
             }
             if (chord) AddTag(fList, "endchord");
@@ -863,8 +854,7 @@ private:
                         fState.tempo = ev.tempo;
                     }
                     if (!primary || ev.staff != staff) break;
-                    for (const std::string& d : ev.dynamics)
-                        AddTag(fList, "intens")->add(d);
+                    for (const std::string& d : ev.dynamics) AddTag(fList, "intens")->add(d);
                     if (!ev.text.empty()) AddTag(fList, "words")->add(ev.text);
                     break;
                 case Event::Harmony:

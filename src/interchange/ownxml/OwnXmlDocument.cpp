@@ -1,8 +1,8 @@
 #include "interchange/ownxml/OwnXmlDocument.h"
 
 #include "document/doc/PellarkDoc.h"
-#include "interchange/ownxml/OwnXmlMeasures.h"
 #include "framework/xmlwriter/XMLWriter.h"
+#include "interchange/ownxml/OwnXmlMeasures.h"
 #include "model/export/PartXml.h"
 
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr const char16_t* kMovementWords[7] = {u"Presto", u"Allegro", u"Allegretto", u"Andante",
-                                               u"Moderato", u"Largo", u"Lento"};
+constexpr const char16_t* kMovementWords[7] = {u"Presto",   u"Allegro", u"Allegretto", u"Andante",
+                                               u"Moderato", u"Largo",   u"Lento"};
 
 CString MovementWord(int index)
 {

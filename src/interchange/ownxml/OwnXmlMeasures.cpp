@@ -19,20 +19,31 @@ void AddChordAttributes(XMLWriter& w, const nChord& c)
     default: break;
     }
     if (c.flags & 0x80) w.AddAttribute(u"flag-direction", u"reverse");
-    static constexpr const char16_t* kDisplay[16][2] = {
-        {nullptr, nullptr},           {u"visible", u"false"},         {u"flag-show", u"always"},
-        {u"flag-show", u"false"},     {u"slash-chord", u"true"},      {u"flag-tied", u"true"},
-        {u"alternate-glyphs", u"true"}, {u"default-x", u"-10"},       {u"default-x", u"10"},
-        {u"bracketted", u"left"},     {u"bracketted", u"right"},      {u"bracketted", u"both"},
-        {u"flag-group-set", u"switch"}, {u"tremolo", u"2"},           {u"tremolo", u"3"},
-        {u"tremolo", u"4"}};
+    static constexpr const char16_t* kDisplay[16][2] = {{nullptr, nullptr},
+                                                        {u"visible", u"false"},
+                                                        {u"flag-show", u"always"},
+                                                        {u"flag-show", u"false"},
+                                                        {u"slash-chord", u"true"},
+                                                        {u"flag-tied", u"true"},
+                                                        {u"alternate-glyphs", u"true"},
+                                                        {u"default-x", u"-10"},
+                                                        {u"default-x", u"10"},
+                                                        {u"bracketted", u"left"},
+                                                        {u"bracketted", u"right"},
+                                                        {u"bracketted", u"both"},
+                                                        {u"flag-group-set", u"switch"},
+                                                        {u"tremolo", u"2"},
+                                                        {u"tremolo", u"3"},
+                                                        {u"tremolo", u"4"}};
     const auto& display = kDisplay[(c.flags >> 8) & 15];
     if (display[0]) w.AddAttribute(display[0], display[1]);
     if (c.groupIndex == 0) w.AddAttribute(u"flag-group", u"open");
     w.AddIntAttribute(u"duration", c.DurationTicks() / 12);
     const int strum = c.extraFlags & 15;
-    if (strum == 1) w.AddAttribute(u"strum", u"down");
-    else if (strum >= 2) w.AddAttribute(u"strum", u"up");
+    if (strum == 1)
+        w.AddAttribute(u"strum", u"down");
+    else if (strum >= 2)
+        w.AddAttribute(u"strum", u"up");
 }
 
 } // namespace
@@ -142,9 +153,8 @@ void WriteMeasureXml(XMLWriter& w, const nChordArray& voice, const CTabInstrumen
 
 void InstallMeasureXmlWriter()
 {
-    SetMeasureXmlWriter([](const nChordArray& voice, const CTabInstrument* tab, XMLWriter& w) {
-        WriteMeasureXml(w, voice, tab);
-    });
+    SetMeasureXmlWriter(
+        [](const nChordArray& voice, const CTabInstrument* tab, XMLWriter& w) { WriteMeasureXml(w, voice, tab); });
 }
 
 namespace {

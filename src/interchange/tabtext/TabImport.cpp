@@ -33,10 +33,14 @@ size_t ReadOrnaments(const std::string& s, size_t p, int& ornament)
     const size_t start = p;
     int low = 0, high = 0;
     if (p < s.size()) {
-        if (s[p] == '.') low = 1;
-        else if (s[p] == ':') low = 2;
-        else if (s[p] == '|') low = 4;
-        else if (s.compare(p, 2, "&^") == 0) low = 6;
+        if (s[p] == '.')
+            low = 1;
+        else if (s[p] == ':')
+            low = 2;
+        else if (s[p] == '|')
+            low = 4;
+        else if (s.compare(p, 2, "&^") == 0)
+            low = 6;
         if (low) p += low == 6 ? 2 : 1;
     }
     if (p + 1 < s.size() && s[p] == '&') {

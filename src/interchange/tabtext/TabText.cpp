@@ -21,7 +21,10 @@ CString FretSign(const CTabInstrument& tab, const nNotes& note)
     return sign;
 }
 
-bool IsPlainBarLine(const nChord& c) { return c.flags == nChord::kBareBar || c.IsPlainBar(); }
+bool IsPlainBarLine(const nChord& c)
+{
+    return c.flags == nChord::kBareBar || c.IsPlainBar();
+}
 
 } // namespace
 
@@ -110,8 +113,10 @@ int WriteTabTextVoice(const nChordArray& voice, CString& out, const CTabInstrume
     for (const nChord* c : voice) {
         if (!c || c->Kind() == 2) continue;
         if (c->IsBarLine()) {
-            if (IsPlainBarLine(*c)) out += CString::Formatted("b\n%cBar %d\n", 37, ++barCounter);
-            else out += ".bb.\n";
+            if (IsPlainBarLine(*c))
+                out += CString::Formatted("b\n%cBar %d\n", 37, ++barCounter);
+            else
+                out += ".bb.\n";
             continue;
         }
         CString line;
@@ -166,8 +171,7 @@ CString WriteTabDocument(const CPellarkDoc& doc, const CTabProperties& options)
     return out;
 }
 
-bool ExportTabFormat(const CPellarkDoc& doc, const CTabProperties& options, const std::string& path,
-                     std::string* error)
+bool ExportTabFormat(const CPellarkDoc& doc, const CTabProperties& options, const std::string& path, std::string* error)
 {
     try {
         const std::string bytes = WriteTabDocument(doc, options).ToUtf8();

@@ -131,8 +131,10 @@ DWORD SnapImportedTime(DWORD ticks, int gridExponent)
     const std::int64_t s = std::int64_t(12) << k;
     const std::int64_t d2 = r2 - s + r;
     std::int64_t result = base;
-    if (d2 > MulDiv(static_cast<int>(s), 2, 3)) result = base + 2 * s;
-    else if (d2 > MulDiv(static_cast<int>(s), 4, 9)) result = base + s;
+    if (d2 > MulDiv(static_cast<int>(s), 2, 3))
+        result = base + 2 * s;
+    else if (d2 > MulDiv(static_cast<int>(s), 4, 9))
+        result = base + s;
     return static_cast<DWORD>(std::clamp<std::int64_t>(result, 0, 0xFFFFFFFFLL));
 }
 

@@ -11,10 +11,10 @@
 
 // Record kinds in use.
 enum MidiEventKind : BYTE {
-    kMidiText = 0,         // lyric text
-    kMidiScoreEvent = 4,   // controller, tempo, program ... from the score
-    kMidiImportOff = 8,    // imported note-off
-    kMidiImportOn = 9,     // imported note-on
+    kMidiText = 0,       // lyric text
+    kMidiScoreEvent = 4, // controller, tempo, program ... from the score
+    kMidiImportOff = 8,  // imported note-off
+    kMidiImportOn = 9,   // imported note-on
     kMidiImportController = 11,
     kMidiImportProgram = 12,
     kMidiPositionCue = 37, // sorts after everything else at its tick
@@ -29,7 +29,9 @@ class strMidiNote : public CObject {
 public:
     strMidiNote() = default;
     strMidiNote(BYTE kind, DWORD time, BYTE key, BYTE velocity, BYTE channel = 0, int duration = 0)
-        : kind(kind), time(time), key(key), channel(channel), duration(duration), velocity(velocity) {}
+        : kind(kind), time(time), key(key), channel(channel), duration(duration), velocity(velocity)
+    {
+    }
     strMidiNote(const strMidiNote&) = default;
     strMidiNote& operator=(const strMidiNote&) = default;
 
@@ -53,9 +55,9 @@ int ComparePlayOrder(const strMidiNote* a, const strMidiNote* b);
 // An owned, time-ordered list of events.
 class strMidiBuffer : public CObjectArray<strMidiNote> {
 public:
-    DWORD word = 0;                  // zeroed by the voice stream that sets the buffer up
+    DWORD word = 0;                      // zeroed by the voice stream that sets the buffer up
     std::array<int, 16> channelCounts{}; // filled by CountChannels
-    BYTE channel = 0;                // channel of every note the event builder adds
+    BYTE channel = 0;                    // channel of every note the event builder adds
 
     // Moves every event of other into this buffer in time order (this
     // buffer's event first on equal times); other ends empty.

@@ -11,7 +11,10 @@ void Put16(std::vector<BYTE>& b, int v)
     b.push_back(static_cast<BYTE>(v >> 8));
     b.push_back(static_cast<BYTE>(v));
 }
-BYTE Data(int v) { return static_cast<BYTE>(std::clamp(v, 0, 127)); }
+BYTE Data(int v)
+{
+    return static_cast<BYTE>(std::clamp(v, 0, 127));
+}
 } // namespace
 
 int TempoUnitTicks(int unitCode)
@@ -68,7 +71,8 @@ void MidiFileWriter::EndTrack()
 {
     Meta(0, 0x2F, {});
     const DWORD length = static_cast<DWORD>(m_bytes.size() - m_chunkStart);
-    for (int i = 0; i < 4; ++i) m_bytes[m_chunkStart - 4 + static_cast<size_t>(i)] = static_cast<BYTE>(length >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        m_bytes[m_chunkStart - 4 + static_cast<size_t>(i)] = static_cast<BYTE>(length >> (24 - 8 * i));
     ++m_tracks;
 }
 
@@ -175,7 +179,7 @@ std::vector<std::unique_ptr<strMidiNote>> WriteOutRepeats(const strMidiBuffer& e
     // so that nothing skipped loses the time it stood at.
     std::vector<const strMidiNote*> work(events.begin(), events.end());
     std::vector<std::unique_ptr<strMidiNote>> out;
-    size_t repeatStart = 0;          // first event of the passage to repeat
+    size_t repeatStart = 0;           // first event of the passage to repeat
     std::int64_t repeatStartTime = 0; // where that passage begins
     std::int64_t shift = 0;           // time added by the copies so far
     for (const strMidiNote* w : work) {
@@ -194,7 +198,8 @@ std::vector<std::unique_ptr<strMidiNote>> WriteOutRepeats(const strMidiBuffer& e
                 for (size_t k = repeatStart; k < end; ++k) {
                     if (out[k]->kind == kMidiPositionCue) continue;
                     auto copy = std::make_unique<strMidiNote>(*out[k]);
-                    copy->time = static_cast<DWORD>(std::clamp<std::int64_t>(std::int64_t(copy->time) + length, 0, 0xFFFFFFFFLL));
+                    copy->time = static_cast<DWORD>(
+                        std::clamp<std::int64_t>(std::int64_t(copy->time) + length, 0, 0xFFFFFFFFLL));
                     out.push_back(std::move(copy));
                 }
                 shift += length;
@@ -222,8 +227,9 @@ void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackS
     BYTE dd = 0;
     for (int d = denominator; d > 1 && dd < 7; d >>= 1) ++dd;
     Meta(0, 0x58, {Data(numerator), dd, 24, 8});
-    Meta(0, 0x59, {static_cast<BYTE>(static_cast<signed char>(std::clamp(section.keyAccidentals, -7, 7))),
-                   static_cast<BYTE>(section.minor ? 1 : 0)});
+    Meta(0, 0x59,
+         {static_cast<BYTE>(static_cast<signed char>(std::clamp(section.keyAccidentals, -7, 7))),
+          static_cast<BYTE>(section.minor ? 1 : 0)});
     Text(0, 0x03, s.name);
 
     Channel(0, 0xB0 | c, 121, 0);
@@ -280,7 +286,8 @@ void MidiFileWriter::WriteTrack(const MidiSectionInfo& section, const MidiTrackS
                 break;
             }
             case 14: {
-                const std::uint32_t t = MicrosecondsPerQuarter((section.tempoWord & 0xFF000000u) | std::max<int>(e.velocity, 1));
+                const std::uint32_t t =
+                    MicrosecondsPerQuarter((section.tempoWord & 0xFF000000u) | std::max<int>(e.velocity, 1));
                 Meta(delta, 0x51, {static_cast<BYTE>(t >> 16), static_cast<BYTE>(t >> 8), static_cast<BYTE>(t)});
                 break;
             }

@@ -29,9 +29,9 @@ struct MidiTrackSettings {
 // What a track needs of its section.
 struct MidiSectionInfo {
     int numerator = 4, denominator = 4;
-    DWORD tempoWord = 120;   // bits 0-11 beats per minute, bits 24-31 the unit code
+    DWORD tempoWord = 120; // bits 0-11 beats per minute, bits 24-31 the unit code
     bool writeRepeats = true;
-    int keyAccidentals = 0;  // negative for flats
+    int keyAccidentals = 0; // negative for flats
     bool minor = false;
 };
 

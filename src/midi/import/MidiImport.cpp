@@ -1,7 +1,7 @@
 #include "midi/import/MidiImport.h"
 
-#include "framework/core/Exceptions.h"
 #include "framework/core/ByteOrder.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 
 #include <algorithm>
@@ -70,7 +70,10 @@ CString MetaText(const std::vector<BYTE>& raw)
     return CString::FromCp1252(kept);
 }
 
-CString Number(int v) { return v == -1 ? CString() : CString::FromNumber(v); }
+CString Number(int v)
+{
+    return v == -1 ? CString() : CString::FromNumber(v);
+}
 
 } // namespace
 
@@ -78,7 +81,7 @@ CString MidiKeyName(int accidentals, int mode)
 {
     static const char* const kMajor[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
                                            "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
-    static const char* const kMinor[15] = {"Ab", "Eb", "Bb", "F", "C",  "G",  "D", "A",
+    static const char* const kMinor[15] = {"Ab", "Eb", "Bb", "F",  "C",  "G",  "D", "A",
                                            "E",  "B",  "F#", "C#", "G#", "D#", "A#"};
     const int i = std::clamp(accidentals, -7, 7) + 7;
     return CString(mode ? kMinor[i] : kMajor[i]);
@@ -158,8 +161,9 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
         }
     };
     auto meta = [&](int dataByte, int key, int velocity) {
-        auto* e = new strMidiNote(kMidiImportMeta, static_cast<DWORD>(std::min<std::uint64_t>(t.absoluteTime, 0xFFFFFFFFu)),
-                                  static_cast<BYTE>(key), static_cast<BYTE>(velocity));
+        auto* e =
+            new strMidiNote(kMidiImportMeta, static_cast<DWORD>(std::min<std::uint64_t>(t.absoluteTime, 0xFFFFFFFFu)),
+                            static_cast<BYTE>(key), static_cast<BYTE>(velocity));
         e->data = static_cast<BYTE>(dataByte);
         t.others.Add(e);
         return e;
@@ -172,7 +176,8 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
             const int type = r.Byte();
             const DWORD len = r.VarLen();
             if (!r.ok || len > r.end - r.pos) return false;
-            std::vector<BYTE> data(bytes.begin() + static_cast<long>(r.pos), bytes.begin() + static_cast<long>(r.pos + len));
+            std::vector<BYTE> data(bytes.begin() + static_cast<long>(r.pos),
+                                   bytes.begin() + static_cast<long>(r.pos + len));
             r.pos += len;
             switch (type) {
             case 0x01:
@@ -255,8 +260,10 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
     std::vector<strMidiNote*> others = t.others.DetachAll();
     std::vector<strMidiNote*> kept;
     for (strMidiNote* e : others) {
-        if (e->kind == kMidiImportController) delete e;
-        else kept.push_back(e);
+        if (e->kind == kMidiImportController)
+            delete e;
+        else
+            kept.push_back(e);
     }
     t.others.Adopt(std::move(kept));
     return true;
@@ -271,9 +278,18 @@ std::vector<CString> MidiImport::RowTexts(int track) const
 {
     const TrackInfo& t = Track(track);
     CString signature = t.numerator < 0 ? CString() : CString::Formatted("%d/%d", t.numerator, t.denominator);
-    CString key = t.keySet ? MidiKeyName(t.keyAccidentals, t.keyMode) + " " + (t.keyMode ? "minor" : "Major") : CString();
-    return {t.trackName, t.instrumentName, CString::FromNumber(t.size), CString::FromNumber(t.noteCount), Number(t.tempo),
-            Number(t.currentChannel), signature, key, Number(t.patch), t.comments};
+    CString key =
+        t.keySet ? MidiKeyName(t.keyAccidentals, t.keyMode) + " " + (t.keyMode ? "minor" : "Major") : CString();
+    return {t.trackName,
+            t.instrumentName,
+            CString::FromNumber(t.size),
+            CString::FromNumber(t.noteCount),
+            Number(t.tempo),
+            Number(t.currentChannel),
+            signature,
+            key,
+            Number(t.patch),
+            t.comments};
 }
 
 bool MidiImport::ImportTracks(const std::vector<int>& rowStates, Result& result)
@@ -291,7 +307,10 @@ bool MidiImport::ImportTracks(const std::vector<int>& rowStates, Result& result)
         return false;
     }
     for (const TrackInfo* t : m_tracks) {
-        if (t->tempo > 0) { result.tempo = t->tempo; break; }
+        if (t->tempo > 0) {
+            result.tempo = t->tempo;
+            break;
+        }
     }
     for (const TrackInfo* t : m_tracks) {
         if (t->numerator > 0 && t->denominator > 0) {

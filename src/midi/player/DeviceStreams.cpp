@@ -20,4 +20,7 @@ MidiStreamFactory OutputDeviceStreams()
     };
 }
 
-int OutputDeviceCount() { return static_cast<int>(midiout::ListOutputDevices().size()); }
+int OutputDeviceCount()
+{
+    return static_cast<int>(midiout::ListOutputDevices().size());
+}

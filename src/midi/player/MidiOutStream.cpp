@@ -43,8 +43,7 @@ bool MidiOutStream::StreamEventFor(const strMidiNote& e, DWORD delta, StreamEven
         // Playback plays repeats once: a repeat sign is no position to show.
         if (!(e.kind == kMidiPositionCue && e.key == kRepeatSignKey)) out.word |= midiout::kEventCallback;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -66,8 +65,7 @@ std::vector<std::vector<StreamEvent>> MidiOutStream::CutIntoBuffers(const std::v
         for (size_t i = 0; i < n; ++i) {
             const BYTE* p = streamBytes.data() + (first + i) * sizeof(StreamEvent);
             DWORD v[3];
-            for (int k = 0; k < 3; ++k)
-                v[k] = LoadLE32(p + 4 * k);
+            for (int k = 0; k < 3; ++k) v[k] = LoadLE32(p + 4 * k);
             buf[i] = StreamEvent{v[0], v[1], v[2]};
         }
         buffers.push_back(std::move(buf));
@@ -113,7 +111,10 @@ void MidiOutStream::OnControlCommand(UINT command, int channel, int value)
     case 33972: controller = 84; break;
     case 33973: controller = 91; break;
     case 33974: controller = 93; break;
-    case 33975: controller = 94; channel = 0; break;
+    case 33975:
+        controller = 94;
+        channel = 0;
+        break;
     case 33978: controller = 1; break;
     default: return;
     }
@@ -132,19 +133,23 @@ int MidiOutStream::Play(const std::vector<MidiChannelSetup>& channels, const std
         Stop();
         return 0;
     }
-    return Start(streamBytes, [&] {
-        for (size_t i = 0; i < channels.size() && i < 16; ++i) {
-            SendProgram(channels[i].program, static_cast<int>(i));
-            SetupChannel(channels[i], static_cast<int>(i));
-        }
-    }, false);
+    return Start(
+        streamBytes,
+        [&] {
+            for (size_t i = 0; i < channels.size() && i < 16; ++i) {
+                SendProgram(channels[i].program, static_cast<int>(i));
+                SetupChannel(channels[i], static_cast<int>(i));
+            }
+        },
+        false);
 }
 
 int MidiOutStream::PlayPreview(int bpm, int program, const std::vector<BYTE>& streamBytes)
 {
     if (m_open) Stop();
     m_tempo = std::max(1, bpm & 0xFFFF);
-    return Start(streamBytes, [&] { SendProgram(program, 0); }, true);
+    return Start(
+        streamBytes, [&] { SendProgram(program, 0); }, true);
 }
 
 CString MidiOutStream::DeviceCheckText(int result)
@@ -162,8 +167,10 @@ int MidiOutStream::CheckDevice()
 {
     const int count = m_countDevices ? m_countDevices() : 1;
     int result = kMidiNoError;
-    if (!m_devices) result = kMidiNoDriver;
-    else if (m_deviceId < 0 || m_deviceId >= count) result = kMidiBadDeviceId;
+    if (!m_devices)
+        result = kMidiNoDriver;
+    else if (m_deviceId < 0 || m_deviceId >= count)
+        result = kMidiBadDeviceId;
     if (result != kMidiNoError && m_owner) m_owner->ShowMessage(DeviceCheckText(result), CString());
     return result;
 }

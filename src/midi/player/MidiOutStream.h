@@ -16,8 +16,8 @@
 
 class MidiOutStream;
 
-constexpr UINT kPlayerMessage = 1341;   // to the owner: wParam the player
-constexpr UINT kPlayerClosed = 1343;    // lParam once the stream has closed
+constexpr UINT kPlayerMessage = 1341;       // to the owner: wParam the player
+constexpr UINT kPlayerClosed = 1343;        // lParam once the stream has closed
 constexpr DWORD kStreamBufferBytes = 32760; // 2730 stream events
 // Results of the device check and of opening a stream.
 constexpr int kMidiNoError = 0, kMidiError = 1, kMidiBadDeviceId = 2, kMidiNoDriver = 6, kMidiNoMemory = 7,

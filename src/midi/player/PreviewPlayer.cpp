@@ -163,4 +163,7 @@ void SendPreviewController(int value, int controller, int channel)
     if (State().player) State().player->SendController(value, controller, channel);
 }
 
-void InstallTuningPreview() { nTuning::SetPreviewPlayer(PlayPreviewChords); }
+void InstallTuningPreview()
+{
+    nTuning::SetPreviewPlayer(PlayPreviewChords);
+}

@@ -5,14 +5,14 @@
 
 #include "framework/midiout/FluidSynthSink.h"
 #include "framework/midiout/MidiClock.h"
-#include "framework/midiout/MidiStream.h"
 #include "framework/midiout/MidiSink.h"
+#include "framework/midiout/MidiStream.h"
 #include "midi/voice/MIDIVoiceStream.h"
 #include "model/score/Score.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -22,14 +22,17 @@
 
 namespace {
 
-int Byte7(long v) { return static_cast<int>(std::clamp<long>(v, 0, 127)); }
+int Byte7(long v)
+{
+    return static_cast<int>(std::clamp<long>(v, 0, 127));
+}
 
 // One timeline over every track, for playing: notes, note-offs and tempo.
 struct TimedMessage {
     DWORD tick;
-    int order;   // note-offs first at a tick
+    int order; // note-offs first at a tick
     std::uint32_t message;
-    int tempo;   // >0: a tempo change in the section's unit instead of a message
+    int tempo; // >0: a tempo change in the section's unit instead of a message
 };
 
 // Repeats are played as the file writes them.
@@ -254,8 +257,8 @@ std::string ProposedMidiFileName(const std::string& documentPath)
     return documentPath + ".mid";
 }
 
-bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
-                          const std::string& path, CString& error)
+bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author, const std::string& path,
+                          CString& error)
 {
     // Written whole to a temporary file first: a failed write leaves
     // whatever was at the path before.
@@ -293,7 +296,8 @@ double TimelineSeconds(const std::vector<TimedMessage>& timeline, DWORD tempoWor
 
 double SectionSeconds(CSystemArray& section)
 {
-    return TimelineSeconds(Timeline(BuildSectionTracks(section), section.m_midiRepeats != 0), section.m_tempoWord, nullptr);
+    return TimelineSeconds(Timeline(BuildSectionTracks(section), section.m_midiRepeats != 0), section.m_tempoWord,
+                           nullptr);
 }
 
 namespace {
@@ -395,21 +399,24 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
     const auto tracks = BuildSectionTracks(section);
     double seconds = -1;
     RenderedWav out;
-    const bool ok = WriteWavThroughTemporary(wavPath, [&](const std::string& temporary) {
-        auto synth = midiout::FluidSynthSink::CreateRenderer(temporary);
-        SetUpChannels(*synth, tracks);
-        std::uint64_t at = 0;
-        seconds = TimelineSeconds(Timeline(tracks, section.m_midiRepeats != 0), section.m_tempoWord,
-                                  [&](const TimedMessage& m, std::uint64_t now) {
-                                      if (now > at) {
-                                          synth->Advance(now - at);
-                                          at = now;
-                                      }
-                                      synth->ShortMessage(m.message);
-                                  });
-        synth->FinishRendering();
-        out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
-    }, error, &out);
+    const bool ok = WriteWavThroughTemporary(
+        wavPath,
+        [&](const std::string& temporary) {
+            auto synth = midiout::FluidSynthSink::CreateRenderer(temporary);
+            SetUpChannels(*synth, tracks);
+            std::uint64_t at = 0;
+            seconds = TimelineSeconds(Timeline(tracks, section.m_midiRepeats != 0), section.m_tempoWord,
+                                      [&](const TimedMessage& m, std::uint64_t now) {
+                                          if (now > at) {
+                                              synth->Advance(now - at);
+                                              at = now;
+                                          }
+                                          synth->ShortMessage(m.message);
+                                      });
+            synth->FinishRendering();
+            out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
+        },
+        error, &out);
     if (!ok) return -1;
     out.musicSeconds = seconds;
     if (rendered) *rendered = out;
@@ -432,22 +439,25 @@ bool PlaySectionOn(CSystemArray& section, const PlaybackChoice& choice, const Mi
     return true;
 }
 
-bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath,
-                      CString& error, RenderedWav* rendered)
+bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath, CString& error,
+                      RenderedWav* rendered)
 {
     RenderedWav out;
-    const bool ok = WriteWavThroughTemporary(wavPath, [&](const std::string& temporary) {
-        std::shared_ptr<midiout::FluidSynthSink> synth = midiout::FluidSynthSink::CreateRenderer(temporary);
-        auto clock = std::make_shared<midiout::FreeRunningClock>();
-        CString why;
-        if (!PlaySectionOn(section, choice, [&](int, CString&) {
-                return std::make_unique<midiout::MidiStream>(synth, clock);
-            }, why))
-            throw std::runtime_error(why.ToUtf8());
-        out.musicSeconds = double(clock->Now()) / 1e6;
-        synth->FinishRendering();
-        out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
-    }, error, &out);
+    const bool ok = WriteWavThroughTemporary(
+        wavPath,
+        [&](const std::string& temporary) {
+            std::shared_ptr<midiout::FluidSynthSink> synth = midiout::FluidSynthSink::CreateRenderer(temporary);
+            auto clock = std::make_shared<midiout::FreeRunningClock>();
+            CString why;
+            if (!PlaySectionOn(
+                    section, choice, [&](int, CString&) { return std::make_unique<midiout::MidiStream>(synth, clock); },
+                    why))
+                throw std::runtime_error(why.ToUtf8());
+            out.musicSeconds = double(clock->Now()) / 1e6;
+            synth->FinishRendering();
+            out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
+        },
+        error, &out);
     if (ok && rendered) *rendered = out;
     return ok;
 }

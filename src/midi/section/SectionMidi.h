@@ -54,7 +54,7 @@ DWORD BarStartTick(const nChordArray& voice, int bar);
 struct SectionPlayback {
     std::vector<BYTE> streamBytes;
     std::vector<MidiChannelSetup> channels; // index = channel
-    int bpm = 120;                           // quarters a minute at 192 ticks a quarter
+    int bpm = 120;                          // quarters a minute at 192 ticks a quarter
 };
 SectionPlayback BuildSectionPlayback(CSystemArray& section, const PlaybackChoice& choice = {});
 
@@ -66,8 +66,8 @@ std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, 
 std::string ProposedMidiFileName(const std::string& documentPath);
 
 // Writes the file; false with "Cannot open file for writing" when it cannot.
-bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author,
-                          const std::string& path, CString& error);
+bool WriteSectionMidiFile(CSystemArray& section, const CString& title, const CString& author, const std::string& path,
+                          CString& error);
 
 // What a rendering wrote.
 struct RenderedWav {
@@ -90,8 +90,8 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
 // player's message or the reason.
 bool PlaySectionOn(CSystemArray& section, const PlaybackChoice& choice, const MidiStreamFactory& devices,
                    CString& error, int deviceId = 0, const std::function<int()>& deviceCount = {});
-bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath,
-                      CString& error, RenderedWav* rendered = nullptr);
+bool PlaySectionToWav(CSystemArray& section, const PlaybackChoice& choice, const std::string& wavPath, CString& error,
+                      RenderedWav* rendered = nullptr);
 
 // Seconds the section's events last at its tempo (with tempo changes).
 double SectionSeconds(CSystemArray& section);

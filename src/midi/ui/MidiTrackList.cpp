@@ -47,8 +47,7 @@ CMidiTrackList::CMidiTrackList(const MidiImport& import, QWidget* parent) : QDia
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     QStringList titles;
-    for (const Column& c : kColumns)
-        titles << c.title;
+    for (const Column& c : kColumns) titles << c.title;
     m_list->setHeaderLabels(titles);
     const int unit = fontMetrics().averageCharWidth();
     for (int i = 0; i < int(std::size(kColumns)); ++i) {
@@ -77,8 +76,7 @@ CMidiTrackList::CMidiTrackList(const MidiImport& import, QWidget* parent) : QDia
 
     auto* form = new QFormLayout;
     m_quantization = new QComboBox(this);
-    for (const char* grid : kGrids)
-        m_quantization->addItem(grid);
+    for (const char* grid : kGrids) m_quantization->addItem(grid);
     form->addRow("Quantization", m_quantization);
     layout->addLayout(form);
 

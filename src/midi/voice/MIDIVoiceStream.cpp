@@ -41,7 +41,10 @@ int SustainValue(const nNotes& n)
     return (n.extra & 4) ? -size : size;
 }
 
-bool IsTied(const nNotes& n) { return (n.links & 0x0F) == 8; }
+bool IsTied(const nNotes& n)
+{
+    return (n.links & 0x0F) == 8;
+}
 
 } // namespace
 
@@ -89,8 +92,10 @@ int MIDIVoiceStream::Velocity(int key, int tick, int barTicks, int beatTicks, co
         v = s.curve * f * f + (s.velocity - s.curve);
     }
     int divisor = 120;
-    if (barTicks > 0 && tick % barTicks == 0) divisor = 80;
-    else if (beatTicks > 0 && tick % beatTicks == 0) divisor = 100;
+    if (barTicks > 0 && tick % barTicks == 0)
+        divisor = 80;
+    else if (beatTicks > 0 && tick % beatTicks == 0)
+        divisor = 100;
     v = v + (127.0 - v) * s.accent / divisor;
     return std::clamp(static_cast<int>(v), 1, 127);
 }
@@ -105,8 +110,8 @@ void MIDIVoiceStream::SetChannels(int channel, bool firstHasChords, bool secondH
     m_cues.channel = m_inserts.channel = m_voice1.channel;
 }
 
-void MIDIVoiceStream::Setup(int channel, CInstrumentDlg* definition, int numerator, int denominator,
-                            int systemStart, bool cues)
+void MIDIVoiceStream::Setup(int channel, CInstrumentDlg* definition, int numerator, int denominator, int systemStart,
+                            bool cues)
 {
     m_definition = definition;
     m_numerator = numerator;
@@ -119,14 +124,14 @@ void MIDIVoiceStream::Setup(int channel, CInstrumentDlg* definition, int numerat
         b->word = 0;
     }
     const bool one = definition ? definition->m_midi.m_mergeVoices != 0 : true;
-    SetChannels(channel, definition && HasChords(&definition->m_voice1),
-                definition && HasChords(&definition->m_voice2), one);
+    SetChannels(channel, definition && HasChords(&definition->m_voice1), definition && HasChords(&definition->m_voice2),
+                one);
 }
 
 void MIDIVoiceStream::AddNote(DWORD time, int key, int data, int velocity, int duration, strMidiBuffer& buffer)
 {
-    buffer.Add(new strMidiNote(kMidiNoteOn, time, static_cast<BYTE>(key), static_cast<BYTE>(velocity),
-                               buffer.channel, duration));
+    buffer.Add(new strMidiNote(kMidiNoteOn, time, static_cast<BYTE>(key), static_cast<BYTE>(velocity), buffer.channel,
+                               duration));
     buffer.GetAt(buffer.GetSize() - 1)->data = static_cast<BYTE>(data);
 }
 
@@ -159,9 +164,17 @@ void MIDIVoiceStream::AddChordMetaEvents(const nChord& c, DWORD t)
         case MetaType::MidiController: {
             const int code = e->value1, value = std::clamp(e->value2, 0, 127);
             switch (code) {
-            case 1: case 3: case 4: case 6: case 7: case 8: case 9: case 11: case 13: case 14: case 66:
-                AddScoreEvent(t, kMidiScoreEvent, code, value, m_cues);
-                break;
+            case 1:
+            case 3:
+            case 4:
+            case 6:
+            case 7:
+            case 8:
+            case 9:
+            case 11:
+            case 13:
+            case 14:
+            case 66: AddScoreEvent(t, kMidiScoreEvent, code, value, m_cues); break;
             case 5: AddScoreEvent(t, kMidiScoreEvent, 4, value, m_cues); break;
             case 10:
                 AddScoreEvent(t, kMidiScoreEvent, 10, value, m_cues);
@@ -248,9 +261,9 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
                 // Ornament notes sound in the same transposition as their
                 // note, in the part of its length the ornament table gives.
                 const int count = s.ornaments ? std::max(s.ornaments->GetPlaybackKind(static_cast<BYTE>(code)), 0) : 0;
-                const int taken = AddOrnamentNotes(code, note->pitch, note->course, note->staffPitch, s.key,
-                                                   static_cast<int>(current), d / (1 + count), buffer,
-                                                   s.pitchOffset + adjustment);
+                const int taken =
+                    AddOrnamentNotes(code, note->pitch, note->course, note->staffPitch, s.key,
+                                     static_cast<int>(current), d / (1 + count), buffer, s.pitchOffset + adjustment);
                 start += taken;
                 length -= taken;
             }
@@ -275,8 +288,8 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
             AddNote(static_cast<DWORD>(start), key, note->course, velocity, length, buffer);
 
             if (s.bourdonOctave && note->course >= s.bourdonStart && key + 12 <= 127)
-                AddNote(static_cast<DWORD>(std::max<std::int64_t>(start + s.bourdonDelay, 0)), key + 12,
-                        note->course, std::clamp(s.bourdonVelocity, 1, 127), std::max(d / 2, 1), buffer);
+                AddNote(static_cast<DWORD>(std::max<std::int64_t>(start + s.bourdonDelay, 0)), key + 12, note->course,
+                        std::clamp(s.bourdonVelocity, 1, 127), std::max(d / 2, 1), buffer);
             if (s.echo) {
                 const int echoKey = key + 12 * s.echoOctave;
                 const int echoLength = length - s.echoDelay;
@@ -313,8 +326,8 @@ int MIDIVoiceStream::BuildVoices(const nChordArray* first, const nChordArray* se
     return channels;
 }
 
-int MIDIVoiceStream::BuildPart(int mode, int channel, strMidiBuffer& out, CInstrumentDlg& definition,
-                               int caretVoice, int numerator, int denominator, int systemStart, bool cues)
+int MIDIVoiceStream::BuildPart(int mode, int channel, strMidiBuffer& out, CInstrumentDlg& definition, int caretVoice,
+                               int numerator, int denominator, int systemStart, bool cues)
 {
     m_definition = &definition;
     m_numerator = numerator;

@@ -13,13 +13,13 @@ class nChord;
 
 // What event building reads of a definition's MIDI settings.
 struct VoicePlaySettings {
-    int pitchOffset = 0;     // added to every key
-    int velocity = 64;       // V of the pitch curve
-    int curve = 0;           // c: how much the curve lowers low notes
-    int accent = 0;          // A: metric accent amount
+    int pitchOffset = 0; // added to every key
+    int velocity = 64;   // V of the pitch curve
+    int curve = 0;       // c: how much the curve lowers low notes
+    int accent = 0;      // A: metric accent amount
     bool playOrnaments = true;
     bool bourdonOctave = false;
-    int bourdonStart = 0;    // first course that gets an octave
+    int bourdonStart = 0; // first course that gets an octave
     int bourdonDelay = 0;
     int bourdonVelocity = 40;
     bool echo = false;
@@ -69,16 +69,15 @@ public:
 
     MIDIVoiceStream() = default;
 
-    void Setup(int channel, CInstrumentDlg* definition, int numerator, int denominator, int systemStart,
-               bool cues);
+    void Setup(int channel, CInstrumentDlg* definition, int numerator, int denominator, int systemStart, bool cues);
     // Builds the part's voices (mode 1: only caretVoice, as the first voice)
     // and merges them with the cues into out, in play order, absolute times.
     // Returns the number of channels the part uses.
     int BuildPart(int mode, int channel, strMidiBuffer& out, CInstrumentDlg& definition, int caretVoice = 0,
                   int numerator = 4, int denominator = 4, int systemStart = 0, bool cues = false);
     // Same, over voice lists that the caller has built.
-    int BuildVoices(const nChordArray* first, const nChordArray* second, int channel,
-                    const VoicePlaySettings& settings, strMidiBuffer& out);
+    int BuildVoices(const nChordArray* first, const nChordArray* second, int channel, const VoicePlaySettings& settings,
+                    strMidiBuffer& out);
 
     void AddChordEvents(const nChordArray& voice, bool firstVoice, const VoicePlaySettings& settings);
     void AddNote(DWORD time, int key, int data, int velocity, int duration, strMidiBuffer& buffer);

@@ -12,8 +12,8 @@ constexpr BYTE kOrnamentVelocity = 50;
 
 struct Pattern {
     int code;
-    int divisor;        // slice = d / divisor
-    bool beforeBeat;    // starts one slice before s and does not delay the main note
+    int divisor;     // slice = d / divisor
+    bool beforeBeat; // starts one slice before s and does not delay the main note
     std::initializer_list<int> steps;
 };
 
@@ -54,7 +54,10 @@ void Add(strMidiBuffer& buffer, int time, int key, int course, int duration)
 
 } // namespace
 
-int StepKey(const CKey& signature, int step) { return std::clamp(signature.StepToPitch(std::max(step, 0)), 0, 127); }
+int StepKey(const CKey& signature, int step)
+{
+    return std::clamp(signature.StepToPitch(std::max(step, 0)), 0, 127);
+}
 
 int AddOrnamentNotes(int code, int key, int course, int step, const CKey& signature, int s, int d,
                      strMidiBuffer& buffer)

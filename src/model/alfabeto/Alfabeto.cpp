@@ -15,11 +15,17 @@ AlfabetoPrompts& Prompts()
     return prompts;
 }
 
-CMetaEvent* LetterEvent(const nChord& chord) { return chord.events.FindType(CAlfabeto::kLetterType); }
+CMetaEvent* LetterEvent(const nChord& chord)
+{
+    return chord.events.FindType(CAlfabeto::kLetterType);
+}
 
 } // namespace
 
-void SetAlfabetoPrompts(AlfabetoPrompts prompts) { Prompts() = std::move(prompts); }
+void SetAlfabetoPrompts(AlfabetoPrompts prompts)
+{
+    Prompts() = std::move(prompts);
+}
 
 CAlfabeto::CAlfabeto() = default;
 
@@ -43,8 +49,10 @@ int CAlfabeto::AssignLetter(WORD letter, const nChord& chord)
         m_chords.DeleteAt(index);
     }
     auto* copy = new nChord(chord);
-    if (CMetaEvent* e = LetterEvent(*copy)) e->value1 = letter;
-    else copy->events.Add(new CMetaEvent(kLetterType, m_chordName, letter, 0, 0));
+    if (CMetaEvent* e = LetterEvent(*copy))
+        e->value1 = letter;
+    else
+        copy->events.Add(new CMetaEvent(kLetterType, m_chordName, letter, 0, 0));
     m_chords.Add(copy);
     return 1;
 }

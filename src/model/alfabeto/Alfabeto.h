@@ -29,7 +29,7 @@ class CAlfabeto : public CObject {
     DECLARE_SERIAL(CAlfabeto)
 
 public:
-    static constexpr int kLetterType = 2; // meta event carrying the letter
+    static constexpr int kLetterType = 2;   // meta event carrying the letter
     static constexpr WORD kPlusLetter = 91; // '[', shown as "+"
 
     CAlfabeto();
@@ -76,6 +76,6 @@ public:
     int m_switch = 1;
     CObjectArray<nChord> m_chords;
     // Fields of the dialog.
-    CString m_letter;    // at most one character
+    CString m_letter; // at most one character
     CString m_chordName;
 };

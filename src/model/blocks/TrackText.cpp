@@ -51,8 +51,10 @@ void CTrackText::AppendLine(const CString& s)
     CString line = s;
     line.TrimLeft();
     if (line.IsEmpty()) return;
-    if (m_text.IsEmpty()) m_text = line;
-    else m_text += CString(" -- ") + line;
+    if (m_text.IsEmpty())
+        m_text = line;
+    else
+        m_text += CString(" -- ") + line;
 }
 
 void CTrackText::SetFlagsFromChecks(bool visible, bool border, bool shaded, bool centered)
@@ -88,7 +90,10 @@ void CRTFTrackText::Serialize(CArchive& ar)
     if (ar.IsLoading()) m_tracker = m_blockRect;
 }
 
-DIBornament::DIBornament() { m_position = CPoint(50, 50); }
+DIBornament::DIBornament()
+{
+    m_position = CPoint(50, 50);
+}
 
 void DIBornament::Serialize(CArchive& ar)
 {

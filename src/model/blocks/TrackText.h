@@ -65,10 +65,10 @@ public:
     CString m_text;
     int m_scale = 100;
     DWORD m_flags = kVisible;
-    CPoint m_offset;   // tenths of a millimetre; hundredths for rich text and pictures
+    CPoint m_offset; // tenths of a millimetre; hundredths for rich text and pictures
     CPoint m_origin;
     CPoint m_position;
-    CRect m_tracker;   // device rectangle of the last drawing on screen
+    CRect m_tracker; // device rectangle of the last drawing on screen
     int m_lastScale = 100;
 };
 

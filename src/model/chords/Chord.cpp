@@ -25,8 +25,8 @@ Marking MarkingFor(int command)
 {
     static constexpr int high0[] = {6, 1, 2, 3, 4, 5};
     static constexpr int low7[] = {5, 1, 10, 2, 7, 6, 11, 3, 4, 8, 9, 12, 13, 14, 15};
-    static constexpr int orn24[] = {1, 65, 5, 69, 36, 100, 6, 70, 2, 66, 7, 71, 38, 102, 4, 68,
-                                    33, 97, 34, 98, 22, 17, 18, 23, 24, 27, 87, 88, 81, 28, 92, 91};
+    static constexpr int orn24[] = {1,  65, 5,  69, 36, 100, 6,  70, 2,  66, 7,  71, 38, 102, 4,  68,
+                                    33, 97, 34, 98, 22, 17,  18, 23, 24, 27, 87, 88, 81, 28,  92, 91};
     if (command >= 0 && command <= 5) return {MarkField::High, high0[command]};
     if (command >= 7 && command <= 21) return {MarkField::Low, low7[command - 7]};
     if (command == 22) return {MarkField::High, 12};
@@ -53,9 +53,7 @@ void nNotes::ToggleMarking(int command)
         fingering = static_cast<BYTE>((fingering & 0xF0) | (cur == m.value ? 0 : m.value));
         break;
     }
-    case MarkField::Ornament:
-        ornament = static_cast<BYTE>((ornament & 0x7F) == m.value ? 0 : m.value);
-        break;
+    case MarkField::Ornament: ornament = static_cast<BYTE>((ornament & 0x7F) == m.value ? 0 : m.value); break;
     case MarkField::None: break;
     }
 }
@@ -75,12 +73,18 @@ void nNotes::Serialize(CArchive& ar)
         // One old fingering code per note.
         const int m = fingering;
         int f = 0;
-        if (m >= 1 && m <= 4) f = ((m - 1) << 4) | 1;
-        else if (m == 5) f = 0x81;
-        else if (m == 6) f = 0x91;
-        else if (m == 14) f = 8;
-        else if ((m >= 7 && m <= 13) || m == 15) f = (m & 15) - 6;
-        else f = m; // codes above 15 were never written
+        if (m >= 1 && m <= 4)
+            f = ((m - 1) << 4) | 1;
+        else if (m == 5)
+            f = 0x81;
+        else if (m == 6)
+            f = 0x91;
+        else if (m == 14)
+            f = 8;
+        else if ((m >= 7 && m <= 13) || m == 15)
+            f = (m & 15) - 6;
+        else
+            f = m; // codes above 15 were never written
         fingering = static_cast<BYTE>(f);
     }
     if (ornament != 0 && VersionBelow(u"6.595")) {
@@ -135,8 +139,8 @@ void nNotes::UpgradeFields()
     int l = options;
     const int oldLow = fingering & 0x0F;
     fingering = static_cast<BYTE>(fingering & 0xF0);
-    static constexpr int lowToLink[15] = {0,      0x1000, 0x2000, 0x300, 0x500, 0x240, 0x140, 0x3000,
-                                          0x900,  0xA00,  0x4000, 0x8000, 0x600, 0,     0x400};
+    static constexpr int lowToLink[15] = {0,     0x1000, 0x2000, 0x300,  0x500, 0x240, 0x140, 0x3000,
+                                          0x900, 0xA00,  0x4000, 0x8000, 0x600, 0,     0x400};
     if (oldLow >= 1 && oldLow <= 14) l |= lowToLink[oldLow];
     if (l == 11) l = 0x8000;
     // 4: options from the old extra byte.
@@ -165,10 +169,18 @@ void nNotes::UpgradeFields()
     }
     // 7: ornament low nibble.
     int lo = ornament & 0x0F;
-    if (lo == 11) { l = 1280; lo = 0; }
-    else if (lo == 13) { lo = 11; }
-    else if (lo == 14) { l = (l & 0xFFF) | 0x7000; lo = 0; }
-    else if (lo == 15) { l = 1536; lo = 0; }
+    if (lo == 11) {
+        l = 1280;
+        lo = 0;
+    } else if (lo == 13) {
+        lo = 11;
+    } else if (lo == 14) {
+        l = (l & 0xFFF) | 0x7000;
+        lo = 0;
+    } else if (lo == 15) {
+        l = 1536;
+        lo = 0;
+    }
     fingering = static_cast<BYTE>(fingering | lo);
     // 8: ornament by its high nibble.
     static constexpr int byHigh[16] = {0, 1, 65, 36, 164, 2, 130, 4, 132, 33, 161, 34, 162, 22, 17, 18};
@@ -196,7 +208,10 @@ nNotes* nNoteArray::SetNote(int pitch, int course, int staffPitch, bool byCourse
     n->staffPitch = static_cast<BYTE>(staffPitch);
     int at = GetSize();
     for (int i = 0; i < GetSize(); ++i)
-        if (GetAt(i) && GetAt(i)->pitch < n->pitch) { at = i; break; }
+        if (GetAt(i) && GetAt(i)->pitch < n->pitch) {
+            at = i;
+            break;
+        }
     InsertAt(at, n);
     return n;
 }
@@ -205,14 +220,19 @@ bool nNoteArray::RemoveNote(int key, bool byCourse)
 {
     nNotes* found = nullptr;
     for (nNotes* n : items())
-        if (n && (byCourse ? n->course : n->staffPitch) == key) { found = n; break; }
+        if (n && (byCourse ? n->course : n->staffPitch) == key) {
+            found = n;
+            break;
+        }
     if (!found) return false;
     // Drop every entry of that note and every invalid entry, deleting each once.
     std::unordered_set<nNotes*> doomed;
     auto all = DetachAll();
     for (nNotes* n : all) {
-        if (n == found || (n && n->course == nNotes::kInvalidCourse)) doomed.insert(n);
-        else Add(n);
+        if (n == found || (n && n->course == nNotes::kInvalidCourse))
+            doomed.insert(n);
+        else
+            Add(n);
     }
     for (nNotes* n : doomed) delete n;
     return true;
@@ -337,8 +357,8 @@ void nChord::RelinkCopiedEvents(const nChord& o)
         if (src->linkedChord == &o) e->linkedChord = this;
         // A link to a note the source no longer holds (removed since) is stale:
         // it is dropped, never followed.
-        const bool live = src->linkedNote &&
-                          std::find(o.notes.begin(), o.notes.end(), src->linkedNote) != o.notes.end();
+        const bool live =
+            src->linkedNote && std::find(o.notes.begin(), o.notes.end(), src->linkedNote) != o.notes.end();
         if (live)
             for (nNotes* n : notes.items())
                 if (n && n->course == src->linkedNote->course && n->staffPitch == src->linkedNote->staffPitch) {
@@ -418,9 +438,12 @@ int nChord::StepSignedField(int direction)
 
 void nChord::SetBarType(int code)
 {
-    if (code == 1) flags = static_cast<WORD>((flags & ~0x08) | 0x04);
-    else if (code == 9) flags = static_cast<WORD>((flags & ~0x04) | 0x08);
-    else if (code == 5 || code == 7 || code == 36) flags = static_cast<WORD>(code * 16 + 13);
+    if (code == 1)
+        flags = static_cast<WORD>((flags & ~0x08) | 0x04);
+    else if (code == 9)
+        flags = static_cast<WORD>((flags & ~0x04) | 0x08);
+    else if (code == 5 || code == 7 || code == 36)
+        flags = static_cast<WORD>(code * 16 + 13);
 }
 
 void nChord::ApplyBarEventType()
@@ -510,8 +533,7 @@ void nChord::Serialize(CArchive& ar)
     }
     RelinkEvents();
     notes.SortByPitch(false);
-    if (VersionBelow(u"9.7.2.0") && IsBarLine() && (flags & 0x04))
-        flags = static_cast<WORD>((flags & 0x7B) | 0x80);
+    if (VersionBelow(u"9.7.2.0") && IsBarLine() && (flags & 0x04)) flags = static_cast<WORD>((flags & 0x7B) | 0x80);
     if (VersionBelow(u"9.7.5.0") && IsPlainBar() && rhythm == 0) rhythm = 0x80;
 }
 

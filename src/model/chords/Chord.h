@@ -22,8 +22,11 @@ class nNotes : public CObject {
     DECLARE_SERIAL(nNotes)
 public:
     nNotes() = default;
-    nNotes(const nNotes& o) : CObject(), pitch(o.pitch), course(o.course), staffPitch(o.staffPitch),
-        ornament(o.ornament), fingering(o.fingering), links(o.links), extra(o.extra), options(o.options) {}
+    nNotes(const nNotes& o)
+        : CObject(), pitch(o.pitch), course(o.course), staffPitch(o.staffPitch), ornament(o.ornament),
+          fingering(o.fingering), links(o.links), extra(o.extra), options(o.options)
+    {
+    }
     nNotes& operator=(const nNotes&) = default;
     static void* operator new(size_t n) { return CBlockPool::New<nNotes>(n); }
     static void operator delete(void* p, size_t n) { CBlockPool::Delete<nNotes>(p, n); }
@@ -32,10 +35,10 @@ public:
     BYTE course = 0;     // from 0; 255 = invalid entry, swept by removal
     BYTE staffPitch = 0; // octave * 7 + degree
     BYTE ornament = 0;
-    BYTE fingering = 0;  // two 4-bit fields
+    BYTE fingering = 0; // two 4-bit fields
     WORD links = 0;
     BYTE extra = 0;
-    BYTE options = 0;    // bit 7: second voice; bits 0-1, 3: voicing cue
+    BYTE options = 0; // bit 7: second voice; bits 0-1, 3: voicing cue
 
     static constexpr BYTE kInvalidCourse = 255;
     static constexpr BYTE kSecondVoice = 0x80;
@@ -105,10 +108,10 @@ public:
     static void operator delete(void* p, size_t n) { CBlockPool::Delete<nChord>(p, n); }
 
     // Ordered by size, so that the slots of long voices take less memory.
-    int tickOffset = 0;  // runtime
-    int startTick = 0;   // runtime
-    int barIndex = 0;    // runtime
-    int position = 0;    // runtime
+    int tickOffset = 0; // runtime
+    int startTick = 0;  // runtime
+    int barIndex = 0;   // runtime
+    int position = 0;   // runtime
     WORD flags = 0;
     WORD rhythm = 0;
     WORD extraFlags = 0;
@@ -170,8 +173,7 @@ public:
     int EditActionEvent(int number, int which);
 
     // Builds a chord on a bass note; 0 with *message set when it cannot.
-    int BuildFromBass(const nCourseTuning& instrument, int root, bool minor, int variant,
-                      CString* message = nullptr);
+    int BuildFromBass(const nCourseTuning& instrument, int root, bool minor, int variant, CString* message = nullptr);
 
     void Serialize(CArchive& ar) override;
     CObject* CopyForSecondOwner() const override { return new nChord(*this); }

@@ -9,8 +9,10 @@ IMPLEMENT_SERIAL(nChordArray, CObject, 0)
 
 nChordArray::~nChordArray()
 {
-    if (m_owning) RemoveAll();
-    else DetachAll();
+    if (m_owning)
+        RemoveAll();
+    else
+        DetachAll();
 }
 
 void nChordArray::Serialize(CArchive& ar)
@@ -195,7 +197,10 @@ std::pair<int, int> nChordArray::FindRangeMarkers()
     }
     if (start < 0) return {-1, end};
     for (int i = GetSize() - 1; i >= 0; --i)
-        if (GetAt(i)) { end = GetAt(i)->startTick; break; }
+        if (GetAt(i)) {
+            end = GetAt(i)->startTick;
+            break;
+        }
     return {start, end};
 }
 
@@ -286,8 +291,10 @@ void nChordArray::StripBarLines()
 {
     auto all = DetachAll();
     for (nChord* c : all) {
-        if (c && (c->IsOrdinary() || c->IsContinuationBar())) Add(c);
-        else DeleteChord(c);
+        if (c && (c->IsOrdinary() || c->IsContinuationBar()))
+            Add(c);
+        else
+            DeleteChord(c);
     }
 }
 
@@ -530,13 +537,17 @@ int nChordArray::EnterLyricWords(int start, const CString& s)
         int target = nextOrdinary(index);
         if (target >= 0 && GetAt(target)->IsRest()) {
             const int second = nextOrdinary(target + 1);
-            if (second >= 0 && GetAt(second)->IsRest()) target = nextOrdinary(second + 1);
-            else target = second;
+            if (second >= 0 && GetAt(second)->IsRest())
+                target = nextOrdinary(second + 1);
+            else
+                target = second;
         }
         if (target < 0) return -1;
         nChord* c = GetAt(target);
-        if (CMetaEvent* e = c->events.FindType(MetaType::Lyric)) e->text += word;
-        else c->events.SetEvent(MetaType::Lyric, word, 0, 0, 0);
+        if (CMetaEvent* e = c->events.FindType(MetaType::Lyric))
+            e->text += word;
+        else
+            c->events.SetEvent(MetaType::Lyric, word, 0, 0, 0);
         index = target + 1;
     }
     return index;
@@ -652,7 +663,10 @@ int CVoicesArray::MoveNoteToOtherVoice(int voiceIndex, nChord& chord, nNotes& no
     nChordArray* v = voices[static_cast<size_t>(other)];
     nChord* target = nullptr;
     for (nChord* c : v->items())
-        if (c && c->IsOrdinary() && c->position >= chord.position) { target = c; break; }
+        if (c && c->IsOrdinary() && c->position >= chord.position) {
+            target = c;
+            break;
+        }
     if (!target || target->position != chord.position) return 0;
     if (target->notes.IsEmpty()) target->extraFlags = 0;
     const int p = note.pitch, k = note.course, s = note.staffPitch;
@@ -665,7 +679,9 @@ void CVoicesArray::ClearByCommand(int command)
 {
     for (nChordArray* v : voices) {
         if (!v) continue;
-        if (command == 33106) v->RemoveStaticSpaces();
-        else v->ClearByCommand(command);
+        if (command == 33106)
+            v->RemoveStaticSpaces();
+        else
+            v->ClearByCommand(command);
     }
 }

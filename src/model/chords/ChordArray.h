@@ -11,10 +11,10 @@
 
 // One bar found by bar numbering of a voice.
 struct nBarRecord {
-    int gapCount = 0;   // empty slots seen before the bar line
-    int number = 0;     // the bar line's barIndex
+    int gapCount = 0; // empty slots seen before the bar line
+    int number = 0;   // the bar line's barIndex
     int position = 0;
-    DWORD word = 0;     // rhythm word * 256 + flags
+    DWORD word = 0; // rhythm word * 256 + flags
     int slotIndex = 0;
     // What rebuilding the bar line needs: a copy of it (full flags, rhythm
     // and events), or the shared chord itself for a continuation bar.
@@ -41,7 +41,7 @@ public:
     void SetOwning(bool owning) { m_owning = owning; }
     bool IsOwning() const { return m_owning; }
 
-    CMetaEvent* metreEvent = nullptr;   // not owned
+    CMetaEvent* metreEvent = nullptr; // not owned
     std::vector<nBarRecord> bars;
     CUIntArray positions;
     int minTicks = 65535;
@@ -153,8 +153,7 @@ public:
     int FormatAccidentals(const nKeySpelling& key);
 
     // Transformation steps over a copied sequence.
-    static int ApplyPattern(nChordArray& sequence, const std::vector<nTransformStep>& steps,
-                            const nKeySpelling& key);
+    static int ApplyPattern(nChordArray& sequence, const std::vector<nTransformStep>& steps, const nKeySpelling& key);
 
     // The metre in force: the metre event's values, else the defaults, made
     // sane (numerator >= 1, denominator a power of two up to 64; 4/4 else).
@@ -174,7 +173,10 @@ private:
 };
 
 // Deletes every element of an owning array and empties it.
-template <class T> void DeleteObArrayContents(CObjectArray<T>& array) { array.RemoveAll(); }
+template <class T> void DeleteObArrayContents(CObjectArray<T>& array)
+{
+    array.RemoveAll();
+}
 
 // Moves a note between courses; 0 when refused (the caller beeps).
 int MoveNoteOneCourse(nNotes& note, int direction, const nCourseTuning& instrument);

@@ -16,8 +16,14 @@ void EventLocation::SetRect(int x1, int y1, int x2, int y2, int which)
 {
     CRect r(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     // Thin events stay easy to hit.
-    if (r.Height() < 5) { r.top -= 5; r.bottom += 5; }
-    if (r.Width() < 5) { r.left -= 5; r.right += 5; }
+    if (r.Height() < 5) {
+        r.top -= 5;
+        r.bottom += 5;
+    }
+    if (r.Width() < 5) {
+        r.left -= 5;
+        r.right += 5;
+    }
     Rect(which) = r;
 }
 
@@ -44,7 +50,10 @@ CMetaEvent::CMetaEvent(int t, CString s, int v1, int v2, int v3)
 {
 }
 
-CMetaEvent::CMetaEvent(const CMetaEvent& other) : CObject() { Copy(other); }
+CMetaEvent::CMetaEvent(const CMetaEvent& other) : CObject()
+{
+    Copy(other);
+}
 
 void CMetaEvent::Copy(const CMetaEvent& other)
 {
@@ -79,8 +88,10 @@ void CMetaEvent::SetVerticalStep(int step, int which)
 {
     const unsigned byte = static_cast<unsigned>(std::abs(step) & 0x7F) | (step < 0 ? 0x80u : 0u);
     unsigned v = static_cast<unsigned>(value1);
-    if (which == 0) v = (v & 0x00FF00FFu) | (byte << 8);
-    else v = (v & 0x0000FFFFu) | (byte << 16);
+    if (which == 0)
+        v = (v & 0x00FF00FFu) | (byte << 8);
+    else
+        v = (v & 0x0000FFFFu) | (byte << 16);
     value1 = static_cast<int>(v);
 }
 
@@ -99,7 +110,10 @@ MetaEventEditor& Editor()
 }
 } // namespace
 
-void SetMetaEventEditor(MetaEventEditor editor) { Editor() = std::move(editor); }
+void SetMetaEventEditor(MetaEventEditor editor)
+{
+    Editor() = std::move(editor);
+}
 
 int CMetaEvent::Edit(int which)
 {
@@ -210,11 +224,10 @@ int CMetaEventArray::RemoveLinked(const nNotes* note)
     for (int i = 0; i < GetSize(); ++i) {
         const CMetaEvent* e = GetAt(i);
         if (!e) continue;
-        const bool grace = e->type == MetaType::GraceNotes &&
-                           ((static_cast<unsigned>(e->value1) >> 16) & 0xFFFF) == note->staffPitch;
+        const bool grace =
+            e->type == MetaType::GraceNotes && ((static_cast<unsigned>(e->value1) >> 16) & 0xFFFF) == note->staffPitch;
         const bool glyph = e->type == MetaType::NoteGlyphLink &&
-                           (e->linkedNote == note ||
-                            (!e->linkedNote && (e->value1 & 0xFF) == note->staffPitch));
+                           (e->linkedNote == note || (!e->linkedNote && (e->value1 & 0xFF) == note->staffPitch));
         if (grace || glyph) {
             DeleteAt(i--);
             ++removed;
@@ -259,8 +272,10 @@ bool CMetaEventArray::SetLinkEvent(int t, int which, int value, CMetaEvent** eve
     }
     if (t == MetaType::ExtendedAction) value = 0x50200;
     const bool isNew = e == nullptr;
-    if (isNew) e = new CMetaEvent(t, CString(), value, 0, 0);
-    else if (t == MetaType::Hyperlink) e->value1 = value;
+    if (isNew)
+        e = new CMetaEvent(t, CString(), value, 0, 0);
+    else if (t == MetaType::Hyperlink)
+        e->value1 = value;
     if (e->Edit(which) == 0) {
         if (isNew) delete e;
         return false;

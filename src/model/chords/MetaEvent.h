@@ -41,12 +41,37 @@ public:
 
 namespace MetaType {
 enum : int {
-    Lyric = 0, TimeSignature = 1, AlfabetoLetter = 2, AlfabetoChart = 3, MidiController = 4,
-    Caption = 5, Legato = 6, OrnamentGlyph = 7, FiguredBass = 8, ClefChange = 9, Pedal = 10,
-    ExtendedAction = 12, Tempo = 14, Crescendo = 15, ChordName = 16, PlacedGlyph = 17,
-    Fermata = 18, TabChordChart = 19, Rasgueado = 21, Footnote = 23, NoteGlyphLink = 25,
-    Hyperlink = 32, Bracket = 33, Dynamic = 34, RepeatCount = 36, GraceNotes = 38,
-    PlacedGlyph39 = 39, PlacedGlyph40 = 40, RangeMarker = 48, PlacedGlyph50 = 50, Deleted = 255
+    Lyric = 0,
+    TimeSignature = 1,
+    AlfabetoLetter = 2,
+    AlfabetoChart = 3,
+    MidiController = 4,
+    Caption = 5,
+    Legato = 6,
+    OrnamentGlyph = 7,
+    FiguredBass = 8,
+    ClefChange = 9,
+    Pedal = 10,
+    ExtendedAction = 12,
+    Tempo = 14,
+    Crescendo = 15,
+    ChordName = 16,
+    PlacedGlyph = 17,
+    Fermata = 18,
+    TabChordChart = 19,
+    Rasgueado = 21,
+    Footnote = 23,
+    NoteGlyphLink = 25,
+    Hyperlink = 32,
+    Bracket = 33,
+    Dynamic = 34,
+    RepeatCount = 36,
+    GraceNotes = 38,
+    PlacedGlyph39 = 39,
+    PlacedGlyph40 = 40,
+    RangeMarker = 48,
+    PlacedGlyph50 = 50,
+    Deleted = 255
 };
 }
 

@@ -7,7 +7,10 @@
 
 namespace {
 
-BYTE ClampByte(int v, int lo) { return static_cast<BYTE>(std::clamp(v, lo, 255)); }
+BYTE ClampByte(int v, int lo)
+{
+    return static_cast<BYTE>(std::clamp(v, lo, 255));
+}
 
 int FloorLog2(int v)
 {
@@ -53,8 +56,10 @@ void nNoteArray::RemoveCoursesFrom(int limit)
 {
     auto all = DetachAll();
     for (nNotes* n : all) {
-        if (n && n->course >= limit) delete n;
-        else if (n) Add(n);
+        if (n && n->course >= limit)
+            delete n;
+        else if (n)
+            Add(n);
     }
 }
 
@@ -189,7 +194,10 @@ int nChord::BuildFromBass(const nCourseTuning& instrument, int root, bool minor,
     static constexpr int kTenth[7] = {3, 8, 16, 20, 24, 28, 32};
     int iv[7];
     std::copy(std::begin(minor ? kMinor : kMajor), std::end(minor ? kMinor : kMajor), iv);
-    auto add = [&iv](int a, int b, int by) { iv[a] += by; iv[b] += by; };
+    auto add = [&iv](int a, int b, int by) {
+        iv[a] += by;
+        iv[b] += by;
+    };
     switch (variant) {
     case 1: add(0, 3, minor ? 2 : 1); break;
     case 2: add(1, 4, 2); break;
@@ -197,8 +205,14 @@ int nChord::BuildFromBass(const nCourseTuning& instrument, int root, bool minor,
     case 4: add(2, 5, 2); break;
     case 5: add(2, 5, -1); break;
     case 6: add(2, 5, 1); break;
-    case 7: add(0, 3, 2); add(1, 4, 2); break;
-    case 8: add(1, 4, 1); add(2, 5, -1); break;
+    case 7:
+        add(0, 3, 2);
+        add(1, 4, 2);
+        break;
+    case 8:
+        add(1, 4, 1);
+        add(2, 5, -1);
+        break;
     case 9: std::copy(std::begin(kDiminished), std::end(kDiminished), iv); break;
     case 10: std::copy(std::begin(kTenth), std::end(kTenth), iv); break;
     default: break;
@@ -219,8 +233,10 @@ int nChord::BuildFromBass(const nCourseTuning& instrument, int root, bool minor,
         if (t > R + iv[k] && k < 6) ++k;
         int p = R + iv[k];
         if (p - t >= 12) p -= 12;
-        if ((p & 0xFF) == 0) notes.RemoveNote(course, true);
-        else notes.SetNote(p, course, 0, true);
+        if ((p & 0xFF) == 0)
+            notes.RemoveNote(course, true);
+        else
+            notes.SetNote(p, course, 0, true);
     }
     for (nNotes* n : notes.items())
         if (n) n->pitch = static_cast<BYTE>(n->pitch + 23);
@@ -312,8 +328,7 @@ int MoveNoteOneCourse(nNotes& note, int direction, const nCourseTuning& instrume
         return 1;
     }
     if (direction == 1) {
-        if (course <= 0 || course > instrument.TotalCourseCount() ||
-            note.pitch < instrument.OpenPitch(course - 1) + 23)
+        if (course <= 0 || course > instrument.TotalCourseCount() || note.pitch < instrument.OpenPitch(course - 1) + 23)
             return 0;
         note.course = static_cast<BYTE>(course - 1);
         return 1;
@@ -442,9 +457,8 @@ int nChordArray::FormatAccidentals(const nKeySpelling& key)
                     ++total;
                 } else {
                     const auto before = work.size();
-                    std::erase_if(work, [n](const nNotes* w) {
-                        return w->staffPitch == n->staffPitch && w->pitch != n->pitch;
-                    });
+                    std::erase_if(
+                        work, [n](const nNotes* w) { return w->staffPitch == n->staffPitch && w->pitch != n->pitch; });
                     // A note on a step that carried another sign in this bar needs a natural.
                     if (work.size() != before) n->extra = static_cast<BYTE>(n->extra | 0x04);
                 }

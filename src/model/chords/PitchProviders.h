@@ -16,7 +16,11 @@ public:
     // courses above the bound (-1: no bound); -1 when none can.
     virtual int GetCourseForPitch(int pitch, int bound) const = 0;
     // The course that carries a bass root (pitch class, 0 = A); -1 when none.
-    virtual int FindBassCourse(int root) const { (void)root; return -1; }
+    virtual int FindBassCourse(int root) const
+    {
+        (void)root;
+        return -1;
+    }
 };
 
 // The spelling of a key: staff steps for pitch codes and back.
@@ -28,7 +32,11 @@ public:
     // Semitones the key adds to a degree 0..6 (-1 flat, +1 sharp, 0).
     virtual int AlterationForDegree(int degree) const = 0;
     // Whether the pitch needs an accidental sign in this key.
-    virtual bool NeedsAccidental(int pitch) const { (void)pitch; return false; }
+    virtual bool NeedsAccidental(int pitch) const
+    {
+        (void)pitch;
+        return false;
+    }
 };
 
 // A running key that the key changes of a voice are applied to.

@@ -26,7 +26,10 @@ bool SaneMetre(int numerator, int denominator)
 
 // --- chord durations -----------------------------------------------------------
 
-int nChord::TupletInfo() const { return kTupletDivisors[TupletCode()]; }
+int nChord::TupletInfo() const
+{
+    return kTupletDivisors[TupletCode()];
+}
 
 int nChord::DurationTicks(int word) const
 {
@@ -139,8 +142,10 @@ void nChordArray::FlagGroupStep(nChord& c, int prevDuration, int g, int denomina
     groupTicks = g > 0 ? groupTicks % g : 0;
     groupDivisor = d;
     int len = std::max(1536 >> c.ValueCode(), 192);
-    if (denominator == 8) len = len * 3 / 2;
-    else if (denominator == 2) len *= 2;
+    if (denominator == 8)
+        len = len * 3 / 2;
+    else if (denominator == 2)
+        len *= 2;
     groupLength = len;
 }
 
@@ -155,7 +160,10 @@ void nChordArray::AdvanceGrouping(int duration, int g)
 }
 
 namespace {
-int GroupTicksFor(int denominator) { return denominator == 8 ? 288 : (denominator == 2 ? 384 : 192); }
+int GroupTicksFor(int denominator)
+{
+    return denominator == 8 ? 288 : (denominator == 2 ? 384 : 192);
+}
 } // namespace
 
 nChordArray::TimingWalk::TimingWalk(nChordArray& voice, int defNum, int defDen)

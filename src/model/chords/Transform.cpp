@@ -6,7 +6,10 @@
 namespace {
 
 // Remainder with the sign of k; the caller has checked count.
-int SignedRemainder(int k, int count) { return k % count; }
+int SignedRemainder(int k, int count)
+{
+    return k % count;
+}
 
 void AppendCopies(nChordArray& to, const std::vector<nChord*>& from)
 {
@@ -46,15 +49,19 @@ int nChordArray::ApplyPattern(nChordArray& seq, const std::vector<nTransformStep
             const int r = SignedRemainder(k, count);
             auto all = seq.DetachAll();
             if (step.code == 6) {
-                if (r >= 0) std::rotate(all.begin(), all.end() - r, all.end());
-                else std::rotate(all.begin(), all.begin() + (-r), all.end());
+                if (r >= 0)
+                    std::rotate(all.begin(), all.end() - r, all.end());
+                else
+                    std::rotate(all.begin(), all.begin() + (-r), all.end());
                 for (nChord* c : all) seq.Add(c);
             } else {
                 const int keepFrom = r >= 0 ? 0 : -r;
                 const int keepTo = r >= 0 ? count - r : count;
                 for (int i = 0; i < count; ++i) {
-                    if (i >= keepFrom && i < keepTo) seq.Add(all[static_cast<size_t>(i)]);
-                    else seq.DeleteChord(all[static_cast<size_t>(i)]);
+                    if (i >= keepFrom && i < keepTo)
+                        seq.Add(all[static_cast<size_t>(i)]);
+                    else
+                        seq.DeleteChord(all[static_cast<size_t>(i)]);
                 }
             }
             break;

@@ -160,8 +160,8 @@ void nChordArray::RestMerge::EndRun(std::vector<nChord*>& out)
         emptied();
         return;
     }
-    const bool split = C->groupIndex != 0 &&
-                       ((acc % u != 0 && p == 0 && acc - acc % u != 0) || (p != 0 && acc - p > 0));
+    const bool split =
+        C->groupIndex != 0 && ((acc % u != 0 && p == 0 && acc - acc % u != 0) || (p != 0 && acc - p > 0));
     if (!split && acc < 1536) {
         // The common case: the merged length fits in the chord itself.
         int rest = C->SetTicks(acc);
@@ -301,21 +301,27 @@ void nChordArray::NumberBars(int firstNumber, std::vector<nBarRecord>& out)
         nBarRecord rec;
         rec.gapCount = gaps;
         gaps = 0;
-        if (i == 0) c->rhythm = 0;
-        else if (c->rhythm != 0x80) c->barIndex = counter++;
+        if (i == 0)
+            c->rhythm = 0;
+        else if (c->rhythm != 0x80)
+            c->barIndex = counter++;
         rec.number = c->barIndex;
         rec.position = c->position;
         rec.word = static_cast<DWORD>(c->rhythm) * 256 + c->flags;
         rec.slotIndex = i;
-        if (c->IsContinuationBar()) rec.shared = c;
-        else rec.barLine = std::make_shared<const nChord>(*c);
+        if (c->IsContinuationBar())
+            rec.shared = c;
+        else
+            rec.barLine = std::make_shared<const nChord>(*c);
         out.push_back(std::move(rec));
     }
     totalTicks = lastOrdinary ? lastOrdinary->position + lastOrdinary->DurationTicks() : 0;
     if (!IsEmpty() && GetAt(GetSize() - 1) && GetAt(GetSize() - 1)->IsBarLine()) {
         nChord* last = GetAt(GetSize() - 1);
-        if (last->rhythm == 0x80) last->rhythm = 0;
-        else --counter;
+        if (last->rhythm == 0x80)
+            last->rhythm = 0;
+        else
+            --counter;
     }
     // Neighbouring records at one position are one bar.
     for (size_t k = 1; k < out.size();) {
@@ -378,8 +384,7 @@ int nChordArray::NextChordAtTick(int& index, int tick) const
 {
     if (index < 0) index = 0;
     while (index < GetSize() && !(GetAt(index) && GetAt(index)->position >= tick)) ++index;
-    while (index < GetSize() && GetAt(index) && GetAt(index)->IsSpecial() && GetAt(index)->TypeField() == 11)
-        ++index;
+    while (index < GetSize() && GetAt(index) && GetAt(index)->IsSpecial() && GetAt(index)->TypeField() == 11) ++index;
     return index < GetSize() ? 1 : 0;
 }
 
@@ -389,8 +394,10 @@ int nChordArray::InsertBarLinesFromBars(const std::vector<nBarRecord>& barList)
     int index = 0;
     for (const nBarRecord& rec : barList) {
         nChord* bar = nullptr;
-        if (rec.shared) bar = rec.shared;
-        else bar = NewBarLine(rec);
+        if (rec.shared)
+            bar = rec.shared;
+        else
+            bar = NewBarLine(rec);
         bar->position = rec.position;
         // A bar line goes after the chords that end at its position.
         if (!NextChordAtTick(index, rec.position)) ++missing;

@@ -32,7 +32,10 @@ int BourdonFret(char f)
 
 } // namespace
 
-void SetCursorEditHooks(CursorEditHooks hooks) { Hooks() = std::move(hooks); }
+void SetCursorEditHooks(CursorEditHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
 
 std::pair<int, int> GetCursorPosition(const CInstrument& part)
 {
@@ -164,8 +167,10 @@ nChord* SetBourdonAtCursor(CInstrument& part, char f, int k, WORD w, bool clear)
     // The removed notes' own events go with them.
     for (const nNotes* n : chord->notes)
         if (n && (clear || n->course >= tab.GetLineCourses())) chord->events.RemoveLinked(n);
-    if (clear) chord->notes.RemoveAll();
-    else chord->notes.RemoveCoursesFrom(tab.GetLineCourses());
+    if (clear)
+        chord->notes.RemoveAll();
+    else
+        chord->notes.RemoveCoursesFrom(tab.GetLineCourses());
     if (k == 8) return chord;
 
     const int pitch = static_cast<BYTE>(tab.GetOpenPitch(course) + fret + 23);

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool IsFretKey(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); }
+bool IsFretKey(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+}
 
 // The pitch code of the cursor step on a notation staff.
 int CursorStepPitch(CInstrument& part, int step)

@@ -336,8 +336,7 @@ bool EditInstrumentProperties(CSystemArray& s, const std::function<bool(CInstrum
     if (d->m_tab.m_tuningText != tuning) {
         s.RebuildVoiceList(0, part, 0, 0);
         s.RebuildVoiceList(0, part, 1, 0);
-        if (LongestLinearVoice(*d) > 1 &&
-            ShowMessage(kRetuneQuestion, "Please confirm", kPromptYesNo) == kAnswerYes)
+        if (LongestLinearVoice(*d) > 1 && ShowMessage(kRetuneQuestion, "Please confirm", kPromptYesNo) == kAnswerYes)
             d->ApplyKeyToVoices();
         d->ReleaseVoiceLists();
     }

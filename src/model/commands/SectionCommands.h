@@ -9,8 +9,8 @@
 
 // What the "Section properties" dialog hands back on OK.
 struct SectionProperties {
-    int tempo = 100;     // beats per minute, 12 bits
-    int tempoUnit = 0;   // unit code
+    int tempo = 100;   // beats per minute, 12 bits
+    int tempoUnit = 0; // unit code
     int movementWord = 3;
     int numerator = 4;
     int denominator = 4;

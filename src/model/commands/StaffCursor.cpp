@@ -23,7 +23,10 @@ ClefStepFunction& StepFunction()
 
 } // namespace
 
-void SetClefStepFunction(ClefStepFunction function) { StepFunction() = std::move(function); }
+void SetClefStepFunction(ClefStepFunction function)
+{
+    StepFunction() = std::move(function);
+}
 
 int ClefStepFor(const CClef& staff, int line, int clef)
 {
@@ -58,4 +61,7 @@ int CourseForLine(const CInstrument& part, int line)
     return DefinitionOf(part).m_tab.GetCourseIndex(line);
 }
 
-int EntryTransposition(const CKey& key) { return static_cast<signed char>(key.m_transposition & 0xFF); }
+int EntryTransposition(const CKey& key)
+{
+    return static_cast<signed char>(key.m_transposition & 0xFF);
+}

@@ -5,7 +5,10 @@
 namespace {
 
 // Bit 7 the sign, bits 0-6 the magnitude.
-int SignMagnitude(int byte) { return (byte & 0x80) ? -(byte & 0x7F) : (byte & 0x7F); }
+int SignMagnitude(int byte)
+{
+    return (byte & 0x80) ? -(byte & 0x7F) : (byte & 0x7F);
+}
 
 } // namespace
 
@@ -26,12 +29,8 @@ void WriteMetaEventXml(const CMetaEvent& e, XMLWriter& w)
         w.WriteElement(u"alfabeto", letter ? CString(letter) : CString());
         break;
     }
-    case MetaType::Caption:
-        w.WriteWordsDirection(e.text, u"above", 26, 9, CString());
-        break;
-    case MetaType::FiguredBass:
-        w.WriteWordsDirection(e.text, u"above", 26, 12, u"italic");
-        break;
+    case MetaType::Caption: w.WriteWordsDirection(e.text, u"above", 26, 9, CString()); break;
+    case MetaType::FiguredBass: w.WriteWordsDirection(e.text, u"above", 26, 12, u"italic"); break;
     case MetaType::Legato: {
         const unsigned v1 = static_cast<unsigned>(e.value1);
         w.AddAttribute(u"line-style", (v1 >> 24) & 15 ? u"wavy" : u"straight");
@@ -58,7 +57,6 @@ void WriteMetaEventXml(const CMetaEvent& e, XMLWriter& w)
         w.WriteEmptyElement(u"fermata");
         w.CloseElement();
         break;
-    default:
-        break;
+    default: break;
     }
 }

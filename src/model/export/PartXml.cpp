@@ -13,7 +13,10 @@ MeasureXmlWriter& Measures()
 
 } // namespace
 
-void SetMeasureXmlWriter(MeasureXmlWriter writer) { Measures() = std::move(writer); }
+void SetMeasureXmlWriter(MeasureXmlWriter writer)
+{
+    Measures() = std::move(writer);
+}
 
 void WritePartXml(const CInstrument& part, int index, XMLWriter& w)
 {

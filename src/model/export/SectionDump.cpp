@@ -30,7 +30,10 @@ int& TextExportPageCounter()
     return counter;
 }
 
-void SetInstrumentTextWriter(InstrumentTextWriter writer) { TextWriter() = std::move(writer); }
+void SetInstrumentTextWriter(InstrumentTextWriter writer)
+{
+    TextWriter() = std::move(writer);
+}
 
 void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& page)
 {
@@ -43,8 +46,8 @@ void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& pa
         out.Write(CString("Comments: ") + s.m_commentsBlock.m_text + CString("\n"));
         lines += 1;
     }
-    out.Write(CString::Formatted("Signature: %d/%d - Tempo: %d\n", s.m_metreNumerator, s.m_metreDenominator,
-                                 s.TempoBpm()));
+    out.Write(
+        CString::Formatted("Signature: %d/%d - Tempo: %d\n", s.m_metreNumerator, s.m_metreDenominator, s.TempoBpm()));
     lines += 1;
     if (TextWriter())
         for (CInstrumentDlg* d : s.m_definitions)

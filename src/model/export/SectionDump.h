@@ -34,8 +34,7 @@ int& TextExportPageCounter();
 // One definition's tablature text, written from its linear voices; the
 // plain-text tablature writer installs it. Without one the instruments
 // write nothing.
-using InstrumentTextWriter =
-    std::function<void(CSystemArray&, CInstrumentDlg&, CTextDumpWriter&, const DumpPage&)>;
+using InstrumentTextWriter = std::function<void(CSystemArray&, CInstrumentDlg&, CTextDumpWriter&, const DumpPage&)>;
 void SetInstrumentTextWriter(InstrumentTextWriter writer);
 
 void ExportSectionText(CSystemArray& section, CTextDumpWriter& out, const DumpPage& page = DumpPage());

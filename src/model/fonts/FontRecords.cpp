@@ -113,7 +113,10 @@ int dfLogFont::GetScaledHeight(int pixelsPerInchY, float zoomPercent, bool print
     return -MulDiv(m_size + m_sizeAdjust, pixelsPerInchY, static_cast<int>(divisor));
 }
 
-int dfLogFont::GetDialogHeight() const { return static_cast<int>(m_size * 0.135687); }
+int dfLogFont::GetDialogHeight() const
+{
+    return static_cast<int>(m_size * 0.135687);
+}
 
 void dfLogFont::ApplyChosenFont(const LOGFONTW& lf, int sizeTenths, COLORREF color)
 {
@@ -242,7 +245,10 @@ void CNotationFont::ApplyChosenFont(const LOGFONTW& lf, int sizeTenths)
     m_glyphSize = m_size * 3 / 8;
 }
 
-int CNotationFont::GetDialogHeight() const { return static_cast<int>(m_size * 0.135687); }
+int CNotationFont::GetDialogHeight() const
+{
+    return static_cast<int>(m_size * 0.135687);
+}
 
 void CNotationFont::Serialize(CArchive& ar)
 {

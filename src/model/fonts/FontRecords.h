@@ -111,8 +111,8 @@ public:
 
     void Serialize(CArchive& ar) override;
 
-    LONG m_first = 0;   // archived from release "9.53.1"
-    LONG m_size = 160;  // tenths of a point
+    LONG m_first = 0;  // archived from release "9.53.1"
+    LONG m_size = 160; // tenths of a point
     LONG m_afterSize = 0;
     CString m_face = u"CorvinNotation";
     LONG m_value2 = 0;

@@ -137,7 +137,8 @@ void CClef::Serialize(CArchive& ar)
                               (m_flagDirection > 0 ? 0x100u : 0u) | (m_hideMetaEvents > 0 ? 0x1000u : 0u);
         DWORD styles = 0;
         if (m_clefStyle > 1 || m_notesStyle > 1)
-            styles = kStyleTag | (static_cast<DWORD>(m_notesStyle & 0xFF) << 8) | static_cast<DWORD>(m_clefStyle & 0xFF);
+            styles =
+                kStyleTag | (static_cast<DWORD>(m_notesStyle & 0xFF) << 8) | static_cast<DWORD>(m_clefStyle & 0xFF);
         ar << m_tablature << m_staffLines;
         const LONG pair[2] = {m_columnCount, m_cursorLines};
         ar.Write(pair, sizeof pair);

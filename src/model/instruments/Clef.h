@@ -8,9 +8,9 @@
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
 
-#include <utility>
 #include "model/instruments/Pedal.h"
 #include "model/key/Key.h"
+#include <utility>
 
 class CDC;
 class CInstrumentDlg;
@@ -120,18 +120,18 @@ public:
     CPoint GetCursorPoint() const;
 
     // Set by the part before a draw.
-    ULONGLONG m_positionKey = 0;  // staff, part and system indexes and counts
-    int m_systemColumns = 0;      // chord columns of the system
-    BYTE m_showAids = 0;          // editing aids on screen
-    int m_selected = 0;           // the part's label is shaded
+    ULONGLONG m_positionKey = 0; // staff, part and system indexes and counts
+    int m_systemColumns = 0;     // chord columns of the system
+    BYTE m_showAids = 0;         // editing aids on screen
+    int m_selected = 0;          // the part's label is shaded
     int m_activeVoice = 0;
     // Left by a draw, for hit-testing, the caret and later readers.
     int m_penHalf = 0;
     int m_flagBaseline = 0;
     int m_smallGap = 0;
     int m_drawnClef = 0;
-    int m_staffKind = 0;          // the tablature style of the instrument
-    int m_belowUnit = 0;          // 4 mm of room below the staff, in pixels
+    int m_staffKind = 0; // the tablature style of the instrument
+    int m_belowUnit = 0; // 4 mm of room below the staff, in pixels
     // The clef change last drawn for this staff on the page being drawn
     // (not owned); the page drawing clears it before its systems.
     const class CMetaEvent* m_clefOverride = nullptr;
@@ -150,7 +150,7 @@ public:
     LONG m_notesStyle = 0;   // 0 Regular, 1 Handwriting, 2 Square notes
     LONG m_hideMetaEvents = 0;
     LONG m_voicesShown = voicesUpper;
-    LONG m_raiseClef = 0;    // staff steps, -8..8
+    LONG m_raiseClef = 0;     // staff steps, -8..8
     LONG m_flagDirection = 0; // the lowest note sets the lower voice's flags
     CKey m_key;
     CPedalArray m_pedals;

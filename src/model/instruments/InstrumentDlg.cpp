@@ -19,8 +19,12 @@ std::function<const CInstrumentDlg*()>& DefaultProvider()
 }
 
 constexpr const char16_t* kFamilies[CInstrumentDlg::kFamilyCount] = {
-    u"Renaissance lute", u"Renaissance lute (accords nouveaux)", u"Baroque lute", u"Theorbe", u"Guitar", u"Viols",
-    u"Plucked ", u"Bowed", u"Keyboards", u"Winds", u"Percussions"};
+    u"Renaissance lute", u"Renaissance lute (accords nouveaux)",
+    u"Baroque lute",     u"Theorbe",
+    u"Guitar",           u"Viols",
+    u"Plucked ",         u"Bowed",
+    u"Keyboards",        u"Winds",
+    u"Percussions"};
 } // namespace
 
 // A staff made for a definition takes the page's notation mode and voices and
@@ -65,7 +69,10 @@ void CInstrumentDlg::SetDefaultProvider(std::function<const CInstrumentDlg*()> p
     DefaultProvider() = std::move(provider);
 }
 
-std::function<const CInstrumentDlg*()> CInstrumentDlg::GetDefaultProvider() { return DefaultProvider(); }
+std::function<const CInstrumentDlg*()> CInstrumentDlg::GetDefaultProvider()
+{
+    return DefaultProvider();
+}
 
 CInstrumentDlg::CInstrumentDlg()
 {
@@ -135,16 +142,11 @@ DWORD CInstrumentDlg::GetGlyphSetting(int index) const
     if (index >= 1 && index <= 3) return table.m_displayColors[index - 1];
     if (index >= 4 && index <= 7) return static_cast<DWORD>(table.m_displayValues[index - 4]);
     switch (index) {
-    case 24:
-        return m_tab.m_tabFont.m_color;
-    case 25:
-        return static_cast<DWORD>(m_tab.m_flagFont.m_first);
-    case 26:
-        return m_tab.m_alfabeto.m_font.m_color;
-    case 27:
-        return static_cast<DWORD>(m_notationFont.m_first);
-    default:
-        return 0;
+    case 24: return m_tab.m_tabFont.m_color;
+    case 25: return static_cast<DWORD>(m_tab.m_flagFont.m_first);
+    case 26: return m_tab.m_alfabeto.m_font.m_color;
+    case 27: return static_cast<DWORD>(m_notationFont.m_first);
+    default: return 0;
     }
 }
 
@@ -191,7 +193,10 @@ CString CInstrumentDlg::FamilyName(int family)
     return kFamilies[family];
 }
 
-CString CInstrumentDlg::FamilyName() const { return FamilyName(m_family); }
+CString CInstrumentDlg::FamilyName() const
+{
+    return FamilyName(m_family);
+}
 
 CString CInstrumentDlg::NotationName() const
 {

@@ -20,7 +20,10 @@ InstrumentMessageHandler SetInstrumentMessageHandler(InstrumentMessageHandler ha
 
 void ShowInstrumentMessage(const CString& text)
 {
-    if (Handler()) Handler()(text);
-    else if (IsCollectingLoadMessages()) ReportLoadMessage(text);
-    else std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+    if (Handler())
+        Handler()(text);
+    else if (IsCollectingLoadMessages())
+        ReportLoadMessage(text);
+    else
+        std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
 }

@@ -263,15 +263,13 @@ bool MakeTuning(const TrackRange& r, CTabInstrument& instrument)
     if (spread > 24) return false;
     const int top = r.highest - spread;
     int count = std::max(r.largestChord, 1);
-    while (count < nTuning::kMaxCourses && top - 5 * (count - 1) > r.lowest)
-        ++count;
+    while (count < nTuning::kMaxCourses && top - 5 * (count - 1) > r.lowest) ++count;
     if (count > nTuning::kMaxCourses) return false;
     int step = 5;
     if (count > 1 && top - step * (count - 1) < kLowestCourseMidi)
         step = std::max(1, (top - kLowestCourseMidi) / (count - 1));
     std::vector<int> pitches; // from the last course to the first
-    for (int i = count - 1; i >= 0; --i)
-        pitches.push_back(std::max(top - step * i, kLowestCourseMidi));
+    for (int i = count - 1; i >= 0; --i) pitches.push_back(std::max(top - step * i, kLowestCourseMidi));
     pitches.front() = std::max(std::min(pitches.front(), r.lowest), kLowestCourseMidi);
     instrument.m_name = u"Imported tuning";
     nTuning& tuning = instrument.GetTuning();

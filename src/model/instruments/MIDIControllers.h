@@ -22,15 +22,15 @@ public:
     }
     void Serialize(CArchive& ar) override;
 
-    LONG m_bassTreble = 0;        // -64..64
+    LONG m_bassTreble = 0; // -64..64
     BOOL m_playOrnaments = 1;
-    LONG m_transposition = 0;     // half-steps, -24..24
+    LONG m_transposition = 0; // half-steps, -24..24
     CString m_patchName;
-    BYTE m_program = 0;           // General MIDI, 0-based
+    BYTE m_program = 0; // General MIDI, 0-based
     BYTE m_bourdonChannel = 6;
-    BYTE m_echoDelay = 30;        // 0..12 on the dialog's slider
+    BYTE m_echoDelay = 30; // 0..12 on the dialog's slider
     BOOL m_echoEnabled = 0;
-    BYTE m_echoChannel = 8;       // 0..24
+    BYTE m_echoChannel = 8; // 0..24
     BYTE m_echoVolume = 60;
     std::int8_t m_echoOctave = 0; // -1, 0, 1
     BYTE m_echoProgram = 25;

@@ -14,15 +14,12 @@ public:
     CPedal(const CPedal&) = default;
     CPedal& operator=(const CPedal&) = default;
 
-    bool AffectsString(int string) const
-    {
-        return string >= 0 && string < 32 && (m_stringMask >> string) & 1u;
-    }
+    bool AffectsString(int string) const { return string >= 0 && string < 32 && (m_stringMask >> string) & 1u; }
     void Serialize(CArchive& ar) override;
 
-    LONG m_persistent = 0;   // stays engaged
-    DWORD m_stringMask = 0;  // bit i: string i+1
-    LONG m_halfSteps = 0;    // 0: inactive
+    LONG m_persistent = 0;  // stays engaged
+    DWORD m_stringMask = 0; // bit i: string i+1
+    LONG m_halfSteps = 0;   // 0: inactive
     COLORREF m_color = 0x464696;
     CString m_caption;
 };

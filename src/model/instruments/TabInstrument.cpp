@@ -16,7 +16,10 @@ constexpr const char16_t* kDefaultTuning = u"GDAFCGF";
 constexpr const char16_t* kFlagFontFace = u"CorvinTabFlags";
 
 // Letter frets skip 'j'.
-char16_t FretLetter(int fret) { return static_cast<char16_t>(u'a' + fret + (fret >= 9 ? 1 : 0)); }
+char16_t FretLetter(int fret)
+{
+    return static_cast<char16_t>(u'a' + fret + (fret >= 9 ? 1 : 0));
+}
 
 // Older tablature font names carried these prefixes.
 constexpr const char16_t* kOldFontPrefixes[] = {u"TF_", u"TF "};
@@ -185,9 +188,12 @@ int CTabInstrument::PitchFromStep(int step, int course, bool shiftHeld) const
 int CTabInstrument::GetPitch(char16_t ch, int course) const
 {
     int fret;
-    if (ch >= u'a' && ch <= u'z') fret = ch - u'a' - (ch >= u'j' ? 1 : 0);
-    else if (ch >= u'0' && ch <= u'9') fret = ch - u'0';
-    else return -1;
+    if (ch >= u'a' && ch <= u'z')
+        fret = ch - u'a' - (ch >= u'j' ? 1 : 0);
+    else if (ch >= u'0' && ch <= u'9')
+        fret = ch - u'0';
+    else
+        return -1;
     return static_cast<BYTE>(GetOpenPitch(course) + fret + 23);
 }
 
@@ -229,8 +235,10 @@ int CTabInstrument::GetFretText(int pitch, int course, CString& text) const
         }
         return 1;
     }
-    if (style == styleFrench) text = course <= 9 ? CString(FretLetter(fret)) : CString::FromNumber(course - 6);
-    else text = CString::FromNumber(course + 1);
+    if (style == styleFrench)
+        text = course <= 9 ? CString(FretLetter(fret)) : CString::FromNumber(course - 6);
+    else
+        text = CString::FromNumber(course + 1);
     return 1;
 }
 
@@ -317,8 +325,10 @@ void CTabInstrument::Serialize(CArchive& ar)
     if (m <= -12 && GetArchiveVersion().IsEmpty()) SetArchiveVersion(u"6.35");
     m_tabFont.Serialize(ar);
     ar >> m_flagGrouping >> m_flagStyle >> m_flagOption;
-    if (m <= -12) ar >> m_showAllFlags;
-    else m_flagGrouping = 0;
+    if (m <= -12)
+        ar >> m_showAllFlags;
+    else
+        m_flagGrouping = 0;
     // The stored pitches are the truth; the text is not parsed again.
     m_tuning.Serialize(ar);
     m_alfabeto.Serialize(ar);

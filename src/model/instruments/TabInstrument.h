@@ -4,13 +4,13 @@
 // chart, and the rules between pitches, courses, frets and fret symbols.
 #include "framework/core/Archive.h"
 #include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
 #include "model/alfabeto/Alfabeto.h"
 #include "model/chords/PitchProviders.h"
 #include "model/fonts/FontRecords.h"
 #include "model/instruments/Tuning.h"
-#include "framework/core/Geometry.h"
 
 #include <memory>
 #include <utility>

@@ -4,10 +4,22 @@
 
 #include <algorithm>
 
-int CTabCourses::CourseCount() const { return m_instrument.GetLineCourses(); }
-int CTabCourses::TotalCourseCount() const { return m_instrument.GetCourseCount(); }
-int CTabCourses::OpenPitch(int course) const { return m_instrument.GetOpenPitch(course); }
-int CTabCourses::GetCourseForPitch(int pitch, int bound) const { return m_instrument.GetCourseForPitch(pitch, bound); }
+int CTabCourses::CourseCount() const
+{
+    return m_instrument.GetLineCourses();
+}
+int CTabCourses::TotalCourseCount() const
+{
+    return m_instrument.GetCourseCount();
+}
+int CTabCourses::OpenPitch(int course) const
+{
+    return m_instrument.GetOpenPitch(course);
+}
+int CTabCourses::GetCourseForPitch(int pitch, int bound) const
+{
+    return m_instrument.GetCourseForPitch(pitch, bound);
+}
 
 int CTabCourses::FindBassCourse(int root) const
 {
@@ -23,8 +35,10 @@ int CTabCourses::FindBassCourse(int root) const
 }
 
 namespace {
-constexpr const char16_t* kRootNames[12] = {u"A", u"Bb", u"B", u"C", u"C#", u"D", u"Eb", u"E", u"F", u"F#", u"G", u"Ab"};
-constexpr const char16_t* kKindSuffixes[11] = {u"", u"4", u"6", u"7m", u"9", u"7M", u"9-", u"4+6", u"5+", u"sus", u"4s"};
+constexpr const char16_t* kRootNames[12] = {u"A",  u"Bb", u"B", u"C",  u"C#", u"D",
+                                            u"Eb", u"E",  u"F", u"F#", u"G",  u"Ab"};
+constexpr const char16_t* kKindSuffixes[11] = {u"",   u"4",   u"6",  u"7m",  u"9", u"7M",
+                                               u"9-", u"4+6", u"5+", u"sus", u"4s"};
 } // namespace
 
 std::unique_ptr<nChord> CTabInstrument::BuildNamedChord(int root, int kind, bool minor, bool /*voicing*/) const
@@ -41,7 +55,7 @@ void CTabInstrument::GenerateAlfabetoChart()
 {
     m_alfabeto.m_chords.RemoveAll();
     const int lowest = GetLowestOpenPitch();
-    const int firstRoot = ((lowest + 2) / 12 + 1) * 12; // the lowest A above the lowest course
+    const int firstRoot = ((lowest + 2) / 12 + 1) * 12;      // the lowest A above the lowest course
     static constexpr int kSteps[7] = {2, 1, 2, 2, 1, 2, -9}; // A B C D E F G Bb
     for (int minor = 0; minor < 2; ++minor) {
         int root = firstRoot;

@@ -14,13 +14,11 @@ namespace {
 // is placed within the octave at or above its reference. These are the true
 // pitches of the reference letters (c' g e b f c A G F E E D D C C C).
 constexpr char kReferenceLetters[] = "cgebfcagfeeddccc";
-constexpr int kReferencePitches[nTuning::kMaxCourses] = {37, 32, 29, 24, 18, 13, 10, 8,
-                                                         6,  5,  5,  3,  3,  1,  1,  1};
+constexpr int kReferencePitches[nTuning::kMaxCourses] = {37, 32, 29, 24, 18, 13, 10, 8, 6, 5, 5, 3, 3, 1, 1, 1};
 // Semitones of the letters a..h counted from a.
 constexpr int kLetterSemitones[8] = {0, 2, 3, 5, 7, 8, 10, 12};
 
-constexpr const char* kPitchNames[12] = {"C ", "C#", "D ", "Eb", "E ", "F ",
-                                         "F#", "G ", "Ab", "A ", "Bb", "B "};
+constexpr const char* kPitchNames[12] = {"C ", "C#", "D ", "Eb", "E ", "F ", "F#", "G ", "Ab", "A ", "Bb", "B "};
 
 BYTE CoursePitch(int course, WORD code)
 {
@@ -177,8 +175,14 @@ int nTuning::CountCourses() const
     return n;
 }
 
-void nTuning::SetCourseCount(int n) { m_courseCount = std::clamp(n, 0, kMaxCourses); }
-void nTuning::SetLineCourses(int n) { m_lineCourses = std::clamp(n, 0, kMaxCourses); }
+void nTuning::SetCourseCount(int n)
+{
+    m_courseCount = std::clamp(n, 0, kMaxCourses);
+}
+void nTuning::SetLineCourses(int n)
+{
+    m_lineCourses = std::clamp(n, 0, kMaxCourses);
+}
 
 nTuning::Course nTuning::GetCourse(int course) const
 {
@@ -230,7 +234,10 @@ nTuning::PreviewPlayer& Preview()
 }
 } // namespace
 
-void nTuning::SetPreviewPlayer(PreviewPlayer player) { Preview() = std::move(player); }
+void nTuning::SetPreviewPlayer(PreviewPlayer player)
+{
+    Preview() = std::move(player);
+}
 
 int nTuning::PlayTuning(bool lower, int tempo, int program, bool reverse) const
 {

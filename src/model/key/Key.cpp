@@ -18,9 +18,8 @@ constexpr int kFlatTonic[8] = {0, 5, 10, 3, 8, 1, 6, 11};
 constexpr int kSharpTonic[8] = {0, 7, 2, 9, 4, 11, 6, 13};
 constexpr int kMajorCorrection[12] = {0, 1, 0, -1, 0, 0, 1, 0, 1, 0, -1, 0};
 constexpr int kMinorCorrection[12] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, -1, 0};
-constexpr const char16_t* kKeyNames[13] = {u"C/Am",   u"G/Em",  u"D/Bm",  u"A/F#m", u"E/C#m",
-                                           u"B/G#m",  u"F#/D#m", u"Db/Bbm", u"Ab/Fm", u"Eb/Cm",
-                                           u"Bb/Gm",  u"F/Dm",  u"C/Am"};
+constexpr const char16_t* kKeyNames[13] = {u"C/Am",   u"G/Em",  u"D/Bm",  u"A/F#m", u"E/C#m", u"B/G#m", u"F#/D#m",
+                                           u"Db/Bbm", u"Ab/Fm", u"Eb/Cm", u"Bb/Gm", u"F/Dm",  u"C/Am"};
 constexpr char kLetters[] = "CCDEEFFGGABB";
 constexpr int kLetterAlteration[12] = {0, 1, 0, -1, 0, 0, 1, 0, 1, 0, -1, 0};
 
@@ -29,8 +28,14 @@ constexpr int kLetterAlteration[12] = {0, 1, 0, -1, 0, 0, 1, 0, 1, 0, -1, 0};
 constexpr int kKeyOfTonic[12][2] = {{0, 0}, {0, 5}, {1, 2}, {0, 3}, {1, 4}, {0, 1},
                                     {1, 6}, {1, 1}, {0, 4}, {1, 3}, {0, 2}, {1, 5}};
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int Mod(int a, int b) { return ((a % b) + b) % b; }
+int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int Mod(int a, int b)
+{
+    return ((a % b) + b) % b;
+}
 
 } // namespace
 
@@ -41,7 +46,10 @@ bool CKey::operator==(const CKey& o) const
            m_flats == o.m_flats && m_count == o.m_count;
 }
 
-int CKey::Row() const { return std::clamp(m_count, 0, kMaxAccidentals); }
+int CKey::Row() const
+{
+    return std::clamp(m_count, 0, kMaxAccidentals);
+}
 
 int CKey::GetKeyAccidental(int step) const
 {
@@ -117,9 +125,12 @@ CString CKey::GetDescription()
     const CString name = GetKeyName();
     const int slash = name.Find(u'/');
     CString part = (m_modeWord & 1) ? name.Mid(slash + 1) : name.Left(slash);
-    if (part.GetLength() > 1 && part[1] == u'#') m_tonicAccidental = tonicSharp;
-    else if (part.GetLength() > 1 && part[1] == u'b') m_tonicAccidental = tonicFlat;
-    else m_tonicAccidental = tonicNone;
+    if (part.GetLength() > 1 && part[1] == u'#')
+        m_tonicAccidental = tonicSharp;
+    else if (part.GetLength() > 1 && part[1] == u'b')
+        m_tonicAccidental = tonicFlat;
+    else
+        m_tonicAccidental = tonicNone;
     if (m_count == 0) return part;
     return CString::Formatted("%s [%d%s]", part.ToUtf8().c_str(), m_count, m_flats ? "b" : "#");
 }

@@ -65,12 +65,12 @@ public:
     // Members in stored order of declaration; all 32-bit.
     int m_tonicAccidental = tonicNone; // archived after release "6.2"
     int m_keyValue2 = 0;
-    int m_transposition = 0;           // semitones; note entry subtracts its low byte
-    int m_modeWord = 0;                // bit 0 minor, bits 8-11 mode index
-    int m_keyNameIndex = 0;            // entry of the section properties' key-name list
+    int m_transposition = 0; // semitones; note entry subtracts its low byte
+    int m_modeWord = 0;      // bit 0 minor, bits 8-11 mode index
+    int m_keyNameIndex = 0;  // entry of the section properties' key-name list
     int m_unarchived[2] = {0, 0};
-    int m_flats = 1;                   // 1 flats, 0 sharps
-    int m_count = 0;                   // 0-7 accidentals
+    int m_flats = 1; // 1 flats, 0 sharps
+    int m_count = 0; // 0-7 accidentals
 
 private:
     // Count usable as a table row; a damaged file may hold anything.

@@ -9,7 +9,7 @@
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
 
-inline constexpr int kOrnamentTypes = 32;      // definitions per row
+inline constexpr int kOrnamentTypes = 32; // definitions per row
 inline constexpr int kOrnamentRows = 2;
 inline constexpr int kOrnamentEntries = 64;
 inline constexpr int kOrnamentGlyphListSize = 140;
@@ -52,9 +52,9 @@ public:
     // One record: glyph, row, legacy byte, glyph kind, playback kind, packed word.
     void Serialize(CArchive& ar) override;
 
-    int m_glyph = 0;        // low 16 bits significant
-    int m_row = 0;          // 0 tablature, otherwise notation
-    int m_nameIndex = 0;    // ornament type shown by the dialog
+    int m_glyph = 0;     // low 16 bits significant
+    int m_row = 0;       // 0 tablature, otherwise notation
+    int m_nameIndex = 0; // ornament type shown by the dialog
     int m_glyphKind = 0;
     int m_playbackKind = 1;
     CString m_label;

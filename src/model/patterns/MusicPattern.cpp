@@ -1,6 +1,9 @@
 #include "model/patterns/MusicPattern.h"
 
-CMusicPattern::CMusicPattern(int kind, int a) : m_kind(kind) { Push(a); }
+CMusicPattern::CMusicPattern(int kind, int a) : m_kind(kind)
+{
+    Push(a);
+}
 
 CMusicPattern::CMusicPattern(int kind, int a, int b) : m_kind(kind)
 {

@@ -22,7 +22,10 @@ bool HasChords(const nChordArray& list)
 
 } // namespace
 
-CString CSystemArray::GetCurrentInstrumentLabel() const { return GetCurrentPartDefinition()->m_nameBlock.GetText(); }
+CString CSystemArray::GetCurrentInstrumentLabel() const
+{
+    return GetCurrentPartDefinition()->m_nameBlock.GetText();
+}
 
 void CSystemArray::AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> definition)
 {
@@ -37,7 +40,9 @@ void CSystemArray::AddInstrumentWithVoices(std::unique_ptr<CInstrumentDlg> defin
                 if (system && p < system->GetSize()) system->DeleteAt(p);
             m_definitions.DeleteAt(p);
             for (CStaveArray* system : *this)
-                if (system) system->m_currentPart = std::clamp(system->m_currentPart, 0, std::max(m_definitions.GetSize(), 1) - 1);
+                if (system)
+                    system->m_currentPart =
+                        std::clamp(system->m_currentPart, 0, std::max(m_definitions.GetSize(), 1) - 1);
         } else {
             current->ReleaseVoiceLists();
         }

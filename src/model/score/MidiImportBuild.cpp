@@ -79,8 +79,7 @@ nMidiImportRecord WithSilencesCut(const nMidiImportRecord& record, const Silence
             previous = mapped;
         }
     }
-    for (nImportedChange& ch : out.changes)
-        ch.tick = cuts.Map(ch.tick);
+    for (nImportedChange& ch : out.changes) ch.tick = cuts.Map(ch.tick);
     return out;
 }
 
@@ -123,8 +122,7 @@ bool CSystemArray::BuildFromMidiImport(const nMidiImportRecord& source, CString&
         return false;
     }
     if (HasMusic(*this)) {
-        for (auto& d : definitions)
-            AddInstrumentWithVoices(std::move(d));
+        for (auto& d : definitions) AddInstrumentWithVoices(std::move(d));
         return true;
     }
     m_metreNumerator = numerator;

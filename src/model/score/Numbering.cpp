@@ -55,8 +55,10 @@ void CSystemArray::NumberBars(int definition)
                 CBar* bar = static_cast<int>(k) < bars.GetSize() ? bars.GetAt(static_cast<int>(k)) : nullptr;
                 if (!bar) {
                     bar = new CBar;
-                    if (static_cast<int>(k) < bars.GetSize()) bars.SetAt(static_cast<int>(k), bar);
-                    else bars.Add(bar);
+                    if (static_cast<int>(k) < bars.GetSize())
+                        bars.SetAt(static_cast<int>(k), bar);
+                    else
+                        bars.Add(bar);
                 }
                 bar->m_value = rec.number;
                 bar->m_first = CPoint(rec.slotIndex, rec.position);

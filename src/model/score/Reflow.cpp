@@ -3,12 +3,21 @@
 
 namespace {
 
-bool IsBreak(const nChord* c) { return c && c->IsContinuationBar(); }
+bool IsBreak(const nChord* c)
+{
+    return c && c->IsContinuationBar();
+}
 
 // Empties a system voice without deleting its chords: they live on in a list.
-void TakeOut(nChordArray& voice) { voice.DetachAll(); }
+void TakeOut(nChordArray& voice)
+{
+    voice.DetachAll();
+}
 
-nChordArray& PartVoice(CInstrument& part, int voice) { return voice ? part.m_voice2 : part.m_voice1; }
+nChordArray& PartVoice(CInstrument& part, int voice)
+{
+    return voice ? part.m_voice2 : part.m_voice1;
+}
 
 CInstrument& PartOf(CStaveArray& system, int d)
 {
@@ -95,8 +104,10 @@ void CSystemArray::ClearVoice(int definition, int mode)
         if (!system) continue;
         CInstrument& part = PartOf(*system, definition);
         for (nChordArray* v : {&part.m_voice1, &part.m_voice2}) {
-            if (mode == 0) TakeOut(*v);
-            else v->RemoveAll();
+            if (mode == 0)
+                TakeOut(*v);
+            else
+                v->RemoveAll();
         }
     }
     m_layoutPair[0] = m_layoutPair[1] = 4;
@@ -151,8 +162,10 @@ void CSystemArray::DeleteBlankSystems()
                 if (CInstrument* part = system->GetAt(d)) slots += part->m_voices.GetMaxSlotCount();
             keep = slots != 0;
         }
-        if (keep) ++i;
-        else DeleteAt(i);
+        if (keep)
+            ++i;
+        else
+            DeleteAt(i);
     }
     if (m_currentSystem >= GetSize() - 1) m_currentSystem = std::max(GetSize() - 1, 0);
 }

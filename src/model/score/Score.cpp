@@ -155,7 +155,8 @@ void CSystemArray::LinkSystem(int i, bool wholeSystem)
     CMetaEvent* reference = nullptr;
     if (i > 0) {
         CStaveArray* previous = GetAt(i - 1);
-        if (previous && previous->GetSize() > 0 && previous->GetAt(0)) reference = previous->GetAt(0)->m_voice1.metreEvent;
+        if (previous && previous->GetSize() > 0 && previous->GetAt(0))
+            reference = previous->GetAt(0)->m_voice1.metreEvent;
     }
     if (!wholeSystem) {
         for (CInstrument* part : *system) {
@@ -232,8 +233,7 @@ void CSystemArray::Serialize(CArchive& ar)
     if (storing) return;
 
     if (VersionBelow(u"9.7.3.1")) m_leftOffset = 0;
-    if (VersionAbove(u"9.7.4.0") && VersionAtMost(u"9.7.5.0") && m_metreDenominator == 2 &&
-        (m_tempoWord >> 24) == 0)
+    if (VersionAbove(u"9.7.4.0") && VersionAtMost(u"9.7.5.0") && m_metreDenominator == 2 && (m_tempoWord >> 24) == 0)
         m_tempoWord |= 1u << 12;
     m_tocExclusion = (m_flags >> 4) & 1;
     FixUpAfterLoad();

@@ -9,8 +9,8 @@ int CSystemArray::TempoUnitTicks(int unit)
 
 void CSystemArray::SetTempoFromWord(const CString& word)
 {
-    static const char16_t* const kWords[7] = {u"Presto", u"Allegro", u"Allegretto", u"Andante",
-                                              u"Moderato", u"Largo", u"Lento"};
+    static const char16_t* const kWords[7] = {u"Presto",   u"Allegro", u"Allegretto", u"Andante",
+                                              u"Moderato", u"Largo",   u"Lento"};
     for (int i = 0; i < 7; ++i)
         if (word == CString(kWords[i])) {
             m_movementWord = i;

@@ -72,7 +72,10 @@ std::pair<int, int> CStaveArray::GetVoiceRange() const
 
 // ---- staff settings -------------------------------------------------------------
 
-CInstrumentDlg* CSystemArray::GetCurrentPartDefinition() const { return m_definitions.GetAt(GetCurrentPartIndex()); }
+CInstrumentDlg* CSystemArray::GetCurrentPartDefinition() const
+{
+    return m_definitions.GetAt(GetCurrentPartIndex());
+}
 
 void CSystemArray::CopyStaffToAllSystems(int p, int k, const CClef& settings)
 {

@@ -122,8 +122,7 @@ InstrumentTuningDlg::~InstrumentTuningDlg()
 
 void InstrumentTuningDlg::Refresh()
 {
-    for (int i = 0; i < kCourses; ++i)
-        m_courses[size_t(i)]->setText(Text(m_tuning.GetCourseText(i)));
+    for (int i = 0; i < kCourses; ++i) m_courses[size_t(i)]->setText(Text(m_tuning.GetCourseText(i)));
 }
 
 void InstrumentTuningDlg::Modify()

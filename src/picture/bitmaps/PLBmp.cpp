@@ -42,8 +42,8 @@ void PLBmp::CreateCopy(const PLBmp& o, int bpp)
         return;
     }
     if (bpp != 32)
-        throw PLTextException(PL_ERRFORMAT_NOT_SUPPORTED, "Cannot reduce a true colour picture to " +
-                                                              std::to_string(bpp) + " bits per pixel.");
+        throw PLTextException(PL_ERRFORMAT_NOT_SUPPORTED,
+                              "Cannot reduce a true colour picture to " + std::to_string(bpp) + " bits per pixel.");
     PLBmp tmp;
     tmp.Create(o.m_width, o.m_height, 32, o.m_alpha);
     tmp.m_resolution = o.m_resolution;

@@ -10,7 +10,10 @@ struct PLPixel32 {
     constexpr PLPixel32(BYTE red, BYTE green, BYTE blue, BYTE alpha = 0xFF) : b(blue), g(green), r(red), a(alpha) {}
     constexpr void Set(BYTE red, BYTE green, BYTE blue, BYTE alpha = 0xFF)
     {
-        r = red; g = green; b = blue; a = alpha;
+        r = red;
+        g = green;
+        b = blue;
+        a = alpha;
     }
     constexpr BYTE GetR() const { return r; }
     constexpr BYTE GetG() const { return g; }

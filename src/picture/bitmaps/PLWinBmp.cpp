@@ -21,8 +21,14 @@ void PutDWord(std::vector<BYTE>& v, size_t at, DWORD x)
 
 } // namespace
 
-void PLSetClipboard(PLClipboard* clipboard) { g_clipboard = clipboard; }
-PLClipboard* PLGetClipboard() { return g_clipboard; }
+void PLSetClipboard(PLClipboard* clipboard)
+{
+    g_clipboard = clipboard;
+}
+PLClipboard* PLGetClipboard()
+{
+    return g_clipboard;
+}
 
 PLWinBmp::~PLWinBmp() = default;
 PLWinBmpEx::~PLWinBmpEx() = default;
@@ -42,16 +48,16 @@ std::vector<BYTE> PLWinBmp::GetDIB() const
     std::vector<BYTE> dib(bitsAt + stride * GetHeight(), 0);
     PutDWord(dib, 0, DWORD(header));
     if (alpha) {
-        PutDWord(dib, 16, 3);  // bit fields
+        PutDWord(dib, 16, 3); // bit fields
         PutDWord(dib, 40, 0x00FF0000);
         PutDWord(dib, 44, 0x0000FF00);
         PutDWord(dib, 48, 0x000000FF);
         PutDWord(dib, 52, 0xFF000000);
-        PutDWord(dib, 56, 0x73524742);  // 'sRGB'
+        PutDWord(dib, 56, 0x73524742); // 'sRGB'
     }
     PutDWord(dib, 4, DWORD(GetWidth()));
     PutDWord(dib, 8, DWORD(GetHeight()));
-    dib[12] = 1;  // planes
+    dib[12] = 1; // planes
     dib[14] = BYTE(bpp);
     PutDWord(dib, 20, DWORD(stride * GetHeight()));
     CSize dpi = GetResolution();
@@ -89,7 +95,8 @@ void PLWinBmp::CopyToClipboard() const
 {
     PLClipboard* clip = PLGetClipboard();
     if (!clip) throw PLTextException(PL_ERRNO_CLIPBOARD, "The clipboard is not available.");
-    if (!clip->SetDIB(GetDIB())) throw PLTextException(PL_ERRNO_CLIPBOARD, "The picture could not be put on the clipboard.");
+    if (!clip->SetDIB(GetDIB()))
+        throw PLTextException(PL_ERRNO_CLIPBOARD, "The picture could not be put on the clipboard.");
 }
 
 void PLWinBmp::CreateFromClipboard()

@@ -6,7 +6,7 @@
 
 void PLWinBmpEx::DrawExtended(CDC* dc, const CRect& dst, const CRect& src, int stretchMode) const
 {
-    (void)stretchMode;  // the device context scales smoothly whenever it stretches
+    (void)stretchMode; // the device context scales smoothly whenever it stretches
     if (!dc) throw PLTextException(PL_ERRBAD_ARGUMENT, "No device context to draw the picture on.");
     if (IsEmpty()) throw PLTextException(PL_ERRBAD_ARGUMENT, "There is no picture to draw.");
     CRect s;

@@ -1,11 +1,11 @@
 #pragma once
 // Error handling shared by the JPEG decoder and encoder: libjpeg's default
 // handler ends the process, so errors leave libjpeg by a long jump instead.
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 struct PLJpegErrorManager {
     jpeg_error_mgr pub;

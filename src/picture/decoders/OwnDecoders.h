@@ -2,12 +2,12 @@
 // Decoders of the program's own for formats without a system library.
 #include "picture/decoders/PLPicDecoder.h"
 
-#define PL_DECLARE_DECODER(Class, Name)                                                      \
-    class Class : public PLPicDecoder {                                                      \
-    public:                                                                                  \
-        const char* GetName() const override { return Name; }                                \
-        bool Recognizes(const BYTE* data, size_t size) const override;                       \
-        void Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* progress) override; \
+#define PL_DECLARE_DECODER(Class, Name)                                                                                \
+    class Class : public PLPicDecoder {                                                                                \
+    public:                                                                                                            \
+        const char* GetName() const override { return Name; }                                                          \
+        bool Recognizes(const BYTE* data, size_t size) const override;                                                 \
+        void Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* progress) override;                          \
     }
 
 // Windows and OS/2 bitmaps: 1 to 32 bits, uncompressed, RLE and bit fields.

@@ -49,8 +49,7 @@ void PLGIFDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     for (;;) {
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) Fail(PL_ERRBAD_DATA, gif->Error);
-        if (record == TERMINATE_RECORD_TYPE)
-            throw PLTextException(PL_ERRBAD_DATA, "GIF file holds no picture.");
+        if (record == TERMINATE_RECORD_TYPE) throw PLTextException(PL_ERRBAD_DATA, "GIF file holds no picture.");
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;

@@ -109,15 +109,19 @@ void PLJPEGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
 
     bool grey = g.cinfo.jpeg_color_space == JCS_GRAYSCALE;
     bool cmyk = g.cinfo.jpeg_color_space == JCS_CMYK || g.cinfo.jpeg_color_space == JCS_YCCK;
-    if (grey) g.cinfo.out_color_space = JCS_GRAYSCALE;
-    else if (cmyk) g.cinfo.out_color_space = JCS_CMYK;
-    else g.cinfo.out_color_space = JCS_EXT_BGRX;
+    if (grey)
+        g.cinfo.out_color_space = JCS_GRAYSCALE;
+    else if (cmyk)
+        g.cinfo.out_color_space = JCS_CMYK;
+    else
+        g.cinfo.out_color_space = JCS_EXT_BGRX;
 
     jpeg_start_decompress(&g.cinfo);
     int w = int(g.cinfo.output_width), h = int(g.cinfo.output_height);
     bmp.Create(w, h, grey ? 8 : 32, false);
     if (grey) bmp.SetGrayPalette();
-    if (g.cinfo.density_unit == 1) bmp.SetResolution({g.cinfo.X_density, g.cinfo.Y_density});
+    if (g.cinfo.density_unit == 1)
+        bmp.SetResolution({g.cinfo.X_density, g.cinfo.Y_density});
     else if (g.cinfo.density_unit == 2)
         bmp.SetResolution({int(g.cinfo.X_density * 2.54 + 0.5), int(g.cinfo.Y_density * 2.54 + 0.5)});
     if (cmyk) cmykRow.resize(size_t(w) * 4);
@@ -134,7 +138,10 @@ void PLJPEGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
                 const BYTE* p = &cmykRow[size_t(x) * 4];
                 int c = p[0], m = p[1], ye = p[2], k = p[3];
                 if (!inverted) {
-                    c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k;
+                    c = 255 - c;
+                    m = 255 - m;
+                    ye = 255 - ye;
+                    k = 255 - k;
                 }
                 out[x] = PLPixel32(BYTE((c * k + 127) / 255), BYTE((m * k + 127) / 255), BYTE((ye * k + 127) / 255));
             }

@@ -1,6 +1,6 @@
+#include "framework/core/ByteOrder.h"
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
-#include "framework/core/ByteOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,8 +26,10 @@ void PLPCXDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         ThrowUnsupported("PCX", std::to_string(planes) + " planes of " + std::to_string(bits) + " bits");
     if (lineBytes * 8 < w * bits) ThrowBadData("PCX", "the lines are shorter than the picture is wide");
     size_t total = size_t(lineBytes) * planes;
-    if (rle) CheckRunLengthSize(w, h, src.GetFileSize(), 8 * 63 / planes + 1);  // 63 bytes a run
-    else if (total * h > src.GetBytesLeft()) ThrowTruncated("PCX");
+    if (rle)
+        CheckRunLengthSize(w, h, src.GetFileSize(), 8 * 63 / planes + 1); // 63 bytes a run
+    else if (total * h > src.GetBytesLeft())
+        ThrowTruncated("PCX");
 
     bmp.Create(w, h, rgb ? 32 : 8, planes == 4 && rgb);
     if (mono) {
@@ -53,7 +55,7 @@ void PLPCXDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
     }
 
     std::vector<BYTE> line(total);
-    size_t carry = 0;  // a run that goes on into the next line
+    size_t carry = 0; // a run that goes on into the next line
     BYTE carryValue = 0;
     for (int y = 0; y < h; ++y) {
         size_t n = 0;

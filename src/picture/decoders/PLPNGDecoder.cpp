@@ -94,8 +94,10 @@ void PLPNGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
     bool alpha = false;
     if (palette || grey8) {
         if (depth < 8) {
-            if (grey8) png_set_expand_gray_1_2_4_to_8(g.png);
-            else png_set_packing(g.png);
+            if (grey8)
+                png_set_expand_gray_1_2_4_to_8(g.png);
+            else
+                png_set_packing(g.png);
         }
     } else {
         png_set_expand(g.png);
@@ -126,7 +128,7 @@ void PLPNGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         }
         bmp.SetNumColors(count);
     } else if (grey8) {
-        bmp.SetGrayPalette();  // libpng scales 1, 2 and 4-bit samples to 0..255
+        bmp.SetGrayPalette(); // libpng scales 1, 2 and 4-bit samples to 0..255
     }
     png_uint_32 resX = 0, resY = 0;
     int unit = 0;

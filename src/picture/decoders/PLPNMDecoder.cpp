@@ -1,10 +1,13 @@
+#include "framework/core/ByteOrder.h"
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
-#include "framework/core/ByteOrder.h"
 
 namespace {
 
-bool IsSpace(BYTE c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(BYTE c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Skips blanks and '#' comments; returns the next decimal number.
 unsigned long ReadNumber(PLDataSource& src)
@@ -15,7 +18,8 @@ unsigned long ReadNumber(PLDataSource& src)
         if (IsSpace(c)) {
             src.Skip(1);
         } else if (c == '#') {
-            while (src.GetBytesLeft() && src.ReadByte() != '\n') {}
+            while (src.GetBytesLeft() && src.ReadByte() != '\n') {
+            }
         } else {
             break;
         }
@@ -48,13 +52,14 @@ void PLPNMDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
     if (magic[0] != 'P') throw PLTextException(PL_ERRWRONG_SIGNATURE, "Not a PGM or PPM file.");
     int kind = magic[1] - '0';
     bool colour = kind == 3 || kind == 6, raw = kind == 5 || kind == 6;
-    if (kind != 2 && kind != 3 && kind != 5 && kind != 6) ThrowUnsupported("PNM", "the variant P" + std::to_string(kind));
+    if (kind != 2 && kind != 3 && kind != 5 && kind != 6)
+        ThrowUnsupported("PNM", "the variant P" + std::to_string(kind));
     unsigned long w = ReadNumber(src), h = ReadNumber(src), maxval = ReadNumber(src);
     if (maxval == 0 || maxval > 65535) ThrowBadData("PNM", "the largest sample value is " + std::to_string(maxval));
     if (w == 0 || h == 0) ThrowBadData("PNM", "the picture has no pixels");
     if (w > PLBmp::kMaxSide || h > PLBmp::kMaxSide)
-        throw PLTextException(PL_ERRTOO_LARGE, "Picture too large (" + std::to_string(w) + " x " + std::to_string(h) +
-                                                   " pixels).");
+        throw PLTextException(PL_ERRTOO_LARGE,
+                              "Picture too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels).");
     if (!src.GetBytesLeft() || !IsSpace(src.ReadByte())) ThrowBadData("PNM", "the header does not end in a blank");
 
     int channels = colour ? 3 : 1;

@@ -1,6 +1,6 @@
+#include "framework/core/ByteOrder.h"
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
-#include "framework/core/ByteOrder.h"
 
 #include <cstring>
 #include <vector>
@@ -66,8 +66,8 @@ void PLPSDDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
     } else {
         src.Skip(modeDataLength);
     }
-    src.Skip(src.ReadDWordBE());  // image resources
-    src.Skip(src.ReadDWordBE());  // layers and masks: the flattened picture follows them
+    src.Skip(src.ReadDWordBE()); // image resources
+    src.Skip(src.ReadDWordBE()); // layers and masks: the flattened picture follows them
     int compression = src.ReadWordBE();
     if (compression > 1) ThrowUnsupported("PSD", "compression " + std::to_string(compression));
 
@@ -108,16 +108,20 @@ void PLPSDDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
     std::vector<BYTE> planes(size_t(width) * height * used);
     for (int c = 0; c < used; ++c) {
         for (DWORD y = 0; y < height; ++y) {
-            if (compression == 1) UnpackBits(src, counts[size_t(c) * height + y], row);
+            if (compression == 1)
+                UnpackBits(src, counts[size_t(c) * height + y], row);
             else {
                 const BYTE* p = src.ReadNBytes(rowBytes);
                 row.assign(p, p + rowBytes);
             }
             BYTE* out = &planes[(size_t(c) * height + y) * width];
             for (DWORD x = 0; x < width; ++x) {
-                if (depth == 1) out[x] = (row[x / 8] >> (7 - x % 8)) & 1;
-                else if (depth == 16) out[x] = ScaleTo8(LoadBE16(&row[2 * x]), 65535);
-                else out[x] = row[x];
+                if (depth == 1)
+                    out[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+                else if (depth == 16)
+                    out[x] = ScaleTo8(LoadBE16(&row[2 * x]), 65535);
+                else
+                    out[x] = row[x];
             }
         }
         if (progress) progress->OnProgress(double(c + 1) / used);

@@ -10,7 +10,7 @@ void PLPicDecoder::CheckCompressedSize(long long width, long long height, size_t
     // the allowance is above both, plus a floor for small files of large blank pages.
     constexpr long long kPixelsPerByte = 1 << 14;
     constexpr long long kFloor = 1 << 24;
-    if (width <= 0 || height <= 0) return;  // Create reports it
+    if (width <= 0 || height <= 0) return; // Create reports it
     if (width > PLBmp::kMaxSide || height > PLBmp::kMaxSide || width * height > PLBmp::kMaxPixels ||
         width * height > kFloor + static_cast<long long>(sourceBytes) * kPixelsPerByte)
         throw PLTextException(PL_ERRTOO_LARGE, "Picture too large (" + std::to_string(width) + " x " +

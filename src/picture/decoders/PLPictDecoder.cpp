@@ -1,6 +1,6 @@
+#include "framework/core/ByteOrder.h"
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
-#include "framework/core/ByteOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -41,21 +41,21 @@ void SkipRegion(PLDataSource& src)
 long FixedLength(int op)
 {
     static const signed char kShort[0x30] = {
-        0, -2, 8, 2, 1, 2, 4, 4, 2, 8, 8, 4, 4, 2, 4, 4,   // 0x00-0x0F
-        8, 1, -2, -2, -2, 2, 2, 0, 0, 0, 6, 6, 0, 6, 0, 6,  // 0x10-0x1F
-        8, 4, 6, 2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2};  // 0x20-0x2F
+        0, -2, 8,  2,  1,  2,  4,  4,  2,  8,  8,  4,  4,  2,  4,  4,   // 0x00-0x0F
+        8, 1,  -2, -2, -2, 2,  2,  0,  0,  0,  6,  6,  0,  6,  0,  6,   // 0x10-0x1F
+        8, 4,  6,  2,  -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2}; // 0x20-0x2F
     if (op < 0x30) return kShort[op];
-    if (op <= 0x37) return 8;   // rectangles
+    if (op <= 0x37) return 8; // rectangles
     if (op <= 0x3F) return 0;
-    if (op <= 0x47) return 8;   // round rectangles
+    if (op <= 0x47) return 8; // round rectangles
     if (op <= 0x4F) return 0;
-    if (op <= 0x57) return 8;   // ovals
+    if (op <= 0x57) return 8; // ovals
     if (op <= 0x5F) return 0;
-    if (op <= 0x67) return 12;  // arcs
+    if (op <= 0x67) return 12; // arcs
     if (op <= 0x6F) return 4;
-    if (op <= 0x7F) return op <= 0x77 ? -2 : 0;  // polygons
-    if (op <= 0x8F) return op <= 0x87 ? -2 : 0;  // regions
-    if (op <= 0x9F) return -1;  // bitmaps, and reserved ones with a length
+    if (op <= 0x7F) return op <= 0x77 ? -2 : 0; // polygons
+    if (op <= 0x8F) return op <= 0x87 ? -2 : 0; // regions
+    if (op <= 0x9F) return -1;                  // bitmaps, and reserved ones with a length
     if (op == 0xA0) return 2;
     if (op == 0xA1) return -2;
     if (op <= 0xAF) return -2;
@@ -73,7 +73,7 @@ long FixedLength(int op)
 void SkipVariable(PLDataSource& src, int op)
 {
     if (op == 0x01 || (op >= 0x70 && op <= 0x77) || (op >= 0x80 && op <= 0x87)) {
-        SkipRegion(src);  // clip, polygon and region data give their own size
+        SkipRegion(src); // clip, polygon and region data give their own size
     } else if (op >= 0x12 && op <= 0x14) {
         // Pixel patterns: type, the old pattern, and for type 1 a pixel map.
         int type = src.ReadWordBE();
@@ -108,17 +108,17 @@ struct PixMap {
 
 void ReadPixMapRest(PLDataSource& src, PixMap& pm)
 {
-    src.Skip(2);  // version
+    src.Skip(2); // version
     pm.packType = src.ReadWordBE();
-    src.Skip(4 + 4 + 4 + 2);  // pack size, resolutions, pixel type
+    src.Skip(4 + 4 + 4 + 2); // pack size, resolutions, pixel type
     pm.pixelSize = src.ReadWordBE();
     pm.cmpCount = src.ReadWordBE();
-    src.Skip(2 + 4 + 4 + 4);  // component size, plane bytes, table, reserved
+    src.Skip(2 + 4 + 4 + 4); // component size, plane bytes, table, reserved
 }
 
 void ReadColourTable(PLDataSource& src, PixMap& pm)
 {
-    src.Skip(4 + 2);  // seed, flags
+    src.Skip(4 + 2); // seed, flags
     int n = int16_t(src.ReadWordBE()) + 1;
     if (n < 0 || n > 256) ThrowBadData("PICT", "the colour table has " + std::to_string(n) + " entries");
     pm.table.assign(256, PLPixel32(0, 0, 0));
@@ -166,7 +166,7 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
 {
     PixMap pm;
     bool direct = op == 0x9A || op == 0x9B;
-    if (direct) src.Skip(4);  // base address
+    if (direct) src.Skip(4); // base address
     int rb = src.ReadWordBE();
     pm.isPixMap = direct || (rb & 0x8000);
     pm.rowBytes = rb & 0x3FFF;
@@ -178,7 +178,7 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
         pm.table.resize(256);
     }
     Rect srcRect = ReadRect(src), dstRect = ReadRect(src);
-    src.Skip(2);  // transfer mode
+    src.Skip(2); // transfer mode
     if (op == 0x91 || op == 0x99 || op == 0x9B) SkipRegion(src);
 
     int w = pm.bounds.Width(), h = pm.bounds.Height();
@@ -204,7 +204,7 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
     int dw = dstRect.Width(), dh = dstRect.Height();
     bool draws = sr > sl && sb > st && dw > 0 && dh > 0;
     Span xs, ys;
-    std::vector<int> columns;  // the source column of each visible destination column
+    std::vector<int> columns; // the source column of each visible destination column
     if (draws) {
         xs = OnCanvas(dstRect.left - frame.left, dw, canvas.GetWidth());
         ys = OnCanvas(dstRect.top - frame.top, dh, canvas.GetHeight());
@@ -212,7 +212,7 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
             columns.push_back(sl + int((long long)x * (sr - sl) / dw) - pm.bounds.left);
     }
     auto sourceRow = [&](int y) { return st + int((long long)y * (sb - st) / dh) - pm.bounds.top; };
-    int next = ys.first;  // the next destination row to draw
+    int next = ys.first; // the next destination row to draw
     int planes = pm.cmpCount == 4 ? 4 : 3, alphaAt = planes == 4 ? w : 0;
 
     std::vector<BYTE> row;
@@ -270,12 +270,12 @@ void PLPictDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
 {
     // Files begin with 512 bytes for the application; pictures from the
     // clipboard do not.
-    size_t start = (src.GetFileSize() >= 512 + 14 && HasPictHeader(src.GetData() + 512, src.GetFileSize() - 512)) ? 512 : 0;
+    size_t start =
+        (src.GetFileSize() >= 512 + 14 && HasPictHeader(src.GetData() + 512, src.GetFileSize() - 512)) ? 512 : 0;
     src.Seek(start);
-    src.Skip(2);  // size of a version 1 picture, meaningless in version 2
+    src.Skip(2); // size of a version 1 picture, meaningless in version 2
     Rect frame = ReadRect(src);
-    if (src.ReadWordBE() != 0x0011 || src.ReadWordBE() != 0x02FF)
-        ThrowUnsupported("PICT", "a version other than 2");
+    if (src.ReadWordBE() != 0x0011 || src.ReadWordBE() != 0x02FF) ThrowUnsupported("PICT", "a version other than 2");
     int fw = frame.Width(), fh = frame.Height();
     if (fw <= 0 || fh <= 0) ThrowBadData("PICT", "the picture frame is empty");
     // The frame is filled by packed bitmaps: 128 bytes of 1-bit pixels a run at most.
@@ -286,7 +286,7 @@ void PLPictDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
 
     bool drewAny = false, alpha = false;
     for (int count = 0;; ++count) {
-        if (src.GetPos() & 1) src.Skip(1);  // opcodes start on even offsets
+        if (src.GetPos() & 1) src.Skip(1); // opcodes start on even offsets
         if (src.GetBytesLeft() < 2) ThrowTruncated("PICT");
         int op = src.ReadWordBE();
         if (op == 0x00FF) break;

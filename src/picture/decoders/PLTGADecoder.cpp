@@ -1,9 +1,9 @@
+#include "framework/core/ByteOrder.h"
 #include "picture/decoders/OwnDecoders.h"
 #include "picture/decoders/PixelHelpers.h"
-#include "framework/core/ByteOrder.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -44,10 +44,8 @@ PLPixel32 Colour(const BYTE* p, int depth, bool alpha)
         BYTE a = (alpha && depth == 16) ? ((v & 0x8000) ? 0xFF : 0) : 0xFF;
         return PLPixel32(ScaleTo8((v >> 10) & 31, 31), ScaleTo8((v >> 5) & 31, 31), ScaleTo8(v & 31, 31), a);
     }
-    case 24:
-        return PLPixel32(p[2], p[1], p[0]);
-    default:
-        return PLPixel32(p[2], p[1], p[0], alpha ? p[3] : 0xFF);
+    case 24: return PLPixel32(p[2], p[1], p[0]);
+    default: return PLPixel32(p[2], p[1], p[0], alpha ? p[3] : 0xFF);
     }
 }
 
@@ -80,8 +78,10 @@ void PLTGADecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         for (int i = 0; i < h.mapLength; ++i) map.push_back(Colour(p + i * mapBytes, h.mapDepth, alphaBits > 0));
     }
     size_t pixels = size_t(h.width) * h.height;
-    if (rle) CheckRunLengthSize(h.width, h.height, src.GetFileSize(), 128);  // 128 pixels a packet
-    else if (pixels * bytes > src.GetBytesLeft()) ThrowTruncated("TGA");
+    if (rle)
+        CheckRunLengthSize(h.width, h.height, src.GetFileSize(), 128); // 128 pixels a packet
+    else if (pixels * bytes > src.GetBytesLeft())
+        ThrowTruncated("TGA");
 
     bool indexed = base == 1 || (base == 3 && h.depth == 8);
     bmp.Create(h.width, h.height, indexed ? 8 : 32, alpha);
@@ -99,9 +99,12 @@ void PLTGADecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         int x = int(i % h.width), y = int(i / h.width);
         if (!topDown) y = h.height - 1 - y;
         if (rightToLeft) x = h.width - 1 - x;
-        if (indexed) bmp.GetLine(y)[x] = p[0];
-        else if (base == 3) bmp.GetLine32(y)[x] = PLPixel32(p[0], p[0], p[0], p[1]);
-        else bmp.GetLine32(y)[x] = Colour(p, h.depth, alphaBits > 0);
+        if (indexed)
+            bmp.GetLine(y)[x] = p[0];
+        else if (base == 3)
+            bmp.GetLine32(y)[x] = PLPixel32(p[0], p[0], p[0], p[1]);
+        else
+            bmp.GetLine32(y)[x] = Colour(p, h.depth, alphaBits > 0);
     };
     size_t i = 0;
     while (i < pixels) {

@@ -60,7 +60,10 @@ void PLTIFFDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
                 b = BYTE(std::min(255, (b * 255 + a / 2) / a));
             }
         }
-        p[0] = b; p[1] = g; p[2] = r; p[3] = alpha ? a : 0xFF;
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+        p[3] = alpha ? a : 0xFF;
     }
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;

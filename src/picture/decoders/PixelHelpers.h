@@ -34,8 +34,8 @@ inline Span OnCanvas(long long origin, long long length, long long size)
 
 [[noreturn]] inline void ThrowUnsupported(const char* format, const std::string& what)
 {
-    throw PLTextException(PL_ERRFORMAT_NOT_SUPPORTED, std::string(format) + " file uses " + what +
-                                                          ", which this program cannot read.");
+    throw PLTextException(PL_ERRFORMAT_NOT_SUPPORTED,
+                          std::string(format) + " file uses " + what + ", which this program cannot read.");
 }
 
 [[noreturn]] inline void ThrowTruncated(const char* format)

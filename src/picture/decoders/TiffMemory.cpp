@@ -7,7 +7,10 @@
 
 namespace {
 
-PLTiffMemoryFile* File(thandle_t h) { return static_cast<PLTiffMemoryFile*>(h); }
+PLTiffMemoryFile* File(thandle_t h)
+{
+    return static_cast<PLTiffMemoryFile*>(h);
+}
 
 tmsize_t Read(thandle_t h, void* buf, tmsize_t n)
 {
@@ -43,8 +46,14 @@ toff_t Seek(thandle_t h, toff_t off, int whence)
     return toff_t(f->pos);
 }
 
-int Close(thandle_t) { return 0; }
-toff_t Size(thandle_t h) { return toff_t(File(h)->size); }
+int Close(thandle_t)
+{
+    return 0;
+}
+toff_t Size(thandle_t h)
+{
+    return toff_t(File(h)->size);
+}
 
 int Map(thandle_t h, void** base, toff_t* size)
 {
@@ -60,7 +69,7 @@ void Unmap(thandle_t, void*, toff_t) {}
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
     auto* f = static_cast<PLTiffMemoryFile*>(user);
-    if (f->error.empty()) {  // the first error is the cause
+    if (f->error.empty()) { // the first error is the cause
         char buf[512];
         std::vsnprintf(buf, sizeof buf, fmt, ap);
         f->error = (module && *module) ? std::string(module) + ": " + buf : std::string(buf);
@@ -68,7 +77,10 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
     return 1;
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 } // namespace
 

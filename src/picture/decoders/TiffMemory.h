@@ -10,8 +10,8 @@
 #include <vector>
 
 struct PLTiffMemoryFile {
-    const BYTE* readData = nullptr;  // reading
-    std::vector<BYTE>* writeData = nullptr;  // writing
+    const BYTE* readData = nullptr;         // reading
+    std::vector<BYTE>* writeData = nullptr; // writing
     size_t size = 0;
     size_t pos = 0;
     std::string error;

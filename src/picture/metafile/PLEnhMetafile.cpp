@@ -16,18 +16,55 @@
 namespace {
 
 enum : DWORD {
-    EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
-    EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
-    EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_EOF = 14,
-    EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20,
-    EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
-    EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37,
-    EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42,
-    EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54, EMR_BEGINPATH = 59, EMR_ENDPATH = 60,
-    EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64,
-    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
-    EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-    EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+    EMR_HEADER = 1,
+    EMR_POLYBEZIER = 2,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_EOF = 14,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETROP2 = 20,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_SETBKCOLOR = 25,
+    EMR_MOVETOEX = 27,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_ELLIPSE = 42,
+    EMR_RECTANGLE = 43,
+    EMR_ROUNDRECT = 44,
+    EMR_LINETO = 54,
+    EMR_BEGINPATH = 59,
+    EMR_ENDPATH = 60,
+    EMR_CLOSEFIGURE = 61,
+    EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63,
+    EMR_STROKEPATH = 64,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85,
+    EMR_POLYGON16 = 86,
+    EMR_POLYLINE16 = 87,
+    EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90,
+    EMR_POLYPOLYGON16 = 91,
+    EMR_EXTCREATEPEN = 95,
 };
 constexpr int kMapText = 1, kMapIsotropic = 7, kMapAnisotropic = 8;
 
@@ -132,7 +169,7 @@ private:
     Mapping m_map;
     std::vector<Mapping> m_saved;
     struct Object {
-        int kind = 0;  // 1 pen, 2 brush, 3 font
+        int kind = 0; // 1 pen, 2 brush, 3 font
         CPen pen;
         CBrush brush;
         CFont font;
@@ -156,8 +193,10 @@ void Player::PolyPoly(const Record& r, bool small, bool polygon)
         std::vector<CPoint> pts;
         for (DWORD i = 0; i < n; ++i, at += each)
             pts.push_back(small ? Map(r.S(at), r.S(at + 2)) : Map(r.I(at), r.I(at + 4)));
-        if (polygon) m_dc->Polygon(pts.data(), int(pts.size()));
-        else m_dc->Polyline(pts.data(), int(pts.size()));
+        if (polygon)
+            m_dc->Polygon(pts.data(), int(pts.size()));
+        else
+            m_dc->Polyline(pts.data(), int(pts.size()));
     }
 }
 
@@ -169,9 +208,12 @@ void Player::Select(DWORD index)
     }
     auto it = m_objects.find(index);
     if (it == m_objects.end()) return;
-    if (it->second.kind == 1) m_dc->SelectObject(it->second.pen);
-    else if (it->second.kind == 2) m_dc->SelectObject(it->second.brush);
-    else if (it->second.kind == 3) m_dc->SelectObject(it->second.font);
+    if (it->second.kind == 1)
+        m_dc->SelectObject(it->second.pen);
+    else if (it->second.kind == 2)
+        m_dc->SelectObject(it->second.brush);
+    else if (it->second.kind == 3)
+        m_dc->SelectObject(it->second.font);
 }
 
 void Player::StretchDib(const Record& r)
@@ -216,37 +258,40 @@ void Player::Run(const BYTE* data, size_t size)
         if (length < 8 || length % 4 || length > size - pos) Damaged("a record length is wrong");
         r.size = length;
         switch (type) {
-        case EMR_POLYBEZIER: case EMR_POLYBEZIER16: {
+        case EMR_POLYBEZIER:
+        case EMR_POLYBEZIER16: {
             auto pts = Points(r, kPointCountAt, type == EMR_POLYBEZIER16);
             if (!pts.empty() && pts.size() % 3 == 1) m_dc->PolyBezier(pts.data(), int(pts.size()));
             break;
         }
-        case EMR_POLYGON: case EMR_POLYGON16: {
+        case EMR_POLYGON:
+        case EMR_POLYGON16: {
             auto pts = Points(r, kPointCountAt, type == EMR_POLYGON16);
             m_dc->Polygon(pts.data(), int(pts.size()));
             break;
         }
-        case EMR_POLYLINE: case EMR_POLYLINE16: {
+        case EMR_POLYLINE:
+        case EMR_POLYLINE16: {
             auto pts = Points(r, kPointCountAt, type == EMR_POLYLINE16);
             m_dc->Polyline(pts.data(), int(pts.size()));
             break;
         }
-        case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16: {
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYBEZIERTO16: {
             auto pts = Points(r, kPointCountAt, type == EMR_POLYBEZIERTO16);
             if (pts.size() % 3 == 0) m_dc->PolyBezierTo(pts.data(), int(pts.size()));
             break;
         }
-        case EMR_POLYLINETO: case EMR_POLYLINETO16: {
+        case EMR_POLYLINETO:
+        case EMR_POLYLINETO16: {
             auto pts = Points(r, kPointCountAt, type == EMR_POLYLINETO16);
             m_dc->PolylineTo(pts.data(), int(pts.size()));
             break;
         }
-        case EMR_POLYPOLYLINE: case EMR_POLYPOLYLINE16:
-            PolyPoly(r, type == EMR_POLYPOLYLINE16, false);
-            break;
-        case EMR_POLYPOLYGON: case EMR_POLYPOLYGON16:
-            PolyPoly(r, type == EMR_POLYPOLYGON16, true);
-            break;
+        case EMR_POLYPOLYLINE:
+        case EMR_POLYPOLYLINE16: PolyPoly(r, type == EMR_POLYPOLYLINE16, false); break;
+        case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYGON16: PolyPoly(r, type == EMR_POLYPOLYGON16, true); break;
         case EMR_SETWINDOWEXTEX: m_map.wExt = CSize(r.I(8), r.I(12)); break;
         case EMR_SETWINDOWORGEX: m_map.wOrg = CPoint(r.I(8), r.I(12)); break;
         case EMR_SETVIEWPORTEXTEX: m_map.vExt = CSize(r.I(8), r.I(12)); break;
@@ -325,7 +370,8 @@ void Player::Run(const BYTE* data, size_t size)
             break;
         }
         case EMR_ELLIPSE: m_dc->Ellipse(MapRect(r.Rect(8))); break;
-        case EMR_RECTANGLE: case EMR_ROUNDRECT: m_dc->Rectangle(MapRect(r.Rect(8))); break;
+        case EMR_RECTANGLE:
+        case EMR_ROUNDRECT: m_dc->Rectangle(MapRect(r.Rect(8))); break;
         case EMR_BEGINPATH: m_dc->BeginPath(); break;
         case EMR_ENDPATH: m_dc->EndPath(); break;
         case EMR_CLOSEFIGURE: m_dc->CloseFigure(); break;
@@ -334,11 +380,8 @@ void Player::Run(const BYTE* data, size_t size)
         case EMR_STROKEPATH: m_dc->StrokePath(); break;
         case EMR_STRETCHDIBITS: StretchDib(r); break;
         case EMR_EXTTEXTOUTW: Text(r); break;
-        case EMR_EOF:
-            m_dc->RestoreDC(-1);
-            return;
-        default:
-            break;  // records that draw nothing the context knows, or need nothing
+        case EMR_EOF: m_dc->RestoreDC(-1); return;
+        default: break; // records that draw nothing the context knows, or need nothing
         }
         pos += length;
     }
@@ -394,7 +437,8 @@ void PLEMFDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* 
         renderer = g_renderer;
     }
     if (!renderer)
-        throw PLTextException(PL_ERRFORMAT_NOT_SUPPORTED, "Enhanced metafiles can only be shown by the program itself.");
+        throw PLTextException(PL_ERRFORMAT_NOT_SUPPORTED,
+                              "Enhanced metafiles can only be shown by the program itself.");
     CSize size = emf.GetSize();
     // Drawing needs no data per pixel: only the library's own size limits apply.
     CheckCompressedSize(size.cx, size.cy, src.GetFileSize());

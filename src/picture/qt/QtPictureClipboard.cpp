@@ -56,10 +56,10 @@ void RenderMetafile(const PLEnhMetafile& emf, PLBmp& bmp)
     for (int y = 0; y < size.cy; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         PLPixel32* out = bmp.GetLine32(y);
-        for (int x = 0; x < size.cx; ++x) out[x] = PLPixel32(BYTE(qRed(in[x])), BYTE(qGreen(in[x])), BYTE(qBlue(in[x])));
+        for (int x = 0; x < size.cx; ++x)
+            out[x] = PLPixel32(BYTE(qRed(in[x])), BYTE(qGreen(in[x])), BYTE(qBlue(in[x])));
     }
 }
-
 
 } // namespace
 
@@ -69,7 +69,10 @@ PLQtClipboard& PLQtClipboardInstance()
     return instance;
 }
 
-void PLInstallQtClipboard() { PLSetClipboard(&PLQtClipboardInstance()); }
+void PLInstallQtClipboard()
+{
+    PLSetClipboard(&PLQtClipboardInstance());
+}
 
 void PLInstallQtPictureSupport()
 {

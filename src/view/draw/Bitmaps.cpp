@@ -14,7 +14,7 @@ namespace {
 std::mutex g_mutex;
 OpenFilePrompt g_prompt;
 std::map<int, CBitmap> g_resources;
-}  // namespace
+} // namespace
 
 void SetOpenFilePrompt(OpenFilePrompt prompt)
 {
@@ -36,8 +36,7 @@ CString GraphicUtil::BrowseImageFile()
         prompt = g_prompt;
     }
     // No user interface to ask: the same as a cancelled dialog.
-    if (!prompt)
-        return {};
+    if (!prompt) return {};
     return prompt(CString(kImageFileFilter));
 }
 
@@ -55,8 +54,7 @@ bool GraphicUtil::LoadBitmapFile(const CString& path, CBitmap& bitmap)
 void GraphicUtil::BlitBitmap(const CBitmap& bitmap, const CRect& r, int originX, int originY)
 {
     // A bitmap that failed to load has no size to tile by.
-    if (!m_pDC || m_pDC->IsPrinting() || bitmap.IsEmpty())
-        return;
+    if (!m_pDC || m_pDC->IsPrinting() || bitmap.IsEmpty()) return;
     int oldBk = m_pDC->SetBkMode(TRANSPARENT);
     // A tiny texture is first repeated into a larger tile of whole copies,
     // which looks the same and keeps a page from taking millions of copies.
@@ -87,13 +85,11 @@ void GraphicUtil::BlitBitmap(const CBitmap& bitmap, const CRect& r, int originX,
 
 CRect GraphicUtil::DrawBitmapAt(const CBitmap& bitmap, int x, int y)
 {
-    if (bitmap.IsEmpty())
-        return {};
+    if (bitmap.IsEmpty()) return {};
     int f = IsPrinting() ? 50 : 150;
     int w = MulDiv(bitmap.Width(), m_zoom, f);
     int h = MulDiv(bitmap.Height(), m_zoom, f);
-    if (m_pDC)
-        m_pDC->StretchBlt(x - w, y - h, w, h, bitmap, 0, 0, bitmap.Width(), bitmap.Height(), SRCCOPY);
+    if (m_pDC) m_pDC->StretchBlt(x - w, y - h, w, h, bitmap, 0, 0, bitmap.Width(), bitmap.Height(), SRCCOPY);
     return CRect(x - w, y - h, x, y);
 }
 
@@ -103,8 +99,7 @@ CRect GraphicUtil::DrawResourceBitmap(int id, int x, int y)
     {
         std::lock_guard lock(g_mutex);
         auto it = g_resources.find(id);
-        if (it == g_resources.end())
-            return {};
+        if (it == g_resources.end()) return {};
         bmp = it->second;
     }
     return DrawBitmapAt(bmp, x, y);

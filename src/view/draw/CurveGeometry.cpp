@@ -11,12 +11,21 @@ IMPLEMENT_DYNAMIC(CLigature, CCurvicule)
 
 namespace {
 constexpr double kHalfPi = std::numbers::pi / 2;
-int Trunc(double v) { return static_cast<int>(v); }
+int Trunc(double v)
+{
+    return static_cast<int>(v);
+}
 // MulDiv without the -1 of a zero divisor: a zero width gives no inset.
-int SafeMulDiv(int a, int b, int c) { return c == 0 ? 0 : MulDiv(a, b, c); }
-}  // namespace
+int SafeMulDiv(int a, int b, int c)
+{
+    return c == 0 ? 0 : MulDiv(a, b, c);
+}
+} // namespace
 
-int RoundHalfAway(double v) { return static_cast<int>(std::round(v)); }
+int RoundHalfAway(double v)
+{
+    return static_cast<int>(std::round(v));
+}
 
 void SegmentFrame::Update()
 {
@@ -25,7 +34,10 @@ void SegmentFrame::Update()
     angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
 }
 
-double SegmentFrame::Length() const { return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy); }
+double SegmentFrame::Length() const
+{
+    return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+}
 
 CPoint SegmentFrame::ComputeSegment()
 {
@@ -91,16 +103,14 @@ SegmentFrame BuildControlFrame(const SegmentFrame& f, int spread, int shift, int
     SegmentFrame back = f.BackFrame();
     if (shift != 0) {
         int len = Trunc(f.Length());
-        if (f.dy < 0)
-            len = -len;
+        if (f.dy < 0) len = -len;
         SegmentFrame b = back;
         CPoint o = b.PerpendicularOffset(MulDiv(len, shift, 100));
         s1 = CSize(o.x, o.y);
     }
     if (tilt != 0) {
         int len2 = Trunc(back.Length());
-        if (back.dy < 0)
-            len2 = -len2;
+        if (back.dy < 0) len2 = -len2;
         SegmentFrame b = back;
         b.ExtendEnd(MulDiv(len2, tilt, 100));
         s2 = CSize(b.x2 - back.x2, b.y2 - back.y2);
@@ -160,8 +170,7 @@ void CCurvicule::ComputeControlPoints(SegmentFrame& out, bool outer)
     if (m_openEnds) {
         SegmentFrame fc = f;
         CPoint v = fc.PerpendicularOffset(m_thickness);
-        if (m_height > 0)
-            v = CPoint(-v.x, -v.y);
+        if (m_height > 0) v = CPoint(-v.x, -v.y);
         SegmentFrame oc = out;
         CPoint p = oc.PerpendicularOffset(m_height > 0 ? m_endWidth : -m_endWidth);
         c2 = CPoint(2 * f.x2 - c2.x, 2 * f.y2 - c2.y);
@@ -177,8 +186,7 @@ void CCurvicule::ComputeControlPoints(SegmentFrame& out, bool outer)
     c1 += r;
     if (m_openEnds) {
         c2 -= r;
-        if (!outer)
-            c2 -= r;
+        if (!outer) c2 -= r;
     }
     m_bez[0] = c1;
     m_bez[1] = c2;
@@ -187,13 +195,11 @@ void CCurvicule::ComputeControlPoints(SegmentFrame& out, bool outer)
 
 void CCurvicule::DrawControlPolygon(CPoint start)
 {
-    if (!m_showControl || !m_gu || !m_gu->m_pDC)
-        return;
+    if (!m_showControl || !m_gu || !m_gu->m_pDC) return;
     CDC* dc = m_gu->m_pDC;
     CPen old = dc->SelectObject(CPen(PS_SOLID, 1, m_color));
     dc->MoveTo(start);
-    for (const auto& p : m_bez)
-        dc->LineTo(p);
+    for (const auto& p : m_bez) dc->LineTo(p);
     dc->LineTo(start);
     dc->SelectObject(old);
 }
@@ -205,25 +211,21 @@ CPoint CCurvicule::DrawFilledCurve(bool outline)
     const SegmentFrame given = m_frame;
     ComputeEndOffset();
     CSize e0(m_endOffset.x, m_endOffset.y);
-    if (m_openEnds)
-        m_frame.SetPoints(m_frame.P1(), m_frame.P2() - e0);
+    if (m_openEnds) m_frame.SetPoints(m_frame.P1(), m_frame.P2() - e0);
 
     SegmentFrame out;
     ComputeControlPoints(out, true);
     double phi = m_frame.angle + m_endRotation;
     CSize e(Trunc(std::cos(phi) * m_endTurn), Trunc(std::sin(phi) * m_endTurn));
-    if (m_openEnds)
-        m_bez[2] += e;
+    if (m_openEnds) m_bez[2] += e;
     CPoint outer[3] = {m_bez[0], m_bez[1], m_bez[2]};
     CPoint start = m_frame.P1();
     DrawControlPolygon(start);
 
     CPen oldPen;
-    if (outline)
-        oldPen = dc->SelectObject(CPen(PS_SOLID, 2, RGB(0, 200, 0)));
+    if (outline) oldPen = dc->SelectObject(CPen(PS_SOLID, 2, RGB(0, 200, 0)));
     dc->MoveTo(start);
-    if (!outline)
-        dc->BeginPath();
+    if (!outline) dc->BeginPath();
     dc->PolyBezierTo(outer, 3);
 
     CPoint p1 = m_frame.P1(), p2 = m_frame.P2();
@@ -236,8 +238,7 @@ CPoint CCurvicule::DrawFilledCurve(bool outline)
 
     ComputeControlPoints(out, false);
     CPoint inner[3] = {m_bez[1], m_bez[0], m_frame.P1()};
-    if (outline)
-        dc->SelectObject(CPen(PS_SOLID, 2, RGB(0, 0, 200)));
+    if (outline) dc->SelectObject(CPen(PS_SOLID, 2, RGB(0, 0, 200)));
     if (m_openEnds)
         dc->LineTo(m_frame.P2());
     else
@@ -275,8 +276,7 @@ CPoint CCurvicule::DrawFilledBand(bool outline)
     int len = Trunc(hf.Length());
     CPoint p = hf.PerpendicularOffset(len);
     g.Translate(p.x);
-    if (!outline)
-        dc->BeginPath();
+    if (!outline) dc->BeginPath();
     dc->MoveTo(m_frame.P1());
     dc->LineTo(g.P1());
     dc->LineTo(g.P2());
@@ -291,8 +291,7 @@ CPoint CCurvicule::DrawFilledBand(bool outline)
 
 CPoint CCurvicule::DrawCurrent()
 {
-    if (m_height != 0)
-        return DrawFilledCurve(m_constructionMode != 0);
+    if (m_height != 0) return DrawFilledCurve(m_constructionMode != 0);
     return DrawFilledBand(m_constructionMode != 0);
 }
 
@@ -300,8 +299,7 @@ CPoint CCurvicule::Draw(int x1, int y1, int x2, int y2)
 {
     m_frame.SetPoints({x1, y1}, {x2, y2});
     m_bounds.SetRectEmpty();
-    if (!m_gu || !m_gu->m_pDC)
-        return m_frame.P2();
+    if (!m_gu || !m_gu->m_pDC) return m_frame.P2();
     CDC* dc = m_gu->m_pDC;
     CBrush old = dc->SelectObject(CBrush(m_color));
     CPoint end = DrawCurrent();
@@ -313,19 +311,16 @@ CPoint CCurvicule::DrawChain(int count, double turn)
 {
     m_endRotation = m_height == 0 ? -turn : turn;
     CPoint end = m_frame.P2();
-    if (!m_gu || !m_gu->m_pDC)
-        return end;
+    if (!m_gu || !m_gu->m_pDC) return end;
     CDC* dc = m_gu->m_pDC;
     CBrush old = dc->SelectObject(CBrush(m_color));
     for (int i = 0; i < count; ++i) {
         m_bounds.SetRectEmpty();
         end = DrawCurrent();
         CSize move(m_frame.dx, m_frame.dy);
-        if (!m_openEnds)
-            move = move + CSize(m_endOffset.x, m_endOffset.y);
+        if (!m_openEnds) move = move + CSize(m_endOffset.x, m_endOffset.y);
         m_frame.SetPoints(m_frame.P1() + move, m_frame.P2() + move);
-        if (turn != 0)
-            m_frame.Rotate(turn);
+        if (turn != 0) m_frame.Rotate(turn);
     }
     dc->SelectObject(old);
     return end;
@@ -334,8 +329,7 @@ CPoint CCurvicule::DrawChain(int count, double turn)
 CPoint CCurvicule::DrawWavyLine(const SegmentFrame& segment, int count, int amplitude)
 {
     CCurvicule wave = *this;
-    if (count <= 0)
-        return segment.P2();
+    if (count <= 0) return segment.P2();
     // One wave is the segment's share, so that the chain ends at the segment's end.
     double waveLength = std::sqrt(static_cast<double>(segment.x2 - segment.x1) * (segment.x2 - segment.x1) +
                                   static_cast<double>(segment.y2 - segment.y1) * (segment.y2 - segment.y1)) /

@@ -23,7 +23,14 @@ struct SegmentFrame {
     CPoint P1() const { return {x1, y1}; }
     CPoint P2() const { return {x2, y2}; }
     CPoint Offset() const { return {px, py}; }
-    void SetPoints(CPoint a, CPoint b) { x1 = a.x; y1 = a.y; x2 = b.x; y2 = b.y; Update(); }
+    void SetPoints(CPoint a, CPoint b)
+    {
+        x1 = a.x;
+        y1 = a.y;
+        x2 = b.x;
+        y2 = b.y;
+        Update();
+    }
     // dx, dy and the angle from the two points.
     void Update();
     double Length() const;

@@ -13,16 +13,25 @@ constexpr COLORREF kDashColor = 0x373737;
 constexpr COLORREF kTriangleOutline = 0x323232;
 constexpr COLORREF kCircledTextColor = 0x0000C8;
 
-int AtLeastOne(int v) { return v == 0 ? 1 : v; }
-}  // namespace
+int AtLeastOne(int v)
+{
+    return v == 0 ? 1 : v;
+}
+} // namespace
 
 GraphicUtil::GraphicUtil(CDC* dc, const DrawSettings* settings)
     : m_pDC(dc), m_zoom(settings ? settings->zoom : 100), m_settings(settings)
 {
 }
 
-int GraphicUtil::LogPixelsX() const { return m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSX) : 96; }
-int GraphicUtil::LogPixelsY() const { return m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSY) : 96; }
+int GraphicUtil::LogPixelsX() const
+{
+    return m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSX) : 96;
+}
+int GraphicUtil::LogPixelsY() const
+{
+    return m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSY) : 96;
+}
 
 // --- Scaling -------------------------------------------------------------------
 
@@ -34,17 +43,21 @@ int ScaleBy(int v, int dpi, int zoom)
     // same value as the 32-bit product wherever that one fits.
     std::int64_t q = static_cast<std::int64_t>(zoom) * p;
     float f = static_cast<float>(static_cast<double>(q) / 1000.0);
-    if (!(std::fabs(f) < 2147483520.0f))
-        return f > 0 ? INT_MAX : INT_MIN;
+    if (!(std::fabs(f) < 2147483520.0f)) return f > 0 ? INT_MAX : INT_MIN;
     // Halves away from zero; exact integers stay.
-    if (f == std::trunc(f))
-        return static_cast<int>(f);
+    if (f == std::trunc(f)) return static_cast<int>(f);
     return f > 0 ? static_cast<int>(std::trunc(f + 0.5f)) : static_cast<int>(std::trunc(f - 0.5f));
 }
-}  // namespace
+} // namespace
 
-int GraphicUtil::ScaleX(int v) const { return ScaleBy(v, LogPixelsX(), m_zoom); }
-int GraphicUtil::ScaleY(int v) const { return ScaleBy(v, LogPixelsY(), m_zoom); }
+int GraphicUtil::ScaleX(int v) const
+{
+    return ScaleBy(v, LogPixelsX(), m_zoom);
+}
+int GraphicUtil::ScaleY(int v) const
+{
+    return ScaleBy(v, LogPixelsY(), m_zoom);
+}
 
 CRect GraphicUtil::ScaleRect(const CRect& r, int percent) const
 {
@@ -68,8 +81,7 @@ double GraphicUtil::SegmentLength(SegmentFrame& f) const
 CPen GraphicUtil::SelectStylePen(int& width, COLORREF color, int style, CPen& pen)
 {
     width = ScaleY(width);
-    if (width == 0 && style != 2)
-        width = 1;
+    if (width == 0 && style != 2) width = 1;
     LOGBRUSH lb{BS_SOLID, color, 0};
     if (style == 1)
         pen.ExtCreatePen(PS_GEOMETRIC | PS_DASH, 1, lb);
@@ -78,21 +90,18 @@ CPen GraphicUtil::SelectStylePen(int& width, COLORREF color, int style, CPen& pe
     else
         pen.CreatePen(style, width, color);
     // Without a device there is nothing to select into: the caller still gets its width.
-    if (!m_pDC)
-        return CPen();
+    if (!m_pDC) return CPen();
     return m_pDC->SelectObject(pen);
 }
 
 void GraphicUtil::DrawLineStyled(int width, COLORREF color, int style, int x1, int y1, int x2, int y2)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     if (style == 1) {
         DrawDashedLine(width, x1, y1, x2, y2);
         return;
     }
-    if ((x1 == x2 && y1 == y2) || x1 == 0 || x2 == 0)
-        return;
+    if ((x1 == x2 && y1 == y2) || x1 == 0 || x2 == 0) return;
     CPen pen;
     CPen old = SelectStylePen(width, color, style, pen);
     m_pDC->MoveTo(x1, y1);
@@ -102,8 +111,7 @@ void GraphicUtil::DrawLineStyled(int width, COLORREF color, int style, int x1, i
 
 void GraphicUtil::DrawDashedLine(int /*width*/, int x1, int y1, int x2, int y2)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     // The dash keeps its length on paper at every zoom; the width is not used.
     DWORD dash = static_cast<DWORD>(std::max(1, MulDiv(15, LogPixelsX(), 254)));
     DWORD styles[2] = {dash, static_cast<DWORD>(std::max(1, MulDiv(static_cast<int>(dash), 2, 3)))};
@@ -117,8 +125,7 @@ void GraphicUtil::DrawDashedLine(int /*width*/, int x1, int y1, int x2, int y2)
 
 void GraphicUtil::DrawTwoSegmentLine(int width, int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    if (!m_pDC || x1 == 0 || x2 == 0 || x3 == 0)
-        return;
+    if (!m_pDC || x1 == 0 || x2 == 0 || x3 == 0) return;
     CPen pen1;
     int w1 = MulDiv(width, 3, 4);
     CPen old = SelectStylePen(w1, 0, 0, pen1);
@@ -133,8 +140,7 @@ void GraphicUtil::DrawTwoSegmentLine(int width, int x1, int y1, int x2, int y2, 
 
 void GraphicUtil::DrawSegmentLine(int width, CPoint a, CPoint b)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, AtLeastOne(ScaleY(width)), 0));
     m_pDC->MoveTo(a);
     m_pDC->LineTo(b);
@@ -143,8 +149,7 @@ void GraphicUtil::DrawSegmentLine(int width, CPoint a, CPoint b)
 
 void GraphicUtil::DrawScaledSegment(int width, COLORREF color, int x1, int y1, int x2, int y2)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, ScaleX(width), color));
     m_pDC->MoveTo(x1, y1);
     m_pDC->LineTo(x2, y2);
@@ -153,8 +158,7 @@ void GraphicUtil::DrawScaledSegment(int width, COLORREF color, int x1, int y1, i
 
 void GraphicUtil::DrawScaledLine(int width, COLORREF color, int x, int y, int length, bool flip)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     int w = AtLeastOne(ScaleY(width));
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, w, color));
     int lx = flip ? x + w / 2 : x - w / 2;
@@ -165,8 +169,7 @@ void GraphicUtil::DrawScaledLine(int width, COLORREF color, int x, int y, int le
 
 void GraphicUtil::DrawArrow(int length, int x, int y)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     int pw = AtLeastOne(ScaleY(25));
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, pw, 0));
     m_pDC->SelectStockObject(BLACK_BRUSH);
@@ -192,8 +195,7 @@ void GraphicUtil::DrawArrow(int length, int x, int y)
 void GraphicUtil::DrawPenLine(COLORREF color, CRect& r)
 {
     r.NormalizeRect();
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, 1, color));
     m_pDC->MoveTo(r.left, r.top);
     m_pDC->LineTo(r.right, r.top);
@@ -205,8 +207,7 @@ void GraphicUtil::DrawPenLine(COLORREF color, CRect& r)
 
 void GraphicUtil::DrawPenLines(int penStyle, COLORREF color, int margin, const CRect& r)
 {
-    if (!m_pDC || m_pDC->IsPrinting())
-        return;
+    if (!m_pDC || m_pDC->IsPrinting()) return;
     CRect g = r;
     g.InflateRect(margin, margin);
     CPen old = m_pDC->SelectObject(CPen(penStyle, 1, color));
@@ -235,13 +236,10 @@ CRect GraphicUtil::DrawFrameRect(int width, const CRect& r)
 
 CRect GraphicUtil::FillBar(int length, COLORREF color, int thickness, int mode, int x, int y)
 {
-    if (length == 0)
-        length = thickness;
-    if (thickness == 0)
-        thickness = 1;
+    if (length == 0) length = thickness;
+    if (thickness == 0) thickness = 1;
     CRect r(x, y, x + thickness, y + length);
-    if (mode == 1)
-        r.OffsetRect(-thickness / 2, 0);
+    if (mode == 1) r.OffsetRect(-thickness / 2, 0);
     if (m_pDC) {
         CPen oldPen = m_pDC->SelectObject(CPen(PS_SOLID, 1, color));
         CBrush oldBrush = m_pDC->SelectObject(CBrush(color));
@@ -254,8 +252,7 @@ CRect GraphicUtil::FillBar(int length, COLORREF color, int thickness, int mode, 
 
 void GraphicUtil::FillTriangle(bool down, COLORREF color, int x, int y, int halfWidth, int height)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     CPen oldPen = m_pDC->SelectObject(CPen(PS_SOLID, 1, kTriangleOutline));
     CBrush oldBrush = m_pDC->SelectObject(CBrush(color));
     int base = down ? y - height : y + height;
@@ -272,8 +269,7 @@ void GraphicUtil::FillTriangle(bool down, COLORREF color, int x, int y, int half
 
 void GraphicUtil::DrawScreenTriangle(COLORREF color, int x, int y)
 {
-    if (!m_settings || !m_pDC || m_pDC->IsPrinting() || !m_settings->systemTrackers)
-        return;
+    if (!m_settings || !m_pDC || m_pDC->IsPrinting() || !m_settings->systemTrackers) return;
     int s = ScaleX(75);
     FillTriangle(false, color, x, y, s, s);
 }
@@ -303,8 +299,7 @@ CRect DrawTextAtPoint(CDC& dc, const LOGFONT& lf, COLORREF color, UINT align, bo
     default: break;
     }
     CRect r(left, top, left + ext.cx, top + tm.tmHeight);
-    if (background)
-        dc.FillSolidRect(r, RGB(255, 255, 255));
+    if (background) dc.FillSolidRect(r, RGB(255, 255, 255));
     dc.TextOut(x, y, text);
     dc.SetTextAlign(oldAlign);
     dc.SetBkMode(oldBk);
@@ -315,8 +310,7 @@ CRect DrawTextAtPoint(CDC& dc, const LOGFONT& lf, COLORREF color, UINT align, bo
 
 CRect GraphicUtil::DrawAlignedText(const LOGFONT& lf, COLORREF color, UINT align, int x, int y, const CString& text)
 {
-    if (!m_pDC)
-        return {};
+    if (!m_pDC) return {};
     return DrawTextAtPoint(*m_pDC, lf, color, align, false, x, y, text);
 }
 
@@ -331,8 +325,7 @@ CRect GraphicUtil::DrawFontText(int x, int y, const CString& text, int size, int
     lf.lfQuality = 2;
     lf.lfPitchAndFamily = 0x12;
     lf.lfFaceName = CString(u"Arial");
-    if (m_settings && !m_settings->colourSyntax)
-        color = 0;
+    if (m_settings && !m_settings->colourSyntax) color = 0;
     return DrawAlignedText(lf, color, align, x, y, s);
 }
 
@@ -345,19 +338,16 @@ int ScaledFontHeight(int sizeTenths, int dpiY, float zoom, bool printing)
 {
     // Single precision as in the records, so that both give the same heights.
     const float z = printing ? 100.0f : zoom;
-    if (!(z > 0))
-        return 0;
+    if (!(z > 0)) return 0;
     const float divisor = printing ? 720.0f : 720.0f * 100.0f / z;
-    if (!(divisor >= 1.0f && divisor < 2147483648.0f))
-        return 0;
+    if (!(divisor >= 1.0f && divisor < 2147483648.0f)) return 0;
     return -MulDiv(sizeTenths, dpiY, static_cast<int>(divisor));
 }
 
 int NotationFontHeight(double glyphSize, int dpiY, double zoom)
 {
     double px = glyphSize * dpiY / 254.0 * zoom / 100.0;
-    if (std::isnan(px))
-        return 0;
+    if (std::isnan(px)) return 0;
     constexpr double kLargest = 16384;
     return -static_cast<int>(std::lround(std::clamp(px, -kLargest, kLargest)));
 }
@@ -374,12 +364,11 @@ LOGFONT LogFontAt(const TextFontSpec& f, int dpiY, int zoom, bool printing)
     lf.lfFaceName = f.face;
     return lf;
 }
-}  // namespace
+} // namespace
 
 CRect GraphicUtil::DrawCircledText(const CString& text, int x, int y, const TextFontSpec& font)
 {
-    if (!m_pDC)
-        return {};
+    if (!m_pDC) return {};
     m_pDC->SelectStockObject(NULL_BRUSH);
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, AtLeastOne(ScaleY(15)), 0));
     // The small font draws circled texts red; it stays as it was for later texts.
@@ -402,8 +391,7 @@ CRect GraphicUtil::DrawCircledNumber(BYTE n, int x, int y, int limit, int s)
     CString text = CString::Formatted("%d", n);
     int xx = 3 * s > limit ? x + s - s / 4 : x + 2 * s - s / 4;
     int yy = y + s + s / 5;
-    if (m_settings)
-        return DrawCircledText(text, xx, yy, m_settings->smallFont);
+    if (m_settings) return DrawCircledText(text, xx, yy, m_settings->smallFont);
     // Without page settings, a small font of the defaults, red as the settings' one would draw.
     TextFontSpec small{u"Calibri", 80};
     small.color = kCircledTextColor;
@@ -415,20 +403,17 @@ CRect GraphicUtil::DrawNotationText(const CString& face, const CString& text, in
 {
     CRect r = given;
     r.NormalizeRect();
-    if (!m_pDC)
-        return r;
+    if (!m_pDC) return r;
     // The glyph size is the rectangle's width in tenths of a millimetre.
     int glyphSize = MulDiv(r.Width(), 254, LogPixelsX());
-    if (glyphSize <= 0 || face.IsEmpty())
-        return r;
+    if (glyphSize <= 0 || face.IsEmpty()) return r;
     LOGFONT lf;
     // Drawn at zoom 100: the rectangle already has the zoom in it.
     lf.lfHeight = NotationFontHeight(glyphSize, LogPixelsY(), 100);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = SYMBOL_CHARSET;
     lf.lfFaceName = face;
-    if (lf.lfHeight == 0)
-        return r;
+    if (lf.lfHeight == 0) return r;
     CString s = count < 0 || count >= text.GetLength() ? text : text.Left(count);
     CFont oldFont = m_pDC->SelectObject(CFont(lf));
     COLORREF oldColor = m_pDC->SetTextColor(color);
@@ -470,8 +455,7 @@ CRect GraphicUtil::DrawBrace(int height, int widthFactor, int side, int x, int y
 
 void GraphicUtil::FillBraceShape(int w, int side, int x, int yC, int yE)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     CBrush old = m_pDC->SelectObject(CBrush(RGB(0, 0, 0)));
     int W = std::abs(w);
     int d = std::abs((yE - yC) / 5);
@@ -483,8 +467,12 @@ void GraphicUtil::FillBraceShape(int w, int side, int x, int yC, int yE)
     int e = (w - t6) / 3;
     auto half = [&](int sign, int yEnd) {
         CPoint pts[6] = {
-            {x - W, yC + sign * (d / 2)},         {x + W / 2, yC + sign * (d / 2 + 4 * d)}, {x - W, yEnd},
-            {x + W / 2 + e, yC + sign * (d / 2 + 4 * d)}, {x - W + e, yC + sign * (d / 2)}, {x, yC},
+            {x - W, yC + sign * (d / 2)},
+            {x + W / 2, yC + sign * (d / 2 + 4 * d)},
+            {x - W, yEnd},
+            {x + W / 2 + e, yC + sign * (d / 2 + 4 * d)},
+            {x - W + e, yC + sign * (d / 2)},
+            {x, yC},
         };
         m_pDC->BeginPath();
         m_pDC->MoveTo(x, yC);
@@ -510,8 +498,7 @@ CRect GraphicUtil::DrawBracket(bool small, int height, int sp, int side, int x, 
     int u = ScaleY(8 * sp);
     x -= u;
     int hw = 2 * u * (small ? 4 : 5);
-    if (side)
-        hw = -hw;
+    if (side) hw = -hw;
     int hh = MulDiv(small ? 20 : 25, u, 3);
     int xb = x + hw / 2;
     CRect top = DrawBracketHook(small, xb, y, hw, hh);
@@ -552,16 +539,14 @@ CRect GraphicUtil::DrawBracketHook(bool small, int x, int y, int w, int h)
     if (small) {
         r.OffsetRect(-MulDiv(right2 - left, 2, 3), bottom2 - top);
         int d = (bottom - top) / 2;
-        if (m_pDC)
-            m_pDC->Rectangle(left, top + d, right2, bottom + d);
+        if (m_pDC) m_pDC->Rectangle(left, top + d, right2, bottom + d);
     }
     return r;
 }
 
 CRect GraphicUtil::FillThickSegment(int length, int thickness, bool hookAtTop, bool hookLeft, int x, int y, int hook)
 {
-    if (m_pDC)
-        m_pDC->SaveDC();
+    if (m_pDC) m_pDC->SaveDC();
     CBrush black(RGB(0, 0, 0));
     CRect bar(x, y, x + ScaleY(5 * thickness), y + length);
     bar.NormalizeRect();
@@ -569,8 +554,7 @@ CRect GraphicUtil::FillThickSegment(int length, int thickness, bool hookAtTop, b
     int yh = hookAtTop ? y : y + length;
     CRect h(x, yh, x + hook, yh + t);
     h.NormalizeRect();
-    if (hookLeft)
-        h.OffsetRect(-hook, 0);
+    if (hookLeft) h.OffsetRect(-hook, 0);
     if (m_pDC) {
         m_pDC->SelectObject(black);
         m_pDC->FillRect(bar, black);
@@ -578,8 +562,7 @@ CRect GraphicUtil::FillThickSegment(int length, int thickness, bool hookAtTop, b
         m_pDC->RestoreDC(-1);
     }
     CRect out(x, y, x + hook, y + std::abs(hook));
-    if (hookLeft)
-        out.OffsetRect(-hook, 0);
+    if (hookLeft) out.OffsetRect(-hook, 0);
     out.DeflateRect(std::abs(t), std::abs(t));
     return out;
 }
@@ -603,11 +586,9 @@ CRect GraphicUtil::FillSegmentShape(int length, int thickness, int side, int x, 
 
 void GraphicUtil::DrawLigature(bool openEnds, int h, COLORREF color, int x1, int y1, int x2, int y2)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     // Without page settings colour syntax counts as off.
-    if (!m_settings || !m_settings->colourSyntax)
-        color = 0;
+    if (!m_settings || !m_settings->colourSyntax) color = 0;
     CLigature lig(h, color, x1, y1, x2, y2);
     int t = h != 0 ? ScaleY(40) : ScaleY(25);
     int h2 = h >= 0 ? h + t : h - t;
@@ -629,8 +610,7 @@ void GraphicUtil::DrawLigature(bool openEnds, int h, COLORREF color, int x1, int
 
 void GraphicUtil::DrawTupletArc(int h, int n, int firstFlags, int lastFlags, int x1, int y1, int x2, int y2)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     int a = std::abs(h / 3);
     x1 += a;
     x2 -= a;
@@ -662,8 +642,7 @@ void GraphicUtil::DrawTupletArc(int h, int n, int firstFlags, int lastFlags, int
 
 void GraphicUtil::DrawTupletBracket(int h, int n, bool noNumber, int x1, int y1, int x2, int y2)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     int w = AtLeastOne(ScaleY(20));
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, w, 0));
     int xa = x1 - w / 2 - w;
@@ -672,16 +651,14 @@ void GraphicUtil::DrawTupletBracket(int h, int n, bool noNumber, int x1, int y1,
     m_pDC->Polyline(pts, 4);
     int nx = xa + (xb - xa) / 2;
     int ny = y1 + (y2 - y1) / 2 - (h < 0 ? MulDiv(h, 7, 3) : MulDiv(h, 1, 3));
-    if (!noNumber)
-        DrawNumber(nx, ny, n, -8);
+    if (!noNumber) DrawNumber(nx, ny, n, -8);
     m_pDC->SelectObject(old);
 }
 
 CRect GraphicUtil::DrawCurve(int a, int div, int x1, int y1, int x2, int y2, double angle, int h)
 {
     CRect result(x1, y1, x2, y1 + h);
-    if (!m_pDC)
-        return result;
+    if (!m_pDC) return result;
     CCurvicule c(this, true);
     c.m_height = a;
     c.m_thickness = h;
@@ -697,12 +674,10 @@ CRect GraphicUtil::DrawCurve(int a, int div, int x1, int y1, int x2, int y2, dou
 
 CRect GraphicUtil::DrawArcScaled(int h, int len, bool enlarge, int w, int x, int y)
 {
-    if (enlarge)
-        h = MulDiv(h, 13, 11);
+    if (enlarge) h = MulDiv(h, 13, 11);
     int H = ScaleY(h);
     int e = (6 * w) / 4;
-    if (enlarge)
-        e = -e;
+    if (enlarge) e = -e;
     DrawCurve(e, 2 * ((6 * w) / 4), x, y, x + len, y, 1.57, -H);
     return CRect(x, y, x - H, y + len);
 }
@@ -710,8 +685,7 @@ CRect GraphicUtil::DrawArcScaled(int h, int len, bool enlarge, int w, int x, int
 CRect GraphicUtil::DrawCurveAlongSegment(int t, int length, int side, int x, int y)
 {
     int bow = ScaleX(250);
-    if (side)
-        bow = -bow;
+    if (side) bow = -bow;
     int th = ScaleX(10 * t);
     if (m_pDC) {
         CCurvicule c(this, false);
@@ -729,8 +703,7 @@ CRect GraphicUtil::DrawCurveAlongSegment(int t, int length, int side, int x, int
 
 void GraphicUtil::FillPenShape(COLORREF color, const SegmentFrame& f, int thickness, bool vertical)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     CBrush oldBrush = m_pDC->SelectObject(CBrush(color));
     CPen oldPen = m_pDC->SelectObject(CPen(PS_SOLID, 1, color));
     CSize o = vertical ? CSize(0, thickness) : CSize(thickness, 0);
@@ -742,8 +715,7 @@ void GraphicUtil::FillPenShape(COLORREF color, const SegmentFrame& f, int thickn
 
 void GraphicUtil::DrawBezierPolyline(const CPoint* pts, COLORREF color)
 {
-    if (!m_pDC || !pts)
-        return;
+    if (!m_pDC || !pts) return;
     CPen old = m_pDC->SelectObject(CPen(PS_SOLID, 2, color));
     m_pDC->PolyBezierTo(pts, 3);
     m_pDC->SelectObject(old);
@@ -751,8 +723,7 @@ void GraphicUtil::DrawBezierPolyline(const CPoint* pts, COLORREF color)
 
 void GraphicUtil::DrawStraight(const SegmentFrame& f)
 {
-    if (!m_pDC)
-        return;
+    if (!m_pDC) return;
     m_pDC->MoveTo(f.P1());
     m_pDC->LineTo(f.P2());
 }

@@ -31,15 +31,17 @@ LOGFONT ScaledLogFont(dfLogFont& record, const CDC& dc, float zoom)
     record.m_zoom = printing ? 100.0f : zoom;
     return lf;
 }
-}  // namespace
+} // namespace
 
-CFont CreateScaledFont(dfLogFont& record, CDC& dc, float zoom) { return dc.SelectObject(CFont(ScaledLogFont(record, dc, zoom))); }
+CFont CreateScaledFont(dfLogFont& record, CDC& dc, float zoom)
+{
+    return dc.SelectObject(CFont(ScaledLogFont(record, dc, zoom)));
+}
 
 CFont CreateNotationFont(const CNotationFont& record)
 {
     LOGFONT lf = ToLogFont(record.m_lf);
-    if (!record.m_face.IsEmpty())
-        lf.lfFaceName = record.m_face;
+    if (!record.m_face.IsEmpty()) lf.lfFaceName = record.m_face;
     return CFont(lf);
 }
 

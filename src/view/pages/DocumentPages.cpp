@@ -23,9 +23,15 @@ const char* const kCommentsListHeader =
     "\\fcharset0 MS Sans Serif;}{\\f2\\froman\\fprq2\\fcharset0 Cambria;}}{\\colortbl ;\\red0\\green0\\blue0;}"
     "\\viewkind4\\uc1\\pard\\qc\\cf1\\lang1033\\ul\\f0\\fs32 Section comments list\\par \\ulnone \\f1 \\par";
 
-int MeasurePages(const CRTFPreface& text) { return const_cast<CRTFPreface&>(text).MeasureForPrinter(); }
+int MeasurePages(const CRTFPreface& text)
+{
+    return const_cast<CRTFPreface&>(text).MeasureForPrinter();
+}
 
-int StavesPerPage(const CSystemArray& s) { return std::max(1, s.m_stavesPerPage); }
+int StavesPerPage(const CSystemArray& s)
+{
+    return std::max(1, s.m_stavesPerPage);
+}
 
 // A section's run of pages: its pages of systems, its comments, its
 // facsimiles and its page break.
@@ -215,7 +221,8 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
         if (e->b != 0) return;
         CSystemArray* s = m_sections.GetAt(e->a);
         CheckIndex(e->start, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)]) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)])
+            DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
         return;
     }
     for (int i = 0; i < m_sections.GetSize(); ++i) {

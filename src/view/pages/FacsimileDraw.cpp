@@ -58,7 +58,8 @@ void CFacsimileListDlg::DrawImage(int position, CDC& dc)
             width = MulDiv64(std::int64_t(w) * lpx, pageH, std::int64_t(h) * lpy);
         }
     }
-    const CRect r((pageW - width) / 2, (pageH - height) / 2, (pageW - width) / 2 + width, (pageH - height) / 2 + height);
+    const CRect r((pageW - width) / 2, (pageH - height) / 2, (pageW - width) / 2 + width,
+                  (pageH - height) / 2 + height);
     try {
         bmp.DrawExtended(&dc, r, CRect(0, 0, w, h));
     } catch (const PLTextException&) {

@@ -16,14 +16,18 @@ namespace {
 std::mutex g_mutex;
 CPLViewerDoc::SavePrompt g_savePrompt;
 
-fs::path PathOf(const CString& s) { return fs::u8path(s.ToUtf8()); }
+fs::path PathOf(const CString& s)
+{
+    return fs::u8path(s.ToUtf8());
+}
 
 // Whether p lies inside folder, both made absolute and without "..", on a
 // whole folder name (so that "cache2" is not inside "cache").
 bool IsInside(const fs::path& p, const fs::path& folder)
 {
     std::error_code ec;
-    const fs::path a = fs::weakly_canonical(fs::absolute(p, ec), ec), f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    const fs::path a = fs::weakly_canonical(fs::absolute(p, ec), ec),
+                   f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
     if (ec || f.empty()) return false;
     auto fi = f.begin(), ai = a.begin();
     for (; fi != f.end(); ++fi, ++ai) {
@@ -44,7 +48,10 @@ void CPLViewerDoc::SetSavePrompt(SavePrompt prompt)
     g_savePrompt = std::move(prompt);
 }
 
-void CPLViewerDoc::DeleteContents() { m_bitmap.reset(); }
+void CPLViewerDoc::DeleteContents()
+{
+    m_bitmap.reset();
+}
 
 bool CPLViewerDoc::OnOpenDocument(const CString& path)
 {
@@ -87,8 +94,10 @@ void CPLViewerDoc::SaveImage()
     CString ext = path.Mid(path.ReverseFind(u'.') + 1);
     ext.MakeLower();
     std::unique_ptr<PLPicEncoder> encoder;
-    if (ext == "jpg") encoder = std::make_unique<PLJPEGEncoder>();
-    else if (ext == "tif") encoder = std::make_unique<PLTIFFEncoder>();
+    if (ext == "jpg")
+        encoder = std::make_unique<PLJPEGEncoder>();
+    else if (ext == "tif")
+        encoder = std::make_unique<PLTIFFEncoder>();
     if (!encoder) {
         // Saying nothing would pass for a save.
         ShowMessage(CString("The picture was not saved: choose a .jpg or .tif file name for ") + path);

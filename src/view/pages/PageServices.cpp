@@ -95,19 +95,37 @@ int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int ind
 
 } // namespace
 
-CSize ScreenResolution() { return The().screenDpi; }
+CSize ScreenResolution()
+{
+    return The().screenDpi;
+}
 void SetScreenResolution(CSize dpi)
 {
     if (dpi.cx > 0 && dpi.cy > 0) The().screenDpi = dpi;
 }
 
-CPellarkDoc* GetActiveDocument() { return The().document; }
-void SetActiveDocument(CPellarkDoc* doc) { The().document = doc; }
+CPellarkDoc* GetActiveDocument()
+{
+    return The().document;
+}
+void SetActiveDocument(CPellarkDoc* doc)
+{
+    The().document = doc;
+}
 
-IRichTextRenderer* GetRichTextRenderer() { return The().richText; }
-void SetRichTextRenderer(IRichTextRenderer* renderer) { The().richText = renderer; }
+IRichTextRenderer* GetRichTextRenderer()
+{
+    return The().richText;
+}
+void SetRichTextRenderer(IRichTextRenderer* renderer)
+{
+    The().richText = renderer;
+}
 
-void SetPrintJobDevice(CDC* dc) { The().jobDevice = dc; }
+void SetPrintJobDevice(CDC* dc)
+{
+    The().jobDevice = dc;
+}
 
 PrinterPage GetPrinterPage()
 {
@@ -123,15 +141,18 @@ PrinterPage GetPrinterPage()
     }
     // No printer: a page of the document's own paper, so that rich text
     // still counts its pages.
-    const CSize paper = settings ? PaperSizeTenthsMm(settings->m_paperSize,
-                                                      settings->m_orientation || settings->m_printerLandscape)
-                                 : PaperSizeTenthsMm(9, false);
+    const CSize paper =
+        settings ? PaperSizeTenthsMm(settings->m_paperSize, settings->m_orientation || settings->m_printerLandscape)
+                 : PaperSizeTenthsMm(9, false);
     p.physicalWidth = MulDiv(paper.cx, p.dpiX, 254);
     p.physicalHeight = MulDiv(paper.cy, p.dpiY, 254);
     return p;
 }
 
-void SetSystemPainter(SystemPainter painter) { The().painter = std::move(painter); }
+void SetSystemPainter(SystemPainter painter)
+{
+    The().painter = std::move(painter);
+}
 
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)
 {

@@ -71,7 +71,8 @@ void SetPrintJobDevice(CDC* dc);
 // Draws one system with its top at rect.top between rect.left and
 // rect.right; sets rect.bottom to where the system ends and returns 0 when
 // it failed. indexWord is the packed index word of the system drawing.
-using SystemPainter = std::function<int(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)>;
+using SystemPainter =
+    std::function<int(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)>;
 // Without one the staff drawing draws the music; tests may install their own.
 void SetSystemPainter(SystemPainter painter);
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect);

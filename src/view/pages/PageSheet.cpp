@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <vector>
 
-int PageUnits(const CDC& dc, int tenthsMm) { return MulDiv(tenthsMm, dc.GetDeviceCaps(LOGPIXELSX), 254); }
+int PageUnits(const CDC& dc, int tenthsMm)
+{
+    return MulDiv(tenthsMm, dc.GetDeviceCaps(LOGPIXELSX), 254);
+}
 
 int PageUnitsZoomed(const CPageDlg& page, const CDC& dc, int tenthsMm)
 {
@@ -27,7 +30,10 @@ void Draw3dRect(CDC& dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight)
 }
 
 // The sheet's offset in the view's client area.
-int SheetOffsetX(const CPageDlg& page) { return std::max(0, (page.m_clientSize.cx - page.m_pageRect.right) / 2); }
+int SheetOffsetX(const CPageDlg& page)
+{
+    return std::max(0, (page.m_clientSize.cx - page.m_pageRect.right) / 2);
+}
 
 } // namespace
 
@@ -76,7 +82,8 @@ CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber)
 CRect ComputePageBand(CPageDlg& page, CDC& dc)
 {
     CRect band = page.m_pageRect;
-    CRect text(PageUnits(dc, 200), PageUnits(dc, 250), band.right - PageUnits(dc, 200), band.bottom - PageUnits(dc, 250));
+    CRect text(PageUnits(dc, 200), PageUnits(dc, 250), band.right - PageUnits(dc, 200),
+               band.bottom - PageUnits(dc, 250));
     page.m_textArea = text;
     if (dc.IsPrinting()) return band;
     page.m_sheetOffset = CPoint(SheetOffsetX(page), 12);
@@ -88,8 +95,7 @@ CRect ComputePageBand(CPageDlg& page, CDC& dc)
     return band;
 }
 
-CRect DrawBlockText(dfLogFont& font, CDC& dc, const CString& text, UINT align, unsigned flags, int x, int y,
-                    float zoom)
+CRect DrawBlockText(dfLogFont& font, CDC& dc, const CString& text, UINT align, unsigned flags, int x, int y, float zoom)
 {
     dc.SaveDC();
     CreateScaledFont(font, dc, zoom);

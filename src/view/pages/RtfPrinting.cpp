@@ -53,8 +53,9 @@ CString RtfBody(const CString& rtf)
     const std::u16string& s = rtf.str();
     const size_t open = s.find(u"{\\rtf");
     if (open == std::u16string::npos) return EscapeRtf(rtf);
-    static const char16_t* const kHeaderGroups[] = {u"\\fonttbl", u"\\colortbl", u"\\stylesheet", u"\\info",
-                                                    u"\\*\\generator", u"\\*\\listtable", u"\\*\\listoverridetable"};
+    static const char16_t* const kHeaderGroups[] = {
+        u"\\fonttbl",      u"\\colortbl",     u"\\stylesheet",          u"\\info",
+        u"\\*\\generator", u"\\*\\listtable", u"\\*\\listoverridetable"};
     std::u16string body;
     size_t i = open + 5;
     while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i; // \rtf1
@@ -128,16 +129,17 @@ void CRTFPreface::FormatRtfTitleAndText(const CString& title, const CString& bod
                          "{\\colortbl ;\\red0\\green0\\blue0;\\red163\\green21\\blue21;}"
                          "\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20\\qc";
     // A blank ends the control word: a title straight after "\\pard" would be read as part of it.
-    m_rtf.Format("%s\\pard %s \\par \\par\\cf0\\b0\\f1\\fs17\\par\\f2\\pard\\cf1\\fs19 %s\\pard\\cf0\\fs17\\par}", header,
-                 EscapeRtf(title).ToUtf8().c_str(), text.ToUtf8().c_str());
+    m_rtf.Format("%s\\pard %s \\par \\par\\cf0\\b0\\f1\\fs17\\par\\f2\\pard\\cf1\\fs19 %s\\pard\\cf0\\fs17\\par}",
+                 header, EscapeRtf(title).ToUtf8().c_str(), text.ToUtf8().c_str());
 }
 
 int CRTFPreface::AppendRtfBulletLine(const CString& sectionRtf, const CString& title, int index)
 {
     CString line;
-    line.Format("{\\par\\b\\f0\\fs14 \\par \\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}"
-                " Section %d: %s \\b\\pard \\par}",
-                index + 1, EscapeRtf(title).ToUtf8().c_str());
+    line.Format(
+        "{\\par\\b\\f0\\fs14 \\par \\pard{\\pntext\\f2\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'B7}}"
+        " Section %d: %s \\b\\pard \\par}",
+        index + 1, EscapeRtf(title).ToUtf8().c_str());
     // The body keeps its own groups, and its formatting stays inside its own.
     m_rtf += line + "{" + RtfBody(sectionRtf) + "}";
     return ++m_bulletLines;

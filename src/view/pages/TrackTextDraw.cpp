@@ -14,12 +14,24 @@
 
 namespace {
 
-int Dpi(const CDC& dc, bool x) { return dc.GetDeviceCaps(x ? LOGPIXELSX : LOGPIXELSY); }
-int ScreenDpi(bool x) { return x ? ScreenResolution().cx : ScreenResolution().cy; }
+int Dpi(const CDC& dc, bool x)
+{
+    return dc.GetDeviceCaps(x ? LOGPIXELSX : LOGPIXELSY);
+}
+int ScreenDpi(bool x)
+{
+    return x ? ScreenResolution().cx : ScreenResolution().cy;
+}
 // Hundredths of a millimetre to device units.
-int HimetricToDevice(int v, const CDC& dc, bool x) { return MulDiv(v, Dpi(dc, x), 2540); }
+int HimetricToDevice(int v, const CDC& dc, bool x)
+{
+    return MulDiv(v, Dpi(dc, x), 2540);
+}
 
-UINT BlockAlignment(const CTrackText& t) { return (t.m_flags & CTrackText::kCentered) ? CTrackText::kAlignCenter : 0; }
+UINT BlockAlignment(const CTrackText& t)
+{
+    return (t.m_flags & CTrackText::kCentered) ? CTrackText::kAlignCenter : 0;
+}
 
 // Rich text into r; a rectangle without height takes the height the text needs.
 void RenderRichText(CDC& dc, const CString& rtf, CRect& r)
@@ -45,7 +57,8 @@ void DrawTrackerFrame(CDC& dc, const CRect& r)
 
 CRect CTrackText::MeasureText(CDC& dc)
 {
-    return DrawBlockText(m_font, dc, m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0, 0, static_cast<float>(m_lastScale));
+    return DrawBlockText(m_font, dc, m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0, 0,
+                         static_cast<float>(m_lastScale));
 }
 
 void CTrackText::AlignBetween(int mode, int x1, int y1, int x2, int y2, int y, CDC& dc)
@@ -282,8 +295,7 @@ bool DIBornament::DrawScaled(CDC& dc, int pageX, int pageY)
 bool DIBornament::DrawAt(CDC& dc, int x, int y)
 {
     if (m_fileName.IsEmpty()) {
-        if (!m_text.IsEmpty())
-            DrawBlockText(m_font, dc, m_text, 0, m_flags, x, y, static_cast<float>(m_lastScale));
+        if (!m_text.IsEmpty()) DrawBlockText(m_font, dc, m_text, 0, m_flags, x, y, static_cast<float>(m_lastScale));
         return true;
     }
     if (!LoadStoredPicture()) return false;

@@ -85,16 +85,14 @@ void BeamGroup::FindExtremeHead()
 int BeamGroup::GetMinValue() const
 {
     int m = 255;
-    for (const BeamPosition& p : positions)
-        m = std::min(m, p.Value());
+    for (const BeamPosition& p : positions) m = std::min(m, p.Value());
     return m;
 }
 
 int BeamGroup::GetMaxValue() const
 {
     int m = 0;
-    for (const BeamPosition& p : positions)
-        m = std::max(m, p.Value());
+    for (const BeamPosition& p : positions) m = std::max(m, p.Value());
     return m;
 }
 

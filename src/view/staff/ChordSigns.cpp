@@ -35,11 +35,8 @@ void StaffPainter::DrawRhythmSign(nChord& c, int x, int lowestY, int highestY)
         m_dc.SetTextAlign(old);
         break;
     }
-    case 6:
-        break;
-    case 2:
-        DrawStrokes(x, highestY, (word >> 2) & 3, m_gu.ScaleY(30));
-        break;
+    case 6: break;
+    case 2: DrawStrokes(x, highestY, (word >> 2) & 3, m_gu.ScaleY(30)); break;
     case 3: {
         // A curve bowing left of the chord over its notes.
         const int reach = (((word >> 4) & 15) + 1) * Half(m_sp);
@@ -47,9 +44,7 @@ void StaffPainter::DrawRhythmSign(nChord& c, int x, int lowestY, int highestY)
         m_gu.DrawLigature(false, reach, RGB(0, 0, 200), cx, highestY - Half(m_sp), cx, lowestY + Half(m_sp));
         break;
     }
-    default:
-        DrawStrokes(x, highestY, 1, m_gu.ScaleY(25));
-        break;
+    default: DrawStrokes(x, highestY, 1, m_gu.ScaleY(25)); break;
     }
 }
 

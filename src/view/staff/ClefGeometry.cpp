@@ -6,9 +6,12 @@
 
 namespace {
 
-int ClefReference(int clef) { return CClef::GetClefReference(clef); }
+int ClefReference(int clef)
+{
+    return CClef::GetClefReference(clef);
+}
 
-}  // namespace
+} // namespace
 
 CSize CClef::GetStaffExtent() const
 {
@@ -57,12 +60,8 @@ int CClef::MoveCursor(int direction, int lowestRow)
             return 1;
         }
         return 0;
-    case 3:
-        m_cursor.x = m_columnCount;
-        return 1;
-    case 4:
-        m_cursor.x = 0;
-        return 1;
+    case 3: m_cursor.x = m_columnCount; return 1;
+    case 4: m_cursor.x = 0; return 1;
     case 5:
         if (m_cursor.x - 1 >= 0) {
             --m_cursor.x;
@@ -81,8 +80,7 @@ int CClef::MoveCursor(int direction, int lowestRow)
             return 1;
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -117,50 +117,30 @@ void EventPainter::Draw()
     switch (e.type) {
     case MetaType::Lyric:
     case MetaType::Caption:
-    case MetaType::Footnote:
-        TextRoutine();
-        break;
+    case MetaType::Footnote: TextRoutine(); break;
     case MetaType::MidiController:
         step = std::max(1, staff.m_lineSpacing);
         TextRoutine();
         break;
-    case MetaType::TimeSignature:
-        TimeSignature();
-        break;
+    case MetaType::TimeSignature: TimeSignature(); break;
     case MetaType::Legato:
         step = std::max(1, staff.m_lineSpacing);
         LineRoutine();
         break;
-    case MetaType::AlfabetoLetter:
-        Alfabeto();
-        break;
+    case MetaType::AlfabetoLetter: Alfabeto(); break;
     case MetaType::AlfabetoChart:
-    case MetaType::TabChordChart:
-        ChordChart();
-        break;
-    case MetaType::OrnamentGlyph:
-        OrnamentGlyph();
-        break;
+    case MetaType::TabChordChart: ChordChart(); break;
+    case MetaType::OrnamentGlyph: OrnamentGlyph(); break;
     case MetaType::FiguredBass: {
         const CPoint o = Offset();
         Store(LineText(CPageDlg::kContinuo, e.text, rect.left + o.x, rect.bottom + o.y + 2 * step));
         break;
     }
-    case MetaType::Pedal:
-        Pedal();
-        break;
-    case MetaType::ExtendedAction:
-        Action(false);
-        break;
-    case MetaType::Dynamic:
-        Action(true);
-        break;
-    case MetaType::Tempo:
-        Tempo();
-        break;
-    case MetaType::Crescendo:
-        Wedge();
-        break;
+    case MetaType::Pedal: Pedal(); break;
+    case MetaType::ExtendedAction: Action(false); break;
+    case MetaType::Dynamic: Action(true); break;
+    case MetaType::Tempo: Tempo(); break;
+    case MetaType::Crescendo: Wedge(); break;
     case MetaType::ChordName: {
         const CPoint o = Offset();
         Store(LineText(CPageDlg::kChordNames, e.text, rect.left + o.x, rect.top + o.y - 2 * step));
@@ -170,12 +150,8 @@ void EventPainter::Draw()
     case MetaType::Fermata:
     case MetaType::PlacedGlyph39:
     case MetaType::PlacedGlyph40:
-    case MetaType::PlacedGlyph50:
-        PlacedGlyph();
-        break;
-    case MetaType::Rasgueado:
-        Rasgueado();
-        break;
+    case MetaType::PlacedGlyph50: PlacedGlyph(); break;
+    case MetaType::Rasgueado: Rasgueado(); break;
     case MetaType::Hyperlink: {
         const CPoint o = Offset();
         const int bar = CString(e.text).Find(u'|');
@@ -183,15 +159,9 @@ void EventPainter::Draw()
         Store(Text(CPageDlg::kComments, shown.IsEmpty() ? e.text : shown, rect.left + o.x, rect.top + o.y - step));
         break;
     }
-    case MetaType::Bracket:
-        Bracket();
-        break;
-    case MetaType::RepeatCount:
-        Repeat();
-        break;
-    case MetaType::RangeMarker:
-        RangeMarker();
-        break;
+    case MetaType::Bracket: Bracket(); break;
+    case MetaType::RepeatCount: Repeat(); break;
+    case MetaType::RangeMarker: RangeMarker(); break;
     case MetaType::GraceNotes: {
         // Value 1 the note, value 2 the figure's pattern, value 3 its options.
         const CPoint o = Offset();
@@ -201,8 +171,7 @@ void EventPainter::Draw()
         Store(r);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     dc.SelectObject(oldFont);
     dc.SetTextColor(oldColour);
@@ -224,15 +193,9 @@ void EventPainter::TextRoutine()
         r = DrawAlignedText(f, dc, CString("(*)"), TA_BASELINE, false, x, y, static_cast<float>(opt.draw.zoom));
         break;
     }
-    case MetaType::MidiController:
-        r = Text(CPageDlg::kMidiEvents, e.text, x, y, TA_BASELINE, true);
-        break;
-    case MetaType::Lyric:
-        r = Text(CPageDlg::kLyrics, e.text, x, y);
-        break;
-    default:
-        r = Text(CPageDlg::kCaptions, e.text, x, y);
-        break;
+    case MetaType::MidiController: r = Text(CPageDlg::kMidiEvents, e.text, x, y, TA_BASELINE, true); break;
+    case MetaType::Lyric: r = Text(CPageDlg::kLyrics, e.text, x, y); break;
+    default: r = Text(CPageDlg::kCaptions, e.text, x, y); break;
     }
     if (r.IsRectEmpty()) r = CRect(rect.left, rect.top, rect.left + step, rect.top + step);
     Store(r);
@@ -367,19 +330,12 @@ void EventPainter::Tempo()
     int note = 103;
     switch (e.value2) {
     case 1:
-    case 5:
-        note = 102;
-        break;
+    case 5: note = 102; break;
     case 2:
-    case 6:
-        note = 104;
-        break;
+    case 6: note = 104; break;
     case 3:
-    case 7:
-        note = 101;
-        break;
-    default:
-        break;
+    case 7: note = 101; break;
+    default: break;
     }
     CRect r = Glyph("CorvinNotation", note, x, y, 50.0);
     if (e.value2 > 3) r.UnionRect(r, Glyph("CorvinNotation", 154, r.right + 1, y, 50.0));
@@ -481,26 +437,14 @@ void EventPainter::Bracket()
     const int facing = e.value2 & 1;
     CRect r;
     switch ((e.value2 >> 1) & 7) {
-    case 1:
-        r = gu.DrawBrace(height, 20, facing, x, y);
-        break;
-    case 2:
-        r = gu.DrawCurveAlongSegment(thickness, height, facing, x, y);
-        break;
+    case 1: r = gu.DrawBrace(height, 20, facing, x, y); break;
+    case 2: r = gu.DrawCurveAlongSegment(thickness, height, facing, x, y); break;
     case 3:
-    case 4:
-        r = gu.DrawBracket(false, height, std::max(1, s), facing, x, y);
-        break;
-    case 5:
-        r = gu.DrawArcScaled(height, height, false, std::max(1, s), x, y);
-        break;
+    case 4: r = gu.DrawBracket(false, height, std::max(1, s), facing, x, y); break;
+    case 5: r = gu.DrawArcScaled(height, height, false, std::max(1, s), x, y); break;
     case 6:
-    case 7:
-        r = gu.FillThickSegment(height, thickness, ((e.value2 >> 1) & 7) == 7, facing != 0, x, y, s);
-        break;
-    default:
-        r = gu.FillSegmentShape(height, thickness, facing, x, y);
-        break;
+    case 7: r = gu.FillThickSegment(height, thickness, ((e.value2 >> 1) & 7) == 7, facing != 0, x, y, s); break;
+    default: r = gu.FillSegmentShape(height, thickness, facing, x, y); break;
     }
     Store(r);
 }

@@ -38,19 +38,13 @@ CString OneChar(int code)
 int AccidentalGlyph(char sign)
 {
     switch (sign) {
-    case '#':
-        return 150;
-    case 'b':
-        return 151;
-    case 'n':
-        return 152;
+    case '#': return 150;
+    case 'b': return 151;
+    case 'n': return 152;
     // The signs of the notes stand in for the doubled ones.
-    case 'x':
-        return 70;
-    case 'z':
-        return 69;
-    default:
-        return 0;
+    case 'x': return 70;
+    case 'z': return 69;
+    default: return 0;
     }
 }
 
@@ -131,8 +125,7 @@ private:
         }
         g.FindExtremeHead();
         g.ComputeBeamThickness();
-        for (const BeamPosition& pos : g.positions)
-            m_dc.TextOut(pos.x, pos.stemEnd, OneChar(base + 8));
+        for (const BeamPosition& pos : g.positions) m_dc.TextOut(pos.x, pos.stemEnd, OneChar(base + 8));
         g.Draw(s);
         CRect r(g.positions.front().x - m_sp / 2, 65535, g.positions.back().x + m_sp / 2, 0);
         for (const BeamPosition& pos : g.positions) {

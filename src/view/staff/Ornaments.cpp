@@ -49,12 +49,8 @@ UINT StaffPainter::PlaceOrnament(int alignment, int s, int w, int& x, int& y)
     }
     if (alignment < 0 || alignment > 11) return before;
     switch (alignment) {
-    case 0:
-        rightFinish();
-        break;
-    case 1:
-        leftFinish();
-        break;
+    case 0: rightFinish(); break;
+    case 1: leftFinish(); break;
     case 2:
         if (!m_tabStaff) {
             y += second ? -s : s;
@@ -107,8 +103,7 @@ UINT StaffPainter::PlaceOrnament(int alignment, int s, int w, int& x, int& y)
         y = GetOrnamentTopY(y + Half(s));
         if (!m_tabStaff) x += Half(w);
         break;
-    default:
-        break;
+    default: break;
     }
     return before;
 }
@@ -140,39 +135,17 @@ void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
     // Right hand: the signs beside and under the letter.
     if (m_tabStaff) {
         switch (right) {
-        case 1:
-            DrawGlyph(241, x, y - h / 8);
-            break;
-        case 2:
-            DrawGlyph(242, x, y);
-            break;
-        case 3:
-            DrawGlyph(239, x, y + m_sp);
-            break;
-        case 4:
-            DrawGlyph(244, x, y);
-            break;
-        case 5:
-            DrawGlyph(240, x - h / 2, y - h / 4);
-            break;
-        case 6:
-            DrawGlyph(246, x + w, y);
-            break;
-        case 7:
-            DrawGlyph(246, x - w, y);
-            break;
-        case 8:
-            m_gu.FillTriangle(false, RGB(200, 100, 100), x - m_sp, y - h / 2, m_sp / 3, m_sp / 2);
-            break;
-        case 9:
-            m_gu.FillTriangle(true, RGB(0, 100, 250), x - 3 * m_sp / 2, y - h / 2, m_sp / 3, m_sp / 2);
-            break;
-        case 10:
-            DrawGlyph(240, x + m_sp + w, y);
-            break;
-        case 11:
-            DrawGlyph(243, x - h / 2, y);
-            break;
+        case 1: DrawGlyph(241, x, y - h / 8); break;
+        case 2: DrawGlyph(242, x, y); break;
+        case 3: DrawGlyph(239, x, y + m_sp); break;
+        case 4: DrawGlyph(244, x, y); break;
+        case 5: DrawGlyph(240, x - h / 2, y - h / 4); break;
+        case 6: DrawGlyph(246, x + w, y); break;
+        case 7: DrawGlyph(246, x - w, y); break;
+        case 8: m_gu.FillTriangle(false, RGB(200, 100, 100), x - m_sp, y - h / 2, m_sp / 3, m_sp / 2); break;
+        case 9: m_gu.FillTriangle(true, RGB(0, 100, 250), x - 3 * m_sp / 2, y - h / 2, m_sp / 3, m_sp / 2); break;
+        case 10: DrawGlyph(240, x + m_sp + w, y); break;
+        case 11: DrawGlyph(243, x - h / 2, y); break;
         case 12:
         case 13:
         case 14:
@@ -182,43 +155,21 @@ void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
                 m_gu.DrawFontText(x + w, y, CString(kLetters[right - 12]), 7, 0, 0, TA_BASELINE | TA_LEFT);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     } else {
         switch (right) {
-        case 1:
-            DrawGlyph(185, x + m_sp, y + m_sp);
-            break;
-        case 2:
-            DrawGlyph(182, x + m_sp, y + Half(m_sp));
-            break;
-        case 3:
-            DrawGlyph(183, x, y);
-            break;
-        case 5:
-            DrawGlyph(185, x, y);
-            break;
-        case 6:
-            DrawGlyph(186, x + m_sp, y - 3 * m_sp / 2);
-            break;
-        case 7:
-            DrawGlyph(186, x, y);
-            break;
-        case 8:
-            DrawGlyph(166, x, y);
-            break;
-        case 9:
-            DrawGlyph(167, x, y);
-            break;
-        case 10:
-            DrawGlyph(185, x + m_sp, y - m_sp);
-            break;
-        case 11:
-            DrawGlyph(187, x, y);
-            break;
-        default:
-            break;
+        case 1: DrawGlyph(185, x + m_sp, y + m_sp); break;
+        case 2: DrawGlyph(182, x + m_sp, y + Half(m_sp)); break;
+        case 3: DrawGlyph(183, x, y); break;
+        case 5: DrawGlyph(185, x, y); break;
+        case 6: DrawGlyph(186, x + m_sp, y - 3 * m_sp / 2); break;
+        case 7: DrawGlyph(186, x, y); break;
+        case 8: DrawGlyph(166, x, y); break;
+        case 9: DrawGlyph(167, x, y); break;
+        case 10: DrawGlyph(185, x + m_sp, y - m_sp); break;
+        case 11: DrawGlyph(187, x, y); break;
+        default: break;
         }
     }
     DrawLeftHandFingering(left, x, y, letter);
@@ -323,12 +274,8 @@ void StaffPainter::DrawNoteMarking(const nChord& c, const nNotes& n, int x, int 
                 m_gu.DrawLigature(false, h2, 0, sx, y - h / 2, sx, m_staff.GetCourseY(next) - h / 2);
             }
             break;
-        case 5:
-            DrawGlyph(233, x, y);
-            break;
-        case 6:
-            DrawGlyph(214, x - Half(m_sp), y - Half(m_sp));
-            break;
+        case 5: DrawGlyph(233, x, y); break;
+        case 6: DrawGlyph(214, x - Half(m_sp), y - Half(m_sp)); break;
         case 7: {
             // A hold line towards the next course sounded (upward where the
             // courses rise), kept inside the staff.
@@ -348,39 +295,23 @@ void StaffPainter::DrawNoteMarking(const nChord& c, const nNotes& n, int x, int 
             m_dc.SelectObject(old);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         switch (lower) {
-        case 5:
-            DrawGlyph(250, x + w, y - h / 2);
-            break;
-        case 6:
-            DrawGlyph(72, x, y);
-            break;
-        default:
-            break;
+        case 5: DrawGlyph(250, x + w, y - h / 2); break;
+        case 6: DrawGlyph(72, x, y); break;
+        default: break;
         }
     } else {
         switch (upper) {
-        case 5:
-            DrawGlyph(211, x + m_sp, second ? y + m_sp : y - m_sp);
-            break;
-        case 6:
-            DrawGlyph(181, x + m_sp, second ? y + MulDiv(m_sp, 2, 3) : y - m_sp / 3);
-            break;
-        default:
-            break;
+        case 5: DrawGlyph(211, x + m_sp, second ? y + m_sp : y - m_sp); break;
+        case 6: DrawGlyph(181, x + m_sp, second ? y + MulDiv(m_sp, 2, 3) : y - m_sp / 3); break;
+        default: break;
         }
         switch (lower) {
-        case 5:
-            m_gu.DrawFontText(x + 3 * w / 2, y - h / 2, CString("B"), 8, 0, 0, TA_BASELINE | TA_CENTER);
-            break;
-        case 6:
-            m_gu.DrawFontText(x + 3 * w / 2, y + h / 2, CString("A"), 8, 0, 0, TA_BASELINE | TA_CENTER);
-            break;
-        default:
-            break;
+        case 5: m_gu.DrawFontText(x + 3 * w / 2, y - h / 2, CString("B"), 8, 0, 0, TA_BASELINE | TA_CENTER); break;
+        case 6: m_gu.DrawFontText(x + 3 * w / 2, y + h / 2, CString("A"), 8, 0, 0, TA_BASELINE | TA_CENTER); break;
+        default: break;
         }
     }
     if (lower == 9) DrawGlyph(m_tabStaff ? 254 : 282, x, y);

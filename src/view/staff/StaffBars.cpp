@@ -33,13 +33,11 @@ void StaffPainter::DrawRepeatDots(int x, int side)
     const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
     // A dot glyph sits on its baseline; centre it in the space.
     if (m_tabStaff) {
-        for (int k = 0; k < m_lines - 1; ++k)
-            DrawGlyph(245, dx, Top() + m_sp / 2 + k * m_sp);
+        for (int k = 0; k < m_lines - 1; ++k) DrawGlyph(245, dx, Top() + m_sp / 2 + k * m_sp);
     } else {
         const int first = side != 0 ? 1 : 0;
         const int n = side != 0 ? 2 : m_lines - 1;
-        for (int k = 0; k < n; ++k)
-            Glyph(185, dx, Top() + m_sp / 2 + (first + k) * m_sp + GlyphWidth(185) / 2);
+        for (int k = 0; k < n; ++k) Glyph(185, dx, Top() + m_sp / 2 + (first + k) * m_sp + GlyphWidth(185) / 2);
     }
     m_dc.SetTextAlign(old);
 }
@@ -163,24 +161,13 @@ void StaffPainter::DrawBarStyle(WORD flags, int x, bool lineStart, bool lineEnd,
     if (!lineEnd) {
         if (lineStart) {
             switch (style) {
-            case 0:
-                x += 4 * u;
-                break;
-            case 1:
-                x += u;
-                break;
-            case 2:
-                x += 4 * u;
-                break;
+            case 0: x += 4 * u; break;
+            case 1: x += u; break;
+            case 2: x += 4 * u; break;
             case 3:
-            case 7:
-                x += 2 * u;
-                break;
-            case 6:
-                x += u / 2;
-                break;
-            default:
-                break;
+            case 7: x += 2 * u; break;
+            case 6: x += u / 2; break;
+            default: break;
             }
         } else if (style == 0) {
             x += u;
@@ -206,9 +193,7 @@ void StaffPainter::DrawBarStyle(WORD flags, int x, bool lineStart, bool lineEnd,
         DrawRepeatDots(x - 3 * u, -1);
         DrawRepeatDots(x + 3 * u, 1);
         break;
-    case 3:
-        ThinLine(x - 2 * u, t);
-        break;
+    case 3: ThinLine(x - 2 * u, t); break;
     case 0:
         ThinLine(x - 2 * u, t);
         DrawRepeatDots(x - 3 * u, -1);
@@ -217,8 +202,7 @@ void StaffPainter::DrawBarStyle(WORD flags, int x, bool lineStart, bool lineEnd,
         ThinLine(x + 2 * u, t);
         DrawRepeatDots(x + 2 * u + 2 * (u + p), -1);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -55,24 +55,17 @@ void StaffPainter::DrawElement(nChord& c, int i, int x)
     m_index = i;
     if (c.IsSpecial()) {
         switch (c.TypeField()) {
-        case 1:
-            DrawTextEvents(c, x);
-            break;
+        case 1: DrawTextEvents(c, x); break;
         case 5:
-        case 7:
-            DrawEvents(c, x);
-            break;
-        case 9:
-            DrawClefKeyChange(c, x);
-            break;
+        case 7: DrawEvents(c, x); break;
+        case 9: DrawClefKeyChange(c, x); break;
         case 11:
         case 24:
             if (!m_proportional && m_opt.ShowAids())
                 DrawMarkerTriangle(c.TypeField() == 11 ? RGB(80, 0, 0) : RGB(200, 0, 0), x,
                                    Top() + (m_lines - 1) * m_sp + 3);
             break;
-        default:
-            break;
+        default: break;
         }
         return;
     }
@@ -122,8 +115,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         FlushGroups();
         FlushTabGroup();
         m_groupChords = 1;
-        for (BeamGroup& g : m_groups)
-            g.divisor = c.TupletInfo();
+        for (BeamGroup& g : m_groups) g.divisor = c.TupletInfo();
         if (!m_tabStaff && (c.flags & 0x80)) m_secondVoice = !m_secondVoice;
     } else {
         ++m_groupChords;
@@ -331,33 +323,20 @@ void StaffPainter::DrawLedgerLines(int x, int y)
 {
     const int w = GlyphWidth(99);
     const int lx = x - w / 5;
-    for (int ly = Top() - m_sp; ly >= y; ly -= m_sp)
-        Glyph(99, lx, ly + m_half);
-    for (int ly = Top() + 5 * m_sp; ly <= y; ly += m_sp)
-        Glyph(99, lx, ly + m_half);
+    for (int ly = Top() - m_sp; ly >= y; ly -= m_sp) Glyph(99, lx, ly + m_half);
+    for (int ly = Top() + 5 * m_sp; ly <= y; ly += m_sp) Glyph(99, lx, ly + m_half);
 }
 
 void StaffPainter::DrawAccidental(char sign, int x, int y)
 {
     int glyph = 0;
     switch (sign) {
-    case '#':
-        glyph = 150;
-        break;
-    case 'b':
-        glyph = 151;
-        break;
-    case 'n':
-        glyph = 152;
-        break;
-    case 'x':
-        glyph = 70;
-        break;
-    case 'z':
-        glyph = 69;
-        break;
-    default:
-        return;
+    case '#': glyph = 150; break;
+    case 'b': glyph = 151; break;
+    case 'n': glyph = 152; break;
+    case 'x': glyph = 70; break;
+    case 'z': glyph = 69; break;
+    default: return;
     }
     const int w = GlyphWidth(glyph);
     int ax = x - m_sp / 6;
@@ -406,8 +385,7 @@ void StaffPainter::RespellNote(const CKey& key, int& step, char& sign)
         --step;
         sign = 'n';
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

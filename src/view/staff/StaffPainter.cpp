@@ -280,8 +280,7 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
 
     m_runningX = m_left;
     DrawStaffLines(key);
-    for (BeamGroup& g : m_groups)
-        g.Clear();
+    for (BeamGroup& g : m_groups) g.Clear();
     m_tabGroup.Clear();
     m_groupChords = 0;
     m_beamStyle = (m_tab->m_flagGrouping >> 4) & 7;
@@ -460,17 +459,10 @@ int StaffPainter::DrawKeySignature(int x, bool afterClef)
     static constexpr int kFlats[7] = {6, 9, 5, 8, 4, 7, 3};
     int shift = 0;
     switch (s.m_drawnClef) {
-    case CClef::clefF:
-        shift = -2;
-        break;
-    case CClef::clefC:
-        shift = -1;
-        break;
-    case 4:
-        shift = 3;
-        break;
-    default:
-        break;
+    case CClef::clefF: shift = -2; break;
+    case CClef::clefC: shift = -1; break;
+    case 4: shift = 3; break;
+    default: break;
     }
     const int count = std::clamp(s.m_key.m_count, 0, 7);
     const int w = GlyphWidth(glyph);

@@ -113,8 +113,7 @@ void StaffPainter::FlushTabGroup()
     if (g.positions.size() == 2) {
         const int a = g.positions[0].Value(), b = g.positions[1].Value();
         if (a != b && !(a >= 4 && b >= 4))
-            for (const BeamPosition& p : g.positions)
-                DrawTabRhythmFlag(chordAt(p), p.x, p.rhythm, d);
+            for (const BeamPosition& p : g.positions) DrawTabRhythmFlag(chordAt(p), p.x, p.rhythm, d);
     }
     if ((m_charKind == 0 || m_charKind == 3) && (m_beamStyle == 0 || d == 2)) return end();
     if (m_groupChords <= 1) {

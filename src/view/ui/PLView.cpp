@@ -251,32 +251,15 @@ void CPLView::keyPressEvent(QKeyEvent* e)
     QScrollBar* v = verticalScrollBar();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     switch (e->key()) {
-    case Qt::Key_PageUp:
-        v->triggerAction(QAbstractSlider::SliderPageStepSub);
-        return;
-    case Qt::Key_PageDown:
-        v->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return;
-    case Qt::Key_Home:
-        (ctrl ? v : h)->setValue((ctrl ? v : h)->minimum());
-        return;
-    case Qt::Key_End:
-        (ctrl ? v : h)->setValue((ctrl ? v : h)->maximum());
-        return;
-    case Qt::Key_Left:
-        h->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return;
-    case Qt::Key_Right:
-        h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return;
-    case Qt::Key_Up:
-        v->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return;
-    case Qt::Key_Down:
-        v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return;
-    default:
-        break;
+    case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); return;
+    case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+    case Qt::Key_Home: (ctrl ? v : h)->setValue((ctrl ? v : h)->minimum()); return;
+    case Qt::Key_End: (ctrl ? v : h)->setValue((ctrl ? v : h)->maximum()); return;
+    case Qt::Key_Left: h->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+    case Qt::Key_Right: h->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+    case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+    case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+    default: break;
     }
     if (e->key() == Qt::Key_Escape) {
         OnChar(QChar(27));

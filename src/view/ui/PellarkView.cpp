@@ -159,18 +159,10 @@ void CPellarkView::OnPaintOverlay(QPainter& painter)
     const int ls = staff ? std::max(staff->m_lineSpacing, 4) : 10;
     QRect r;
     switch (m_caretShape) {
-    case kCaretTablature:
-        r = QRect(p.x, p.y - ls / 2, std::max(ls * 3 / 4, 4), ls);
-        break;
-    case kCaretProportional:
-        r = QRect(p.x - 1, p.y - ls, 3, 2 * ls);
-        break;
-    case kCaretPlayback:
-        r = QRect(p.x - 2, p.y - ls, 5, 2 * ls);
-        break;
-    default:
-        r = QRect(p.x, p.y - ls / 4, std::max(ls, 6), std::max(ls / 2, 3));
-        break;
+    case kCaretTablature: r = QRect(p.x, p.y - ls / 2, std::max(ls * 3 / 4, 4), ls); break;
+    case kCaretProportional: r = QRect(p.x - 1, p.y - ls, 3, 2 * ls); break;
+    case kCaretPlayback: r = QRect(p.x - 2, p.y - ls, 5, 2 * ls); break;
+    default: r = QRect(p.x, p.y - ls / 4, std::max(ls, 6), std::max(ls / 2, 3)); break;
     }
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(r, Qt::white);

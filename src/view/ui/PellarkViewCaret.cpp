@@ -357,29 +357,14 @@ bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
     }
     int direction = -1;
     switch (key) {
-    case Qt::Key_Space:
-        direction = 0;
-        break;
-    case Qt::Key_End:
-        direction = 3;
-        break;
-    case Qt::Key_Home:
-        direction = 4;
-        break;
-    case Qt::Key_Left:
-        direction = 5;
-        break;
-    case Qt::Key_Up:
-        direction = 6;
-        break;
-    case Qt::Key_Right:
-        direction = 7;
-        break;
-    case Qt::Key_Down:
-        direction = 8;
-        break;
-    default:
-        return false;
+    case Qt::Key_Space: direction = 0; break;
+    case Qt::Key_End: direction = 3; break;
+    case Qt::Key_Home: direction = 4; break;
+    case Qt::Key_Left: direction = 5; break;
+    case Qt::Key_Up: direction = 6; break;
+    case Qt::Key_Right: direction = 7; break;
+    case Qt::Key_Down: direction = 8; break;
+    default: return false;
     }
     if (!staff) return true;
     const bool moved = MoveCursor(*staff, direction);

@@ -23,8 +23,7 @@ void Fill(QListWidget* list, const CStringArray& lines)
 {
     if (!list) return;
     list->clear();
-    for (int i = 0; i < lines.GetSize(); ++i)
-        list->addItem(QString::fromStdString(lines.GetAt(i).ToUtf8()));
+    for (int i = 0; i < lines.GetSize(); ++i) list->addItem(QString::fromStdString(lines.GetAt(i).ToUtf8()));
 }
 
 } // namespace
@@ -57,8 +56,7 @@ void RefillFacsimileList(CPellarkDoc& doc)
     CStringArray names;
     if (!doc.m_sections.IsEmpty()) {
         const CFacsimileListDlg& links = doc.GetCurrentSection()->m_facsimiles;
-        for (int i = 0; i < links.GetCount(); ++i)
-            names.Add(links.GetImageName(i));
+        for (int i = 0; i < links.GetCount(); ++i) names.Add(links.GetImageName(i));
     }
     Fill(Facsimiles(), names);
 }

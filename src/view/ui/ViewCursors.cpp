@@ -80,24 +80,15 @@ QCursor ZoomCursor()
 QCursor ViewCursor(int id)
 {
     switch (id) {
-    case viewcursor::kUp:
-        return ArrowCursor(0);
-    case viewcursor::kRight:
-        return ArrowCursor(90);
-    case viewcursor::kDown:
-        return ArrowCursor(180);
-    case viewcursor::kLeft:
-        return ArrowCursor(270);
-    case viewcursor::kStill:
-        return StillCursor();
-    case viewcursor::kZoom:
-        return ZoomCursor();
-    case viewcursor::kGrab:
-        return QCursor(Qt::ClosedHandCursor);
-    case viewcursor::kHand:
-        return QCursor(Qt::OpenHandCursor);
-    default:
-        return QCursor(Qt::ArrowCursor);
+    case viewcursor::kUp: return ArrowCursor(0);
+    case viewcursor::kRight: return ArrowCursor(90);
+    case viewcursor::kDown: return ArrowCursor(180);
+    case viewcursor::kLeft: return ArrowCursor(270);
+    case viewcursor::kStill: return StillCursor();
+    case viewcursor::kZoom: return ZoomCursor();
+    case viewcursor::kGrab: return QCursor(Qt::ClosedHandCursor);
+    case viewcursor::kHand: return QCursor(Qt::OpenHandCursor);
+    default: return QCursor(Qt::ArrowCursor);
     }
 }
 

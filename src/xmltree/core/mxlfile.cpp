@@ -26,7 +26,9 @@ struct Entry {
 class Zip {
 public:
     Zip(std::string_view bytes, size_t limit)
-        : fData(reinterpret_cast<const unsigned char*>(bytes.data())), fSize(bytes.size()), fLimit(limit) {}
+        : fData(reinterpret_cast<const unsigned char*>(bytes.data())), fSize(bytes.size()), fLimit(limit)
+    {
+    }
 
     bool directory(std::vector<Entry>& entries, std::string& error)
     {
@@ -51,7 +53,8 @@ public:
             e.crc = LoadLE32(fData + p + 16);
             e.compressed = LoadLE32(fData + p + 20);
             e.size = LoadLE32(fData + p + 24);
-            size_t nameLen = LoadLE16(fData + p + 28), extraLen = LoadLE16(fData + p + 30), commentLen = LoadLE16(fData + p + 32);
+            size_t nameLen = LoadLE16(fData + p + 28), extraLen = LoadLE16(fData + p + 30),
+                   commentLen = LoadLE16(fData + p + 32);
             e.localOffset = LoadLE32(fData + p + 42);
             if (end - p - 46 < nameLen + extraLen + commentLen) return (error = "damaged zip directory"), false;
             e.name.assign(reinterpret_cast<const char*>(fData + p + 46), nameLen);

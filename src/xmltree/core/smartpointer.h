@@ -26,8 +26,7 @@ private:
     int32_t fRefCount = 0;
 };
 
-template <typename T>
-class SMARTP {
+template <typename T> class SMARTP {
 public:
     using element_type = T;
 
@@ -35,21 +34,26 @@ public:
     SMARTP(T* p) : fPtr(p) { acquire(); }
     SMARTP(const SMARTP& other) : fPtr(other.fPtr) { acquire(); }
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    SMARTP(const SMARTP<U>& other) : fPtr(other.get()) { acquire(); }
+    SMARTP(const SMARTP<U>& other) : fPtr(other.get())
+    {
+        acquire();
+    }
     ~SMARTP() { release(); }
 
     SMARTP& operator=(const SMARTP& other) { return assign(other.fPtr); }
     SMARTP& operator=(T* p) { return assign(p); }
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    SMARTP& operator=(const SMARTP<U>& other) { return assign(other.get()); }
+    SMARTP& operator=(const SMARTP<U>& other)
+    {
+        return assign(other.get());
+    }
 
     T* get() const { return fPtr; }
     T* operator->() const { return fPtr; }
     T& operator*() const { return *fPtr; }
     operator T*() const { return fPtr; }
 
-    template <typename U>
-    bool operator==(const SMARTP<U>& other) const { return fPtr == other.get(); }
+    template <typename U> bool operator==(const SMARTP<U>& other) const { return fPtr == other.get(); }
 
 private:
     // Raise the new target before letting go of the old, so that a

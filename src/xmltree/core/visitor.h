@@ -9,8 +9,7 @@ public:
 
 // The typed interface for one element class; a visitor overrides only the
 // hooks it needs.
-template <typename T>
-class visitor : virtual public basevisitor {
+template <typename T> class visitor : virtual public basevisitor {
 public:
     ~visitor() override = default;
     virtual void visitStart(T&) {}
@@ -24,8 +23,7 @@ public:
     virtual void LeaveVisitor(basevisitor&) {}
 };
 
-template <typename T>
-class browser {
+template <typename T> class browser {
 public:
     virtual ~browser() = default;
     virtual void browse(T& t) = 0;

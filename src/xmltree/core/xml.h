@@ -32,8 +32,7 @@ private:
 };
 using Sxmlattribute = SMARTP<xmlattribute>;
 
-template <typename T>
-class ctree : virtual public smartable {
+template <typename T> class ctree : virtual public smartable {
 public:
     using treePtr = SMARTP<T>;
     std::vector<treePtr> elements;
@@ -58,8 +57,7 @@ using Sxmlelement = SMARTP<xmlelement>;
 // Depth-first, pre-order iteration over the descendants of one element
 // (the element itself excluded). Positions are indices into the child
 // lists, so the subtree must not change while an iterator is in use.
-template <typename T>
-class treeIterator {
+template <typename T> class treeIterator {
 public:
     using element_type = typename T::element_type;
     using value_type = T;
@@ -183,8 +181,7 @@ private:
 
 // Walks a tree: the element's start hook, its children in order, its end
 // hook.
-template <typename T>
-class tree_browser : public browser<T> {
+template <typename T> class tree_browser : public browser<T> {
 public:
     explicit tree_browser(basevisitor* v = nullptr) : fVisitor(v) {}
     ~tree_browser() override = default;

@@ -100,11 +100,16 @@ void decodeText(const char* b, const char* e, std::string& out)
         }
         std::string_view ref(amp + 1, size_t(semi - amp - 1));
         bool done = true;
-        if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "amp") out += '&';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
+        if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "amp")
+            out += '&';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
         else if (ref.size() >= 2 && ref[0] == '#') {
             unsigned long cp = 0;
             bool hex = ref[1] == 'x' || ref[1] == 'X';
@@ -112,15 +117,20 @@ void decodeText(const char* b, const char* e, std::string& out)
             bool ok = k < ref.size();
             for (; ok && k < ref.size(); ++k) {
                 char c = ref[k];
-                int d = (c >= '0' && c <= '9') ? c - '0'
+                int d = (c >= '0' && c <= '9')          ? c - '0'
                         : (hex && c >= 'a' && c <= 'f') ? c - 'a' + 10
-                        : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-                if (d < 0) ok = false;
-                else cp = cp * (hex ? 16 : 10) + unsigned(d);
+                        : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                        : -1;
+                if (d < 0)
+                    ok = false;
+                else
+                    cp = cp * (hex ? 16 : 10) + unsigned(d);
                 if (cp > 0x10FFFF) ok = false;
             }
-            if (ok && cp != 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) AppendUtf8(out, unsigned(cp));
-            else done = false;
+            if (ok && cp != 0 && !(cp >= 0xD800 && cp <= 0xDFFF))
+                AppendUtf8(out, unsigned(cp));
+            else
+                done = false;
         } else {
             done = false;
         }
@@ -136,7 +146,9 @@ void decodeText(const char* b, const char* e, std::string& out)
 class Parser {
 public:
     Parser(const std::string& text, reader* sink)
-        : fBegin(text.data()), fP(text.data()), fEnd(text.data() + text.size()), fSink(sink) {}
+        : fBegin(text.data()), fP(text.data()), fEnd(text.data() + text.size()), fSink(sink)
+    {
+    }
 
     bool Run()
     {

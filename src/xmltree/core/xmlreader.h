@@ -13,7 +13,9 @@ namespace MusicXML2 {
 class TXMLDecl {
 public:
     TXMLDecl(const std::string& version, const std::string& encoding, int standalone)
-        : fVersion(version), fEncoding(encoding), fStandalone(standalone) {}
+        : fVersion(version), fEncoding(encoding), fStandalone(standalone)
+    {
+    }
     virtual ~TXMLDecl() = default;
 
     const std::string& getVersion() const { return fVersion; }
@@ -29,7 +31,9 @@ private:
 class TDocType {
 public:
     TDocType(const std::string& start, bool isPublic, const std::string& pubId, const std::string& sysId)
-        : fStartElement(start), fPublic(isPublic), fPubLitteral(pubId), fSysLitteral(sysId) {}
+        : fStartElement(start), fPublic(isPublic), fPubLitteral(pubId), fSysLitteral(sysId)
+    {
+    }
     virtual ~TDocType() = default;
 
     const std::string& getStartElement() const { return fStartElement; }

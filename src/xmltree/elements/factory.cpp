@@ -8,8 +8,7 @@ namespace MusicXML2 {
 namespace {
 
 template <int... I>
-void makeCreators(std::vector<std::unique_ptr<functor<Sxmlelement>>>& out,
-                  std::integer_sequence<int, I...>)
+void makeCreators(std::vector<std::unique_ptr<functor<Sxmlelement>>>& out, std::integer_sequence<int, I...>)
 {
     // A list, not a fold: folds of 390 terms exceed some compilers' nesting limits.
     int expand[] = {(out.push_back(std::make_unique<newElementFunctor<I + 1>>()), 0)...};

@@ -12,15 +12,13 @@
 
 namespace MusicXML2 {
 
-template <typename T>
-class functor {
+template <typename T> class functor {
 public:
     virtual ~functor() = default;
     virtual T operator()() = 0;
 };
 
-template <int N>
-class newElementFunctor : public functor<Sxmlelement> {
+template <int N> class newElementFunctor : public functor<Sxmlelement> {
 public:
     Sxmlelement operator()() override { return musicxml<N>::NewElement(); }
 };

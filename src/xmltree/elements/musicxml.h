@@ -6,8 +6,7 @@
 
 namespace MusicXML2 {
 
-template <int N>
-class musicxml : public xmlelement {
+template <int N> class musicxml : public xmlelement {
 public:
     static SMARTP<musicxml<N>> NewElement() { return new musicxml<N>; }
     static SMARTP<musicxml<N>> allocate() { return NewElement(); }

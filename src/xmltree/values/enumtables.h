@@ -6,8 +6,7 @@
 
 namespace MusicXML2 {
 
-template <typename K, typename V>
-class bimap {
+template <typename K, typename V> class bimap {
 public:
     bimap(const K* keys, const V* values, int count)
     {
@@ -36,12 +35,12 @@ private:
     std::map<V, K> fValueToKey;
 };
 
-#define CORVIN_XML_ENUM_TABLE(Name, ...)                       \
-    class Name {                                               \
-    public:                                                    \
-        enum type { undefined = 0, __VA_ARGS__ };              \
-        static type ValueOf(const std::string& word);          \
-        static const bimap<std::string, type>& table();        \
+#define CORVIN_XML_ENUM_TABLE(Name, ...)                                                                               \
+    class Name {                                                                                                       \
+    public:                                                                                                            \
+        enum type { undefined = 0, __VA_ARGS__ };                                                                      \
+        static type ValueOf(const std::string& word);                                                                  \
+        static const bimap<std::string, type>& table();                                                                \
     }
 
 CORVIN_XML_ENUM_TABLE(TrillStart, upper = 1, main, below);
@@ -50,8 +49,8 @@ CORVIN_XML_ENUM_TABLE(FullCue, full = 1, cue);
 CORVIN_XML_ENUM_TABLE(YesNo, yes = 1, no);
 CORVIN_XML_ENUM_TABLE(StartStop, start = 1, stop, cont);
 CORVIN_XML_ENUM_TABLE(LineType, solid = 1, dashed, dotted, wavy);
-CORVIN_XML_ENUM_TABLE(NoteType, t256th = 1, t128th = 2, t64th = 4, t32nd = 8, t16th = 16, eighth = 32,
-                      quarter = 64, half = 128, whole = 256, breve = 512, longa = 1024);
+CORVIN_XML_ENUM_TABLE(NoteType, t256th = 1, t128th = 2, t64th = 4, t32nd = 8, t16th = 16, eighth = 32, quarter = 64,
+                      half = 128, whole = 256, breve = 512, longa = 1024);
 
 #undef CORVIN_XML_ENUM_TABLE
 

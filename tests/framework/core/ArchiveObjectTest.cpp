@@ -71,9 +71,9 @@ TEST(ArchiveObjects, SmallGraphMatchesHandWrittenBytes)
     root->kids.Add(a);
     root->kids.Add(nullptr);
     const Bytes expected = Cat({kNewTNode,
-                                {7, 0, 0, 0, 0, 0, 2, 0},        // value, null peer, two kids
+                                {7, 0, 0, 0, 0, 0, 2, 0},             // value, null peer, two kids
                                 {0x01, 0x80, 8, 0, 0, 0, 2, 0, 0, 0}, // class 1 again, peer = object 2
-                                {0, 0}});                        // null kid
+                                {0, 0}});                             // null kid
     std::unique_ptr<TNode> owner(root);
     EXPECT_EQ(StoreRoot(root), expected);
 
@@ -131,11 +131,14 @@ TEST(ArchiveObjects, BadGraphsEndInArchiveException)
         {"class name of 64 bytes", longName, CArchiveException::badClass},
         {"unknown class number", {0x05, 0x80}, CArchiveException::badIndex},
         {"unknown object number", {0x09, 0x00}, CArchiveException::badIndex},
-        {"object number that is a class", Cat({kNewTNode, {0, 0, 0, 0, 0x01, 0x00, 0, 0}}), CArchiveException::badIndex},
+        {"object number that is a class", Cat({kNewTNode, {0, 0, 0, 0, 0x01, 0x00, 0, 0}}),
+         CArchiveException::badIndex},
         {"class number that is an object", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 1, 0, 0x02, 0x80}}),
          CArchiveException::badIndex},
         {"big unknown object number", {0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}, CArchiveException::badIndex},
-        {"wrong class for the reader", {0xFF, 0xFF, 3, 0, 5, 0, 'T', 'L', 'e', 'a', 'f', 0, 0}, CArchiveException::badClass},
+        {"wrong class for the reader",
+         {0xFF, 0xFF, 3, 0, 5, 0, 'T', 'L', 'e', 'a', 'f', 0, 0},
+         CArchiveException::badClass},
         {"object owned twice", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 2, 0}, {0x01, 0x80}, tnodeBody, {0x03, 0x00}}),
          CArchiveException::malformed},
         {"object owning itself", Cat({kNewTNode, {0, 0, 0, 0, 0, 0, 1, 0, 0x02, 0x00}}), CArchiveException::malformed},

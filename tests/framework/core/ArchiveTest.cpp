@@ -118,8 +118,8 @@ TEST(ArchiveCounts, WordThenDword)
 TEST(ArchivePrimitives, LittleEndianFixedWidths)
 {
     Bytes b = Store([](CArchive& ar) {
-        ar << BYTE(0x12) << WORD(0x3456) << int(-2) << DWORD(0x789ABCDE) << true << 1.0f << 2.0
-           << CRect(1, 2, 3, 4) << LONGLONG(-1);
+        ar << BYTE(0x12) << WORD(0x3456) << int(-2) << DWORD(0x789ABCDE) << true << 1.0f << 2.0 << CRect(1, 2, 3, 4)
+           << LONGLONG(-1);
     });
     Bytes expected{0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xDE, 0xBC, 0x9A, 0x78, 0x01, 0x00, 0x00, 0x80, 0x3F,
                    0,    0,    0,    0,    0,    0,    0x00, 0x40, 1,    0,    0,    0,    2,    0,    0,    0,
@@ -157,8 +157,10 @@ TEST(ArchiveBadInput, TruncatedAndOversizedDataThrow)
         {"empty input", {}, CArchiveException::endOfFile},
         {"half a marker", {0xFF, 0xFE}, CArchiveException::endOfFile},
         {"length beyond the data", {0xFF, 0xFE, 0xFF, 0x05, 0x61, 0x00}, CArchiveException::endOfFile},
-        {"huge 64-bit length", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, CArchiveException::endOfFile},
+        {"huge 64-bit length",
+         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x7F},
+         CArchiveException::endOfFile},
         {"narrow length beyond the data", {0x09, 'a'}, CArchiveException::endOfFile},
         {"two Unicode markers", {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x00}, CArchiveException::malformed},
     };

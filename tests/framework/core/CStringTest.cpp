@@ -9,7 +9,10 @@ TEST(CString, Utf8RoundTripIncludingSurrogatesAndBadBytes)
     CString s(text);
     EXPECT_EQ(s.GetLength(), 12); // the clef is two code units
     EXPECT_EQ(s.ToUtf8(), text);
-    EXPECT_EQ(CString("\xFF" "a\xC3").str(), u"\uFFFDa\uFFFD");
+    EXPECT_EQ(CString("\xFF"
+                      "a\xC3")
+                  .str(),
+              u"\uFFFDa\uFFFD");
     EXPECT_EQ(CString("\xE0\x80\x80").str(), u"\uFFFD"); // overlong
     EXPECT_EQ(CString(L"\u00E9\U0001D11E").str(), u"\u00E9\U0001D11E");
 }

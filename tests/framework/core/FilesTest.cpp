@@ -1,7 +1,7 @@
 // Whole-file reads of what is not a plain file of a fitting size end in one
 // line that says what the path is, without blocking and without reading it.
-#include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
+#include "framework/core/Exceptions.h"
 
 #include "support/OddInputs.h"
 #include "support/PlktoolRun.h"
@@ -48,8 +48,8 @@ TEST(ReadWholeFile, ToolReadersGiveOneLineForEachKindOfPath)
         const bool imports = std::string(command).rfind("import-", 0) == 0;
         for (const Input& in : Inputs("files-tool")) {
             // timeout: a reader that blocks on the pipe fails instead of hanging.
-            fixtures::ToolRun r = fixtures::RunPlktool("timeout 20 " PLKTOOL_PATH,
-                                                       std::string(command) + " '" + in.path + "'" + (imports ? out : ""));
+            fixtures::ToolRun r = fixtures::RunPlktool(
+                "timeout 20 " PLKTOOL_PATH, std::string(command) + " '" + in.path + "'" + (imports ? out : ""));
             EXPECT_EQ(r.status, 1) << command << " " << in.name << ": " << r.out;
             EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << command << " " << in.name << ": " << r.out;
             EXPECT_NE(r.out.find(in.path), std::string::npos) << command << ": " << r.out;

@@ -7,7 +7,10 @@
 
 namespace {
 
-const void* At(std::uintptr_t a) { return reinterpret_cast<const void*>(a); }
+const void* At(std::uintptr_t a)
+{
+    return reinterpret_cast<const void*>(a);
+}
 
 // Addresses as blocks of pooled objects lie: dense runs at a fixed stride in
 // many 64 KiB regions, regions a power of two apart, and the first region.
@@ -19,13 +22,13 @@ TEST(PointerIndex, FindsEveryNumberAtStridesAcrossRegions)
         int count;
     };
     const Run runs[] = {
-        {0x10, 24, 2000},               // region 0
-        {0x7f0000010040, 24, 2700},     // a full block of small objects
-        {0x7f0000020040, 136, 480},     // the next region, larger objects
-        {0x7f0001010040, 24, 2700},     // 16 MiB further: the same low bits
-        {0x7f1000010040, 24, 2700},     // far away: the same low bits again
-        {0x55550000a000, 65536, 3000},  // one object in each of many regions
-        {0x555600000008, 8, 5000},      // 8-byte objects
+        {0x10, 24, 2000},              // region 0
+        {0x7f0000010040, 24, 2700},    // a full block of small objects
+        {0x7f0000020040, 136, 480},    // the next region, larger objects
+        {0x7f0001010040, 24, 2700},    // 16 MiB further: the same low bits
+        {0x7f1000010040, 24, 2700},    // far away: the same low bits again
+        {0x55550000a000, 65536, 3000}, // one object in each of many regions
+        {0x555600000008, 8, 5000},     // 8-byte objects
     };
     CPointerIndex index;
     std::vector<std::pair<const void*, DWORD>> stored;

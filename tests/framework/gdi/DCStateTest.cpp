@@ -18,7 +18,7 @@ TEST(DCState, SelectObjectReturnsThePreviousAndSaveRestoreBringsEverythingBack)
     dc.MoveTo(5, 6);
     dc.SaveDC();
     dc.SelectStockObject(NULL_BRUSH);
-    EXPECT_TRUE(dc.RestoreDC(saved));  // drops the inner save as well
+    EXPECT_TRUE(dc.RestoreDC(saved)); // drops the inner save as well
     EXPECT_EQ(dc.GetCurrentPen(), red);
     EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
     EXPECT_EQ(dc.GetTextAlign(), TA_LEFT | TA_TOP);
@@ -54,10 +54,9 @@ TEST(DCState, LinesOutsideAPathGoToTheBackEndWithTheSelectedPen)
     dc.MoveTo(3, 4);
     dc.LineTo(30, 4);
     EXPECT_EQ(dc.GetCurrentPosition(), CPoint(30, 4));
-    dc.Rectangle(CRect(10, 10, 2, 2));  // normalised
-    EXPECT_EQ(dc.Joined(),
-              "Polyline 3,4 30,4 pen(0,2,#008000)\n"
-              "Rectangle 2,2,10,10 pen(0,2,#008000) brush(0,#FFFFFF)\n");
+    dc.Rectangle(CRect(10, 10, 2, 2)); // normalised
+    EXPECT_EQ(dc.Joined(), "Polyline 3,4 30,4 pen(0,2,#008000)\n"
+                           "Rectangle 2,2,10,10 pen(0,2,#008000) brush(0,#FFFFFF)\n");
 }
 
 TEST(DCState, ArcsRunCounterClockwiseFromStartToEnd)
@@ -66,14 +65,14 @@ TEST(DCState, ArcsRunCounterClockwiseFromStartToEnd)
         std::vector<CPoint> last;
         void DoPolyline(const std::vector<CPoint>& p) override { last = p; }
     } dc;
-    dc.Arc(CRect(0, 0, 100, 100), CPoint(100, 50), CPoint(50, 0));  // right to top: the upper right quarter
+    dc.Arc(CRect(0, 0, 100, 100), CPoint(100, 50), CPoint(50, 0)); // right to top: the upper right quarter
     ASSERT_GE(dc.last.size(), 3u);
     EXPECT_EQ(dc.last.front(), CPoint(100, 50));
     EXPECT_EQ(dc.last.back(), CPoint(50, 0));
     const CPoint mid = dc.last[dc.last.size() / 2];
     EXPECT_GT(mid.x, 80);
     EXPECT_LT(mid.y, 20);
-    dc.Arc(CRect(0, 0, 100, 100), CPoint(50, 0), CPoint(100, 50));  // the other three quarters
+    dc.Arc(CRect(0, 0, 100, 100), CPoint(50, 0), CPoint(100, 50)); // the other three quarters
     const CPoint far = dc.last[dc.last.size() / 2];
     EXPECT_LT(far.x, 30);
     EXPECT_GT(far.y, 70);
@@ -90,7 +89,7 @@ TEST(DCState, UpdateCpTextDrawsAtTheCurrentPositionAndMovesIt)
 {
     CRecordingDC dc;
     LOGFONT lf;
-    lf.lfHeight = -10;  // recording metrics: 5 per character
+    lf.lfHeight = -10; // recording metrics: 5 per character
     lf.lfFaceName = CString("Arial");
     dc.SelectObject(CFont(lf));
     dc.SetTextAlign(TA_UPDATECP);
@@ -107,19 +106,19 @@ TEST(DCState, MusicFontCodesDrawAsBravuraOrOwnOutlines)
 {
     CRecordingDC dc;
     LOGFONT lf;
-    lf.lfHeight = -40;  // staff space 10
-    lf.lfFaceName = CString("corvinnotation");  // face names are matched without case
+    lf.lfHeight = -40;                         // staff space 10
+    lf.lfFaceName = CString("corvinnotation"); // face names are matched without case
     dc.SelectObject(CFont(lf));
     dc.SetTextAlign(TA_BASELINE | TA_LEFT);
     ASSERT_TRUE(dc.IsMusicFontSelected());
-    dc.TextOut(10, 100, CString(u"\u0022"));  // 34: the G clef
+    dc.TextOut(10, 100, CString(u"\u0022")); // 34: the G clef
     ASSERT_EQ(dc.Log().size(), 1u);
     EXPECT_EQ(dc.Log()[0].rfind("TextOut 10,100 \"\xEE\x81\x90\" font(Bravura,-40,", 0), 0u) << dc.Log()[0];
 
     dc.Clear();
     lf.lfFaceName = CString("CorvinTabFlags");
     dc.SelectObject(CFont(lf));
-    dc.TextOut(0, 100, CString(u"\u0078"));  // 120: Italian flag, an outline of our own
+    dc.TextOut(0, 100, CString(u"\u0078")); // 120: Italian flag, an outline of our own
     ASSERT_EQ(dc.Log().size(), 1u);
     EXPECT_EQ(dc.Log()[0].rfind("FillPath M", 0), 0u) << dc.Log()[0];
 }
@@ -144,12 +143,12 @@ TEST(DCState, DrawTextMeasuresAndCentresASingleLine)
 {
     CRecordingDC dc;
     LOGFONT lf;
-    lf.lfHeight = -20;  // 10 per character, ascent 20, descent 5
+    lf.lfHeight = -20; // 10 per character, ascent 20, descent 5
     lf.lfFaceName = CString("Arial");
     dc.SelectObject(CFont(lf));
     CRect calc(0, 0, 100, 100);
     EXPECT_EQ(dc.DrawText(CString("&Ab"), &calc, DT_SINGLELINE | DT_CALCRECT), 25);
-    EXPECT_EQ(calc, CRect(0, 0, 20, 25));  // the prefix '&' is not drawn
+    EXPECT_EQ(calc, CRect(0, 0, 20, 25)); // the prefix '&' is not drawn
     CRect box(0, 0, 100, 100);
     dc.DrawText(CString("abcd"), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
     ASSERT_EQ(dc.Log().size(), 1u);
@@ -163,7 +162,7 @@ TEST(DCState, WordBreakSplitsAtSpacesWithinTheWidth)
     LOGFONT lf;
     lf.lfHeight = -10;
     dc.SelectObject(CFont(lf));
-    CRect r(0, 0, 40, 0);  // eight characters
+    CRect r(0, 0, 40, 0); // eight characters
     EXPECT_EQ(dc.DrawText(CString("one two three"), &r, DT_WORDBREAK | DT_CALCRECT), 2 * 12);
     r = CRect(0, 0, 40, 0);
     EXPECT_EQ(dc.DrawText(CString("one two three four"), &r, DT_WORDBREAK | DT_CALCRECT), 3 * 12);
@@ -173,7 +172,7 @@ TEST(DCState, WordBreakSplitsAtSpacesWithinTheWidth)
 TEST(DCState, MappingModesTurnLogicalUnitsIntoPixels)
 {
     CRecordingDC dc(254, 254);
-    dc.SetMapMode(MM_LOMETRIC);  // tenths of a millimetre, y up
+    dc.SetMapMode(MM_LOMETRIC); // tenths of a millimetre, y up
     CPoint p(100, 50);
     dc.LPtoDP(&p);
     EXPECT_EQ(p, CPoint(100, -50));
@@ -188,7 +187,7 @@ TEST(DCState, MappingModesTurnLogicalUnitsIntoPixels)
     EXPECT_EQ(q, CPoint(200, 400));
     dc.SetMapMode(MM_ISOTROPIC);
     dc.SetWindowExt(100, 100);
-    dc.SetViewportExt(300, -50);  // the smaller scale serves both axes
+    dc.SetViewportExt(300, -50); // the smaller scale serves both axes
     CDC::Transform t = dc.GetTransform();
     EXPECT_DOUBLE_EQ(t.sx, 0.5);
     EXPECT_DOUBLE_EQ(t.sy, -0.5);
@@ -212,14 +211,14 @@ TEST(DCState, BitmapTransfersStayInsideTheirPixels)
     CRecordingDC dc;
     CBitmap bmp;
     ASSERT_TRUE(bmp.CreateBitmap(4, 3));
-    EXPECT_TRUE(dc.BitBlt(10, 10, 10, 10, bmp, 2, 1));  // clipped to the 2x2 that exists
-    EXPECT_FALSE(dc.StretchBlt(0, 0, 8, 8, bmp, 0, 0, 5, 3));  // source wider than the bitmap
+    EXPECT_TRUE(dc.BitBlt(10, 10, 10, 10, bmp, 2, 1));        // clipped to the 2x2 that exists
+    EXPECT_FALSE(dc.StretchBlt(0, 0, 8, 8, bmp, 0, 0, 5, 3)); // source wider than the bitmap
     EXPECT_FALSE(dc.BitBlt(0, 0, 5, 5, CBitmap(), 0, 0));
     std::vector<DWORD> px(6, 0xFF00FF00);
-    dc.StretchPixels(CRect(0, 0, 6, 4), CPixelView{px.data(), 3, 2, 3}, CRect(0, 0, 3, 3));  // rows missing
+    dc.StretchPixels(CRect(0, 0, 6, 4), CPixelView{px.data(), 3, 2, 3}, CRect(0, 0, 3, 3)); // rows missing
     EXPECT_EQ(dc.Joined(), "StretchPixels 10,10,12,12 from 4x3 2,1,4,3 rop 00CC0020\n");
     CBitmap tooBig;
     EXPECT_FALSE(tooBig.CreateBitmap(1 << 20, 1 << 20));
 }
 
-}  // namespace
+} // namespace

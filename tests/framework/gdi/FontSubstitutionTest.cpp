@@ -10,14 +10,18 @@ TEST(FontSubstitution, WindowsFacesDrawWithTheirStandIns)
         const char* stored;
         const char* drawn;
     } cases[] = {
-        {"Arial", "Liberation Sans"},       {"arial", "Liberation Sans"},   {"Times New Roman", "Liberation Serif"},
-        {"Calibri", "Carlito"},             {"Cambria", "Caladea"},         {"Tahoma", "DejaVu Sans"},
-        {"MS Sans Serif", "DejaVu Sans"},   {"Courier New", "Liberation Mono"},
-        {"Linux Libertine O", "Linux Libertine O"},  // installed faces pass unchanged
+        {"Arial", "Liberation Sans"},
+        {"arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Calibri", "Carlito"},
+        {"Cambria", "Caladea"},
+        {"Tahoma", "DejaVu Sans"},
+        {"MS Sans Serif", "DejaVu Sans"},
+        {"Courier New", "Liberation Mono"},
+        {"Linux Libertine O", "Linux Libertine O"}, // installed faces pass unchanged
         {"CorvinNotation", "CorvinNotation"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SubstituteFace(CString(c.stored)).ToUtf8(), c.drawn) << c.stored;
+    for (const auto& c : cases) EXPECT_EQ(SubstituteFace(CString(c.stored)).ToUtf8(), c.drawn) << c.stored;
 }
 
 TEST(FontSubstitution, NarrowFacesDrawTheRegularStandInNarrower)
@@ -37,4 +41,4 @@ TEST(FontSubstitution, LightAndUnsetWeightsDrawRegular)
     EXPECT_EQ(DrawnWeight(5000), 1000);
 }
 
-}  // namespace
+} // namespace

@@ -28,16 +28,14 @@ TEST_P(GlyphChartTest, EveryCodeDrawsASign)
 
     const QImage& img = dc.Image();
     for (size_t i = 0; i < codes.size(); ++i) {
-        if (codes[i] == ' ')
-            continue;
+        if (codes[i] == ' ') continue;
         CRect cell = GlyphChartCell(layout, static_cast<int>(i));
         // The sign's part of the cell: inside the grid, above the label.
         int ink = 0;
         for (int y = cell.top + 1; y < cell.bottom - layout.cell / 6; ++y)
             for (int x = cell.left + 1; x < cell.right; ++x) {
                 QRgb c = img.pixel(x, y);
-                if (qRed(c) + qGreen(c) + qBlue(c) < 3 * 170)
-                    ++ink;
+                if (qRed(c) + qGreen(c) + qBlue(c) < 3 * 170) ++ink;
             }
         EXPECT_GE(ink, 4) << MusicFontFace(font) << " code " << codes[i] << " draws nothing";
     }
@@ -48,12 +46,11 @@ TEST_P(GlyphChartTest, EveryCodeDrawsASign)
 TEST_P(GlyphChartTest, TableMetricsAreTheFontsOwn)
 {
     EnsureQtDrawing();
-    QRawFont raw(BravuraFontData(), 400);  // 100 pixels a staff space
+    QRawFont raw(BravuraFontData(), 400); // 100 pixels a staff space
     ASSERT_TRUE(raw.isValid());
     for (int code : GlyphService::Instance().Codes(GetParam())) {
         const GlyphInfo* g = GlyphService::Instance().Find(GetParam(), code);
-        if (g->kind != GlyphInfo::Kind::Smufl)
-            continue;
+        if (g->kind != GlyphInfo::Kind::Smufl) continue;
         char32_t cp = g->codepoint;
         QList<quint32> idx = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
         ASSERT_FALSE(idx.isEmpty());
@@ -71,4 +68,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GlyphChartTest,
                          testing::Values(MusicFont::Notation, MusicFont::TabFlags, MusicFont::Ornament),
                          [](const auto& info) { return std::string(MusicFontFace(info.param)); });
 
-}  // namespace
+} // namespace

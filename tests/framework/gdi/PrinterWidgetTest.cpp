@@ -53,14 +53,13 @@ TEST(WidgetDC, PaintsInThePaintEvent)
     EXPECT_GT(qGray(img.pixel(35, 35)), 100);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     // Widgets need the widget application rather than the plain one; test
     // discovery runs without the tests' environment, so choose offscreen here.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -9,16 +9,21 @@
 
 namespace {
 
-bool IsDark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
-bool IsWhite(QRgb c) { return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245; }
+bool IsDark(QRgb c)
+{
+    return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+}
+bool IsWhite(QRgb c)
+{
+    return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245;
+}
 
 int DarkPixels(const QImage& img, QRect r)
 {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (IsDark(img.pixel(x, y)))
-                ++n;
+            if (IsDark(img.pixel(x, y))) ++n;
     return n;
 }
 
@@ -37,7 +42,7 @@ TEST(QtDC, FillsAndOutlinesLeaveOutTheRightAndBottomEdges)
     EXPECT_TRUE(IsDark(img.pixel(10, 10)));
     EXPECT_TRUE(IsDark(img.pixel(15, 15)));
     EXPECT_TRUE(IsWhite(img.pixel(16, 16)));
-    EXPECT_TRUE(IsWhite(img.pixel(12, 12)));  // null brush: inside untouched
+    EXPECT_TRUE(IsWhite(img.pixel(12, 12))); // null brush: inside untouched
 }
 
 TEST(QtDC, ReportsItsResolutionAndPrintingFlag)
@@ -70,8 +75,8 @@ TEST(QtDC, TextIsPlacedByItsAlignment)
     dc.TextOut(150, 60, CString("HH"));
     const QImage& img = dc.Image();
     EXPECT_GT(DarkPixels(img, QRect(150 - ext.cx, 60 - tm.tmAscent, ext.cx, tm.tmAscent)), 50);
-    EXPECT_EQ(DarkPixels(img, QRect(151, 0, 49, 100)), 0);  // nothing right of the point
-    EXPECT_EQ(DarkPixels(img, QRect(0, 62, 200, 38)), 0);   // nothing below the baseline
+    EXPECT_EQ(DarkPixels(img, QRect(151, 0, 49, 100)), 0); // nothing right of the point
+    EXPECT_EQ(DarkPixels(img, QRect(0, 62, 200, 38)), 0);  // nothing below the baseline
 }
 
 TEST(QtDC, MusicFontIsBuiltInAndDraws)
@@ -83,7 +88,7 @@ TEST(QtDC, MusicFontIsBuiltInAndDraws)
     lf.lfFaceName = CString("CorvinNotation");
     dc.SelectObject(CFont(lf));
     dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-    dc.TextOut(50, 120, CString(u"\u0022"));  // the G clef reaches above and below the baseline
+    dc.TextOut(50, 120, CString(u"\u0022")); // the G clef reaches above and below the baseline
     const QImage& img = dc.Image();
     EXPECT_GT(DarkPixels(img, QRect(50, 40, 60, 80)), 200);
     EXPECT_GT(DarkPixels(img, QRect(50, 121, 60, 40)), 20);
@@ -94,8 +99,8 @@ TEST(QtDC, PixelTransfersHonourAlphaAndTheTransparentColour)
     CImageDC dc(40, 20, 96);
     CBitmap bmp;
     ASSERT_TRUE(bmp.CreateBitmap(2, 1));
-    bmp.SetPixel(0, 0, 0xFF000000);  // opaque black
-    bmp.SetPixel(1, 0, 0x00000000);  // fully transparent
+    bmp.SetPixel(0, 0, 0xFF000000); // opaque black
+    bmp.SetPixel(1, 0, 0x00000000); // fully transparent
     dc.StretchBlt(0, 0, 20, 10, bmp, 0, 0, 2, 1);
     const QImage& img = dc.Image();
     EXPECT_TRUE(IsDark(img.pixel(3, 5)));
@@ -121,7 +126,7 @@ TEST(QtDC, ClippingAndNativePaintingShareTheMapping)
     dc.SelectClipRect(nullptr);
     QPainter* p = dc.BeginNativePainting();
     ASSERT_NE(p, nullptr);
-    p->fillRect(QRect(20, 20, 2, 2), Qt::black);  // logical, moved by the viewport origin
+    p->fillRect(QRect(20, 20, 2, 2), Qt::black); // logical, moved by the viewport origin
     dc.EndNativePainting();
     EXPECT_TRUE(IsDark(img.pixel(30, 30)));
 }
@@ -179,7 +184,7 @@ TEST(QtDC, FontHeightsNoDeviceCanMakeAreBounded)
         EXPECT_GE(dc.GetTextExtent(CString("A")).cx, 0);
         lf.lfFaceName = CString("CorvinNotation");
         dc.SelectObject(CFont(lf));
-        dc.TextOut(20, 20, CString(u"\u0022"));  // the G clef
+        dc.TextOut(20, 20, CString(u"\u0022")); // the G clef
     }
 }
 
@@ -198,4 +203,4 @@ TEST(QtDC, NarrowFaceMeasuresNarrowerThanItsRegularFace)
     EXPECT_NEAR(narrow / regular, 0.82, 0.03) << narrow << " / " << regular;
 }
 
-}  // namespace
+} // namespace

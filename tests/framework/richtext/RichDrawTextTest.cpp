@@ -23,7 +23,8 @@ protected:
 
 CString Rtf(const std::string& body)
 {
-    return CString::FromCp1252("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}" + body + "}");
+    return CString::FromCp1252("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}" + body +
+                               "}");
 }
 
 QImage Transparent(int w, int h)
@@ -173,7 +174,8 @@ TEST_F(RichDrawText, PagesAreDrawnFromTheLayoutTheyWereCountedIn)
 
     // The forced break: paragraph 31 opens a page of its own.
     QString all = text.Document().toPlainText();
-    int p30 = text.PageOfPosition(all.indexOf("Paragraph 30:")), p31 = text.PageOfPosition(all.indexOf("Paragraph 31:"));
+    int p30 = text.PageOfPosition(all.indexOf("Paragraph 30:")),
+        p31 = text.PageOfPosition(all.indexOf("Paragraph 31:"));
     EXPECT_EQ(p31, p30 + 1);
     QTextBlock b31 = text.Document().findBlock(all.indexOf("Paragraph 31:"));
     EXPECT_NEAR(text.Document().documentLayout()->blockBoundingRect(b31).top(), (p31 - 1) * pageH, 0.5);
@@ -191,7 +193,8 @@ TEST_F(RichDrawText, PagesAreDrawnFromTheLayoutTheyWereCountedIn)
             ASSERT_TRUE(img.save(QString("%1/page-%2-%3.png").arg(outDir).arg(zoom).arg(page)));
             // Each line of the page has ink where the layout put it: nothing is cut off.
             for (const QRectF& r : linesOfPage[page - 1]) {
-                QRect px = QRectF(r.left() * s, r.top() * s, r.width() * s, r.height() * s).toAlignedRect()
+                QRect px = QRectF(r.left() * s, r.top() * s, r.width() * s, r.height() * s)
+                               .toAlignedRect()
                                .intersected(img.rect());
                 EXPECT_FALSE(InkBounds(img.copy(px)).isNull()) << "page " << page << " zoom " << zoom;
             }

@@ -1,7 +1,7 @@
 // The editor widget: its toolbar commands change the text the way the RTF
 // written back shows, and its files follow the "txt" rule.
-#include "framework/richtext/RtfReader.h"
 #include "framework/richtext/ui/RichTextEditor.h"
+#include "framework/richtext/RtfReader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +37,8 @@ protected:
     {
         EnsureApp();
         editor = std::make_unique<CRichTextEditor>();
-        ASSERT_TRUE(editor->SetRTF(CString("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard first line\\par second line}")));
+        ASSERT_TRUE(
+            editor->SetRTF(CString("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard first line\\par second line}")));
     }
     // What a caller reads back, read again.
     std::unique_ptr<QTextDocument> Back()
@@ -113,8 +114,8 @@ TEST_F(Editor, ReadOnlyTextIsNeverChangedByCommands)
     editor->SetReadOnly(true);
     EXPECT_TRUE(editor->Edit()->isReadOnly());
     SelectAll();
-    for (int id : {CRichTextEditor::ID_BOLD, CRichTextEditor::ID_CENTER, CRichTextEditor::ID_BULLETS,
-                   CRichTextEditor::ID_PASTE})
+    for (int id :
+         {CRichTextEditor::ID_BOLD, CRichTextEditor::ID_CENTER, CRichTextEditor::ID_BULLETS, CRichTextEditor::ID_PASTE})
         editor->RunCommand(id);
     EXPECT_EQ(editor->GetRTF(), before);
     EXPECT_FALSE(editor->Action(CRichTextEditor::ID_BOLD)->isEnabled());
@@ -167,7 +168,8 @@ TEST_F(Editor, FilesEndingInLowerCaseTxtArePlainTextOthersRtf)
     cut.close();
     const QString pipe = dir.filePath("pipe.rtf");
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    for (const auto& [path, reason] : {std::pair{cut.fileName(), QString("truncated")}, std::pair{pipe, QString("is a pipe")}}) {
+    for (const auto& [path, reason] :
+         {std::pair{cut.fileName(), QString("truncated")}, std::pair{pipe, QString("is a pipe")}}) {
         EXPECT_FALSE(editor->OpenFile(path));
         EXPECT_TRUE(editor->LastError().startsWith(path + ": ")) << editor->LastError().toStdString();
         EXPECT_TRUE(editor->LastError().contains(reason)) << editor->LastError().toStdString();

@@ -27,7 +27,10 @@ inline void EnsureApp()
     (void)app;
 }
 
-inline std::string Utf8(const QString& s) { return s.toStdString(); }
+inline std::string Utf8(const QString& s)
+{
+    return s.toStdString();
+}
 
 // One line per block: its paragraph settings, then its runs as
 // [text|flags]. Tables show as "table RxC" followed by their cells' blocks.
@@ -79,8 +82,8 @@ inline std::string DumpFrame(QTextFrame* frame)
                         QTextTableCell cell = t->cellAt(r, c);
                         for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
                             if (!ci.currentFrame())
-                                s += " cell" + std::to_string(r) + "," + std::to_string(c) + " "
-                                     + DumpBlock(ci.currentBlock()) + "\n";
+                                s += " cell" + std::to_string(r) + "," + std::to_string(c) + " " +
+                                     DumpBlock(ci.currentBlock()) + "\n";
                     }
                 s += "end table\n";
             } else {
@@ -93,7 +96,10 @@ inline std::string DumpFrame(QTextFrame* frame)
     return s;
 }
 
-inline std::string Dump(const QTextDocument& doc) { return DumpFrame(doc.rootFrame()); }
+inline std::string Dump(const QTextDocument& doc)
+{
+    return DumpFrame(doc.rootFrame());
+}
 
 inline std::u16string Wide(std::string_view ascii)
 {

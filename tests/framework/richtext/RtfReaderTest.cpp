@@ -28,7 +28,10 @@ protected:
 const char* kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial;}"
                       "{\\f1\\froman Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
 
-std::string Doc(const std::string& body) { return kHeader + body + "}"; }
+std::string Doc(const std::string& body)
+{
+    return kHeader + body + "}";
+}
 
 TEST_F(RtfReader, CharacterFormatsFontsSizesAndColours)
 {
@@ -42,8 +45,7 @@ TEST_F(RtfReader, CharacterFormatsFontsSizesAndColours)
 
 TEST_F(RtfReader, PlainResetsAndGroupsRestoreFormats)
 {
-    EXPECT_EQ(Read(Doc("\\b\\i\\fs30 {\\ul a}b\\plain c")),
-              "P l: [a|Arial,15,b,i,u] [b|Arial,15,b,i] [c|Arial,12]\n");
+    EXPECT_EQ(Read(Doc("\\b\\i\\fs30 {\\ul a}b\\plain c")), "P l: [a|Arial,15,b,i,u] [b|Arial,15,b,i] [c|Arial,12]\n");
 }
 
 TEST_F(RtfReader, AlignmentIndentsSpacingAndTabs)
@@ -66,10 +68,10 @@ TEST_F(RtfReader, EscapesInCodePage1252AndUnicode)
     } cases[] = {
         {"\\'e9t\\'e9", "été"},
         {"\\'B7 \\'80 \\'93q\\'94", "· € “q”"},
-        {"\\u8364?x", "€x"},                      // fallback skipped
-        {"\\uc2\\u1046\\'3f\\'3fy", "Жy"},        // two fallback bytes
+        {"\\u8364?x", "€x"},               // fallback skipped
+        {"\\uc2\\u1046\\'3f\\'3fy", "Жy"}, // two fallback bytes
         {"\\uc0\\u1046 z", "Жz"},
-        {"\\u-3913?", "\xef\x82\xb7"},            // negative values wrap to U+F0B7
+        {"\\u-3913?", "\xef\x82\xb7"}, // negative values wrap to U+F0B7
         {"a\\\\b\\{c\\}", "a\\b{c}"},
         {"x\\~y\\_z", "x\xc2\xa0y\xe2\x80\x91z"},
         {"\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet", "—–‘’“”•"},
@@ -87,7 +89,8 @@ TEST_F(RtfReader, BytesAreReadInTheCodePageOfTheirFontOrText)
         const char* rtf;
         const char* text;
     } cases[] = {
-        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial CYR;}}\\'e9{\\f1 \\'cf\\'f0\\'e8}\\'e9}",
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial CYR;}}\\'e9{\\f1 "
+         "\\'cf\\'f0\\'e8}\\'e9}",
          "éПриé"},
         {"{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}\\'b9\\'9c\\'e6}", "ąść"},
         {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset161 Arial Greek;}}\\'c1\\'e8}", "Αθ"},
@@ -102,7 +105,7 @@ TEST_F(RtfReader, BytesAreReadInTheCodePageOfTheirFontOrText)
 TEST_F(RtfReader, CharactersAboveByteRangePassIntact)
 {
     // A builder that pasted a title in raw: the Greek letter is no byte.
-    std::u16string rtf = Wide(Doc("Title: ")) ;
+    std::u16string rtf = Wide(Doc("Title: "));
     rtf.insert(rtf.size() - 1, u"\u03A9\u03C1\u03B1");
     ASSERT_TRUE(ReadRtf(rtf, doc).ok);
     EXPECT_EQ(Utf8(richtext::PlainText(doc)), "Title: Ωρα");
@@ -111,10 +114,9 @@ TEST_F(RtfReader, CharactersAboveByteRangePassIntact)
 TEST_F(RtfReader, ToleratesMissingAndExtraClosingBraces)
 {
     // As the contents builder leaves it: no final brace, ends with a page break.
-    EXPECT_EQ(Read(std::string(kHeader) + "\\pard one\\par\\sect\\page\\par"),
-              "P l: [one|Arial,12]\n"
-              "P l pagebreak:\n"
-              "P l:\n");
+    EXPECT_EQ(Read(std::string(kHeader) + "\\pard one\\par\\sect\\page\\par"), "P l: [one|Arial,12]\n"
+                                                                               "P l pagebreak:\n"
+                                                                               "P l:\n");
     EXPECT_EQ(Read(Doc("a}}} b")), "P l: [a|Arial,12]\n");
     EXPECT_EQ(Read(std::string(kHeader) + "{\\b x{\\i y"), "P l: [x|Arial,12,b] [y|Arial,12,b,i]\n");
 }
@@ -127,8 +129,8 @@ TEST_F(RtfReader, PageBreakStartsTheNextParagraphOnANewPage)
 TEST_F(RtfReader, SkipsDestinationsThatAreNotText)
 {
     EXPECT_EQ(Utf8(richtext::PlainText((Read(Doc("{\\*\\generator Riched20 10.0;}{\\info{\\title T}{\\author A}}"
-                                             "{\\stylesheet{\\s0 Normal;}}{\\*\\unknowndest hidden}"
-                                             "{\\header head}\\unknownword shown{\\footnote note}")),
+                                                 "{\\stylesheet{\\s0 Normal;}}{\\*\\unknowndest hidden}"
+                                                 "{\\header head}\\unknownword shown{\\footnote note}")),
                                         doc))),
               "shown");
 }
@@ -155,26 +157,26 @@ TEST_F(RtfReader, OldStyleBulletsBecomeAList)
 TEST_F(RtfReader, ContentsTableWithPageColumn)
 {
     // The two-column table of contents with page numbers, as built for the title page.
-    std::string rtf = std::string(kHeader)
-                      + "\\sectd\\qc\\trowd\\trgaph140\\trbrdrr\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\qc\\cellx3000\\cellx4000\n"
-                        "\\pard\\intbl \\i Prelude\\i0 \\cell\\pard\\intbl p. 3 \\cell\\row\n"
-                        "\\pard\\intbl \\i Fugue\\i0 \\cell\\pard\\intbl ... \\cell\\row\n"
-                        "\\pard\\intbl \\i \\i0  \\cell\\row\n"
-                        "\n\\pard\\fs48\\par\\pard\\fs24\\qc  \\par\\sect\\page\\par";
-    EXPECT_EQ(Read(rtf),
-              "P l:\n"
-              "table 3x2\n"
-              " cell0,0 P l: [Prelude|Arial,12,i]\n"
-              " cell0,1 P l: [p. 3 |Arial,12]\n"
-              " cell1,0 P l: [Fugue|Arial,12,i]\n"
-              " cell1,1 P l: [... |Arial,12]\n"
-              " cell2,0 P l: [ |Arial,12]\n"
-              " cell2,1 P l:\n"
-              "end table\n"
-              "P l:\n"
-              "P c: [ |Arial,12]\n"
-              "P c pagebreak:\n"
-              "P c:\n");
+    std::string rtf =
+        std::string(kHeader) +
+        "\\sectd\\qc\\trowd\\trgaph140\\trbrdrr\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\qc\\cellx3000\\cellx4000\n"
+        "\\pard\\intbl \\i Prelude\\i0 \\cell\\pard\\intbl p. 3 \\cell\\row\n"
+        "\\pard\\intbl \\i Fugue\\i0 \\cell\\pard\\intbl ... \\cell\\row\n"
+        "\\pard\\intbl \\i \\i0  \\cell\\row\n"
+        "\n\\pard\\fs48\\par\\pard\\fs24\\qc  \\par\\sect\\page\\par";
+    EXPECT_EQ(Read(rtf), "P l:\n"
+                         "table 3x2\n"
+                         " cell0,0 P l: [Prelude|Arial,12,i]\n"
+                         " cell0,1 P l: [p. 3 |Arial,12]\n"
+                         " cell1,0 P l: [Fugue|Arial,12,i]\n"
+                         " cell1,1 P l: [... |Arial,12]\n"
+                         " cell2,0 P l: [ |Arial,12]\n"
+                         " cell2,1 P l:\n"
+                         "end table\n"
+                         "P l:\n"
+                         "P c: [ |Arial,12]\n"
+                         "P c pagebreak:\n"
+                         "P c:\n");
     QTextTable* t = nullptr;
     for (auto it = doc.rootFrame()->begin(); !it.atEnd() && !t; ++it) t = qobject_cast<QTextTable*>(it.currentFrame());
     ASSERT_TRUE(t);
@@ -186,19 +188,20 @@ TEST_F(RtfReader, ContentsTableWithPageColumn)
 
 TEST_F(RtfReader, TablesBackToBackAndTextAroundThem)
 {
-    EXPECT_EQ(Read(Doc("before\\par\\trowd\\cellx1500\\pard\\intbl a\\cell\\row\\trowd\\cellx1500\\pard\\intbl b\\cell\\row"
-                       "\\pard\\par\\trowd\\cellx1500\\pard\\intbl c\\page d\\cell\\row\\pard after")),
-              "P l: [before|Arial,12]\n"
-              "table 2x1\n"
-              " cell0,0 P l: [a|Arial,12]\n"
-              " cell1,0 P l: [b|Arial,12]\n"
-              "end table\n"
-              "P l:\n"
-              "table 1x1\n"
-              " cell0,0 P l: [c|Arial,12]\n"
-              " cell0,0 P l: [d|Arial,12]\n"
-              "end table\n"
-              "P l pagebreak: [after|Arial,12]\n");
+    EXPECT_EQ(
+        Read(Doc("before\\par\\trowd\\cellx1500\\pard\\intbl a\\cell\\row\\trowd\\cellx1500\\pard\\intbl b\\cell\\row"
+                 "\\pard\\par\\trowd\\cellx1500\\pard\\intbl c\\page d\\cell\\row\\pard after")),
+        "P l: [before|Arial,12]\n"
+        "table 2x1\n"
+        " cell0,0 P l: [a|Arial,12]\n"
+        " cell1,0 P l: [b|Arial,12]\n"
+        "end table\n"
+        "P l:\n"
+        "table 1x1\n"
+        " cell0,0 P l: [c|Arial,12]\n"
+        " cell0,0 P l: [d|Arial,12]\n"
+        "end table\n"
+        "P l pagebreak: [after|Arial,12]\n");
 }
 
 TEST_F(RtfReader, HyperlinkFieldShowsItsResultAsALink)
@@ -220,9 +223,17 @@ QByteArray PngBytes(const QImage& img)
 // Little-endian fields written one by one.
 struct Bytes {
     QByteArray b;
-    Bytes& u16(unsigned v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); return *this; }
+    Bytes& u16(unsigned v)
+    {
+        b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+        return *this;
+    }
     Bytes& u32(unsigned v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& raw(std::initializer_list<int> v) { for (int x : v) b.append(char(x)); return *this; }
+    Bytes& raw(std::initializer_list<int> v)
+    {
+        for (int x : v) b.append(char(x));
+        return *this;
+    }
 };
 
 // A 2 x 1, 24-bit bitmap: red, then blue.
@@ -260,8 +271,8 @@ QByteArray EnhMetafileWithDib()
     emf.u32(1).u32(88);                      // EMR_HEADER, its size
     for (int k = 0; k < 20; ++k) emf.u32(0); // bounds, frame, signature ... (not read)
     const unsigned recSize = 80 + dib.size();
-    emf.u32(81).u32(recSize);                // EMR_STRETCHDIBITS
-    emf.u32(0).u32(0).u32(1).u32(0);         // bounds
+    emf.u32(81).u32(recSize);                      // EMR_STRETCHDIBITS
+    emf.u32(0).u32(0).u32(1).u32(0);               // bounds
     emf.u32(0).u32(0).u32(0).u32(0).u32(2).u32(1); // xDest yDest xSrc ySrc cxSrc cySrc
     emf.u32(80).u32(bmi).u32(80 + bmi).u32(bits);  // offBmi cbBmi offBits cbBits
     emf.u32(0).u32(0x00CC0020).u32(2).u32(1);      // usage, rop, cxDest, cyDest
@@ -292,11 +303,10 @@ TEST_F(RtfReader, PicturesPngDibAndBitmapInsideMetafile)
         {"\\pngblip\\picw3\\pich2\\picwgoal900\\pichgoal600 " + PngBytes(src).toHex().toStdString(), qRgb(0, 255, 0),
          "60x40"},
         {"\\dibitem0\\picw2\\pich1 " + TwoPixelDib().toHex().toStdString(), qRgb(255, 0, 0), "2x1"},
-        {"\\wmetafile8\\picw53\\pich26\\picwgoal300\\pichgoal150\\picscalex200\\picscaley100 "
-             + MetafileWithDib().toHex().toStdString(),
+        {"\\wmetafile8\\picw53\\pich26\\picwgoal300\\pichgoal150\\picscalex200\\picscaley100 " +
+             MetafileWithDib().toHex().toStdString(),
          qRgb(255, 0, 0), "40x10"},
-        {"\\emfblip\\picwgoal600\\pichgoal300 " + EnhMetafileWithDib().toHex().toStdString(), qRgb(255, 0, 0),
-         "40x20"},
+        {"\\emfblip\\picwgoal600\\pichgoal300 " + EnhMetafileWithDib().toHex().toStdString(), qRgb(255, 0, 0), "40x20"},
     };
     for (const Case& c : cases) {
         std::string dump = Read(Doc("a{\\pict" + c.pict + "}b"));
@@ -315,9 +325,9 @@ TEST_F(RtfReader, ModernPictureWrapperShowsOnePictureNotItsFallback)
 {
     QImage src(3, 2, QImage::Format_RGB32);
     src.fill(Qt::green);
-    EXPECT_EQ(Read(Doc("{\\*\\shppict{\\pict\\pngblip " + PngBytes(src).toHex().toStdString()
-                       + "}}{\\nonshppict{\\pict\\wmetafile8 " + MetafileWithDib().toHex().toStdString()
-                       + "}}{\\*\\objdata\\bin3 {}x}y")),
+    EXPECT_EQ(Read(Doc("{\\*\\shppict{\\pict\\pngblip " + PngBytes(src).toHex().toStdString() +
+                       "}}{\\nonshppict{\\pict\\wmetafile8 " + MetafileWithDib().toHex().toStdString() +
+                       "}}{\\*\\objdata\\bin3 {}x}y")),
               "P l: [\xef\xbf\xbc|Arial,12,img 3x2] [y|Arial,12]\n");
 }
 
@@ -331,7 +341,7 @@ TEST_F(RtfReader, UnreadablePictureGetsAPlaceholderOfItsSize)
 TEST_F(RtfReader, EmbeddedObjectsShowOnlyTheirResult)
 {
     EXPECT_EQ(Utf8(richtext::PlainText((Read(Doc("x{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 414243}"
-                                             "\\objw100 hidden{\\result {shown}}}y")),
+                                                 "\\objw100 hidden{\\result {shown}}}y")),
                                         doc))),
               "xshowny");
 }
@@ -392,8 +402,9 @@ TEST_F(RtfReader, AFileCutInItsTextIsTruncatedWhereStoredTextMayStayOpen)
         auto file = richtext::ReadRtfBytes(c.text, doc);
         EXPECT_EQ(file.ok, c.fileOk) << c.what;
         if (!c.fileOk) {
-            EXPECT_EQ(Utf8(file.error), "The RTF text is truncated: it ends before its last group is closed.") << c.what;
-            EXPECT_TRUE(doc.isEmpty()) << c.what;  // no part of a text passes for the whole
+            EXPECT_EQ(Utf8(file.error), "The RTF text is truncated: it ends before its last group is closed.")
+                << c.what;
+            EXPECT_TRUE(doc.isEmpty()) << c.what; // no part of a text passes for the whole
         }
         EXPECT_EQ(ReadRtf(Wide(c.text), doc).ok, c.storedOk) << c.what;
         EXPECT_FALSE(doc.isEmpty()) << c.what;
@@ -413,7 +424,7 @@ TEST_F(RtfReader, ALaidOutDocumentHearsOfTheTextOnce)
     QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) { ++changes; });
     ASSERT_TRUE(ReadRtf(Wide(Doc(body)), doc).ok);
     EXPECT_EQ(doc.blockCount(), 2001);
-    EXPECT_LE(changes, 5);  // a few, not one or more a paragraph
+    EXPECT_LE(changes, 5); // a few, not one or more a paragraph
 }
 
 TEST_F(RtfReader, DeepNestingIsBounded)

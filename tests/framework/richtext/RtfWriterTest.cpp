@@ -78,8 +78,8 @@ TEST_F(RtfWriter, PicturesAreWrittenAsPngAndKeepTheirSize)
     EXPECT_NE(rtf.find("{\\pict\\pngblip\\picw4\\pich3\\picwgoal600\\pichgoal450"), std::string::npos) << rtf;
     QTextDocument back;
     ASSERT_TRUE(ReadRtfBytes(rtf, back).ok);
-    EXPECT_EQ(Dump(back), "P l: [x|" + Utf8(doc.defaultFont().family()) + ",12] [\xef\xbf\xbc|"
-                              + Utf8(doc.defaultFont().family()) + ",12,img 40x30]\n");
+    EXPECT_EQ(Dump(back), "P l: [x|" + Utf8(doc.defaultFont().family()) + ",12] [\xef\xbf\xbc|" +
+                              Utf8(doc.defaultFont().family()) + ",12,img 40x30]\n");
     QImage again;
     for (auto it = back.begin().begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().isImageFormat())

@@ -27,16 +27,15 @@ TEST(XMLWriterLayout, StartTagsEmptyElementsAndCloses)
     w.WriteElement(u"name", u"x");
     w.WriteIntElement(u"count", -7);
     w.CloseElement(u"alfabeto");
-    EXPECT_EQ(w.GetText(), kDeclaration +
-                               "\t<alfabeto size=\"2\" class=\"Italian Baroque\" >"
-                               "\t<alfabeto-font face=\"Arial\"  />\n"
-                               "\n\t\t<alfabeto-chord identifier=\"A\" >"
-                               "\t\t<string  />\n"
-                               // an empty element leaves the start tag "open": no indent
-                               "</alfabeto-chord>\n"
-                               "\t\t<name>x</name>\n"
-                               "\t\t<count>-7</count>\n"
-                               "\t</alfabeto>\n");
+    EXPECT_EQ(w.GetText(), kDeclaration + "\t<alfabeto size=\"2\" class=\"Italian Baroque\" >"
+                                          "\t<alfabeto-font face=\"Arial\"  />\n"
+                                          "\n\t\t<alfabeto-chord identifier=\"A\" >"
+                                          "\t\t<string  />\n"
+                                          // an empty element leaves the start tag "open": no indent
+                                          "</alfabeto-chord>\n"
+                                          "\t\t<name>x</name>\n"
+                                          "\t\t<count>-7</count>\n"
+                                          "\t</alfabeto>\n");
     EXPECT_EQ(w.GetDepth(), 0);
     EXPECT_EQ(w.GetLastClosed(), CString("alfabeto"));
     EXPECT_TRUE(w.GetPendingAttributes().IsEmpty());
@@ -72,20 +71,20 @@ TEST(XMLWriterLayout, CloseAllAndWordsDirection)
     w.WriteWordsDirection(u"6", u"below", 26, 12, u"italic");
     w.WriteRaw("<!-- raw -->");
     w.CloseAllElements();
-    EXPECT_EQ(w.GetText(),
-              kDeclaration + "\t<measure>\n"
-                             "\t\t<direction placement=\"above\" >\n"
-                             "\t\t\t<direction-type>\n"
-                             "\t\t\t\t<words default-y=\"26\" font-size=\"9\" >Fine</words>\n"
-                             "\t\t\t</direction-type>\n"
-                             "\t\t</direction>\n"
-                             "\t\t<direction placement=\"below\" >\n"
-                             "\t\t\t<direction-type>\n"
-                             "\t\t\t\t<words default-y=\"26\" font-size=\"12\" font-style=\"italic\" >6</words>\n"
-                             "\t\t\t</direction-type>\n"
-                             "\t\t</direction>\n"
-                             "<!-- raw -->"
-                             "\t</measure>\n");
+    EXPECT_EQ(w.GetText(), kDeclaration +
+                               "\t<measure>\n"
+                               "\t\t<direction placement=\"above\" >\n"
+                               "\t\t\t<direction-type>\n"
+                               "\t\t\t\t<words default-y=\"26\" font-size=\"9\" >Fine</words>\n"
+                               "\t\t\t</direction-type>\n"
+                               "\t\t</direction>\n"
+                               "\t\t<direction placement=\"below\" >\n"
+                               "\t\t\t<direction-type>\n"
+                               "\t\t\t\t<words default-y=\"26\" font-size=\"12\" font-style=\"italic\" >6</words>\n"
+                               "\t\t\t</direction-type>\n"
+                               "\t\t</direction>\n"
+                               "<!-- raw -->"
+                               "\t</measure>\n");
 }
 
 TEST(XMLWriterEscaping, TextAndAttributeValues)
@@ -126,7 +125,8 @@ TEST(XMLWriterEscaping, ElementsCarryEscapedValues)
     w.WriteEmptyElement(u"instrument");
     w.WriteElement(u"title", u"  Pi\u00e8ces & <Suites>");
     EXPECT_EQ(w.GetText(), kDeclaration + "<instrument name=\"Lute &amp; &quot;Theorbo&quot; &lt;G&gt;\"  />\n"
-                                          "\t<title>Pi\xc3\xa8" "ces &amp; &lt;Suites&gt;</title>\n");
+                                          "\t<title>Pi\xc3\xa8"
+                                          "ces &amp; &lt;Suites&gt;</title>\n");
 }
 
 TEST(XMLWriterFont, FontElement)
@@ -216,7 +216,10 @@ TEST(XMLWriterFile, EveryCharacterReadsBack)
     w.CloseElement(u"root");
     ASSERT_TRUE(w.Close());
     const std::string back = XmlLintAsUtf8(path.string());
-    EXPECT_NE(back.find("name=\"Pi\xc3\xa8" "ces \xce\x9b\xcf\x8d\xcf\x81\xce\xb1\""), std::string::npos) << back;
+    EXPECT_NE(back.find("name=\"Pi\xc3\xa8"
+                        "ces \xce\x9b\xcf\x8d\xcf\x81\xce\xb1\""),
+              std::string::npos)
+        << back;
     EXPECT_NE(back.find("<text>Caf\xc3\xa9 \xc3\xbf \xe7\x90\xb4 \xf0\x9d\x84\x9e</text>"), std::string::npos) << back;
 }
 
@@ -227,8 +230,14 @@ TEST(XMLWriterFile, DataThatLooksLikeMarkupStaysWellFormed)
     std::filesystem::create_directories(path.parent_path());
     XMLWriter w;
     ASSERT_TRUE(w.Open(path.string()));
-    const CString names[] = {u"A & B", u"<script>", u"say \"hi\"", u"]]> --> <!--", u"\u0394\u03b9\u03ac\u03bd\u03bf\u03b9\u03b1",
-                             u"\u30ea\u30e5\u30fc\u30c8", u"tab\tline\nend\r", u"\x01\x02"};
+    const CString names[] = {u"A & B",
+                             u"<script>",
+                             u"say \"hi\"",
+                             u"]]> --> <!--",
+                             u"\u0394\u03b9\u03ac\u03bd\u03bf\u03b9\u03b1",
+                             u"\u30ea\u30e5\u30fc\u30c8",
+                             u"tab\tline\nend\r",
+                             u"\x01\x02"};
     w.AddAttribute(u"title", names[0]);
     w.OpenElement(u"root");
     for (const CString& n : names) {

@@ -82,15 +82,13 @@ TEST_P(AbcTunes, GiveTheseSections)
     CAbcImport import(&doc);
     const TuneCase& c = GetParam();
     int parts = 0;
-    for (const auto& s : c.sections)
-        parts += s.empty() ? 0 : 1;
+    for (const auto& s : c.sections) parts += s.empty() ? 0 : 1;
     ASSERT_GT(import.ImportText(c.abc, "tune.abc"), 0) << (prompt.messages.empty() ? "" : prompt.messages.back());
     std::vector<std::string> got;
     for (int i = 1; i < doc.m_sections.GetSize(); ++i) {
         const CSystemArray& s = *doc.m_sections.GetAt(i);
         std::string all;
-        for (int p = 0; p < s.m_definitions.GetSize(); ++p)
-            all += (p ? " / " : "") + Describe(s, p);
+        for (int p = 0; p < s.m_definitions.GetSize(); ++p) all += (p ? " / " : "") + Describe(s, p);
         got.push_back(all);
     }
     EXPECT_EQ(got, c.sections);

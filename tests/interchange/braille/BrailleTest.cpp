@@ -155,7 +155,10 @@ void BuildDocument(CPellarkDoc& doc)
     tabfix::Build(*s, lute, {first, second});
 }
 
-bool IsBrailleAscii(char c) { return (c >= 0x20 && c <= 0x5F) || (c >= 'a' && c <= 'z') || c == '\n' || c == '\f' || c == '\t'; }
+bool IsBrailleAscii(char c)
+{
+    return (c >= 0x20 && c <= 0x5F) || (c >= 'a' && c <= 'z') || c == '\n' || c == '\f' || c == '\t';
+}
 
 std::string MusicOf(const std::string& text)
 {

@@ -84,8 +84,7 @@ std::string Unescape(std::string s)
     const std::pair<const char*, const char*> entities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
     for (const auto& [from, to] : entities)
-        for (std::size_t at; (at = s.find(from)) != std::string::npos;)
-            s.replace(at, std::strlen(from), to);
+        for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
     return s;
 }
 
@@ -116,8 +115,7 @@ TEST_P(GpMuseScore, AgreesOnBarsNamesAndTunings)
     std::size_t part = xml.find("<part id=");
     std::size_t partEnd = xml.find("</part>", part);
     ASSERT_NE(part, std::string::npos);
-    for (std::size_t at = part; (at = xml.find("<measure ", at)) < partEnd; ++at)
-        ++ref.bars;
+    for (std::size_t at = part; (at = xml.find("<measure ", at)) < partEnd; ++at) ++ref.bars;
 
     std::string mscx = Slurp(dir / "out.mscx");
     // Only the main score: the part scores that follow it repeat the parts.
@@ -266,14 +264,11 @@ TEST(GpCorpusContents, KeySignaturesRunThroughAllKeys)
     gp_import r;
     CORPUS_TRACK(t, r, "guitarpro5/key-signatures.gp5");
     std::vector<int> keys;
-    for (const gp_bar& b : t->bars)
-        keys.push_back(b.key);
+    for (const gp_bar& b : t->bars) keys.push_back(b.key);
     std::vector<int> expected;
     for (int round = 0; round < 2; ++round) {
-        for (int k = 0; k >= -7; --k)
-            expected.push_back(k);
-        for (int k = 0; k <= 7; ++k)
-            expected.push_back(k);
+        for (int k = 0; k >= -7; --k) expected.push_back(k);
+        for (int k = 0; k <= 7; ++k) expected.push_back(k);
     }
     expected.push_back(0);
     EXPECT_EQ(keys, expected);
@@ -284,8 +279,7 @@ TEST(GpCorpusContents, TimeSignatures)
     gp_import r;
     CORPUS_TRACK(t, r, "guitarpro3/time-signatures.gp3");
     std::vector<std::pair<int, int>> times;
-    for (const gp_bar& b : t->bars)
-        times.emplace_back(b.time_numerator, b.time_denominator);
+    for (const gp_bar& b : t->bars) times.emplace_back(b.time_numerator, b.time_denominator);
     EXPECT_EQ(times, (std::vector<std::pair<int, int>>{{4, 4}, {3, 4}, {2, 4}, {1, 4}, {20, 32}, {20, 32}}));
     EXPECT_EQ(t->bars[5].numerator, 0) << "a bar that keeps the signature gives none";
 }

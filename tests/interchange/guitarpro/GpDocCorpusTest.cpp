@@ -136,8 +136,7 @@ TEST_P(GpDocCorpus, TracksBecomeInstrumentsWithTheirTuningsBarsAndNotes)
                      std::clamp(t.tuning[static_cast<std::size_t>(t.strings - 1 - n.string)] + n.fret, 1, 127)});
         for (const nChord* c : PartChords(section, d))
             if (c->IsOrdinary())
-                for (const nNotes* n : c->notes)
-                    got.insert({n->course, n->pitch});
+                for (const nNotes* n : c->notes) got.insert({n->course, n->pitch});
         EXPECT_EQ(got, expected);
     }
     EXPECT_EQ(CountBars(*doc.GetCurrentSection()),
@@ -202,8 +201,7 @@ TEST_P(GpDocMuseScore, BarsNotesAndPitchesAgree)
                         ++tiedOurs;
                 }
         for (const gp_beat& b : t.beats)
-            for (const gp_note& n : b.notes)
-                tiedFile += (n.flags & kNoteTied) != 0;
+            for (const gp_note& n : b.notes) tiedFile += (n.flags & kNoteTied) != 0;
         const int plainTies = tiedFile - tiedOurs;
         ++d;
         if (t.channel == 10) {

@@ -20,9 +20,9 @@ inline Bytes MakeV3(Marks& m)
     m.ibsLength = f.size();
     f.ibs("Title").ibs("Sub").ibs("Artist").ibs("Album").ibs("Author").ibs("(c) 2001").ibs("Tabber").ibs("Play it");
     f.i32(1).ibs("a notice line");
-    f.u8(0);                  // triplet feel
-    f.i32(120);               // tempo
-    f.i32(-2);                // key
+    f.u8(0);    // triplet feel
+    f.i32(120); // tempo
+    f.i32(-2);  // key
     f.channels();
     m.measures = f.size();
     f.i32(2);
@@ -50,9 +50,9 @@ inline Bytes MakeV3(Marks& m)
     f.u8(0).u8(0x42);
     f.u8(0x20);
     m.noteType = f.size();
-    f.u8(1).u8(3);                              // string 1: normal, fret 3
-    f.u8(0x20 | 0x08).u8(1).u8(0).u8(0x02);     // string 6: fret 0, hammer-on
-    f.u8(0x40).u8(2).u8(1).u8(0);               // rest
+    f.u8(1).u8(3);                          // string 1: normal, fret 3
+    f.u8(0x20 | 0x08).u8(1).u8(0).u8(0x02); // string 6: fret 0, hammer-on
+    f.u8(0x40).u8(2).u8(1).u8(0);           // rest
     // Bar 2: a tie on string 1 (stored fret 0), then a triplet eighth.
     f.i32(2);
     f.u8(0x00).u8(0).u8(0x40).u8(0x20).u8(2).u8(0);
@@ -64,13 +64,13 @@ inline Bytes MakeV3(Marks& m)
     f.u8(0x04 | 0x20 | 0x40).u8(0).i32(50).u8(0).u8(3); // harmonic on the beat, tremolo bar, stroke
     // Mix table: instrument unchanged, volume 10, tempo 90; transitions for both.
     f.u8(0xFF).u8(10).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).i32(90).u8(0).u8(0);
-    f.u8(0x10);                                  // string 3
-    f.u8(0x20 | 0x01 | 0x10 | 0x08).u8(3);      // dead note
-    f.u8(2).u8(3);                               // own duration: sixteenth triplet
-    f.u8(9);                                     // dynamics out of range
-    f.u8(0xFF);                                  // fret -1
+    f.u8(0x10);                                       // string 3
+    f.u8(0x20 | 0x01 | 0x10 | 0x08).u8(3);            // dead note
+    f.u8(2).u8(3);                                    // own duration: sixteenth triplet
+    f.u8(9);                                          // dynamics out of range
+    f.u8(0xFF);                                       // fret -1
     f.u8(0x10 | 0x08 | 0x04).u8(5).u8(6).u8(1).u8(2); // grace, let ring, slide
-    f.zeros(4);                                  // trailing zeros Guitar Pro 3 writes
+    f.zeros(4);                                       // trailing zeros Guitar Pro 3 writes
     return f;
 }
 
@@ -121,7 +121,7 @@ inline Bytes MakeV4(Marks& m)
     f.u8(6).i32(-50).i32(1).i32(30).i32(-50).u8(0); // tremolo bar
     f.u8(3).u8(0).u8(1);                            // stroke, pick stroke
     f.u8(5).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).i32(-1).u8(0);
-    f.u8(0x20).u8(0x20).u8(1).u8(2);                // string 2, fret 2
+    f.u8(0x20).u8(0x20).u8(1).u8(2); // string 2, fret 2
     // Beat 5: a note without type or fret, and one on string 6 of a 4-string track.
     f.u8(0x00).u8(0).u8(0x08 | 0x02);
     f.u8(0x00);
@@ -141,12 +141,12 @@ inline Bytes MakeV5(Marks& m)
     f.i32(0);
     f.i32(0);
     for (int i = 0; i < 5; ++i) f.i32(1).is("");
-    f.i32(100).i32(0).zeros(11);                       // master effect
+    f.i32(100).i32(0).zeros(11); // master effect
     for (int v : {210, 297, 10, 10, 15, 10, 100}) f.i32(v);
     f.i16(0x1FF);
     for (int i = 0; i < 10; ++i) f.ibs("%TITLE%");
     f.ibs("Moderate").i32(96).u8(0);
-    f.i32(-1).u8(0);                                   // key: one flat, octave
+    f.i32(-1).u8(0); // key: one flat, octave
     f.channels();
     for (int i = 0; i < 19; ++i) f.i16(-1);
     f.i32(0);
@@ -157,7 +157,7 @@ inline Bytes MakeV5(Marks& m)
     // 3/4, end of repeat (two passes), marker, 4 sharps minor, beams, ending mask 0x02.
     f.u8(0x01 | 0x02 | 0x08 | 0x10 | 0x20 | 0x40).u8(3).u8(4).u8(2).ibs("Solo").zeros(4).u8(4).u8(1);
     f.u8(2).u8(2).u8(2).u8(0).u8(0x02).u8(0).u8(0);
-    f.u8(0x10).u8(0x05).u8(1).u8(0);                   // endings 1 and 3
+    f.u8(0x10).u8(0x05).u8(1).u8(0); // endings 1 and 3
     f.u8(0x08).fs("Gtr", 40).i32(6);
     for (int p : {64, 59, 55, 50, 45, 40, 0}) f.i32(p);
     f.i32(1).i32(1).i32(2).i32(24).i32(0).zeros(4);
@@ -172,13 +172,13 @@ inline Bytes MakeV5(Marks& m)
     f.u8(0x00).u8(0).u8(0x40);
     f.u8(0x20 | 0x10 | 0x80 | 0x01 | 0x08).u8(1).u8(4).u8(12).u8(0).u8(3);
     f.zeros(6).u8(0xE0).u8(0x3F); // duration percent 0.5
-    f.u8(0);                       // more note flags
+    f.u8(0);                      // more note flags
     f.u8(0x10).u8(0x08 | 0x10);
     f.u8(3).u8(6).u8(1).u8(2).u8(0x02); // grace note on the beat
     f.u8(0x02);                         // legato slide
     m.harmonicKind = f.size();
-    f.u8(2).u8(7).u8(0).u8(1);          // artificial harmonic
-    f.i16(0x0800).u8(1);                // beat flags with a beam break byte
+    f.u8(2).u8(7).u8(0).u8(1); // artificial harmonic
+    f.i16(0x0800).u8(1);       // beat flags with a beam break byte
     f.u8(0x10).u8(1);
     f.u8(0xFF).i32(-1).i32(-1).i32(-1).i32(-1);
     f.u8(12).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).ibs("").i32(120).u8(0).u8(0).u8(0).u8(0).u8(0xFF);

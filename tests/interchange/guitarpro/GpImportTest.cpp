@@ -19,7 +19,10 @@ using gptest::Marks;
 
 namespace {
 
-bool Read(gp_import& r, const Bytes& f) { return r.import(f.b.data(), f.b.size()); }
+bool Read(gp_import& r, const Bytes& f)
+{
+    return r.import(f.b.data(), f.b.size());
+}
 
 TEST(GpImport, Version3FileGivesItsRecords)
 {
@@ -362,13 +365,15 @@ TEST(GpImport, TheSongsSizeIsBoundedWhateverTheCountsSay)
     };
     // Near the limits real songs stay below: 460,800 beats read, 512,000
     // do not; 142,000 beats of seven notes read, 143,000 do not.
-    for (const Case& c : {Case{900, 512, 0, true}, Case{1000, 512, 0, false}, Case{284, 500, 7, true},
-                          Case{286, 500, 7, false}}) {
+    for (const Case& c :
+         {Case{900, 512, 0, true}, Case{1000, 512, 0, false}, Case{284, 500, 7, true}, Case{286, 500, 7, false}}) {
         Bytes f = gptest::MakeV3Plain(c.measures, c.beats, c.notes);
         gp_import r;
         EXPECT_EQ(Read(r, f), c.ok) << c.measures << " x " << c.beats << ": " << r.message();
-        if (c.ok) EXPECT_EQ(r.song.tracks[0].beats.size(), std::size_t(c.measures) * c.beats);
-        else EXPECT_EQ(r.failure(), gp_failure::sanity);
+        if (c.ok)
+            EXPECT_EQ(r.song.tracks[0].beats.size(), std::size_t(c.measures) * c.beats);
+        else
+            EXPECT_EQ(r.failure(), gp_failure::sanity);
     }
     std::vector<std::uint8_t> huge(gp_import::kMaxFileBytes + 1, 0);
     gp_import r;
@@ -414,8 +419,10 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(m_cwd);
-        if (m_hadOld) setenv("XDG_CACHE_HOME", m_old.c_str(), 1);
-        else unsetenv("XDG_CACHE_HOME");
+        if (m_hadOld)
+            setenv("XDG_CACHE_HOME", m_old.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
         std::filesystem::remove_all(m_dir);
     }
     std::filesystem::path m_dir, m_cwd;

@@ -3,8 +3,8 @@
 // lute with a bass course, a guitar on tablature and staff notation, and the
 // helpers that write them out.
 #include "document/doc/PellarkDoc.h"
-#include "interchange/musicxml/MusicXmlExport.h"
 #include "framework/xmlwriter/XMLWriter.h"
+#include "interchange/musicxml/MusicXmlExport.h"
 
 #include "support/PlktoolRun.h"
 
@@ -41,8 +41,7 @@ inline nChord* Chord(const CTabInstrument& tab, int rhythm, std::initializer_lis
     auto* c = new nChord;
     c->rhythm = static_cast<WORD>(rhythm);
     c->groupIndex = static_cast<BYTE>(group);
-    for (const N& n : notes)
-        c->notes.Add(NoteOn(tab, n));
+    for (const N& n : notes) c->notes.Add(NoteOn(tab, n));
     return c;
 }
 
@@ -92,10 +91,8 @@ inline std::unique_ptr<CSystemArray> Section(std::initializer_list<CInstrumentDl
     auto s = std::make_unique<CSystemArray>();
     s->RemoveAll();
     s->m_definitions.RemoveAll();
-    for (CInstrumentDlg* d : definitions)
-        s->m_definitions.Add(d);
-    for (int i = 0; i < systems; ++i)
-        s->AddSystem(0);
+    for (CInstrumentDlg* d : definitions) s->m_definitions.Add(d);
+    for (int i = 0; i < systems; ++i) s->AddSystem(0);
     return s;
 }
 
@@ -191,8 +188,7 @@ inline std::unique_ptr<CSystemArray> GuitarSection()
     a.Add(Chord(t, 4, {{2, 2, 0, 0, 0x0500}}, 2)); // bend
     a.Add(Chord(t, 3, {{3, 2}, {4, 0}, {5, 0}}));
     a.Add(Bar(17));
-    for (int k = 0; k < 3; ++k)
-        a.Add(Chord(t, 4 | (1 << 4) | (k == 0 ? 0x1000 : 0), {{2, k}}, k));
+    for (int k = 0; k < 3; ++k) a.Add(Chord(t, 4 | (1 << 4) | (k == 0 ? 0x1000 : 0), {{2, k}}, k));
     a.Add(Chord(t, 3 | 8, {{1, 1}}));
     a.Add(Chord(t, 4, {{0, 5}}));
     a.Add(Chord(t, 3, {{0, 7}, {1, 8}}));
@@ -207,7 +203,10 @@ inline std::unique_ptr<CSystemArray> GuitarSection()
 
 // A command's exit status and its output, standard error included.
 using Outcome = fixtures::ToolRun;
-inline Outcome Shell(const std::string& command) { return fixtures::RunCommand(command); }
+inline Outcome Shell(const std::string& command)
+{
+    return fixtures::RunCommand(command);
+}
 
 // The whole file the document's export writes for these sections.
 inline std::string ScoreText(const std::vector<const CSystemArray*>& sections)

@@ -122,8 +122,7 @@ struct Part {
     std::string WriteSystems(const std::vector<std::vector<nChord*>>& systems, bool tablature = true)
     {
         for (size_t k = 0; k < systems.size(); ++k)
-            for (nChord* c : systems[k])
-                mxl::Voice(*section, static_cast<int>(k)).Add(c);
+            for (nChord* c : systems[k]) mxl::Voice(*section, static_cast<int>(k)).Add(c);
         XMLWriter w{CString(u"MusicXML")};
         w.OpenInMemory();
         MusicXmlPartWriter part(w);
@@ -222,12 +221,10 @@ TEST(MusicXmlMeasures, MetreAndKeyChangesOpenTheirMeasure)
 {
     Part p;
     std::vector<nChord*> v;
-    for (int k = 0; k < 4; ++k)
-        v.push_back(Chord(p.tab(), 3, {{0, k}}));
+    for (int k = 0; k < 4; ++k) v.push_back(Chord(p.tab(), 3, {{0, k}}));
     v.push_back(Bar(17));
     v.push_back(mxl::Metre(3, 4));
-    for (int k = 0; k < 3; ++k)
-        v.push_back(Chord(p.tab(), 3, {{0, k}}));
+    for (int k = 0; k < 3; ++k) v.push_back(Chord(p.tab(), 3, {{0, k}}));
     v.push_back(mxl::KeyBar(-3));
     v.push_back(Chord(p.tab(), 2 | 8, {{0, 0}}));
     v.push_back(Bar(177));
@@ -243,8 +240,7 @@ TEST(MusicXmlNotes, TupletDurationsAddUpToTheMeasure)
     // halving each one alone would lose three divisions.
     Part p(true);
     std::vector<nChord*> v;
-    for (int k = 0; k < 7; ++k)
-        v.push_back(Chord(p.tab(), 6 | (3 << 4) | (k == 0 ? 0x1000 : 0), {{0, k}}, k));
+    for (int k = 0; k < 7; ++k) v.push_back(Chord(p.tab(), 6 | (3 << 4) | (k == 0 ? 0x1000 : 0), {{0, k}}, k));
     v.push_back(Chord(p.tab(), 2 | 8, {{1, 0}}));
     v.push_back(Bar(17));
     const std::string out = p.Write(v, false);

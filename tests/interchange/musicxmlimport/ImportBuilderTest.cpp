@@ -27,8 +27,7 @@ Scorvinelement Tags(const std::string& text)
         std::string name, p;
         if (!(words >> name)) continue;
         Scorvinelement tag = corvinelement::create(name);
-        while (words >> p)
-            tag->add(p == "_" ? std::string() : p);
+        while (words >> p) tag->add(p == "_" ? std::string() : p);
         root->push(tag);
     }
     return root;
@@ -50,8 +49,7 @@ struct Built {
 Built Build(const std::string& tags, int parts = 1)
 {
     MusicXMLImport import;
-    for (int i = 0; i < parts; ++i)
-        import.m_reader.m_parts.push_back({"P" + std::to_string(i + 1), "Part", 24});
+    for (int i = 0; i < parts; ++i) import.m_reader.m_parts.push_back({"P" + std::to_string(i + 1), "Part", 24});
     Built b;
     b.section = import.BuildSection(Tags(tags));
     if (b.section && b.section->m_definitions.GetSize() > 0) b.voice = Voice(*b.section, 0);
@@ -92,18 +90,14 @@ TEST(MusicXmlBuilder, TupletsOtherThanTripletsKeepTheirGroupsLength)
 {
     // Five sixteenths in the time of four, and seven in the time of six.
     std::string five, seven;
-    for (int i = 0; i < 5; ++i)
-        five += NoteTag(48, 0x114); // 1/20
-    for (int i = 0; i < 7; ++i)
-        seven += NoteTag(48, 0x31C); // 3/28
+    for (int i = 0; i < 5; ++i) five += NoteTag(48, 0x114);  // 1/20
+    for (int i = 0; i < 7; ++i) seven += NoteTag(48, 0x31C); // 3/28
     Built b = Build(std::string(kStaff) + five + "bar; " + seven + "bar; endstaff");
     std::vector<int> ticks = Ticks(b.voice);
     ASSERT_EQ(ticks.size(), 12u);
     int first = 0, second = 0;
-    for (int i = 0; i < 5; ++i)
-        first += ticks[static_cast<size_t>(i)];
-    for (int i = 5; i < 12; ++i)
-        second += ticks[static_cast<size_t>(i)];
+    for (int i = 0; i < 5; ++i) first += ticks[static_cast<size_t>(i)];
+    for (int i = 5; i < 12; ++i) second += ticks[static_cast<size_t>(i)];
     EXPECT_EQ(first, 192);
     EXPECT_EQ(second, 576);
 }
@@ -175,8 +169,7 @@ TEST(MusicXmlBuilder, AStaffsFirstKeySpellsItsNotesAndLaterKeysAreChangesInTheVo
     EXPECT_EQ(std::make_pair(second.GetCount(), second.IsFlats()), std::make_pair(3, false)) << "its own first key";
 
     std::vector<int> steps;
-    for (const Slot& c : Ordinary(b.voice))
-        steps.push_back(c.notes.at(0).step);
+    for (const Slot& c : Ordinary(b.voice)) steps.push_back(c.notes.at(0).step);
     EXPECT_EQ(steps, (std::vector<int>{CKey(1, true).PitchToStep(70), CKey(2, false).PitchToStep(70),
                                        CKey(0, true).PitchToStep(70)}));
     ASSERT_NE(steps[0], steps[1]);
@@ -271,8 +264,7 @@ TEST(MusicXmlBuilder, SlursAreDrawnShortOnTheStartNoteOrLongOnTheStartChord)
     d->m_voice1.RemoveAll();
 
     std::string notes;
-    for (int i = 0; i < 9; ++i)
-        notes += NoteTag(48 + i);
+    for (int i = 0; i < 9; ++i) notes += NoteTag(48 + i);
     Built longSlur = Build(std::string(kStaff) + "slurBegin 2 1; " + notes + "slurEnd 2; endstaff");
     chords = Ordinary(longSlur.voice);
     ASSERT_FALSE(chords.empty());
@@ -302,8 +294,7 @@ TEST(MusicXmlBuilder, ANoteEndingATieAndStartingASlurKeepsBoth)
     std::vector<nNotes*> notes;
     for (nChord* c : d->m_voice1)
         if (c && c->IsOrdinary())
-            for (nNotes* n : c->notes.items())
-                notes.push_back(n);
+            for (nNotes* n : c->notes.items()) notes.push_back(n);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[1]->links & 0x0F00, 0x0800);
     EXPECT_NE(notes[1]->links & 0x7F, 0);
@@ -368,15 +359,13 @@ TEST(MusicXmlBuilder, MalformedTagListsAreReadSafely)
         {"a slur end without its begin",
          std::string(kStaff) + NoteTag(48) + NoteTag(50) + "slurEnd 1; slurEnd 9; endstaff",
          [](const Built& b) {
-             for (const Slot& s : b.voice)
-                 EXPECT_FALSE(s.Has(MetaType::Legato));
+             for (const Slot& s : b.voice) EXPECT_FALSE(s.Has(MetaType::Legato));
          }},
         {"a slur begun on one staff does not end on the next",
          std::string(kStaff) + "slurBegin 1 0; " + NoteTag(48) + "endstaff; staff 1 1 2 1 0; " + NoteTag(50) +
              "slurEnd 1; endstaff",
          [](const Built& b) {
-             for (const Slot& s : b.voice)
-                 EXPECT_FALSE(s.Has(MetaType::Legato));
+             for (const Slot& s : b.voice) EXPECT_FALSE(s.Has(MetaType::Legato));
          }},
         {"a metre of no beat type is refused",
          std::string(kStaff) + "meter 0 3 0; meter 0 0 4; " + NoteTag(48) + "endstaff",

@@ -120,8 +120,7 @@ TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
              EXPECT_EQ(prefix(Chords(v), 8), (Strings{"43", "45", "47", "48", "50", "52", "53", "55"}));
              EXPECT_EQ(NoteCount(v), 110);
              EXPECT_EQ(Measures(v), 28);
-             for (int t : Ticks(v))
-                 EXPECT_EQ(t, 192);
+             for (int t : Ticks(v)) EXPECT_EQ(t, 192);
          }},
         {"01b-Pitches-Intervals.xml",
          [&](CSystemArray& s) {
@@ -180,8 +179,7 @@ TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
         {"33i-Ties-NotEnded.xml",
          [&](CSystemArray& s) {
              std::vector<bool> tied;
-             for (const Slot& c : Ordinary(Voice(s, 0)))
-                 tied.push_back(c.notes.at(0).tied);
+             for (const Slot& c : Ordinary(Voice(s, 0))) tied.push_back(c.notes.at(0).tied);
              EXPECT_EQ(tied, (std::vector<bool>{false, false, true, false, true}));
          }},
         {"11a-TimeSignatures.xml",
@@ -326,8 +324,7 @@ TEST(MusicXmlSuite, AnImportExportsAgainWithTheSamePitches)
     auto pitches = [](CSystemArray& s, int d) {
         std::vector<std::pair<int, int>> out;
         for (const Slot& c : Ordinary(Voice(s, d)))
-            for (const Note& n : c.notes)
-                out.emplace_back(n.pitch, n.course);
+            for (const Note& n : c.notes) out.emplace_back(n.pitch, n.course);
         return out;
     };
     for (const char* file : {"01a-Pitches-Pitches.xml", "01b-Pitches-Intervals.xml", "21b-Chords-TwoNotes.xml",

@@ -89,8 +89,7 @@ inline std::vector<std::string> Chords(const std::vector<Slot>& voice)
     for (const Slot& s : voice) {
         if ((s.flags & 3) != 0) continue;
         std::string t;
-        for (const Note& n : s.notes)
-            t += (t.empty() ? "" : " ") + std::to_string(n.pitch);
+        for (const Note& n : s.notes) t += (t.empty() ? "" : " ") + std::to_string(n.pitch);
         out.push_back(t.empty() ? "r" : t);
     }
     return out;
@@ -99,8 +98,7 @@ inline std::vector<std::string> Chords(const std::vector<Slot>& voice)
 inline int BarLines(const std::vector<Slot>& voice, WORD flags)
 {
     int n = 0;
-    for (const Slot& s : voice)
-        n += s.flags == flags;
+    for (const Slot& s : voice) n += s.flags == flags;
     return n;
 }
 
@@ -141,8 +139,7 @@ inline std::vector<Slot> Ordinary(const std::vector<Slot>& voice)
 inline int TotalTicks(const std::vector<Slot>& voice)
 {
     int t = 0;
-    for (const Slot& s : voice)
-        t += s.ticks;
+    for (const Slot& s : voice) t += s.ticks;
     return t;
 }
 

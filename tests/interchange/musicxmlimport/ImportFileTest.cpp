@@ -100,8 +100,7 @@ TEST(MusicXmlImportFile, OneInstrumentPerPartInPartListOrderWithItsProgram)
     EXPECT_EQ(s.m_definitions.GetAt(1)->m_midi.m_program, 0) << "201 is no program";
     EXPECT_EQ(s.m_definitions.GetAt(1)->m_midi.m_patchName, CString(GeneralMidiProgramName(0)));
     EXPECT_EQ(s.m_definitions.GetAt(2)->m_midi.m_program, 0) << "none named";
-    for (CInstrumentDlg* d : s.m_definitions)
-        EXPECT_EQ(d->GetStaffCount(), 1);
+    for (CInstrumentDlg* d : s.m_definitions) EXPECT_EQ(d->GetStaffCount(), 1);
     // The parts go to their instruments, not to the order they stand in.
     EXPECT_EQ(Chords(Voice(s, 0)), (std::vector<std::string>{"43", "43"}));
     EXPECT_EQ(Measures(Voice(s, 0)), 2);
@@ -287,8 +286,7 @@ std::string NoteXml(const std::string& step, int octave, int duration, const std
 {
     std::string s = "<note>" + extra + "<pitch><step>" + step + "</step><octave>" + std::to_string(octave) +
                     "</octave></pitch><duration>" + std::to_string(duration) + "</duration><type>" + type + "</type>";
-    for (int d = 0; d < dots; ++d)
-        s += "<dot/>";
+    for (int d = 0; d < dots; ++d) s += "<dot/>";
     return s + "</note>";
 }
 
@@ -382,8 +380,7 @@ TEST(MusicXmlImportFile, LongerValuesThanOneChordHoldsBecomeTiedChords)
         EXPECT_EQ(Chords(v), c.chords);
         EXPECT_EQ(Ticks(v), c.ticks);
         std::vector<bool> tied;
-        for (const Slot& s : Ordinary(v))
-            tied.push_back(!s.notes.empty() && s.notes.front().tied);
+        for (const Slot& s : Ordinary(v)) tied.push_back(!s.notes.empty() && s.notes.front().tied);
         EXPECT_EQ(tied, c.tied);
     }
 }
@@ -427,6 +424,5 @@ TEST(MusicXmlImportFile, KeysAndTemposChangeWhereTheFileChangesThem)
     EXPECT_EQ(chords[0].notes.at(0).step, CKey(2, true).PitchToStep(70)) << "B flat in B flat major";
     EXPECT_EQ(chords[2].notes.at(0).step, CKey(1, false).PitchToStep(78)) << "F sharp in G major";
     EXPECT_TRUE(chords[1].Has(MetaType::Tempo));
-    for (const Slot& x : Ordinary(Voice(s, 1)))
-        EXPECT_FALSE(x.Has(MetaType::Tempo)) << "the tempo is the first part's";
+    for (const Slot& x : Ordinary(Voice(s, 1))) EXPECT_FALSE(x.Has(MetaType::Tempo)) << "the tempo is the first part's";
 }

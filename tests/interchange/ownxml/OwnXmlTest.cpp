@@ -4,10 +4,10 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Files.h"
 #include "framework/xmlwriter/XMLWriter.h"
-#include "support/XmlLint.h"
 #include "support/DefaultInstrument.h"
 #include "support/PlktoolRun.h"
 #include "support/TabSections.h"
+#include "support/XmlLint.h"
 #include "support/XmlMarkup.h"
 
 #include <gtest/gtest.h>
@@ -73,15 +73,21 @@ TEST(OwnXmlMeasures, ChordsNotesRestsAndBarLines)
     const std::string expected =
         "<measure>"
         "<chord flag-group=\"open\" duration=\"16\">"
-        "<note pitch=\"" + std::to_string(g + 2) + "\"><tab string=\"0\" fret=\"2\">c</tab></note>"
-        "<note pitch=\"" + std::to_string(v.tab().GetOpenPitch(2) + 23) + "\"><tab string=\"2\" fret=\"0\">a</tab></note>"
+        "<note pitch=\"" +
+        std::to_string(g + 2) +
+        "\"><tab string=\"0\" fret=\"2\">c</tab></note>"
+        "<note pitch=\"" +
+        std::to_string(v.tab().GetOpenPitch(2) + 23) +
+        "\"><tab string=\"2\" fret=\"0\">a</tab></note>"
         "</chord>"
         "<chord duration=\"8\"><note><rest/></note>"
         "<lyric default-y=\"-80\" number=\"1\"><syllabic>single</syllabic><text>la</text></lyric></chord>"
         "</measure><measure number=\"2\">"
         "<barline location=\"left\"><bar-style color=\"red\">regular</bar-style></barline>"
         "<chord flag-group=\"open\" duration=\"16\">"
-        "<note pitch=\"" + std::to_string(v.tab().GetOpenPitch(1) + 24) + "\" type=\"melody\" visible=\"false\">"
+        "<note pitch=\"" +
+        std::to_string(v.tab().GetOpenPitch(1) + 24) +
+        "\" type=\"melody\" visible=\"false\">"
         "<tab string=\"1\" fret=\"1\">b</tab></note></chord>"
         "<barline location=\"right\"><bar-style>light-heavy</bar-style></barline>"
         "</measure>";
@@ -98,9 +104,12 @@ TEST(OwnXmlMeasures, ChordAttributesFromFlagsRhythmAndStrum)
     };
     const Case cases[] = {
         {2 << 4, 3, 0, "end-group=\"true\" flag-group=\"open\" duration=\"16\""},
-        {(3 << 4) | 0x80, 1, 1, "tie-group=\"true\" flag-direction=\"reverse\" flag-group=\"open\" duration=\"64\" strum=\"down\""},
-        {(5 << 4) | (11 << 8), 3 | 8, 2, "font-size=\"smaller\" bracketted=\"both\" flag-group=\"open\" duration=\"24\" strum=\"up\""},
-        {(6 << 4) | (1 << 8), 3, 15, "font-size=\"bigger\" visible=\"false\" flag-group=\"open\" duration=\"16\" strum=\"up\""},
+        {(3 << 4) | 0x80, 1, 1,
+         "tie-group=\"true\" flag-direction=\"reverse\" flag-group=\"open\" duration=\"64\" strum=\"down\""},
+        {(5 << 4) | (11 << 8), 3 | 8, 2,
+         "font-size=\"smaller\" bracketted=\"both\" flag-group=\"open\" duration=\"24\" strum=\"up\""},
+        {(6 << 4) | (1 << 8), 3, 15,
+         "font-size=\"bigger\" visible=\"false\" flag-group=\"open\" duration=\"16\" strum=\"up\""},
         // 64 ticks (an eighth triplet) write 5: the unit is 12 ticks.
         {15 << 8, 4 | (1 << 4), 0, "tremolo=\"4\" flag-group=\"open\" duration=\"5\""},
         {7 << 8, 3, 0, "default-x=\"-10\" flag-group=\"open\" duration=\"16\""},
@@ -127,13 +136,17 @@ TEST(OwnXmlMeasures, NotationsInTheOwnVocabulary)
         {17, 0, 0, "<ornaments><other-ornament type=\"accent\"/></ornaments><articulations><accent/></articulations>"},
         {3, 0, 0, "<ornaments><other-ornament/></ornaments>"},
         {0, 0xA7, 0, "<technical><pluck placement=\"below\" default-x=\"-10\">medius</pluck></technical>"},
-        {0, 0x5A, 0, "<technical><pluck default-x=\"10\" placement=\"below\">index</pluck><fingering>0</fingering></technical>"},
+        {0, 0x5A, 0,
+         "<technical><pluck default-x=\"10\" placement=\"below\">index</pluck><fingering>0</fingering></technical>"},
         {0, 0x06, 0, "<technical></technical>"},
-        {0, 0, 0x5B, "<slur type=\"start\" number=\"1\" direction=\"descending\" horizontal_steps=\"4\" vertical_steps=\"3\"/>"},
-        {0, 0, 0x0480, "<slur type=\"start\" number=\"1\" placement=\"above\" horizontal_steps=\"1\" vertical_steps=\"0\"/>"
-                       "<slide type=\"start\" line-type=\"straight\"/>"},
-        {0, 0, 0x7600, "<technical><bend><bend-alter>-1</bend-alter></bend></technical>"
-                       "<articulations><liaison type=\"verticalbar\"/></articulations>"},
+        {0, 0, 0x5B,
+         "<slur type=\"start\" number=\"1\" direction=\"descending\" horizontal_steps=\"4\" vertical_steps=\"3\"/>"},
+        {0, 0, 0x0480,
+         "<slur type=\"start\" number=\"1\" placement=\"above\" horizontal_steps=\"1\" vertical_steps=\"0\"/>"
+         "<slide type=\"start\" line-type=\"straight\"/>"},
+        {0, 0, 0x7600,
+         "<technical><bend><bend-alter>-1</bend-alter></bend></technical>"
+         "<articulations><liaison type=\"verticalbar\"/></articulations>"},
     };
     for (const Case& c : cases) {
         Voice v;
@@ -142,7 +155,8 @@ TEST(OwnXmlMeasures, NotationsInTheOwnVocabulary)
         // The far end of a slur, so that its stop has a chord to go to.
         v.Add(Chord(v.tab(), 3, {{0, 0}}))->groupIndex = 1;
         const std::string m = Measures(v.chords, v.tab());
-        const std::string note = "<tab string=\"0\" fret=\"0\">a</tab><notations>" + std::string(c.notations) + "</notations>";
+        const std::string note =
+            "<tab string=\"0\" fret=\"0\">a</tab><notations>" + std::string(c.notations) + "</notations>";
         EXPECT_NE(m.find(note), std::string::npos) << m;
     }
 }
@@ -186,8 +200,9 @@ TEST(OwnXmlMeasures, ASlurEndingInTheNextSystemKeepsItsStart)
     v.Add(Chord(v.tab(), 3, {{0, 0}, {1, 0, 0, 0, 0x81}}));
     v.Add(Chord(v.tab(), 3, {{0, 1}}));
     const std::string m = Measures(v.chords, v.tab());
-    EXPECT_NE(m.find("<slur type=\"start\" number=\"2\" placement=\"above\" horizontal_steps=\"2\" vertical_steps=\"0\"/>"),
-              std::string::npos)
+    EXPECT_NE(
+        m.find("<slur type=\"start\" number=\"2\" placement=\"above\" horizontal_steps=\"2\" vertical_steps=\"0\"/>"),
+        std::string::npos)
         << m;
     EXPECT_EQ(Count(m, "type=\"stop\""), 0u);
 }
@@ -211,8 +226,12 @@ void BuildDocument(CPellarkDoc& doc)
         s->m_titleBlock.m_text = k ? CString("Galliard") : CString(u"Pavan \u2013 \"first\"");
         CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG(), "Lute <in G>");
         const CTabInstrument& t = lute->m_tab;
-        std::vector<nChord*> one = {Chord(t, 3, {{0, 2, 0x18}, {2, 0, 0, 0, 0x81}, {8, 0}}), Chord(t, 3, {}), Bar(17),
-                                    Chord(t, 4, {{1, 3}}), Chord(t, 4, {{3, 5, 0, 0x21}}), Bar(145)};
+        std::vector<nChord*> one = {Chord(t, 3, {{0, 2, 0x18}, {2, 0, 0, 0, 0x81}, {8, 0}}),
+                                    Chord(t, 3, {}),
+                                    Bar(17),
+                                    Chord(t, 4, {{1, 3}}),
+                                    Chord(t, 4, {{3, 5, 0, 0x21}}),
+                                    Bar(145)};
         one[0]->events.Add(new CMetaEvent(MetaType::Lyric, "Al-", 0, 0, 0));
         one[1]->events.Add(new CMetaEvent(MetaType::Caption, "dolce & piano", 0, 0, 0));
         one[3]->events.Add(new CMetaEvent(MetaType::Fermata, "", 0, 0, 0));
@@ -325,16 +344,15 @@ TEST(OwnXmlDocument, SectionFrame)
     XMLWriter w(kOwnXmlFormat);
     w.OpenInMemory();
     WriteSectionXml(w, s);
-    EXPECT_EQ(fixtures::Markup(w.GetText()),
-              "<section index=\"1\"><section-header>"
-              "<section-text type=\"title\"></section-text>"
-              "<section-text type=\"comment\">two lines</section-text>"
-              "<section-text type=\"author\">Anon</section-text></section-header>"
-              "<instrumentlist></instrumentlist>"
-              "<section-defaults><time><beats>3</beats><beat-type>4</beat-type></time>"
-              "<sound tempo=\"33554532\"/><movement>Largo</movement>"
-              "<key alterations=\"2\" type=\"sharp\"/></section-defaults>"
-              "<systems></systems></section>");
+    EXPECT_EQ(fixtures::Markup(w.GetText()), "<section index=\"1\"><section-header>"
+                                             "<section-text type=\"title\"></section-text>"
+                                             "<section-text type=\"comment\">two lines</section-text>"
+                                             "<section-text type=\"author\">Anon</section-text></section-header>"
+                                             "<instrumentlist></instrumentlist>"
+                                             "<section-defaults><time><beats>3</beats><beat-type>4</beat-type></time>"
+                                             "<sound tempo=\"33554532\"/><movement>Largo</movement>"
+                                             "<key alterations=\"2\" type=\"sharp\"/></section-defaults>"
+                                             "<systems></systems></section>");
 }
 
 TEST(OwnXmlDocument, HeaderFormOfTheSections)

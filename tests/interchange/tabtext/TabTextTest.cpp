@@ -1,6 +1,6 @@
+#include "interchange/tabtext/TabText.h"
 #include "interchange/tabtext/TabImport.h"
 #include "interchange/tabtext/TabProgram.h"
-#include "interchange/tabtext/TabText.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Files.h"
@@ -42,13 +42,12 @@ void BuildFrenchPiece(CPellarkDoc& doc)
     s->m_titleBlock.m_text = "Pavan";
     CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG());
     const CTabInstrument& t = lute->m_tab;
-    tabfix::Build(*s, lute,
-                  {{Chord(t, 3, {{0, 2}, {2, 0}}), Chord(t, 3, {{0, 9}}), Chord(t, 3 | 8, {}), Bar(17),
-                    Chord(t, 4, {{0, 0, 0x18}}), Chord(t, 4, {{1, 3, 0x01}, {7, 0}}), Chord(t, 4, {{2, 4, 0x26}}),
-                    Bar(145), Chord(t, 3 | 8, {{8, 0}, {9, 0}}), Chord(t, 3 | 8, {{4, 10}}),
-                    Chord(t, 3, {{5, 1, 0x09}}), Bar(1)},
-                   {Chord(t, 3, {{3, 5, 0x34}}), Chord(t, 2, {{1, 0, 0x52}, {11, 0}}), Bar(129), Chord(t, 1, {}),
-                    Bar(177)}});
+    tabfix::Build(
+        *s, lute,
+        {{Chord(t, 3, {{0, 2}, {2, 0}}), Chord(t, 3, {{0, 9}}), Chord(t, 3 | 8, {}), Bar(17),
+          Chord(t, 4, {{0, 0, 0x18}}), Chord(t, 4, {{1, 3, 0x01}, {7, 0}}), Chord(t, 4, {{2, 4, 0x26}}), Bar(145),
+          Chord(t, 3 | 8, {{8, 0}, {9, 0}}), Chord(t, 3 | 8, {{4, 10}}), Chord(t, 3, {{5, 1, 0x09}}), Bar(1)},
+         {Chord(t, 3, {{3, 5, 0x34}}), Chord(t, 2, {{1, 0, 0x52}, {11, 0}}), Bar(129), Chord(t, 1, {}), Bar(177)}});
 }
 
 TEST(TabText, FrenchLuteFileIsByteExact)
@@ -71,8 +70,8 @@ TEST(TabText, ItalianTablatureWithEveryRhythmSign)
     const CTabInstrument& t = lute->m_tab;
     tabfix::Build(*s, lute,
                   {{Chord(t, 0, {}), Chord(t, 1, {{0, 3}}), Chord(t, 2, {{0, 10}, {1, 11}, {2, 12}, {3, 3}, {6, 0}}),
-                    Bar(17), Chord(t, 3, {{5, 0, 0x51}}), Chord(t, 4, {{0, 1, 0x62}}), Chord(t, 5, {{1, 2}}),
-                    Bar(49), Chord(t, 6, {}), Chord(t, 7, {{4, 7}})}});
+                    Bar(17), Chord(t, 3, {{5, 0, 0x51}}), Chord(t, 4, {{0, 1, 0x62}}), Chord(t, 5, {{1, 2}}), Bar(49),
+                    Chord(t, 6, {}), Chord(t, 7, {{4, 7}})}});
     CTabProperties options;
     options.italian = true;
     EXPECT_EQ(WriteTabDocument(doc, options).ToUtf8(), Expected("italian.tab"));
@@ -139,13 +138,19 @@ TEST(TabText, ThirteenCoursesWithEightStoppedOnTheLinesWriteWhole)
 {
     // Two-digit frets with two ornament signs each on all eight lines: a
     // line far longer than any fixed field would have held.
-    CInstrumentDlg* lute =
-        tabfix::Instrument(2, 8, {65, 60, 55, 50, 45, 40, 38, 36, 35, 33, 31, 29, 28}, "Theorbo");
+    CInstrumentDlg* lute = tabfix::Instrument(2, 8, {65, 60, 55, 50, 45, 40, 38, 36, 35, 33, 31, 29, 28}, "Theorbo");
     const CTabInstrument& t = lute->m_tab;
     std::unique_ptr<CInstrumentDlg> owner(lute);
     std::unique_ptr<nChord> chord(Chord(t, 4,
-                                        {{0, 20, 0x16}, {1, 21, 0x16}, {2, 22, 0x16}, {3, 23, 0x16}, {4, 24, 0x16},
-                                         {5, 25, 0x16}, {6, 26, 0x16}, {7, 27, 0x16}, {12, 0}}));
+                                        {{0, 20, 0x16},
+                                         {1, 21, 0x16},
+                                         {2, 22, 0x16},
+                                         {3, 23, 0x16},
+                                         {4, 24, 0x16},
+                                         {5, 25, 0x16},
+                                         {6, 26, 0x16},
+                                         {7, 27, 0x16},
+                                         {12, 0}}));
     CString line;
     ASSERT_EQ(WriteChordTabText(chord.get(), t, line, true), 1);
     EXPECT_EQ(line.ToUtf8(), "220&^&`21&^&`22&^&`23&^&`24&^&`25&^&`26&^&`27&^&`13\n");
@@ -280,9 +285,15 @@ TEST(TabProgram, FailuresEndInAMessageAndNoPage)
         // Never set: the user is asked, and "No" starts nothing.
         Answering prompt(kAnswerNo);
         bool chose = false;
-        EXPECT_EQ(RunTabProgram("./", input.string(), [&] { chose = true; return failing.string(); }), "");
+        EXPECT_EQ(RunTabProgram("./", input.string(),
+                                [&] {
+                                    chose = true;
+                                    return failing.string();
+                                }),
+                  "");
         ASSERT_EQ(prompt.messages.size(), 1u);
-        EXPECT_EQ(prompt.messages[0], "Program not found: Tab program path not found: \nDo you want to search for it now?");
+        EXPECT_EQ(prompt.messages[0],
+                  "Program not found: Tab program path not found: \nDo you want to search for it now?");
         EXPECT_FALSE(chose);
     }
     {
@@ -321,7 +332,8 @@ std::string Music(const CSystemArray& s)
             bool bass = false;
             for (const nNotes* n : c->notes) {
                 if (n->course >= lines && std::exchange(bass, true)) continue;
-                out += std::to_string(n->course) + "/" + std::to_string(n->pitch) + "/" + std::to_string(n->ornament) + ",";
+                out += std::to_string(n->course) + "/" + std::to_string(n->pitch) + "/" + std::to_string(n->ornament) +
+                       ",";
             }
         }
     }
@@ -364,9 +376,18 @@ TEST(TabImport, NumberedTablatureReadsBackEveryWayItWasWritten)
         {2, 6, {67, 62, 57, 53, 48, 43, 38}, {{0, 1, 0x51}, {1, 13}, {2, 2, 0x09}, {5, 0, 0x62}}},
         {1, 6, {64, 59, 55, 50, 45, 40}, {{0, 1}, {1, 12}, {4, 10, 0x0A}}},
         // Thirteen courses with eight stopped, each with two ornament signs.
-        {2, 8, {65, 60, 55, 50, 45, 40, 38, 36, 35, 33, 31, 29, 28},
-         {{0, 20, 0x16}, {1, 21, 0x16}, {2, 22, 0x16}, {3, 23, 0x16}, {4, 24, 0x16}, {5, 19, 0x16}, {6, 18, 0x16},
-          {7, 17, 0x16}, {12, 0}}},
+        {2,
+         8,
+         {65, 60, 55, 50, 45, 40, 38, 36, 35, 33, 31, 29, 28},
+         {{0, 20, 0x16},
+          {1, 21, 0x16},
+          {2, 22, 0x16},
+          {3, 23, 0x16},
+          {4, 24, 0x16},
+          {5, 19, 0x16},
+          {6, 18, 0x16},
+          {7, 17, 0x16},
+          {12, 0}}},
     };
     for (const Case& c : cases) {
         CSystemArray s;
@@ -399,8 +420,8 @@ TEST(TabImport, EverySectionOfAFileIsRead)
     options.forcePageBreaks = true;
     std::vector<std::unique_ptr<CSystemArray>> sections;
     std::string error;
-    ASSERT_TRUE(TabImport::ReadTabText(WriteTabDocument(doc, options).ToUtf8(), *doc.GetCurrentSection(), sections,
-                                       &error))
+    ASSERT_TRUE(
+        TabImport::ReadTabText(WriteTabDocument(doc, options).ToUtf8(), *doc.GetCurrentSection(), sections, &error))
         << error;
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(Block(*sections[0]), Block(*doc.m_sections.GetAt(0)));
@@ -487,7 +508,8 @@ TEST(TabImport, ToolMakesANewDocumentFromAFile)
     const std::string tab = (dir / "air.tab").string();
     const std::string music = "\n{Air}\n\n%Line no.1 ===============\nb\n1c a   \nxk     \nb\n%Bar 2\n2\\1a&`     \n"
                               "Q\n{/}\n%End of section\n";
-    const std::string text = "%head\n\n-P \n\n{Book - Anon}\n%Tuning = x\n\n-t\n-n\n\n" + music + "\ne\n%End of document";
+    const std::string text =
+        "%head\n\n-P \n\n{Book - Anon}\n%Tuning = x\n\n-t\n-n\n\n" + music + "\ne\n%End of document";
     WriteFileAtomically(tab, text.data(), text.size());
     const std::string plk = (dir / "air.plk").string();
     fs::remove(plk);

@@ -51,8 +51,7 @@ TEST_F(TrackList, ShowsTheFileAndOneRowATrack)
     ASSERT_EQ(list->columnCount(), 10);
     const QStringList titles = {"Name",    "Instrument", "Size", "Actions", "Tempo",
                                 "Channel", "Signature",  "Key",  "Patch",   "Comments"};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(list->headerItem()->text(i), titles[i]);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->headerItem()->text(i), titles[i]);
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(0)->text(4), "100");
     EXPECT_EQ(list->topLevelItem(0)->text(6), "3/4");

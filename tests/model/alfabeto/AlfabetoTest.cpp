@@ -1,9 +1,9 @@
 #include "model/alfabeto/Alfabeto.h"
 
-#include "support/XmlLint.h"
 #include "framework/core/Version.h"
 #include "framework/xmlwriter/XMLWriter.h"
 #include "model/chords/MetaEvent.h"
+#include "support/XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(AlfabetoChart, ProposedLettersAndTypedLetters)
     for (WORD l = 'D'; l <= 'Z'; ++l) chart.m_chords.Add(Tagged(l, u""));
     EXPECT_EQ(chart.ProposeLetter(), CAlfabeto::kPlusLetter);
 
-    const std::pair<char16_t, WORD> typed[] = {{u'+', 91}, {u'[', 91}, {u'e', 'E'}, {u'Q', 'Q'},
+    const std::pair<char16_t, WORD> typed[] = {{u'+', 91}, {u'[', 91},     {u'e', 'E'}, {u'Q', 'Q'},
                                                {u'1', 0},  {u'\u00e9', 0}, {u'\\', 0}};
     for (auto [ch, letter] : typed) EXPECT_EQ(CAlfabeto::LetterFromTyped(ch), letter) << int(ch);
     EXPECT_EQ(CAlfabeto::GetLetterText(91), CString("+"));
@@ -307,7 +307,8 @@ TEST(AlfabetoXml, ChordsInLetterOrderWithEscapedNames)
         "\t\t<alfabeto size=\"3\" class=\"Italian Baroque\" >"
         "\t\t<alfabeto-font face=\"Times &amp; &lt;Roman&gt;\" size=\"12\" weight=\"light\" style=\"normal\" "
         "charset=\"ANSI\" family=\"Roman\" color=\"#006400\"  />\n"
-        "\n\t\t\t<alfabeto-chord identifier=\"A\" description=\"\xce\x91 \xce\xbc\xce\xb5\xce\xaf\xce\xb6\xcf\x89\xce\xbd\" >"
+        "\n\t\t\t<alfabeto-chord identifier=\"A\" description=\"\xce\x91 "
+        "\xce\xbc\xce\xb5\xce\xaf\xce\xb6\xcf\x89\xce\xbd\" >"
         "\t\t\t<string index=\"0\" pitch=\"80\" fret=\"0\"  />\n"
         "\t\t\t<string index=\"2\" pitch=\"83\" fret=\"1\"  />\n"
         "</alfabeto-chord>\n"

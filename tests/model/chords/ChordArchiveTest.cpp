@@ -217,10 +217,25 @@ TEST(ChordArchive, OldChordTextBecomesChordNameAndIsNotWrittenBack)
     c->Serialize(ar);
     // flags, rhythm, 0 notes, 1 event (new class), effect word, empty text, mark byte.
     const Bytes expected = ByteWriter()
-                               .u16(0).u16(3).u16(0).u16(1)
-                               .newClass("CMetaEvent").str(u"abc").u8(16).i32(0).i32(0).i32(0)
-                               .rect(0, 0, 0, 0).rect(0, 0, 0, 0).i32(0).i32(0).i32(0).i32(0)
-                               .u16(0).str(u"").u8(0)
+                               .u16(0)
+                               .u16(3)
+                               .u16(0)
+                               .u16(1)
+                               .newClass("CMetaEvent")
+                               .str(u"abc")
+                               .u8(16)
+                               .i32(0)
+                               .i32(0)
+                               .i32(0)
+                               .rect(0, 0, 0, 0)
+                               .rect(0, 0, 0, 0)
+                               .i32(0)
+                               .i32(0)
+                               .i32(0)
+                               .i32(0)
+                               .u16(0)
+                               .str(u"")
+                               .u8(0)
                                .b;
     EXPECT_EQ(out, expected);
 }
@@ -238,8 +253,10 @@ TEST(ChordArchive, MarkByteEventRefersToItsChord)
 Bytes NoteBytes(int pitch, int course, bool first)
 {
     ByteWriter w;
-    if (first) w.newClass("nNotes");
-    else w.classRef(1);
+    if (first)
+        w.newClass("nNotes");
+    else
+        w.classRef(1);
     w.u8(pitch).u8(course).u8(0).u8(0).u8(pitch / 2).u8(0).u8(0).u16(0);
     return w.b;
 }

@@ -69,9 +69,8 @@ TEST(MetaEventArchive, ReadsEveryGateAndUpgradesOldEvents)
 
 TEST(MetaEventArchive, LocationFollowsTheValuesFrom916AndStoresIdentically)
 {
-    const Bytes b = EventHead(u"cap", 5, 0x20100, 4, 0)
-                        .rect(1, 2, 3, 4).rect(5, 6, 7, 8).i32(-100).i32(-300).i32(9).i32(10)
-                        .b;
+    const Bytes b =
+        EventHead(u"cap", 5, 0x20100, 4, 0).rect(1, 2, 3, 4).rect(5, 6, 7, 8).i32(-100).i32(-300).i32(9).i32(10).b;
     size_t left = 99;
     const CMetaEvent e = LoadEvent(u"9.16", b, &left);
     EXPECT_EQ(left, 0u);

@@ -99,7 +99,10 @@ TEST(Transpose, DiatonicStepsFollowTheKey)
 }
 
 // A six-course lute: course 0 highest. Tuning values + 23 are pitch codes.
-TestTuning Lute() { return TestTuning({44, 39, 35, 30, 25, 20}); }
+TestTuning Lute()
+{
+    return TestTuning({44, 39, 35, 30, 25, 20});
+}
 
 TEST(Respell, AssignsCoursesFromPitchAndSeparatesSharedCourses)
 {
@@ -160,16 +163,16 @@ TEST(Courses, MovingANoteOneCourseStopsAtTheInstrumentsLimits)
     struct Case {
         int course, pitch, direction, result, courseAfter;
     } cases[] = {
-        {0, 67, -1, 1, 1},        // open course 0 to fret 4 of course 1
-        {5, 43, -1, 0, 5},        // no course after the last
-        {6, 50, -1, 0, 6},        // course number equal to the count
-        {1, 62, -1, 1, 2},        // 62 is fret 4 on course 2 (35 + 23)
-        {1, 57, -1, 0, 1},        // 57 would be a negative fret on course 2
-        {0, 67, 1, 0, 0},         // course 0 has nothing before it
-        {1, 67, 1, 1, 0},         // fret 0 on course 0
-        {1, 66, 1, 0, 1},         // below the open pitch of course 0
-        {2, 0, -1, 0, 2},         // no note
-        {2, 60, 0, 1, 2},         // other directions change nothing
+        {0, 67, -1, 1, 1}, // open course 0 to fret 4 of course 1
+        {5, 43, -1, 0, 5}, // no course after the last
+        {6, 50, -1, 0, 6}, // course number equal to the count
+        {1, 62, -1, 1, 2}, // 62 is fret 4 on course 2 (35 + 23)
+        {1, 57, -1, 0, 1}, // 57 would be a negative fret on course 2
+        {0, 67, 1, 0, 0},  // course 0 has nothing before it
+        {1, 67, 1, 1, 0},  // fret 0 on course 0
+        {1, 66, 1, 0, 1},  // below the open pitch of course 0
+        {2, 0, -1, 0, 2},  // no note
+        {2, 60, 0, 1, 2},  // other directions change nothing
     };
     for (const Case& c : cases) {
         nNotes n;

@@ -60,9 +60,9 @@ void StepwiseSplit(const nChordArray& v, nChordArray& first, nChordArray& second
 std::string Describe(const nChordArray& v)
 {
     std::ostringstream s;
-    s << "min " << v.minTicks << " max " << v.maxTicks << " total " << v.totalTicks << " group " << v.groupTicks
-      << '/' << v.barTicks << '/' << v.groupPos << '/' << int(v.groupCounter) << '/' << v.groupDivisor << '/'
-      << v.groupLength << " metre ";
+    s << "min " << v.minTicks << " max " << v.maxTicks << " total " << v.totalTicks << " group " << v.groupTicks << '/'
+      << v.barTicks << '/' << v.groupPos << '/' << int(v.groupCounter) << '/' << v.groupDivisor << '/' << v.groupLength
+      << " metre ";
     int metreSlot = -2;
     if (!v.metreEvent) metreSlot = -1;
     for (int i = 0; i < v.GetSize(); ++i)
@@ -77,8 +77,7 @@ std::string Describe(const nChordArray& v)
         }
         s << "f " << c->flags << " r " << c->rhythm << " x " << c->extraFlags << " g " << int(c->groupIndex) << " o "
           << c->tickOffset << " p " << c->position << " b " << c->barIndex << " notes";
-        for (const nNotes* n : c->notes.items())
-            s << ' ' << int(n->pitch) << '/' << int(n->options) << '/' << n->links;
+        for (const nNotes* n : c->notes.items()) s << ' ' << int(n->pitch) << '/' << int(n->options) << '/' << n->links;
         s << " events";
         for (const CMetaEvent* e : c->events.items())
             s << ' ' << e->type << '/' << e->value1 << '/' << e->value2 << '/' << e->value3;

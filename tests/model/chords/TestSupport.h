@@ -11,7 +11,11 @@ using Bytes = std::vector<BYTE>;
 
 struct ByteWriter {
     Bytes b;
-    ByteWriter& u8(int v) { b.push_back(static_cast<BYTE>(v)); return *this; }
+    ByteWriter& u8(int v)
+    {
+        b.push_back(static_cast<BYTE>(v));
+        return *this;
+    }
     ByteWriter& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
     ByteWriter& i32(int v)
     {
@@ -41,7 +45,9 @@ struct ByteWriter {
 class TestTuning : public nCourseTuning {
 public:
     explicit TestTuning(std::vector<int> open, int fretted = -1, int bass = -1)
-        : m_open(std::move(open)), m_fretted(fretted < 0 ? static_cast<int>(m_open.size()) : fretted), m_bass(bass) {}
+        : m_open(std::move(open)), m_fretted(fretted < 0 ? static_cast<int>(m_open.size()) : fretted), m_bass(bass)
+    {
+    }
     int CourseCount() const override { return m_fretted; }
     int TotalCourseCount() const override { return static_cast<int>(m_open.size()); }
     int OpenPitch(int course) const override
@@ -56,7 +62,11 @@ public:
         }
         return -1;
     }
-    int FindBassCourse(int root) const override { (void)root; return m_bass; }
+    int FindBassCourse(int root) const override
+    {
+        (void)root;
+        return m_bass;
+    }
 
 private:
     std::vector<int> m_open;

@@ -11,16 +11,16 @@ TEST(Duration, ValueDotAndTuplet)
         int rhythm;
         int ticks;
     } cases[] = {
-        {3, 192},                          // quarter
-        {3 | 0x08, 288},                   // dotted quarter
-        {0, 1536},                         // breve
-        {7, 12},                           // sixty-fourth
-        {4 | 0x10, 64},                    // triplet eighth
-        {5 | 0x20, 38},                    // quintuplet sixteenth
-        {5 | 0x20 | 0x1000, 40},           // ... the group's first takes the remainder
-        {4 | 0x20, 76},                    // 4 * 96 / 5
+        {3, 192},                // quarter
+        {3 | 0x08, 288},         // dotted quarter
+        {0, 1536},               // breve
+        {7, 12},                 // sixty-fourth
+        {4 | 0x10, 64},          // triplet eighth
+        {5 | 0x20, 38},          // quintuplet sixteenth
+        {5 | 0x20 | 0x1000, 40}, // ... the group's first takes the remainder
+        {4 | 0x20, 76},          // 4 * 96 / 5
         {4 | 0x20 | 0x1000, 80},
-        {3 | 0x30, 219},                   // septuplet quarter: 8 * 192 / 7
+        {3 | 0x30, 219}, // septuplet quarter: 8 * 192 / 7
         // Codes 10 to 15 are not in the table: no tuplet.
         {3 | 0xA0, 192},
         {3 | 0xF0 | 0x1000, 192},
@@ -89,8 +89,8 @@ nChordArray* Voice(std::initializer_list<nChord*> slots)
 
 TEST(TimingPass, PositionsBarOffsetsAndTotals)
 {
-    std::unique_ptr<nChordArray> v(Voice({MakeChord(3, {60}), MakeChord(2, {62}), MakeChord(3, {64}), MakeBar(),
-                                          MakeChord(1, {65}), MakeBar()}));
+    std::unique_ptr<nChordArray> v(
+        Voice({MakeChord(3, {60}), MakeChord(2, {62}), MakeChord(3, {64}), MakeBar(), MakeChord(1, {65}), MakeBar()}));
     v->RebuildTiming(4, 4);
     const int expected[] = {0, 192, 576, 768, 768, 1536};
     ASSERT_EQ(v->GetSize(), 6);
@@ -187,9 +187,8 @@ TEST(TimingPass, MetreChangeTakesItsEventAndLostEventsFallBackToTheDefault)
         return c;
     };
     // 2 quarters, change to 2/4, 3 quarters: one automatic bar line after two.
-    std::unique_ptr<nChordArray> v(
-        Voice({MakeChord(3, {60}), MakeChord(3, {60}), metreChange(true, 2, 4), MakeChord(3, {60}),
-               MakeChord(3, {60}), MakeChord(3, {60})}));
+    std::unique_ptr<nChordArray> v(Voice({MakeChord(3, {60}), MakeChord(3, {60}), metreChange(true, 2, 4),
+                                          MakeChord(3, {60}), MakeChord(3, {60}), MakeChord(3, {60})}));
     v->RebuildTiming(4, 4);
     ASSERT_NE(v->metreEvent, nullptr);
     EXPECT_EQ(v->metreEvent->value2, 2);
@@ -197,9 +196,8 @@ TEST(TimingPass, MetreChangeTakesItsEventAndLostEventsFallBackToTheDefault)
     EXPECT_TRUE(v->GetAt(5)->IsBareBar());
 
     // Without its event the pass goes on under the default metre.
-    std::unique_ptr<nChordArray> w(
-        Voice({MakeChord(3, {60}), metreChange(false, 0, 0), MakeChord(3, {60}), MakeChord(3, {60}),
-               MakeChord(3, {60}), MakeChord(3, {60})}));
+    std::unique_ptr<nChordArray> w(Voice({MakeChord(3, {60}), metreChange(false, 0, 0), MakeChord(3, {60}),
+                                          MakeChord(3, {60}), MakeChord(3, {60}), MakeChord(3, {60})}));
     w->RebuildTiming(3, 4);
     EXPECT_EQ(w->metreEvent, nullptr);
     EXPECT_EQ(w->totalTicks, 5 * 192);
@@ -235,7 +233,8 @@ TEST(TimingPass, SkippedChordsTakeThePositionOnly)
 
 TEST(RhythmEdits, ShiftRhythmKeepsDotAndTupletAndNeverTouchesTheLastSlot)
 {
-    std::unique_ptr<nChordArray> v(Voice({MakeChord(3 | 0x08 | 0x10 | 0x1000, {60}), MakeChord(7, {60}), MakeChord(3, {60})}));
+    std::unique_ptr<nChordArray> v(
+        Voice({MakeChord(3 | 0x08 | 0x10 | 0x1000, {60}), MakeChord(7, {60}), MakeChord(3, {60})}));
     v->ShiftRhythm(0, 3, true);
     EXPECT_EQ(v->GetAt(0)->rhythm, 4 | 0x08 | 0x10);
     EXPECT_EQ(v->GetAt(1)->rhythm, 7);
@@ -256,7 +255,8 @@ TEST(RhythmEdits, SetTupletMergesFollowingRestsThenSetsTheRange)
 
 TEST(RhythmEdits, DottedPairsAlternate)
 {
-    std::unique_ptr<nChordArray> v(Voice({MakeChord(4, {60}), MakeChord(4, {62}), MakeChord(4, {64}), MakeChord(4, {65}), MakeChord(3)}));
+    std::unique_ptr<nChordArray> v(
+        Voice({MakeChord(4, {60}), MakeChord(4, {62}), MakeChord(4, {64}), MakeChord(4, {65}), MakeChord(3)}));
     v->ApplyDottedPairs(0, 4);
     EXPECT_EQ(v->GetAt(0)->rhythm, 4 | 0x08);
     EXPECT_EQ(v->GetAt(1)->rhythm, 5);

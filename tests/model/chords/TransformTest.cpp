@@ -22,9 +22,12 @@ std::string Names(const nChordArray& seq)
 {
     std::string s;
     for (const nChord* c : seq.items()) {
-        if (!c) s += '_';
-        else if (c->notes.IsEmpty()) s += '.';
-        else s += static_cast<char>('A' + c->notes[0]->pitch - 60);
+        if (!c)
+            s += '_';
+        else if (c->notes.IsEmpty())
+            s += '.';
+        else
+            s += static_cast<char>('A' + c->notes[0]->pitch - 60);
     }
     return s;
 }

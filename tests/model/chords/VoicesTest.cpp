@@ -132,10 +132,10 @@ TEST(Voice, KeyChangesApplyInOrderAndSlotsWithoutTheirEventAreSkipped)
     nChord* bar = MakeBar(1 | 8);
     bar->events.Add(new CMetaEvent(9, CString(), 0, 2, 3 | 0x10));
     v.Add(bar);
-    v.Add(MakeBar(1 | 8));     // lost its event
+    v.Add(MakeBar(1 | 8)); // lost its event
     nChord* special = new nChord;
     special->flags = 2 | 0x90;
-    v.Add(special);            // lost its event too
+    v.Add(special); // lost its event too
     nChord* special2 = new nChord;
     special2->flags = 2 | 0x90;
     special2->events.Add(new CMetaEvent(9, CString(), 0, 1, 2));
@@ -321,8 +321,10 @@ std::string VoiceText(const nChordArray& v)
     std::string s;
     for (const nChord* c : v.items()) {
         if (!s.empty()) s += ' ';
-        if (!c) s += '_';
-        else if (c->IsBarLine()) s += '|';
+        if (!c)
+            s += '_';
+        else if (c->IsBarLine())
+            s += '|';
         else {
             s += c->notes.IsEmpty() ? 'r' : 'c';
             s += static_cast<char>('0' + c->ValueCode());
@@ -601,7 +603,7 @@ TEST(Import, AppendImportedNoteBuildsChordsAndLyrics)
     nChordArray v;
     v.AppendImportedNote(0, 60, 0, CString("la"), key);
     v.AppendImportedNote(0, 64, 1, CString(), key);
-    v.AppendImportedNote(288, 10, 2, CString(), key); // closes the first chord, a low pitch
+    v.AppendImportedNote(288, 10, 2, CString(), key);  // closes the first chord, a low pitch
     v.AppendImportedNote(5000, 70, 0, CString(), key); // too long: ignored
     ASSERT_EQ(v.GetSize(), 2);
     EXPECT_EQ(v[0]->rhythm, 3 | 0x08);
@@ -704,9 +706,9 @@ TEST(Helpers, MarkVoiceSplitMarksWhereTheVoiceCrossesTheLimit)
     v.Add(ChordOnCourses({2, 4}, 0x01)); // across it: keeps the side
     v.Add(MakeChord(3));                 // a rest
     v.Add(MakeBar(static_cast<WORD>(1 | 0x80 | (3 << 2))));
-    v.Add(ChordOnCourses({1}, 0x800));   // above again: marked; a link without low byte stays
+    v.Add(ChordOnCourses({1}, 0x800)); // above again: marked; a link without low byte stays
     v.Add(ChordOnCourses({0}, 0x81));
-    v[0]->flags = 0x80;                  // an old mark is cleared
+    v[0]->flags = 0x80; // an old mark is cleared
     v[3]->flags = 0x80;
 
     v.MarkVoiceSplit(3, 0);

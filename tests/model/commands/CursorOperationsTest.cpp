@@ -16,20 +16,20 @@ TEST(CursorByBar, Scenarios)
         bool backwards;
         int to;
     } cases[] = {
-        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 4, true, 1},   // just before the previous bar line
-        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 4, false, 5},  // onto the next bar line
-        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 5, false, 5},  // already on one: stays
-        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 6, false, 6},  // no bar line after: the last index
-        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 2, true, -1},  // no bar line before it
+        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 4, true, 1},  // just before the previous bar line
+        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 4, false, 5}, // onto the next bar line
+        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 5, false, 5}, // already on one: stays
+        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 6, false, 6}, // no bar line after: the last index
+        {"0/0:3 0/0:3 | 0/0:3 0/0:3 | 0/0:3", 2, true, -1}, // no bar line before it
         {"0/0:3 0/0:3 | 0/0:3", 1, true, -1},
         {"0/0:3 0/0:3 | 0/0:3", 0, true, -1},
-        {"0/0:3 _ 0/0:3", 2, true, -1},                      // empty slots are no bar lines
+        {"0/0:3 _ 0/0:3", 2, true, -1}, // empty slots are no bar lines
         {"0/0:3 0/0:3 | 0/0:3", 3, false, 3},
-        {"0/0:3 0/0:3 | 0/0:3", 4, true, 3},                 // past the end: one back
+        {"0/0:3 0/0:3 | 0/0:3", 4, true, 3}, // past the end: one back
         {"0/0:3 0/0:3 | 0/0:3", 4, false, 3},
         {"", 0, false, -1},
         {"0/0:3 | 0/0:3", -1, false, 1},
-        {"0/0:3 | 0/0:3", -1, true, -1},                     // already before the first slot
+        {"0/0:3 | 0/0:3", -1, true, -1}, // already before the first slot
         {"", -1, true, -1},
     };
     for (const Case& c : cases) {
@@ -131,7 +131,10 @@ TEST(NoteSign, ActionEventAndGlyphGoToTheirEditors)
     int fret = -1;
     bool tab = false;
     int glyphs = 0;
-    SetCursorEditHooks({[&](nChord&, int f, bool t) { fret = f, tab = t; return 7; },
+    SetCursorEditHooks({[&](nChord&, int f, bool t) {
+                            fret = f, tab = t;
+                            return 7;
+                        },
                         [&](nChord&, nNotes& n, bool) { glyphs += n.course; }, nullptr});
     EXPECT_EQ(ApplyNoteSignAtCursor(s.Part(), 6), 7);
     EXPECT_EQ(fret, 3);

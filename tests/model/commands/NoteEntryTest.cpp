@@ -99,7 +99,7 @@ struct NotationCase {
     int accidentals;
     bool flats;
     int transposition;
-    int pitch; // MIDI pitch entered
+    int pitch;   // MIDI pitch entered
     int options; // a written sign against the key's spelling sets bit 2
 };
 
@@ -251,11 +251,8 @@ TEST(ChordAtCursor, DeleteScenarios)
         int result;
         const char* after;
     } cases[] = {
-        {1, 1, "0/0:3 |"},
-        {0, 1, "1/1:3 |"},
-        {-1, 1, "0/0:3 1/1:3 |"},
-        {3, 0, "0/0:3 1/1:3 |"},
-        {7, 0, "0/0:3 1/1:3 |"},
+        {1, 1, "0/0:3 |"},       {0, 1, "1/1:3 |"},       {-1, 1, "0/0:3 1/1:3 |"},
+        {3, 0, "0/0:3 1/1:3 |"}, {7, 0, "0/0:3 1/1:3 |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cursor);

@@ -63,15 +63,21 @@ public:
     std::vector<std::string> captions;
 };
 
-inline int OpenPitch(const CInstrumentDlg& d, int course) { return d.m_tab.GetOpenPitch(course) + 23; }
+inline int OpenPitch(const CInstrumentDlg& d, int course)
+{
+    return d.m_tab.GetOpenPitch(course) + 23;
+}
 
 inline nChord* ParseSlot(const CInstrumentDlg& d, const std::string& token)
 {
     if (token == "_") return nullptr;
     auto* c = new nChord;
-    if (token == "|") c->flags = nChord::kPlainBar;
-    else if (token == "!") c->flags = nChord::kBareBar;
-    else if (token == "S") c->flags = 2;
+    if (token == "|")
+        c->flags = nChord::kPlainBar;
+    else if (token == "!")
+        c->flags = nChord::kBareBar;
+    else if (token == "S")
+        c->flags = 2;
     if (c->flags) return c;
     const size_t colon = token.find(':');
     c->rhythm = static_cast<WORD>(std::stoi(token.substr(colon + 1)));
@@ -102,10 +108,14 @@ inline std::string Text(const CInstrumentDlg& d, const nChordArray& voice)
     std::string out;
     for (const nChord* c : voice) {
         if (!out.empty()) out += ' ';
-        if (!c) out += '_';
-        else if (c->flags == nChord::kPlainBar) out += '|';
-        else if (c->flags == nChord::kBareBar) out += '!';
-        else if (c->Kind() != 0) out += 'S';
+        if (!c)
+            out += '_';
+        else if (c->flags == nChord::kPlainBar)
+            out += '|';
+        else if (c->flags == nChord::kBareBar)
+            out += '!';
+        else if (c->Kind() != 0)
+            out += 'S';
         else {
             std::string notes;
             for (const nNotes* n : c->notes) {

@@ -25,7 +25,9 @@ struct TaggedSection {
         for (CStaveArray* sys : s) {
             if (!out.empty()) out += ' ';
             const nChordArray& v = sys->GetAt(0)->m_voice1;
-            out += v.IsEmpty() ? "-" : std::to_string(v.GetAt(0)->notes.GetAt(0)->pitch - OpenPitch(*s.GetDefinition(0), v.GetAt(0)->notes.GetAt(0)->course));
+            out += v.IsEmpty() ? "-"
+                               : std::to_string(v.GetAt(0)->notes.GetAt(0)->pitch -
+                                                OpenPitch(*s.GetDefinition(0), v.GetAt(0)->notes.GetAt(0)->course));
         }
         return out;
     }
@@ -38,10 +40,10 @@ TEST(DeleteSystem, Scenarios)
         const char* after;
         int currentAfter;
     } cases[] = {
-        {3, 2, "0 1", 1},   // the last system: the index follows the new last one
-        {3, 1, "0 2", 0},   // the index moves back by one
+        {3, 2, "0 1", 1}, // the last system: the index follows the new last one
+        {3, 1, "0 2", 0}, // the index moves back by one
         {3, 0, "1 2", 0},
-        {1, 0, "-", 0},     // a lone system is emptied, not removed
+        {1, 0, "-", 0}, // a lone system is emptied, not removed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -390,7 +392,14 @@ TEST(SectionProperties, CancelChangesNothingAndValuesAreBounded)
     CSystemArray s;
     s.m_tempoWord = 0x03000050;
     bool reset = false;
-    EXPECT_EQ(EditSectionProperties(s, [](SectionProperties& v, bool&) { v.tempo = 1; return false; }, reset), 0);
+    EXPECT_EQ(EditSectionProperties(
+                  s,
+                  [](SectionProperties& v, bool&) {
+                      v.tempo = 1;
+                      return false;
+                  },
+                  reset),
+              0);
     EXPECT_EQ(s.m_tempoWord, 0x03000050u);
     const SectionProperties shown = GetSectionProperties(s);
     EXPECT_EQ(shown.tempo, 0x50);
@@ -501,8 +510,10 @@ TEST(InstrumentProperties, RetuningMusicAsksAndYesRespellsTheFingerings)
         const nNotes* n = voice.GetAt(0)->notes.GetAt(0);
         EXPECT_EQ(n->pitch, 69);
         // No keeps the note on its course; Yes finds it a course of the new tuning.
-        if (answer == kAnswerNo) EXPECT_EQ(Text(d, voice), "1/5:3 |");
-        else EXPECT_EQ(Text(d, voice), "0/2:3 |");
+        if (answer == kAnswerNo)
+            EXPECT_EQ(Text(d, voice), "1/5:3 |");
+        else
+            EXPECT_EQ(Text(d, voice), "0/2:3 |");
         EXPECT_TRUE(d.m_voice1.IsEmpty());
     }
 }
@@ -513,11 +524,9 @@ TEST(BarRange, CopiesFromTheStartOfTheFirstBarToTheStartOfTheEndBar)
         int first, end;
         const char* copied;
     } cases[] = {
-        {1, 2, "0/0:3 0/1:3 |"},
-        {2, 3, "0/2:3 |"},
-        {2, 4, "0/2:3 | 0/3:3 0/4:3 |"},
-        {3, 9, "0/3:3 0/4:3 |"},      // past the last bar: to the end
-        {2, 2, "1/1:3"},              // nothing between: the target is left alone
+        {1, 2, "0/0:3 0/1:3 |"}, {2, 3, "0/2:3 |"}, {2, 4, "0/2:3 | 0/3:3 0/4:3 |"},
+        {3, 9, "0/3:3 0/4:3 |"}, // past the last bar: to the end
+        {2, 2, "1/1:3"},         // nothing between: the target is left alone
         {3, 2, "1/1:3"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-#include "framework/xmlwriter/XMLWriter.h"
 #include "model/export/MetaEventXml.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include "support/XmlMarkup.h"
 
@@ -30,8 +30,7 @@ TEST(MetaEventXml, ElementsByType)
         int v1, v2, v3;
         const char* xml;
     } cases[] = {
-        {0, "la", 0, 0, 0,
-         R"(<lyric default-y="-80" number="1"><syllabic>single</syllabic><text>la</text></lyric>)"},
+        {0, "la", 0, 0, 0, R"(<lyric default-y="-80" number="1"><syllabic>single</syllabic><text>la</text></lyric>)"},
         {0, "a<b&c", 7, 7, 7,
          R"(<lyric default-y="-80" number="1"><syllabic>single</syllabic><text>a&lt;b&amp;c</text></lyric>)"},
         {2, "", 65, 0, 0, "<alfabeto>A</alfabeto>"},

@@ -1,5 +1,5 @@
-#include "framework/xmlwriter/XMLWriter.h"
 #include "model/export/PartXml.h"
+#include "framework/xmlwriter/XMLWriter.h"
 
 #include "support/XmlMarkup.h"
 
@@ -64,9 +64,8 @@ TEST(PartXml, EveryStaffHoldsTheFirstVoice)
     XMLWriter w;
     w.OpenInMemory();
     WritePartXml(part, 2, w);
-    EXPECT_EQ(Markup(w.GetText()),
-              R"(<stave InstrumentID="3"><staff index="1"><measures slots="2"/></staff>)"
-              R"(<staff index="2"><measures slots="2"/></staff></stave>)");
+    EXPECT_EQ(Markup(w.GetText()), R"(<stave InstrumentID="3"><staff index="1"><measures slots="2"/></staff>)"
+                                   R"(<staff index="2"><measures slots="2"/></staff></stave>)");
     ASSERT_EQ(stub.voices.size(), 2u);
     EXPECT_EQ(stub.voices[1], &part.m_voice1);
     EXPECT_EQ(stub.tabs[1], nullptr);

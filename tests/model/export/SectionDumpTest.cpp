@@ -1,5 +1,5 @@
-#include "framework/core/Files.h"
 #include "model/export/SectionDump.h"
+#include "framework/core/Files.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,10 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-void Append(Bytes& b, std::initializer_list<BYTE> bytes) { b.insert(b.end(), bytes); }
+void Append(Bytes& b, std::initializer_list<BYTE> bytes)
+{
+    b.insert(b.end(), bytes);
+}
 
 Bytes WideString(const char* ascii)
 {
@@ -24,15 +27,15 @@ Bytes WideString(const char* ascii)
 Bytes TextFontBytes(const char* face, bool withColour, bool withAdjustment)
 {
     Bytes b;
-    Append(b, {0xF4, 0xFF, 0xFF, 0xFF}); // height -12
+    Append(b, {0xF4, 0xFF, 0xFF, 0xFF});             // height -12
     Append(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // width, escapement, orientation
-    Append(b, {0x2C, 0x01, 0, 0});       // weight 300
-    Append(b, {0, 0, 0, 0, 0, 0, 2, 0x12}); // italic .. quality 2, pitch and family 0x12
+    Append(b, {0x2C, 0x01, 0, 0});                   // weight 300
+    Append(b, {0, 0, 0, 0, 0, 0, 2, 0x12});          // italic .. quality 2, pitch and family 0x12
     const Bytes s = WideString(face);
     b.insert(b.end(), s.begin(), s.end());
-    Append(b, {0, 0, 0, 0, 0, 0, 0, 0});   // first block
-    Append(b, {0x00, 0x00, 0xC8, 0x42});   // zoom 100.0f
-    Append(b, {0x78, 0, 0, 0, 0, 0, 0, 0}); // size 120, value after it
+    Append(b, {0, 0, 0, 0, 0, 0, 0, 0});       // first block
+    Append(b, {0x00, 0x00, 0xC8, 0x42});       // zoom 100.0f
+    Append(b, {0x78, 0, 0, 0, 0, 0, 0, 0});    // size 120, value after it
     Append(b, {0x64, 0, 0, 0, 0x64, 0, 0, 0}); // last block
     if (withColour) Append(b, {0x00, 0x64, 0x00, 0x00});
     if (withAdjustment) Append(b, {0x05, 0, 0, 0});
@@ -142,8 +145,8 @@ TEST(TextFont, VersionGatesOfColourAndSizeAdjustment)
         bool adjustment;
     };
     const Case cases[] = {
-        {"6.3", false, false}, {"6.2", false, false}, {"6.31", true, false},
-        {"9.52.9", true, false}, {"9.53", true, true}, {"9.7.5.4", true, true},
+        {"6.3", false, false},   {"6.2", false, false}, {"6.31", true, false},
+        {"9.52.9", true, false}, {"9.53", true, true},  {"9.7.5.4", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -194,15 +197,14 @@ TEST(TextFont, ShortRecordIsRefused)
 
 TEST(TextFont, AttributeWords)
 {
-    const std::pair<int, const char*> weights[] = {{100, "thin"},  {200, "extra-light"}, {300, "light"},
-                                                   {400, "regular"}, {500, "medium"}, {600, "semi-bold"},
-                                                   {700, "bold"},  {800, "extra-bold"}, {900, "heavy"},
-                                                   {0, "regular"}, {450, "regular"}};
+    const std::pair<int, const char*> weights[] = {
+        {100, "thin"}, {200, "extra-light"}, {300, "light"}, {400, "regular"}, {500, "medium"}, {600, "semi-bold"},
+        {700, "bold"}, {800, "extra-bold"},  {900, "heavy"}, {0, "regular"},   {450, "regular"}};
     for (auto [w, name] : weights) EXPECT_EQ(dfLogFont::GetWeightName(w), CString(name)) << w;
-    const std::pair<int, const char*> charsets[] = {{0, "ANSI"},     {1, "DEFAULT"}, {2, "SYMBOL"},
-                                                    {128, "SHIFTJIS"}, {255, "OEM"},  {77, "ANSI"}};
+    const std::pair<int, const char*> charsets[] = {{0, "ANSI"},       {1, "DEFAULT"}, {2, "SYMBOL"},
+                                                    {128, "SHIFTJIS"}, {255, "OEM"},   {77, "ANSI"}};
     for (auto [c, name] : charsets) EXPECT_EQ(dfLogFont::GetCharsetName(c), CString(name)) << c;
-    const std::pair<int, const char*> families[] = {{0x22, "Swiss"},  {0x12, "Roman"}, {0x02, "Don't care"},
+    const std::pair<int, const char*> families[] = {{0x22, "Swiss"},  {0x12, "Roman"},  {0x02, "Don't care"},
                                                     {0x31, "Modern"}, {0x40, "Script"}, {0x50, "Decorative"},
                                                     {0x60, "Roman"},  {0xF2, "Roman"}};
     for (auto [f, name] : families) EXPECT_EQ(dfLogFont::GetFamilyName(f), CString(name)) << f;
@@ -210,8 +212,11 @@ TEST(TextFont, AttributeWords)
 
 TEST(Rounding, HalvesAwayFromZero)
 {
-    const std::pair<float, int> cases[] = {{2.5f, 3},   {-2.5f, -3}, {2.4f, 2},   {-2.4f, -2},   {-3.0f, -3},
-                                           {3.0f, 3},   {0.0f, 0},   {0.49999997f, 1} /* the sum is rounded to float first */, {-0.5f, -1}, {1e7f + 1, 10000001},
+    const std::pair<float, int> cases[] = {{2.5f, 3},          {-2.5f, -3},
+                                           {2.4f, 2},          {-2.4f, -2},
+                                           {-3.0f, -3},        {3.0f, 3},
+                                           {0.0f, 0},          {0.49999997f, 1} /* the sum is rounded to float first */,
+                                           {-0.5f, -1},        {1e7f + 1, 10000001},
                                            {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}};
     for (auto [v, r] : cases) EXPECT_EQ(RoundFloatToInt(v), r) << v;
 }
@@ -256,8 +261,8 @@ TEST(NotationFont, ArchiveLayoutAndGate)
     font.m_first = 9;
     EXPECT_EQ(Store(font), NotationFontBytes("CorvinNotation", true));
 
-    for (auto [version, withFirst] : {std::pair{"9.53", false}, std::pair{"9.53.0.9", false},
-                                      std::pair{"9.53.1", true}, std::pair{"9.6", true}}) {
+    for (auto [version, withFirst] :
+         {std::pair{"9.53", false}, std::pair{"9.53.0.9", false}, std::pair{"9.53.1", true}, std::pair{"9.6", true}}) {
         SCOPED_TRACE(version);
         CNotationFont loaded(u"Other", 10);
         loaded.m_first = 3;

@@ -86,12 +86,9 @@ TEST(ClefArchive, OptionBitsAndSpacingOnLoading)
         int notes, clefStyle, flagDir, hidden;
     };
     const Case cases[] = {
-        {0x1111, 4, 4, 1, 1, 1, 1},
-        {0x0110, 14, 14, 0, 1, 1, 0},
-        {0x0000, 15, 1, 0, 0, 0, 0},
-        {0xFFFFFFFF, 31, 1, 1, 1, 1, 1}, // reduced modulo 16, then 15 becomes 1
-        {0x0001, 20, 4, 1, 0, 0, 0},
-        {0x1000, -1, 1, 0, 0, 0, 1},
+        {0x1111, 4, 4, 1, 1, 1, 1},  {0x0110, 14, 14, 0, 1, 1, 0},
+        {0x0000, 15, 1, 0, 0, 0, 0}, {0xFFFFFFFF, 31, 1, 1, 1, 1, 1}, // reduced modulo 16, then 15 becomes 1
+        {0x0001, 20, 4, 1, 0, 0, 0}, {0x1000, -1, 1, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         CClef clef;

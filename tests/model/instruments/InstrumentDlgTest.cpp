@@ -1,5 +1,5 @@
-#include "framework/core/Version.h"
 #include "model/instruments/InstrumentDlg.h"
+#include "framework/core/Version.h"
 #include "model/instruments/InstrumentPresets.h"
 
 #include "ArchiveBytes.h"
@@ -188,9 +188,8 @@ TEST(InstrumentDlg, StavesForImportedPrograms)
         int clef, voices, mono, sustain, spacing;
     };
     const Case cases[] = {
-        {33, 2, 0, 0, 12, 4}, {40, 2, 0, 0, 12, 4}, {43, 2, 0, 1, 12, 4}, {71, 2, 0, 1, 12, 4},
-        {25, 0, 2, 0, 50, 4}, {47, 0, 2, 0, 50, 4}, {46, 1, 0, 1, 4, 4},  {1, 1, 0, 1, 12, 4},
-        {72, 1, 0, 1, 12, 4},
+        {33, 2, 0, 0, 12, 4}, {40, 2, 0, 0, 12, 4}, {43, 2, 0, 1, 12, 4}, {71, 2, 0, 1, 12, 4}, {25, 0, 2, 0, 50, 4},
+        {47, 0, 2, 0, 50, 4}, {46, 1, 0, 1, 4, 4},  {1, 1, 0, 1, 12, 4},  {72, 1, 0, 1, 12, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gm);
@@ -307,11 +306,9 @@ TEST(InstrumentDlgArchive, ScalarBlockGates)
         bool midiFromFamily;
     };
     const Case cases[] = {
-        {u"6.5", 5, 5, 0, 0, 0, 0, true},     {u"6.51", 5, 5, 0, 0, 0, 0, false},
-        {u"6.53", 5, 5, -3, 0, 0, 0, false},  {u"7.4", 6, 5, -3, 4, 0, 0, false},
-        {u"7.98", 6, 5, -3, 4, 0, 0, false},  {u"7.99", 6, 7, -3, 4, 0, 0, false},
-        {u"8.4", 7, 7, -3, 4, 1, 0, false},   {u"9.5", 8, 7, -3, 4, 1, 1, false},
-        {u"9.7.5.4", 8, 7, -3, 4, 1, 1, false},
+        {u"6.5", 5, 5, 0, 0, 0, 0, true},   {u"6.51", 5, 5, 0, 0, 0, 0, false},  {u"6.53", 5, 5, -3, 0, 0, 0, false},
+        {u"7.4", 6, 5, -3, 4, 0, 0, false}, {u"7.98", 6, 5, -3, 4, 0, 0, false}, {u"7.99", 6, 7, -3, 4, 0, 0, false},
+        {u"8.4", 7, 7, -3, 4, 1, 0, false}, {u"9.5", 8, 7, -3, 4, 1, 1, false},  {u"9.7.5.4", 8, 7, -3, 4, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.version).ToUtf8());
@@ -392,9 +389,9 @@ TEST(InstrumentDlgArchive, OptionalBlockGates)
         int pedals; // 0 none, 1 without captions, 2 with
     };
     const Case cases[] = {
-        {u"6.59", false, false, 0},  {u"6.595", false, true, 0}, {u"8.0", false, true, 0},
-        {u"8.00", false, true, 1},   {u"8.05", false, true, 2},  {u"8.47", false, true, 2},
-        {u"8.471", true, true, 2},   {u"9.0", true, true, 2},    {u"9.7.5.4", true, true, 2},
+        {u"6.59", false, false, 0}, {u"6.595", false, true, 0}, {u"8.0", false, true, 0},
+        {u"8.00", false, true, 1},  {u"8.05", false, true, 2},  {u"8.47", false, true, 2},
+        {u"8.471", true, true, 2},  {u"9.0", true, true, 2},    {u"9.7.5.4", true, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.version).ToUtf8());
@@ -649,9 +646,8 @@ TEST(InstrumentDlg, GlyphSettingsReadTheColourWordsOfTheDefinition)
     d.m_notationFont.m_first = 0x0000FF;
     d.m_notationFont.m_value2 = 0x123; // not a setting
     const std::vector<std::pair<int, DWORD>> cases = {
-        {1, 0x507D00},  {2, 0x50007D},  {3, 0x1E0A00},  {4, 200}, {5, 50},  {6, 0},   {7, 7},
-        {24, 0x112233}, {25, 0x445566}, {26, 0x778899}, {27, 0xFF}, {0, 0}, {8, 0},  {23, 0},
-        {28, 0},        {-1, 0},
+        {1, 0x507D00},  {2, 0x50007D},  {3, 0x1E0A00}, {4, 200}, {5, 50}, {6, 0},  {7, 7},  {24, 0x112233},
+        {25, 0x445566}, {26, 0x778899}, {27, 0xFF},    {0, 0},   {8, 0},  {23, 0}, {28, 0}, {-1, 0},
     };
     for (const auto& [index, value] : cases) EXPECT_EQ(d.GetGlyphSetting(index), value) << index;
 }

@@ -1,5 +1,5 @@
-#include "framework/core/Version.h"
 #include "model/instruments/Pedal.h"
+#include "framework/core/Version.h"
 
 #include "ArchiveBytes.h"
 

@@ -1,7 +1,7 @@
+#include "model/instruments/TabInstrument.h"
 #include "framework/core/Version.h"
 #include "model/chords/Chord.h"
 #include "model/instruments/InstrumentMessages.h"
-#include "model/instruments/TabInstrument.h"
 
 #include "ArchiveBytes.h"
 
@@ -41,15 +41,33 @@ TEST(TabInstrumentRules, FretTextByStyle)
         const char16_t* text; // null: no symbol
     };
     const Case cases[] = {
-        {0, 0, 0, 0, u"a"},   {0, 0, 0, 8, u"i"},   {0, 0, 0, 9, u"k"},    {0, 0, 2, 24, u"z"},
-        {0, 0, 0, 51, nullptr}, {0, 0, 255, 0, nullptr},
-        {3, 0, 5, 3, u"d"},   {1, 0, 0, 12, u"12"}, {1, 0, 0, 0, u"0"},
-        {2, 0, 0, 10, u"x"},  {2, 0, 0, 11, u"x1"}, {2, 0, 0, 12, u"i2"},  {2, 0, 0, 13, u"13"}, {2, 0, 0, 9, u"9"},
-        {1, 1, 0, 3, u"1+"},  {1, 1, 0, 5, u"3"},   {1, 1, 0, 12, u"7"},   {1, 1, 0, 13, u"7+"}, {1, 1, 0, 26, u"15"},
+        {0, 0, 0, 0, u"a"},
+        {0, 0, 0, 8, u"i"},
+        {0, 0, 0, 9, u"k"},
+        {0, 0, 2, 24, u"z"},
+        {0, 0, 0, 51, nullptr},
+        {0, 0, 255, 0, nullptr},
+        {3, 0, 5, 3, u"d"},
+        {1, 0, 0, 12, u"12"},
+        {1, 0, 0, 0, u"0"},
+        {2, 0, 0, 10, u"x"},
+        {2, 0, 0, 11, u"x1"},
+        {2, 0, 0, 12, u"i2"},
+        {2, 0, 0, 13, u"13"},
+        {2, 0, 0, 9, u"9"},
+        {1, 1, 0, 3, u"1+"},
+        {1, 1, 0, 5, u"3"},
+        {1, 1, 0, 12, u"7"},
+        {1, 1, 0, 13, u"7+"},
+        {1, 1, 0, 26, u"15"},
         {0, 1, 0, 3, u"d"},
         // Diapasons: French letters up to the tenth course, then numbers from 4.
-        {0, 0, 6, 0, u"a"},   {0, 0, 9, 2, u"c"},   {0, 0, 10, 0, u"4"},   {0, 0, 15, 0, u"9"},
-        {3, 0, 6, 0, u"7"},   {1, 0, 12, 0, u"13"},
+        {0, 0, 6, 0, u"a"},
+        {0, 0, 9, 2, u"c"},
+        {0, 0, 10, 0, u"4"},
+        {0, 0, 15, 0, u"9"},
+        {3, 0, 6, 0, u"7"},
+        {1, 0, 12, 0, u"13"},
     };
     for (const Case& c : cases) {
         CTabInstrument t;
@@ -78,10 +96,11 @@ TEST(TabInstrumentRules, CourseForPitch)
         int pitch, after, course;
     };
     const Case cases[] = {
-        {44, -1, 0}, {46, -1, 0}, {39, -1, 1}, {39, 1, 2}, {41, -1, 1}, {18, -1, 6}, {19, -1, 6},
-        {17, -1, -1}, {68, -1, 0}, {69, -1, -1}, {44, 0, 1}, {18, 6, -1},
+        {44, -1, 0}, {46, -1, 0},  {39, -1, 1}, {39, 1, 2},   {41, -1, 1}, {18, -1, 6},
+        {19, -1, 6}, {17, -1, -1}, {68, -1, 0}, {69, -1, -1}, {44, 0, 1},  {18, 6, -1},
     };
-    for (const Case c : cases) EXPECT_EQ(t.GetCourseForPitch(c.pitch, c.after), c.course) << c.pitch << " after " << c.after;
+    for (const Case c : cases)
+        EXPECT_EQ(t.GetCourseForPitch(c.pitch, c.after), c.course) << c.pitch << " after " << c.after;
 
     CTabInstrument none;
     none.SetTuningText(u"");
@@ -242,15 +261,15 @@ struct TabLayout {
         f.b = StoreObject(flagFont);
         b.append(t).append(c);
         if (m <= -10) b.append(f);
-        if (m <= -13) b.i32(1);             // flag option B
-        if (m <= -14) b.i32(0);             // coloured ornaments
+        if (m <= -13) b.i32(1); // flag option B
+        if (m <= -14) b.i32(0); // coloured ornaments
         if (m <= -15) b.i32(baroque);
-        if (m <= -16) b.i32(1);             // short time signatures
+        if (m <= -16) b.i32(1); // short time signatures
         if (m <= -18) b.i32(diapasonStyle).i32(9);
-        if (m <= -19) b.i32(1);             // print tuning
+        if (m <= -19) b.i32(1); // print tuning
         if (m <= -20) b.i32(staffOffsets);
-        if (m <= -21) b.i32(-10);           // letter size adjustment
-        if (m <= -22) b.i32(70);            // time signature size
+        if (m <= -21) b.i32(-10); // letter size adjustment
+        if (m <= -22) b.i32(70);  // time signature size
         return b;
     }
 };
@@ -301,10 +320,10 @@ TEST(TabInstrumentArchive, OlderFormatMarkers)
         bool flagFont, showAll, opaque, diapason, offsetsRead;
     };
     const Case cases[] = {
-        {-9, false, false, false, false, false},  {-10, true, false, false, false, false},
-        {-12, true, true, false, false, false},   {-17, true, true, true, false, false},
-        {-18, true, true, true, true, false},     {-20, true, true, true, true, true},
-        {-22, true, true, true, true, true},      {-23, true, true, true, true, true},
+        {-9, false, false, false, false, false}, {-10, true, false, false, false, false},
+        {-12, true, true, false, false, false},  {-17, true, true, true, false, false},
+        {-18, true, true, true, true, false},    {-20, true, true, true, true, true},
+        {-22, true, true, true, true, true},     {-23, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marker);

@@ -17,8 +17,10 @@ std::string Xml(const CTabInstrument& t, bool staffDetails)
     XMLWriter w;
     w.OpenInMemory();
     w.OpenElement(u"instrument");
-    if (staffDetails) t.WriteStaffDetails(w, 0);
-    else t.WriteXML(w);
+    if (staffDetails)
+        t.WriteStaffDetails(w, 0);
+    else
+        t.WriteXML(w);
     w.CloseElement(u"instrument");
     return w.GetText();
 }
@@ -53,7 +55,8 @@ TEST(TabInstrumentXml, DefaultInstrumentIsWellFormed)
     EXPECT_NE(xml.find("<tablature-staff style=\"French\" frets-layout=\"chromatic\" >"), std::string::npos) << xml;
     EXPECT_NE(xml.find("top-line=\"treble\""), std::string::npos);
     EXPECT_NE(xml.find(">6</lines>"), std::string::npos);
-    EXPECT_NE(xml.find("<flags placement=\"above-staff\" style=\"detached\" justification=\"60\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<flags placement=\"above-staff\" style=\"detached\" justification=\"60\""), std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<descriptor>TAB</descriptor>"), std::string::npos);
     EXPECT_NE(xml.find("<tab-font "), std::string::npos);
     ExpectWellFormed(xml, "default");
@@ -86,8 +89,10 @@ TEST(TabInstrumentXml, StaffDetailsSpellTheTuningInMusicXmlOctaves)
     EXPECT_NE(xml.find("<staff-details show-frets=\"letters\" number=\"1\" >"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<staff-lines>6</staff-lines>"), std::string::npos);
     // Line 1 is the lowest course: the guitar's low E is E2, its first course E4.
-    const std::regex line1("<staff-tuning line=\"1\" >\\s*<tuning-step>E</tuning-step>\\s*<tuning-octave>2</tuning-octave>");
-    const std::regex line6("<staff-tuning line=\"6\" >\\s*<tuning-step>E</tuning-step>\\s*<tuning-octave>4</tuning-octave>");
+    const std::regex line1(
+        "<staff-tuning line=\"1\" >\\s*<tuning-step>E</tuning-step>\\s*<tuning-octave>2</tuning-octave>");
+    const std::regex line6(
+        "<staff-tuning line=\"6\" >\\s*<tuning-step>E</tuning-step>\\s*<tuning-octave>4</tuning-octave>");
     EXPECT_TRUE(std::regex_search(xml, line1)) << xml;
     EXPECT_TRUE(std::regex_search(xml, line6)) << xml;
     EXPECT_NE(xml.find("<capo>0</capo>"), std::string::npos);
@@ -99,7 +104,8 @@ TEST(TabInstrumentXml, StaffDetailsSpellTheTuningInMusicXmlOctaves)
     sharp.GetTuning().SetLineCourses(2);
     sharp.m_style = CTabInstrument::styleModern;
     const std::string s = Xml(sharp, true);
-    const std::regex f("<tuning-step>F</tuning-step>\\s*<tuning-alter>1</tuning-alter>\\s*<tuning-octave>4</tuning-octave>");
+    const std::regex f(
+        "<tuning-step>F</tuning-step>\\s*<tuning-alter>1</tuning-alter>\\s*<tuning-octave>4</tuning-octave>");
     EXPECT_TRUE(std::regex_search(s, f)) << s;
     EXPECT_NE(s.find("show-frets=\"numbers\""), std::string::npos);
     ExpectWellFormed(s, "sharp");

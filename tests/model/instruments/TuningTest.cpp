@@ -1,5 +1,5 @@
-#include "model/instruments/InstrumentMessages.h"
 #include "model/instruments/Tuning.h"
+#include "model/instruments/InstrumentMessages.h"
 
 #include "ArchiveBytes.h"
 
@@ -57,17 +57,17 @@ TEST(TuningParse, RealTunings)
         {u"GDAFCGFEDCBAG", {67, 62, 57, 53, 48, 43, 41, 40, 38, 36, 35, 33, 31}, u"GDAFCGFEDCBAG"},
         {u"AEBGDAGFEDCBA", {69, 64, 59, 55, 50, 45, 43, 41, 40, 38, 36, 35, 33}, u"AEBGDAGFEDCBA"},
         {u"DAECGDCBAGFEDC", {62, 57, 52, 48, 43, 38, 36, 35, 33, 31, 29, 28, 26, 24}, u"DAECGDCBAGFEDC"},
-        {u"EBGDAE", {64, 59, 55, 50, 45, 40}, u"EBGDAE"},         // guitar
-        {u"DAECGDC", {62, 57, 52, 48, 43, 38, 36}, u"DAECGDC"},   // viola da gamba
-        {u"e b g d a e", {64, 59, 55, 50, 45, 40}, u"EBGDAE"},    // blanks and lower case
+        {u"EBGDAE", {64, 59, 55, 50, 45, 40}, u"EBGDAE"},       // guitar
+        {u"DAECGDC", {62, 57, 52, 48, 43, 38, 36}, u"DAECGDC"}, // viola da gamba
+        {u"e b g d a e", {64, 59, 55, 50, 45, 40}, u"EBGDAE"},  // blanks and lower case
         {u"F#-1", {54}, u"F#"},
         {u"Bb", {70}, u"Bb"},
         {u"bb", {70}, u"Bb"},
         {u"G+1D", {79, 62}, u"GD"},
         {u"Eb C#", {63, 61}, u"EbC#"},
-        {u"xyz,G 7 D", {67, 62}, u"GD"},                  // letters beyond h and stray digits skipped
-        {u"GD\nAF", {67, 62}, u"GD"},                     // a line feed ends the text
-        {u"                     GDA", {}, u""},           // 21 blanks use up the text
+        {u"xyz,G 7 D", {67, 62}, u"GD"},        // letters beyond h and stray digits skipped
+        {u"GD\nAF", {67, 62}, u"GD"},           // a line feed ends the text
+        {u"                     GDA", {}, u""}, // 21 blanks use up the text
     };
     for (const Case& c : cases) {
         nTuning t;
@@ -154,12 +154,8 @@ TEST(TuningArchive, OneEntryPerCourse)
 {
     nTuning t;
     t.Parse(u"GD");
-    const std::vector<BYTE> expected = Bytes()
-                                           .i32(2)
-                                           .i32(2)
-                                           .u8('G').u8(5).u8('n').u8(44)
-                                           .u8('D').u8(5).u8('n').u8(39)
-                                           .b;
+    const std::vector<BYTE> expected =
+        Bytes().i32(2).i32(2).u8('G').u8(5).u8('n').u8(44).u8('D').u8(5).u8('n').u8(39).b;
     EXPECT_EQ(StoreObject(t), expected);
 
     // A blank accidental reads as natural; the text is not parsed again.

@@ -14,11 +14,11 @@ using Bytes = std::vector<BYTE>;
 struct MappingCase {
     int count;
     bool flats;
-    int step;      // StepToPitch(step) == pitch
+    int step; // StepToPitch(step) == pitch
     int pitch;
     int spelledOn; // PitchToStep(queryPitch)
     int queryPitch;
-    BYTE written;  // GetAccidentalSign(step, written) == sign
+    BYTE written; // GetAccidentalSign(step, written) == sign
     char sign;
 };
 
@@ -50,8 +50,8 @@ TEST(KeyMapping, StepsPitchesAndSigns)
         {0, true, -1, -1, -1, -1, 0, 0},
     };
     for (const MappingCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << (c.flats ? "b step " : "# step ") << c.step
-                                        << " query " << c.queryPitch);
+        SCOPED_TRACE(testing::Message() << c.count << (c.flats ? "b step " : "# step ") << c.step << " query "
+                                        << c.queryPitch);
         CKey key(c.count, c.flats);
         EXPECT_EQ(key.StepToPitch(c.step), c.pitch);
         EXPECT_EQ(key.PitchToStep(c.queryPitch), c.spelledOn);
@@ -89,10 +89,16 @@ TEST(KeyMapping, StepToPitchRoundTripsInEveryKey)
 TEST(KeyMapping, KeyAccidentalsFollowTheOrderOfSigns)
 {
     // Steps C D E F G A B.
-    EXPECT_EQ((std::vector<int>{1, 0, 0, 1, 0, 0, 0}),
-              [] { std::vector<int> v; for (int s = 0; s < 7; ++s) v.push_back(CKey(2, false).GetKeyAccidental(s)); return v; }());
-    EXPECT_EQ((std::vector<int>{0, -1, -1, 0, 0, -1, -1}),
-              [] { std::vector<int> v; for (int s = 0; s < 7; ++s) v.push_back(CKey(4, true).GetKeyAccidental(s)); return v; }());
+    EXPECT_EQ((std::vector<int>{1, 0, 0, 1, 0, 0, 0}), [] {
+        std::vector<int> v;
+        for (int s = 0; s < 7; ++s) v.push_back(CKey(2, false).GetKeyAccidental(s));
+        return v;
+    }());
+    EXPECT_EQ((std::vector<int>{0, -1, -1, 0, 0, -1, -1}), [] {
+        std::vector<int> v;
+        for (int s = 0; s < 7; ++s) v.push_back(CKey(4, true).GetKeyAccidental(s));
+        return v;
+    }());
     EXPECT_EQ(CKey(7, true).GetKeyAccidental(3), -1);
     EXPECT_EQ(CKey(0, false).GetKeyAccidental(3), 0);
     // A count from a damaged file is used as the nearest valid one.
@@ -174,17 +180,16 @@ TEST(KeySpelling, TransposedKeysFollowTheCircleOfFifths)
         bool newFlats;
     };
     const Case cases[] = {
-        {2, false, 3, 1, true},   // D + 3 = F
-        {0, true, 1, 5, true},    // C + 1 = Db
-        {0, true, 6, 6, false},   // C + 6 = F#
-        {0, true, -1, 5, false},  // C - 1 = B
-        {5, true, 0, 5, true},    // unchanged
-        {6, true, 0, 6, true},
-        {6, true, 2, 4, true},    // Gb + 2 = Ab
-        {5, true, 12, 5, true},   // Db, an octave up
-        {7, false, 1, 2, false},  // C# + 1 = D
-        {7, true, -12, 5, false}, // Cb is B
-        {1, false, -7, 0, true},  // G - 7 = C
+        {2, false, 3, 1, true},                          // D + 3 = F
+        {0, true, 1, 5, true},                           // C + 1 = Db
+        {0, true, 6, 6, false},                          // C + 6 = F#
+        {0, true, -1, 5, false},                         // C - 1 = B
+        {5, true, 0, 5, true},                           // unchanged
+        {6, true, 0, 6, true},    {6, true, 2, 4, true}, // Gb + 2 = Ab
+        {5, true, 12, 5, true},                          // Db, an octave up
+        {7, false, 1, 2, false},                         // C# + 1 = D
+        {7, true, -12, 5, false},                        // Cb is B
+        {1, false, -7, 0, true},                         // G - 7 = C
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << (c.flats ? "b " : "# ") << c.transposition);
@@ -201,8 +206,7 @@ TEST(KeySpelling, TransposedKeysFollowTheCircleOfFifths)
 
 Bytes KeyBytes(bool withTonic)
 {
-    Bytes b = {3, 0, 0, 0,   0, 0, 0, 0,   9, 0, 0, 0,   0x01, 0x02, 0, 0,
-               0xFE, 0xFF, 0xFF, 0xFF,   7, 0, 0, 0};
+    Bytes b = {3, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0x01, 0x02, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0};
     if (withTonic)
         for (BYTE x : {2, 0, 0, 0}) b.push_back(x);
     return b;
@@ -234,8 +238,8 @@ TEST(KeyArchive, LayoutAndVersionGate)
         bool withTonic;
         int tonic;
     };
-    for (const Case& c : {Case{"6.2", false, 0}, Case{"6.1", false, 0}, Case{"6.21", true, 2},
-                          Case{"9.7.5.4", true, 2}}) {
+    for (const Case& c :
+         {Case{"6.2", false, 0}, Case{"6.1", false, 0}, Case{"6.21", true, 2}, Case{"9.7.5.4", true, 2}}) {
         SCOPED_TRACE(c.version);
         ArchiveVersionScope scope{CString(c.version)};
         const Bytes bytes = KeyBytes(c.withTonic);

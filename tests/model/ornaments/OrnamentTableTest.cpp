@@ -1,8 +1,8 @@
 #include "model/ornaments/OrnamentTable.h"
 
-#include "support/XmlLint.h"
 #include "framework/core/Version.h"
 #include "framework/xmlwriter/XMLWriter.h"
+#include "support/XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -303,8 +303,8 @@ TEST(OrnamentArchive, OldTableOf26GrowsTo64)
     auto o = [](int k) { return 300 + k; };
     std::vector<int> expected = {o(0), o(1), 216, 217, 218, 98, 223, 224, o(2), o(3), 70, 71, 230, 231};
     for (int k = 4; k <= 12; ++k) expected.push_back(o(k));
-    for (int g : {233, 241, 83, 82, 68, 213, 235, 255, 109, o(13), o(14), 196, 197, 254, 255, 198, 199, 159, 160,
-                  200, 201})
+    for (int g :
+         {233, 241, 83, 82, 68, 213, 235, 255, 109, o(13), o(14), 196, 197, 254, 255, 198, 199, 159, 160, 200, 201})
         expected.push_back(g);
     for (int k = 15; k <= 25; ++k) expected.push_back(o(k));
     for (int g : {185, 189, 213, 185, 211, 167, 208, 209, 250}) expected.push_back(g);
@@ -379,8 +379,8 @@ TEST(OrnamentArchive, OldGlyphCodesAreConverted)
         const char* version;
         bool converts;
     };
-    for (const Case& c : {Case{"8.45", true}, Case{"8.459", true}, Case{"7.9", true}, Case{"8.46", false},
-                          Case{"8.5", false}}) {
+    for (const Case& c :
+         {Case{"8.45", true}, Case{"8.459", true}, Case{"7.9", true}, Case{"8.46", false}, Case{"8.5", false}}) {
         SCOPED_TRACE(c.version);
         std::vector<Record> r = OldRecords(26);
         r[0].glyph = 136;

@@ -16,7 +16,7 @@ TEST(LinearVoice, RebuildJoinsSystemsWithTheBreakChord)
 {
     const ListCase cases[] = {
         {{"a b |"}, "a b |", 0},
-        {{"a b |", "", ""}, "a b |", 0},     // trailing breaks go
+        {{"a b |", "", ""}, "a b |", 0},        // trailing breaks go
         {{"a |", "", "b |"}, "a | / / b |", 2}, // an empty middle system keeps its break
         {{"a |", "b |"}, "a | / b |", 1},
     };
@@ -95,7 +95,9 @@ TEST(Reflow, TwoPassesLayTheMusicOutAgain)
         {"short voice", {"a b c d |", "e f g h |", "i"}, 20, "a b c d | e f g h | i"},
         // The break goes before the first bar line after more than 20 slots;
         // the bar line opens the next system.
-        {"ten bars", {Bars(10)}, 20,
+        {"ten bars",
+         {Bars(10)},
+         20,
          "a b c d | e f g h | i j k l | m n o p | q r s t ; | u v w x | y z A B | C D E F | G H I J | K L M N |"},
         // A bar line among the last ten slots never starts a system.
         {"short tail", {Bars(2), Bars(2, 'i')}, 5, "a b c d | e f g h ; | i j k l | m n o p |"},
@@ -122,7 +124,9 @@ TEST(Reflow, VoicesBreakIndependentlyAndSkipSystemsStay)
     s.Reflow(1, 20);
     s.Reflow(0, 20);
     // Voice 1 is long enough to break; voice 2 stays in the first system.
-    EXPECT_EQ(Layout(s, 1), "a b c d | e f g h | i j k l | m n o p | q r s t ;  ; | u v w x | y z A B | C D E F | G H I J | K L M N |");
+    EXPECT_EQ(
+        Layout(s, 1),
+        "a b c d | e f g h | i j k l | m n o p | q r s t ;  ; | u v w x | y z A B | C D E F | G H I J | K L M N |");
     EXPECT_EQ(Chords(s, 2), " x y ; ;");
     EXPECT_EQ(s.GetAt(1)->m_skip, 1);
 }
@@ -169,8 +173,10 @@ TEST(NumberBars, RestartsAndSkippedSystems)
     s.GetAt(2)->m_bars.m_nextNumber = 9;
     s.m_barNumberOffset = 1;
     for (int pass = 0; pass < 2; ++pass) { // numbering again gives the same numbers
-        if (pass == 0) s.Update(false);
-        else s.NumberBars(0);
+        if (pass == 0)
+            s.Update(false);
+        else
+            s.NumberBars(0);
         const int first[] = {1, 1, 7, 2, 4};
         const int next[] = {3, 2, 9, 4, 5};
         for (int i = 0; i < s.GetSize(); ++i) {

@@ -103,7 +103,7 @@ TEST(SectionArchive, GatesOnBothSidesOfTheirLiterals)
         {"6.58", false, 8, 0, 1, "", 1},
         {"6.59", true, 8, 0, 1, "", 1},
         {"7.3", true, 6, 0, 1, "", 1},
-        {"7.35", true, 6, 0, 1, "", 1},     // left offset read, then reset before "9.7.3.1"
+        {"7.35", true, 6, 0, 1, "", 1}, // left offset read, then reset before "9.7.3.1"
         {"9.22", true, 6, 0, 9, "", 1},
         {"9.3", true, 6, 0, 9, "x.mid", 1},
         {"9.7.3.0", true, 6, 0, 9, "x.mid", 1},

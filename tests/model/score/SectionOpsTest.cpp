@@ -7,7 +7,10 @@ namespace {
 
 using namespace scorebuild;
 
-std::vector<BYTE> Stored(CSystemArray& s) { return SaveObjectToMemory(s); }
+std::vector<BYTE> Stored(CSystemArray& s)
+{
+    return SaveObjectToMemory(s);
+}
 
 // ---- snapshots ----------------------------------------------------------------
 
@@ -175,7 +178,7 @@ TEST(KeyDetection, SecondVoiceWhenTheFirstIsEmpty)
 
 TEST(Tempo, ScaledByTheUnitAndUnitTicks)
 {
-    const std::pair<int, int> scaled[] = {{0, 120}, {1, 60}, {2, 240}, {3, 30}, {4, 180},
+    const std::pair<int, int> scaled[] = {{0, 120}, {1, 60},  {2, 240}, {3, 30}, {4, 180},
                                           {5, 360}, {6, 180}, {7, 720}, {9, 120}};
     CSystemArray s;
     for (const auto& [unit, tempo] : scaled) {
@@ -183,9 +186,9 @@ TEST(Tempo, ScaledByTheUnitAndUnitTicks)
         EXPECT_EQ(s.GetScaledTempo(), tempo) << unit;
     }
     s.m_tempoWord = (6u << 24) | 0x1000 | 101; // bit 12 is not part of the tempo
-    EXPECT_EQ(s.GetScaledTempo(), 152);          // 151.5 rounded
+    EXPECT_EQ(s.GetScaledTempo(), 152);        // 151.5 rounded
 
-    const std::pair<int, int> ticks[] = {{0, 192}, {1, 384}, {2, 96}, {3, 768}, {4, 288},
+    const std::pair<int, int> ticks[] = {{0, 192}, {1, 384}, {2, 96},   {3, 768}, {4, 288},
                                          {5, 576}, {6, 144}, {7, 1152}, {8, 192}, {-1, 192}};
     for (const auto& [unit, t] : ticks) EXPECT_EQ(CSystemArray::TempoUnitTicks(unit), t) << unit;
 
@@ -291,8 +294,9 @@ TEST(SectionOps, InstrumentsSwapListAndKeys)
     second->SetName("Bandora");
     s.GetDefinition(0)->SetName("Lute");
     s.AddInstrument(second);
-    EXPECT_EQ(s.GetInstrumentListText(),
-              "\n<InstrumentList>\n<Instrument>\nLute</Instrument>\n<Instrument>\nBandora</Instrument>\n</InstrumentList>\n");
+    EXPECT_EQ(
+        s.GetInstrumentListText(),
+        "\n<InstrumentList>\n<Instrument>\nLute</Instrument>\n<Instrument>\nBandora</Instrument>\n</InstrumentList>\n");
 
     CInstrument* lutePart = s.GetAt(1)->GetAt(0);
     EXPECT_EQ(s.SwapInstrumentWithNext(), 1);

@@ -202,7 +202,7 @@ TEST(PlayPosition, FromTheCursorInTheCurrentSystem)
     part.GetCurrentStave()->m_cursor.x = 2;
     EXPECT_EQ(s.GetCursorPlayPosition(), 384); // d, after the half note
     part.GetCurrentStave()->m_cursor.x = 0;
-    EXPECT_EQ(s.GetCursorPlayPosition(), 0);   // c, moved onto past the bar line
+    EXPECT_EQ(s.GetCursorPlayPosition(), 0); // c, moved onto past the bar line
     EXPECT_EQ(part.GetCurrentStave()->m_cursor.x, 1);
     part.GetCurrentStave()->m_cursor.x = 3;
     EXPECT_EQ(s.GetCursorPlayPosition(), -1);
@@ -264,7 +264,10 @@ TEST(VoiceRange, NoPartGivesTheEmptyRange)
 
 namespace {
 
-void Mark(nChord* c) { c->events.Add(new CMetaEvent(MetaType::RangeMarker, CString(), 0, 0, 0)); }
+void Mark(nChord* c)
+{
+    c->events.Add(new CMetaEvent(MetaType::RangeMarker, CString(), 0, 0, 0));
+}
 
 TEST(AddInstrumentWithVoices, PoursTheListsIntoANewPart)
 {

@@ -105,8 +105,7 @@ TEST_F(TuningDialog, PlayAndStopGoThroughTheSharedPreview)
     FindButton(*dialog, "PLAY")->click();
     ASSERT_TRUE(HasSharedPreviewPlayer());
     // Reversed and a semitone down: the sixth course (E, MIDI 40) first, as 39.
-    for (int i = 0; i < 200 && KeysOn().empty(); ++i)
-        QTest::qWait(5);
+    for (int i = 0; i < 200 && KeysOn().empty(); ++i) QTest::qWait(5);
     ASSERT_FALSE(KeysOn().empty());
     EXPECT_EQ(KeysOn().front(), tuning.GetOpenMidi(5) - 1);
     FindButton(*dialog, "Stop")->click();

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "framework/gdi/RecordingDC.h"
 #include "framework/gdi/DibDecoder.h"
+#include "framework/gdi/RecordingDC.h"
 #include "view/draw/GraphicUtil.h"
 
 namespace {
@@ -13,14 +13,14 @@ using Bytes = std::vector<BYTE>;
 
 void Put32(Bytes& b, size_t at, DWORD v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<BYTE>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
 }
 
 // A 2 x 2, 24-bit file written out byte by byte: file header, 40-byte info
 // header, then two rows of 6 bytes padded to 8, bottom row first.
 Bytes Bmp24()
 {
+    // clang-format off
     return {
         'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,          // type, size, reserved, bits at 54
         40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,        // size, width 2, height 2, planes, 24 bits
@@ -28,6 +28,7 @@ Bytes Bmp24()
         0, 0, 255, 0, 255, 0, 0, 0,                              // bottom row: red, green (BGR)
         255, 0, 0, 255, 255, 255, 0, 0,                          // top row: blue, white
     };
+    // clang-format on
 }
 
 // 8 bits per pixel, biClrUsed 0: a full table of 256 entries precedes the bits.
@@ -58,7 +59,7 @@ TEST(Bmp, TwentyFourBitsWithoutTable)
     CBitmap bmp;
     ASSERT_TRUE(DecodeBmp(b.data(), b.size(), bmp));
     ASSERT_EQ(bmp.GetSize(), CSize(2, 2));
-    EXPECT_EQ(bmp.GetPixel(0, 1), 0xFFFF0000u);  // bottom-up: the first row is the lowest
+    EXPECT_EQ(bmp.GetPixel(0, 1), 0xFFFF0000u); // bottom-up: the first row is the lowest
     EXPECT_EQ(bmp.GetPixel(1, 1), 0xFF00FF00u);
     EXPECT_EQ(bmp.GetPixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(bmp.GetPixel(1, 0), 0xFFFFFFFFu);
@@ -70,7 +71,7 @@ TEST(Bmp, EightBitsWithoutCountUseTheFullTable)
     CBitmap bmp;
     ASSERT_TRUE(DecodeBmp(b.data(), b.size(), bmp));
     EXPECT_EQ(bmp.GetPixel(0, 0), 0xFFFF8000u);
-    EXPECT_EQ(bmp.GetPixel(2, 0), 0xFF000000u);  // entry 1 is black
+    EXPECT_EQ(bmp.GetPixel(2, 0), 0xFF000000u); // entry 1 is black
 }
 
 TEST(Bmp, LargerHeadersPlaceTheBitsWhereTheFileSays)
@@ -114,9 +115,13 @@ TEST(Bmp, RefusesWhatDoesNotAddUpAndKeepsTheBitmap)
     headerOnly.resize(14);
     Bytes badDepth = Bmp24();
     badDepth[28] = 7;
-    Case cases[] = {{"not BM", notBm},           {"rows missing", shortBits}, {"width beyond the bytes", hugeSize},
-                    {"table cut off", tableTooLong}, {"header longer than the file", badHeader},
-                    {"no such depth", badDepth},  {"only a file header", headerOnly}};
+    Case cases[] = {{"not BM", notBm},
+                    {"rows missing", shortBits},
+                    {"width beyond the bytes", hugeSize},
+                    {"table cut off", tableTooLong},
+                    {"header longer than the file", badHeader},
+                    {"no such depth", badDepth},
+                    {"only a file header", headerOnly}};
     for (const auto& c : cases) {
         CBitmap bmp;
         bmp.CreateBitmap(1, 1, 0xFF123456);
@@ -145,15 +150,14 @@ TEST(Tiling, TilesStartAtTheCornerOrFollowTheOrigin)
     CRecordingDC dc;
     GraphicUtil gu(&dc, 100);
     gu.BlitBitmap(tile, CRect(0, 0, 700, 300), 0, 0);
-    EXPECT_EQ(dc.Joined(),
-              "StretchPixels 0,0,300,260 from 300x260 0,0,300,260 rop 00CC0020\n"
-              "StretchPixels 300,0,600,260 from 300x260 0,0,300,260 rop 00CC0020\n"
-              "StretchPixels 600,0,700,260 from 300x260 0,0,100,260 rop 00CC0020\n"
-              "StretchPixels 0,260,300,300 from 300x260 0,0,300,40 rop 00CC0020\n"
-              "StretchPixels 300,260,600,300 from 300x260 0,0,300,40 rop 00CC0020\n"
-              "StretchPixels 600,260,700,300 from 300x260 0,0,100,40 rop 00CC0020\n");
+    EXPECT_EQ(dc.Joined(), "StretchPixels 0,0,300,260 from 300x260 0,0,300,260 rop 00CC0020\n"
+                           "StretchPixels 300,0,600,260 from 300x260 0,0,300,260 rop 00CC0020\n"
+                           "StretchPixels 600,0,700,260 from 300x260 0,0,100,260 rop 00CC0020\n"
+                           "StretchPixels 0,260,300,300 from 300x260 0,0,300,40 rop 00CC0020\n"
+                           "StretchPixels 300,260,600,300 from 300x260 0,0,300,40 rop 00CC0020\n"
+                           "StretchPixels 600,260,700,300 from 300x260 0,0,100,40 rop 00CC0020\n");
     dc.Clear();
-    gu.BlitBitmap(tile, CRect(0, 0, 5, 5), 323, 3);  // starts at (23 - 300, 3 - 260)
+    gu.BlitBitmap(tile, CRect(0, 0, 5, 5), 323, 3); // starts at (23 - 300, 3 - 260)
     ASSERT_FALSE(dc.Log().empty());
     EXPECT_EQ(dc.Log()[0], "StretchPixels -277,-257,5,3 from 300x260 0,0,282,260 rop 00CC0020");
 }
@@ -179,8 +183,7 @@ TEST(Tiling, SmallTexturesAreRepeatedIntoFewerCopiesWithTheSamePixels)
     EXPECT_EQ(dc.seen.Width() % 3, 0);
     EXPECT_EQ(dc.seen.Height() % 2, 0);
     for (int y = 0; y < dc.seen.Height(); y += 7)
-        for (int x = 0; x < dc.seen.Width(); x += 5)
-            EXPECT_EQ(dc.seen.GetPixel(x, y), tiny.GetPixel(x % 3, y % 2));
+        for (int x = 0; x < dc.seen.Width(); x += 5) EXPECT_EQ(dc.seen.GetPixel(x, y), tiny.GetPixel(x % 3, y % 2));
     // The first copy still starts by the texture's own size before the corner.
     EXPECT_EQ(dc.Log()[0].rfind("StretchPixels -2,-1,", 0), 0u) << dc.Log()[0];
 }
@@ -211,7 +214,7 @@ TEST(ZoomedBitmaps, PrintersDrawThreeTimesLarger)
 
 TEST(PictureFile, TheDialogIsAskedWithTheFilterAndCancelGivesNothing)
 {
-    EXPECT_TRUE(GraphicUtil::BrowseImageFile().IsEmpty());  // no user interface installed
+    EXPECT_TRUE(GraphicUtil::BrowseImageFile().IsEmpty()); // no user interface installed
     CString seen;
     SetOpenFilePrompt([&](const CString& filter) {
         seen = filter;
@@ -226,4 +229,4 @@ TEST(PictureFile, TheDialogIsAskedWithTheFilterAndCancelGivesNothing)
     SetOpenFilePrompt(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool Contains(const std::string& s, const std::string& part)
+{
+    return s.find(part) != std::string::npos;
+}
 
 TEST(Pens, WidthsScaleAndZeroBecomesOneExceptForTheAlternatePen)
 {
@@ -16,10 +19,10 @@ TEST(Pens, WidthsScaleAndZeroBecomesOneExceptForTheAlternatePen)
     struct Case {
         int width, style, deviceWidth, flags, penWidth;
     } cases[] = {
-        {200, 0, 8, PS_SOLID, 8},                       // worked example
-        {5, 0, 1, PS_SOLID, 1},                         // scales to 0
-        {5, 2, 0, PS_COSMETIC | PS_ALTERNATE, 1},       // stays 0
-        {200, 1, 8, PS_GEOMETRIC | PS_DASH, 1},         // dashed pens are one unit wide
+        {200, 0, 8, PS_SOLID, 8},                 // worked example
+        {5, 0, 1, PS_SOLID, 1},                   // scales to 0
+        {5, 2, 0, PS_COSMETIC | PS_ALTERNATE, 1}, // stays 0
+        {200, 1, 8, PS_GEOMETRIC | PS_DASH, 1},   // dashed pens are one unit wide
         {200, PS_DASHDOT, 8, PS_DASHDOT, 8},
     };
     for (const auto& c : cases) {
@@ -42,9 +45,9 @@ TEST(Lines, StyledLinesSkipEmptyAndUnplacedOnesAndRestoreThePen)
     GraphicUtil gu(&dc, 100);
     CPen mine(PS_SOLID, 7, RGB(9, 9, 9));
     dc.SelectObject(mine);
-    gu.DrawLineStyled(200, 0, 0, 5, 5, 5, 5);   // zero length
-    gu.DrawLineStyled(200, 0, 0, 0, 5, 20, 5);  // x1 = 0
-    gu.DrawLineStyled(200, 0, 0, 5, 5, 0, 9);   // x2 = 0
+    gu.DrawLineStyled(200, 0, 0, 5, 5, 5, 5);  // zero length
+    gu.DrawLineStyled(200, 0, 0, 0, 5, 20, 5); // x1 = 0
+    gu.DrawLineStyled(200, 0, 0, 5, 5, 0, 9);  // x2 = 0
     gu.DrawTwoSegmentLine(200, 5, 5, 0, 9, 9, 9);
     EXPECT_TRUE(dc.Log().empty());
     gu.DrawLineStyled(200, RGB(255, 0, 0), 0, 5, 5, 50, 5);
@@ -57,7 +60,7 @@ TEST(Lines, DashKeepsOneAndAHalfMillimetresAtEveryZoom)
     for (int zoom : {40, 100, 800}) {
         CRecordingDC dc(254, 254);
         GraphicUtil gu(&dc, zoom);
-        gu.DrawLineStyled(500, RGB(255, 0, 0), 1, 0, 0, 100, 0);  // style 1 ignores colour and x = 0
+        gu.DrawLineStyled(500, RGB(255, 0, 0), 1, 0, 0, 100, 0); // style 1 ignores colour and x = 0
         ASSERT_EQ(dc.Log().size(), 1u);
         EXPECT_EQ(dc.Log()[0], "Polyline 0,0 100,0 pen(65543,1,#373737)");
     }
@@ -97,11 +100,10 @@ TEST(Lines, ArrowHasANotchedHeadEndingAtTheLength)
 {
     CRecordingDC dc(254, 254);
     GraphicUtil gu(&dc, 100);
-    gu.DrawArrow(200, 10, 20);  // pen 3 (from 25), s = 7, e = 11 (10.5 away from zero), Y = 23
-    EXPECT_EQ(dc.Joined(),
-              "Polyline 10,23 199,23 pen(0,3,#000000)\n"
-              "FillPath M199,23 L188,12 L210,23 L188,34 L199,23 brush(0,#000000)\n");
-    EXPECT_EQ(dc.GetCurrentBrush().Color(), RGB(0, 0, 0));  // the stock brush stays selected
+    gu.DrawArrow(200, 10, 20); // pen 3 (from 25), s = 7, e = 11 (10.5 away from zero), Y = 23
+    EXPECT_EQ(dc.Joined(), "Polyline 10,23 199,23 pen(0,3,#000000)\n"
+                           "FillPath M199,23 L188,12 L210,23 L188,34 L199,23 brush(0,#000000)\n");
+    EXPECT_EQ(dc.GetCurrentBrush().Color(), RGB(0, 0, 0)); // the stock brush stays selected
 }
 
 TEST(Frames, FramesAndBars)
@@ -111,7 +113,7 @@ TEST(Frames, FramesAndBars)
     CBrush mine(RGB(1, 1, 1));
     dc.SelectObject(mine);
     EXPECT_EQ(gu.DrawFrameRect(4, CRect(0, 0, 100, 50)), CRect(6, 6, 98, 48));
-    EXPECT_EQ(gu.FillBar(0, RGB(0, 255, 0), 6, 1, 50, 10), CRect(47, 10, 53, 16));  // length 0 takes the thickness
+    EXPECT_EQ(gu.FillBar(0, RGB(0, 255, 0), 6, 1, 50, 10), CRect(47, 10, 53, 16)); // length 0 takes the thickness
     EXPECT_EQ(gu.FillBar(20, RGB(0, 255, 0), 0, 0, 50, 10), CRect(50, 10, 51, 30));
     CRect r(30, 30, 10, 10);
     gu.DrawPenLine(RGB(0, 0, 0), r);
@@ -128,9 +130,8 @@ TEST(Frames, TrianglesPointUpOrDown)
     GraphicUtil gu(&dc, 100);
     gu.FillTriangle(false, RGB(255, 0, 0), 50, 50, 10, 20);
     gu.FillTriangle(true, RGB(255, 0, 0), 50, 50, 10, 20);
-    EXPECT_EQ(dc.Joined(),
-              "FillPath M50,50 L40,70 L60,70 L50,50 brush(0,#FF0000)\n"
-              "FillPath M50,50 L40,30 L60,30 L50,50 brush(0,#FF0000)\n");
+    EXPECT_EQ(dc.Joined(), "FillPath M50,50 L40,70 L60,70 L50,50 brush(0,#FF0000)\n"
+                           "FillPath M50,50 L40,30 L60,30 L50,50 brush(0,#FF0000)\n");
 }
 
 TEST(Frames, ScreenAidsAreNotPrinted)
@@ -144,7 +145,7 @@ TEST(Frames, ScreenAidsAreNotPrinted)
     gp.DrawScreenTriangle(RGB(0, 0, 255), 10, 10);
     gp.DrawPenLines(PS_SOLID, 0x0000C8, 2, CRect(10, 10, 20, 20));
     EXPECT_TRUE(printer.Log().empty());
-    EXPECT_EQ(screen.Log().size(), 5u);  // one triangle, four sides
+    EXPECT_EQ(screen.Log().size(), 5u); // one triangle, four sides
     EXPECT_EQ(screen.Log()[1], "Polyline 8,8 22,8 pen(0,1,#C80000)");
     // Without page settings or without the tracker switch there is no triangle.
     CRecordingDC plain;
@@ -162,10 +163,10 @@ TEST(Text, FontTextScalesByZoomAndDrawsABlankForEmptyText)
     ASSERT_EQ(dc.Log().size(), 1u);
     // hp = 18 points; -MulDiv(18, 96, 72) = -24; 45 degrees; colour kept without page settings.
     EXPECT_EQ(dc.Log()[0], "TextOut 100,50 \" \" font(Arial,-24,400,450) align 30 #FF0000");
-    EXPECT_EQ(r, CRect(94, 26, 106, 56));  // recording metrics: 12 wide, ascent 24, descent 6
+    EXPECT_EQ(r, CRect(94, 26, 106, 56)); // recording metrics: 12 wide, ascent 24, descent 6
     EXPECT_EQ(dc.GetTextAlign(), TA_LEFT | TA_TOP);
 
-    DrawSettings s;  // colour syntax off
+    DrawSettings s; // colour syntax off
     CRecordingDC dc2(96, 96);
     GraphicUtil g2(&dc2, &s);
     g2.DrawFontText(0, 0, CString("x"), -8, 0, RGB(255, 0, 0), TA_LEFT);
@@ -198,10 +199,10 @@ TEST(Text, CircledTextIsRedOnlyForItselfAndNeedsNoPageSettings)
     dc.Clear();
     g2.DrawCircledText(CString("7"), 0, 0, s.smallFont);
     g2.DrawCircledText(CString("8"), 0, 0, TextFontSpec{u"Calibri", 80, FW_NORMAL, 0, 0, 0, RGB(0, 90, 0)});
-    EXPECT_EQ(s.smallFont.color, 0u);  // the settings' font is not changed
+    EXPECT_EQ(s.smallFont.color, 0u); // the settings' font is not changed
     ASSERT_EQ(dc.Log().size(), 4u);
     EXPECT_TRUE(Contains(dc.Log()[0], "#C80000")) << dc.Log()[0];
-    EXPECT_TRUE(Contains(dc.Log()[2], "#005A00")) << dc.Log()[2];  // another record keeps its colour
+    EXPECT_TRUE(Contains(dc.Log()[2], "#005A00")) << dc.Log()[2]; // another record keeps its colour
 }
 
 TEST(Text, NotationGlyphIsSizedByTheRectangleAndCentred)
@@ -209,7 +210,7 @@ TEST(Text, NotationGlyphIsSizedByTheRectangleAndCentred)
     CRecordingDC dc(254, 254);
     GraphicUtil gu(&dc, 100);
     COLORREF before = dc.GetTextColor();
-    CRect r = gu.DrawNotationGlyph(34, RGB(0, 0, 200), CRect(200, 100, 100, 300));  // normalised
+    CRect r = gu.DrawNotationGlyph(34, RGB(0, 0, 200), CRect(200, 100, 100, 300)); // normalised
     // The em is the rectangle's width; the G clef is drawn from Bravura at that size.
     ASSERT_EQ(dc.Log().size(), 1u);
     EXPECT_TRUE(Contains(dc.Log()[0], "\"\xEE\x81\x90\" font(Bravura,-100,")) << dc.Log()[0];
@@ -217,7 +218,7 @@ TEST(Text, NotationGlyphIsSizedByTheRectangleAndCentred)
     EXPECT_EQ(dc.GetTextColor(), before);
     EXPECT_FALSE(dc.IsMusicFontSelected());
     EXPECT_EQ(r.bottom, 300);
-    EXPECT_NEAR(r.left + r.right, 300, 1);  // centred on the given rectangle
+    EXPECT_NEAR(r.left + r.right, 300, 1); // centred on the given rectangle
     // A rectangle without width draws nothing and returns itself.
     dc.Clear();
     EXPECT_EQ(gu.DrawNotationGlyph(34, 0, CRect(10, 10, 10, 50)), CRect(10, 10, 10, 50));
@@ -235,7 +236,7 @@ TEST(Text, NoDeviceDrawsNothingAndDoesNotCrash)
     CPen pen;
     int width = 200;
     gu.SelectStylePen(width, 0, 0, pen);
-    EXPECT_EQ(width, 8);  // 96 dpi without a device
+    EXPECT_EQ(width, 8); // 96 dpi without a device
 }
 
-}  // namespace
+} // namespace

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "framework/gdi/qt/QtDC.h"
-#include "view/draw/GraphicUtil.h"
 #include "support/ReferenceImage.h"
+#include "view/draw/GraphicUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -88,8 +88,7 @@ void DrawScene(CDC& dc, double k)
     // Bitmaps: a texture tile and a zoomed bitmap.
     CBitmap tile;
     tile.CreateBitmap(K(8), K(8), 0xFFE0E8FF);
-    for (int i = 0; i < K(8); ++i)
-        tile.SetPixel(i, i, 0xFF4060C0);
+    for (int i = 0; i < K(8); ++i) tile.SetPixel(i, i, 0xFF4060C0);
     gu.BlitBitmap(tile, CRect(K(560), K(400), K(630), K(470)), 0, 0);
     CBitmap sign;
     sign.CreateBitmap(12, 12, 0xFFFFFFFF);
@@ -144,8 +143,7 @@ TEST(ReferenceImagesPdf, PdfRastersLikeTheReference)
     fs::path prefix = OutDir() / "primitives-pdf";
     p.start("pdftoppm", {"-r", "96", "-png", "-singlefile", QString::fromStdString(pdf.string()),
                          QString::fromStdString(prefix.string())});
-    if (!p.waitForStarted(5000))
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    if (!p.waitForStarted(5000)) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QImage raster(QString::fromStdString(prefix.string() + ".png"));
@@ -153,4 +151,4 @@ TEST(ReferenceImagesPdf, PdfRastersLikeTheReference)
     ExpectMatchesReference(raster, "primitives-pdf-96");
 }
 
-}  // namespace
+} // namespace

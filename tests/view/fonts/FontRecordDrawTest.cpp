@@ -15,11 +15,9 @@ TEST(FontRecordDraw, TextFontHeightFollowsResolutionAndZoomButNotOnPrinters)
         float zoom;
         LONG height;
     } cases[] = {
-        {96, false, 100, -16},   // -(120 * 96 / 720)
-        {96, false, 200, -32},
-        {96, false, 50, -8},
-        {600, true, 200, -100},  // printers ignore the zoom
-        {300, false, 75, -38},   // 37.5 rounds away from zero
+        {96, false, 100, -16},                                              // -(120 * 96 / 720)
+        {96, false, 200, -32}, {96, false, 50, -8}, {600, true, 200, -100}, // printers ignore the zoom
+        {300, false, 75, -38},                                              // 37.5 rounds away from zero
     };
     for (const auto& c : cases) {
         CRecordingDC dc(c.dpi, c.dpi, c.printing);
@@ -49,11 +47,7 @@ TEST(FontRecordDraw, NotationFontOfAnImpossibleGlyphSizeStaysMakeable)
         double glyphSize;
         LONG height;
     } cases[] = {
-        {std::nan(""), 0},
-        {1e300, -16384},
-        {-1e300, 16384},
-        {HUGE_VAL, -16384},
-        {60.0, -60},
+        {std::nan(""), 0}, {1e300, -16384}, {-1e300, 16384}, {HUGE_VAL, -16384}, {60.0, -60},
     };
     CRecordingDC dc(254, 254);
     for (const auto& c : cases) {
@@ -120,4 +114,4 @@ TEST(FontRecordDraw, CircledTextsTakeTheRecordsFaceSizeAndColour)
     EXPECT_EQ(s.color, RGB(1, 2, 3));
 }
 
-}  // namespace
+} // namespace

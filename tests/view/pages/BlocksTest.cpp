@@ -45,7 +45,7 @@ TEST_F(Blocks, PicturesTakeTheirScaleAndThePrintersWidth)
         bool printing;
         int width, height;
     } cases[] = {
-        {50, 200, false, 400, 200},  // the two scales cancel out
+        {50, 200, false, 400, 200}, // the two scales cancel out
         {100, 100, false, 400, 200},
         {100, 100, true, 2400, 1200}, // 800 screen pixels span the 4800 printed ones
     };

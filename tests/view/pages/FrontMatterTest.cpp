@@ -37,8 +37,8 @@ TEST(PageNumbers, StandInTheirPlacementOnTheSheet)
         int placement, page;
         const char* where; // horizontal l/c/r, then a above the sheet or b below it
     } cases[] = {
-        {0, 3, "ra"}, {0, 2, "la"}, {1, 3, "rb"}, {1, 2, "lb"}, {2, 2, "cb"}, {3, 2, "ca"},
-        {4, 2, "la"}, {5, 2, "ra"}, {6, 2, "lb"}, {7, 2, "rb"},
+        {0, 3, "ra"}, {0, 2, "la"}, {1, 3, "rb"}, {1, 2, "lb"}, {2, 2, "cb"},
+        {3, 2, "ca"}, {4, 2, "la"}, {5, 2, "ra"}, {6, 2, "lb"}, {7, 2, "rb"},
     };
     for (const Case& c : cases) {
         CPageDlg page;
@@ -53,8 +53,10 @@ TEST(PageNumbers, StandInTheirPlacementOnTheSheet)
         case 'r': EXPECT_EQ(r.right, sheet.right) << at; break;
         default: EXPECT_LE(std::abs((r.left + r.right) / 2 - (sheet.left + sheet.right) / 2), 1) << at; break;
         }
-        if (c.where[1] == 'a') EXPECT_EQ(r.bottom, sheet.top) << at;
-        else EXPECT_EQ(r.top, sheet.bottom) << at;
+        if (c.where[1] == 'a')
+            EXPECT_EQ(r.bottom, sheet.top) << at;
+        else
+            EXPECT_EQ(r.top, sheet.bottom) << at;
     }
 }
 
@@ -159,7 +161,8 @@ TEST_F(Contents, EndingPageBreakAddsNoEmptyPage)
     title.WriteRTFContents(list);
     EXPECT_EQ(title.m_contentsRtf.MeasureForPrinter(), 1);
     PageSequencing pages;
-    title.BuildPageSequences(pages, [](const CRTFPreface& p) { return const_cast<CRTFPreface&>(p).MeasureForPrinter(); });
+    title.BuildPageSequences(pages,
+                             [](const CRTFPreface& p) { return const_cast<CRTFPreface&>(p).MeasureForPrinter(); });
     EXPECT_EQ(pages.GetSize(), 1);
 }
 
@@ -168,7 +171,8 @@ TEST(TitleTextPage, DrawsTheDocumentsTitlesUnlessTheTitlePageLeavesThemOut)
     struct Case {
         int flags;
         bool page, titles;
-    } cases[] = {{0, false, false}, {CTitlePage::kPrintTitlePage, true, true},
+    } cases[] = {{0, false, false},
+                 {CTitlePage::kPrintTitlePage, true, true},
                  {CTitlePage::kPrintTitlePage | CTitlePage::kExcludeMetadata, true, false}};
     for (const Case& c : cases) {
         CDocumentSettings st;

@@ -5,8 +5,8 @@
 #include "PagesFixture.h"
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/RecordingDC.h"
-#include "view/pages/PrintLoop.h"
 #include "support/DefaultInstrument.h"
+#include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
 
 CORVIN_INSTALL_DEFAULT_INSTRUMENT();
@@ -61,7 +61,8 @@ TEST_F(Pagination, SectionsOnNewPagesFillTheirLastPageWithEmptyPlaces)
     Sections(doc, {10, 3}, 8);
     doc.m_settings.m_pageSettings.m_newPageOnNewSection = 1;
     EXPECT_EQ(doc.Paginate(true), 3);
-    EXPECT_EQ(Work(doc), "ssssssssss......" "sss.....");
+    EXPECT_EQ(Work(doc), "ssssssssss......"
+                         "sss.....");
     EXPECT_EQ(Kinds(doc), "666");
     EXPECT_EQ(doc.m_sections.GetAt(1)->m_firstPage, 2);
     const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;

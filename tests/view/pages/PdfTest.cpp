@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "PagesFixture.h"
+#include "framework/core/Prompt.h"
 #include "support/DefaultInstrument.h"
 #include "support/PlktoolRun.h"
 #include "support/ReferenceImage.h"
-#include "framework/core/Prompt.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -25,9 +25,15 @@ namespace {
 
 using ShellRun = fixtures::ToolRun;
 
-ShellRun Shell(const std::string& command) { return fixtures::RunCommand(command); }
+ShellRun Shell(const std::string& command)
+{
+    return fixtures::RunCommand(command);
+}
 
-bool HavePoppler() { return Shell("pdfinfo -v").status == 0; }
+bool HavePoppler()
+{
+    return Shell("pdfinfo -v").status == 0;
+}
 
 fs::path OutDir(const std::string& name)
 {
@@ -51,7 +57,10 @@ std::string PageText(const fs::path& pdf, int page)
     return Shell("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -").out;
 }
 
-bool Contains(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& word)
+{
+    return text.find(word) != std::string::npos;
+}
 
 // The document's job, counted as the print loop counts it on the PDF's page.
 struct Job {
@@ -108,7 +117,8 @@ TEST_F(PrintedDocument, SectionTitlesAreOnThePagesTheContentsGive)
     const std::string contents = PageText(pdf, 2);
     for (const std::string& title : pagesfixture::kSectionTitles) {
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(contents, m, std::regex(title + "[ .]*p\\. (\\d+)"))) << title << "\n" << contents;
+        ASSERT_TRUE(std::regex_search(contents, m, std::regex(title + "[ .]*p\\. (\\d+)"))) << title << "\n"
+                                                                                            << contents;
         const int page = std::stoi(m[1]);
         EXPECT_TRUE(Contains(PageText(pdf, front + page), title)) << title << " on page " << page;
         EXPECT_FALSE(Contains(PageText(pdf, front + page - 1), title)) << title << " a page early";
@@ -287,8 +297,10 @@ TEST(PrintedPages, PageNumbersStandInEachOfTheEightPlacements)
         case 'r': EXPECT_GT(cx, 0.8) << at; break;
         default: EXPECT_NEAR(cx, 0.5, 0.1) << at; break;
         }
-        if (where[placement][1] == 't') EXPECT_LT(cy, 0.1) << at;
-        else EXPECT_GT(cy, 0.9) << at;
+        if (where[placement][1] == 't')
+            EXPECT_LT(cy, 0.1) << at;
+        else
+            EXPECT_GT(cy, 0.9) << at;
         // The number itself follows the text.
         auto one = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "1"; });
         EXPECT_NE(one, words.end()) << at;

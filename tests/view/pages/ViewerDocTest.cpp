@@ -33,7 +33,10 @@ fs::path Dir(const std::string& name)
     return d;
 }
 
-CString U(const fs::path& p) { return CString::FromUtf8(p.string()); }
+CString U(const fs::path& p)
+{
+    return CString::FromUtf8(p.string());
+}
 
 TEST(ViewerDoc, AFileOfNoKnownFormatIsRefusedWithTheDecodersMessage)
 {
@@ -78,8 +81,8 @@ TEST(ViewerDoc, OnlyAPictureInsideTheCacheFolderIsDeleted)
         std::string picture;
         bool deleted;
     } cases[] = {
-        {"cache2/b.png", false},      // a sibling whose name begins the same
-        {"cache/../c.png", false},    // out of the folder by ".."
+        {"cache2/b.png", false},   // a sibling whose name begins the same
+        {"cache/../c.png", false}, // out of the folder by ".."
         {"cache/a.png", true},
     };
     for (const Case& c : cases) {

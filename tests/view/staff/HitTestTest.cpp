@@ -106,8 +106,7 @@ TEST(SystemLayout, EachPartStandsBelowThePartBefore)
         if (failing) {
             // An ornament table too short for the note's ornament: its lookup fails.
             COrnamentTable& table = f.Def(0).m_glyphPage.m_table;
-            while (table.GetSize() > 10)
-                table.DeleteAt(table.GetSize() - 1);
+            while (table.GetSize() > 10) table.DeleteAt(table.GetSize() - 1);
             table.GetAt(5)->m_code = 7;
             f.Part(0).m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 7;
         }

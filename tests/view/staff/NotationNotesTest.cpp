@@ -140,8 +140,7 @@ TEST(NotationNotes, CourseSignsAndTheFretPositionOfTheChord)
     stafffix::Lute(f.Def(), "EBGDAE", 6, CTabInstrument::styleModern);
     stafffix::Staff(f.Def(), false, CClef::clefG8);
     f.Voices(0, "3:1/2 3:1/3 3:1/0 |");
-    for (int i = 0; i < 3; ++i)
-        f.Part().m_voice1.GetAt(i)->notes.GetAt(0)->extra = 0x40;
+    for (int i = 0; i < 3; ++i) f.Part().m_voice1.GetAt(i)->notes.GetAt(0)->extra = 0x40;
     std::string log = Log(f);
     const CClef& s = *f.Part().GetAt(0);
     EXPECT_EQ(Count(log, "\"2\""), 2) << log;

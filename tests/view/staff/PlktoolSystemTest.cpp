@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 using fixtures::ToolRun;
 
-ToolRun Plktool(const std::string& args) { return fixtures::RunPlktool(PLKTOOL_PATH, args); }
+ToolRun Plktool(const std::string& args)
+{
+    return fixtures::RunPlktool(PLKTOOL_PATH, args);
+}
 
 std::string Head(const fs::path& p, size_t n)
 {
@@ -57,8 +60,7 @@ TEST(PlktoolSystem, DrawsOneSystemByTheOutputsExtension)
     EXPECT_EQ(image.width(), 1587 * 150 / 100 + 1);
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
     EXPECT_GT(dark, 2000) << "the staff lines and letters are drawn";
 
     const fs::path svg = dir / "s.svg";

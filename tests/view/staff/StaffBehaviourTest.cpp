@@ -80,8 +80,7 @@ TEST(StaffDraw, HiddenBarsDrawNothingAndALastBarNearTheEndMovesToIt)
         Section f;
         stafffix::Staff(f.Def(), false);
         std::string voice;
-        for (int i = 0; i < slots; ++i)
-            voice += "_ ";
+        for (int i = 0; i < slots; ++i) voice += "_ ";
         f.Voices(0, voice + "|");
         CBoundsDC dc;
         CRect r(100, 100, 900, 100);
@@ -225,8 +224,7 @@ TEST(StaffDraw, AFailingStaffIsMarkedAndTheRestOfTheSystemDrawnWithoutAMessage)
     stafffix::Staff(f.Def(1), false);
     // An ornament table too short for the note's ornament: its lookup fails.
     COrnamentTable& table = f.Def(0).m_glyphPage.m_table;
-    while (table.GetSize() > 10)
-        table.DeleteAt(table.GetSize() - 1);
+    while (table.GetSize() > 10) table.DeleteAt(table.GetSize() - 1);
     table.GetAt(5)->m_code = 7;
     f.System();
     f.Voices(0, "3:n60 |");
@@ -289,8 +287,7 @@ TEST(ChordDiagram, GridByTheFretsAndTheInstrumentsCourses)
     lute.GetTuning().SetLineCourses(12);
     auto chord = [&](std::initializer_list<std::pair<int, int>> notes) {
         nChord c;
-        for (auto [course, fret] : notes)
-            c.notes.SetNote(lute.GetOpenPitch(course) + 23 + fret, course, 0, true);
+        for (auto [course, fret] : notes) c.notes.SetNote(lute.GetOpenPitch(course) + 23 + fret, course, 0, true);
         return c;
     };
     CRecordingDC dc;
@@ -351,8 +348,7 @@ TEST(VoiceFormatting, StemsTurnWhereTheVoiceRisesAboveTheStaffAndBack)
     f.s.FormatFlagBeams(0);
     nChordArray& v = f.Part().m_voice1;
     const bool marked[] = {false, true, false, true};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ((v.GetAt(i)->flags & 0x80) != 0, marked[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ((v.GetAt(i)->flags & 0x80) != 0, marked[i]) << i;
     // Quarters with stems up are glyph 103, down 113.
     const std::string log = Log(f);
     EXPECT_EQ(Count(log, G(113)), 3) << log;

@@ -55,8 +55,7 @@ inline nChord* Token(CInstrumentDlg& d, const std::string& token)
 inline void Fill(CInstrumentDlg& d, nChordArray& voice, const std::string& text)
 {
     std::istringstream in(text);
-    for (std::string t; in >> t;)
-        voice.Add(Token(d, t));
+    for (std::string t; in >> t;) voice.Add(Token(d, t));
     voice.RebuildTiming(4, 4);
     voice.FitTicks(4, 4);
 }
@@ -89,8 +88,7 @@ struct Section {
     // Definitions up to n, before the system is made.
     void Parts(int n)
     {
-        while (s.m_definitions.GetSize() < n)
-            s.m_definitions.Add(new CInstrumentDlg);
+        while (s.m_definitions.GetSize() < n) s.m_definitions.Add(new CInstrumentDlg);
     }
     CInstrumentDlg& Def(int i = 0) { return *s.GetDefinition(i); }
     // Makes the system once the definitions are ready.

@@ -126,8 +126,7 @@ TEST_P(Columns, ColumnX)
     StaffPainter::LayoutColumns(f.Part().m_voice1, 1000, 2000, 100, c.proportional, c.pixelsPerTick, c.barSpacing,
                                 table);
     std::vector<unsigned> xs;
-    for (int i = 0; i < table.GetSize(); ++i)
-        xs.push_back(table.GetAt(i));
+    for (int i = 0; i < table.GetSize(); ++i) xs.push_back(table.GetAt(i));
     EXPECT_EQ(xs, c.xs);
 }
 

@@ -26,8 +26,7 @@ inline std::string Log(Section& f, bool printing = false, const CPageDlg* page =
 inline int Count(const std::string& log, const std::string& what)
 {
     int n = 0;
-    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
-        ++n;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
     return n;
 }
 
@@ -45,8 +44,7 @@ inline int Matching(const std::string& log, const std::string& pattern)
     const std::regex re(pattern);
     int n = 0;
     std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        n += std::regex_search(line, re) ? 1 : 0;
+    for (std::string line; std::getline(in, line);) n += std::regex_search(line, re) ? 1 : 0;
     return n;
 }
 

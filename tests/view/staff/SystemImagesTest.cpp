@@ -50,8 +50,7 @@ void FlagStyles(Section& f)
         d.m_tab.GetTuning().SetLineCourses(5);
         stafffix::Staff(d, true).m_spacingBelow = 3;
     }
-    for (int k = 0; k < 8; ++k)
-        f.Voices(k, "1:0/0 2:1/2 3:2/0 3.:0/3 4:1/1 5:2/2 6:3/0 7:0/1 |");
+    for (int k = 0; k < 8; ++k) f.Voices(k, "1:0/0 2:1/2 3:2/0 3.:0/3 4:1/1 5:2/2 6:3/0 7:0/1 |");
 }
 
 void Guitar(Section& f)
@@ -74,8 +73,7 @@ void TwoVoices(Section& f)
              "2:n55 3:n60 3: | 4:n52 4:n53 4:n55 4:n57 2:n59 2: |");
     for (nChord* c : f.Part().m_voice2)
         if (c)
-            for (nNotes* n : c->notes.items())
-                n->options |= nNotes::kSecondVoice;
+            for (nNotes* n : c->notes.items()) n->options |= nNotes::kSecondVoice;
 }
 
 void BarStyles(Section& f)
@@ -140,8 +138,7 @@ void Ornaments(Section& f)
     f.Voices(1, "3:0/0 3:0/2 3:1/0 3:1/1 | 2:2/2 2:2/2 | 3:0/0 3:0/2 3:1/0 3:1/1 |");
     for (int part = 0; part < 2; ++part) {
         nChordArray& v = f.Part(part).m_voice1;
-        for (int k = 0; k < 4; ++k)
-            v.GetAt(k)->notes.GetAt(0)->ornament = static_cast<BYTE>(k + 1);
+        for (int k = 0; k < 4; ++k) v.GetAt(k)->notes.GetAt(0)->ornament = static_cast<BYTE>(k + 1);
         v.GetAt(5)->notes.GetAt(0)->links = 0x0800 | (2 << 3);            // a tie, two half spaces high
         v.GetAt(8)->notes.GetAt(0)->links = 0x0100 | (3 << 3) | 0x40 | 3; // a slur down to three chords on
     }
@@ -217,10 +214,8 @@ void TabTuplets(Section& f)
     for (int k = 0; k < 2; ++k) {
         f.Voices(k, "3:0/0 3:1/2 3:2/0 | 4:0/0 4:1/2 4:2/0 3:3/2 | 3:0/2 4:1/0@5 4:2/2 3:0/0 |");
         nChordArray& v = f.Part(k).m_voice1;
-        for (int i : {0, 1, 2, 4, 5, 6})
-            v.GetAt(i)->rhythm |= 0x10;
-        for (int i : {5, 6, 11})
-            v.GetAt(i)->groupIndex = 1;
+        for (int i : {0, 1, 2, 4, 5, 6}) v.GetAt(i)->rhythm |= 0x10;
+        for (int i : {5, 6, 11}) v.GetAt(i)->groupIndex = 1;
     }
 }
 

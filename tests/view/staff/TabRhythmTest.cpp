@@ -57,8 +57,7 @@ TEST(TabFlags, TupletNumberOverTheFlagAndBracketsOfUnbeamedValues)
     // three triplet eighths: the number only.
     for (auto [voice, bracket] : {std::pair{"3:0/0 3:0/1 3:0/2 |", true}, std::pair{"4:0/0 4:0/1 4:0/2 |", false}}) {
         Tab t(voice);
-        for (int i = 0; i < 3; ++i)
-            t.At(i).rhythm |= kTriplet;
+        for (int i = 0; i < 3; ++i) t.At(i).rhythm |= kTriplet;
         const std::string log = Log(t.f);
         EXPECT_EQ(Count(log, "BeginGroup tuplet"), bracket ? 1 : 0) << voice;
         EXPECT_EQ(Count(log, "\"3\""), bracket ? 2 : 1) << voice << "\n" << log;

@@ -6,11 +6,11 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QRawFont>
 #include <QPageSize>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -28,9 +28,15 @@ extern const unsigned char corvin_bravura_end[];
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
-QPoint ToQPoint(CPoint p) { return QPoint(p.x, p.y); }
+QPoint ToQPoint(CPoint p)
+{
+    return QPoint(p.x, p.y);
+}
 
 QPainterPath ToQPath(const CPathData& path, int fillMode)
 {
@@ -59,7 +65,7 @@ char g_arg0[] = "corvintab";
 char* g_argv[] = {g_arg0, nullptr};
 bool g_bravura = false;
 
-}  // namespace
+} // namespace
 
 void EnsureQtDrawing()
 {
@@ -138,8 +144,7 @@ int CPainterDC::GetDeviceCaps(int index) const
 
 void CPainterDC::OnStateChanged()
 {
-    if (!m_painter || m_native)
-        return;
+    if (!m_painter || m_native) return;
     const State& s = CurrentState();
     m_painter->setTransform(m_base);
     if (s.clip)
@@ -152,8 +157,7 @@ void CPainterDC::OnStateChanged()
 
 QPainter* CPainterDC::BeginNativePainting()
 {
-    if (!m_painter)
-        return nullptr;
+    if (!m_painter) return nullptr;
     OnStateChanged();
     m_painter->save();
     m_native = true;
@@ -162,8 +166,7 @@ QPainter* CPainterDC::BeginNativePainting()
 
 void CPainterDC::EndNativePainting()
 {
-    if (!m_native)
-        return;
+    if (!m_native) return;
     m_painter->restore();
     m_native = false;
     OnStateChanged();
@@ -172,8 +175,7 @@ void CPainterDC::EndNativePainting()
 QPen CPainterDC::MakePen() const
 {
     const CPen& p = CurrentState().pen;
-    if (p.IsNull())
-        return QPen(Qt::NoPen);
+    if (p.IsNull()) return QPen(Qt::NoPen);
     QPen pen(ToQColor(p.Color()));
     int width = p.Width();
     bool geometric = p.IsGeometric();
@@ -204,18 +206,28 @@ QPen CPainterDC::MakePen() const
     // A plain pen wider than one pixel draws solid whatever its style.
     bool styled = cosmetic || geometric;
     switch (p.Style()) {
-    case PS_DASH: if (styled) pen.setDashPattern({6, 2}); break;
-    case PS_DOT: if (styled) pen.setDashPattern({1, 1}); break;
-    case PS_DASHDOT: if (styled) pen.setDashPattern({6, 2, 1, 2}); break;
-    case PS_DASHDOTDOT: if (styled) pen.setDashPattern({6, 2, 1, 2, 1, 2}); break;
-    case PS_ALTERNATE: pen.setCosmetic(true); pen.setWidth(1); pen.setDashPattern({1, 1}); break;
+    case PS_DASH:
+        if (styled) pen.setDashPattern({6, 2});
+        break;
+    case PS_DOT:
+        if (styled) pen.setDashPattern({1, 1});
+        break;
+    case PS_DASHDOT:
+        if (styled) pen.setDashPattern({6, 2, 1, 2});
+        break;
+    case PS_DASHDOTDOT:
+        if (styled) pen.setDashPattern({6, 2, 1, 2, 1, 2});
+        break;
+    case PS_ALTERNATE:
+        pen.setCosmetic(true);
+        pen.setWidth(1);
+        pen.setDashPattern({1, 1});
+        break;
     case PS_USERSTYLE: {
         QList<qreal> pattern;
         double unit = std::max(1.0, pen.widthF());
-        for (DWORD v : p.UserStyle())
-            pattern.push_back(std::max(0.01, v / unit));
-        if (pattern.size() % 2 == 1)
-            pattern.push_back(pattern.back());
+        for (DWORD v : p.UserStyle()) pattern.push_back(std::max(0.01, v / unit));
+        if (pattern.size() % 2 == 1) pattern.push_back(pattern.back());
         if (!pattern.isEmpty()) {
             pen.setCapStyle(Qt::FlatCap);
             pen.setDashPattern(pattern);
@@ -232,15 +244,14 @@ QBrush CPainterDC::MakeBrush(const CBrush& b) const
     switch (b.Style()) {
     case BS_NULL: return QBrush(Qt::NoBrush);
     case BS_HATCHED: {
-        static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         int h = b.Hatch() >= 0 && b.Hatch() < 6 ? b.Hatch() : 0;
         return QBrush(ToQColor(b.Color()), hatches[h]);
     }
     case BS_PATTERN: {
         const CBitmap& bmp = b.Pattern();
-        if (bmp.IsEmpty())
-            return QBrush(Qt::NoBrush);
+        if (bmp.IsEmpty()) return QBrush(Qt::NoBrush);
         QImage img(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(), bmp.Width() * 4,
                    QImage::Format_ARGB32);
         return QBrush(img.copy());
@@ -269,19 +280,19 @@ void CPainterDC::BeginStroke()
     // Odd device widths are centred on pixel centres.
     QTransform t = m_painter->transform();
     double devWidth = pen.isCosmetic() ? 1.0 : pen.widthF() * std::fabs(t.m22());
-    if (std::lround(devWidth) % 2 == 1)
-        m_painter->setTransform(t * QTransform::fromTranslate(0.5, 0.5));
+    if (std::lround(devWidth) % 2 == 1) m_painter->setTransform(t * QTransform::fromTranslate(0.5, 0.5));
 }
 
-void CPainterDC::EndStroke() { m_painter->restore(); }
+void CPainterDC::EndStroke()
+{
+    m_painter->restore();
+}
 
 void CPainterDC::DoPolyline(const std::vector<CPoint>& pts)
 {
-    if (!m_painter || pts.size() < 2 || CurrentState().pen.IsNull())
-        return;
+    if (!m_painter || pts.size() < 2 || CurrentState().pen.IsNull()) return;
     QPolygon poly;
-    for (const auto& p : pts)
-        poly << ToQPoint(p);
+    for (const auto& p : pts) poly << ToQPoint(p);
     BeginStroke();
     m_painter->drawPolyline(poly);
     EndStroke();
@@ -289,13 +300,11 @@ void CPainterDC::DoPolyline(const std::vector<CPoint>& pts)
 
 void CPainterDC::DoPolygon(const std::vector<CPoint>& pts)
 {
-    if (!m_painter || pts.size() < 2)
-        return;
+    if (!m_painter || pts.size() < 2) return;
     QPainterPath path;
     path.setFillRule(CurrentState().fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     path.moveTo(pts[0].x, pts[0].y);
-    for (size_t i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i].x, pts[i].y);
+    for (size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i].x, pts[i].y);
     path.closeSubpath();
     m_painter->save();
     ApplyRop2();
@@ -310,8 +319,7 @@ void CPainterDC::DoPolygon(const std::vector<CPoint>& pts)
 
 void CPainterDC::DoRectangle(const CRect& r)
 {
-    if (!m_painter || r.IsRectEmpty())
-        return;
+    if (!m_painter || r.IsRectEmpty()) return;
     // The outline lies inside the rectangle; right and bottom edges are outside it.
     m_painter->save();
     ApplyRop2();
@@ -326,8 +334,7 @@ void CPainterDC::DoRectangle(const CRect& r)
 
 void CPainterDC::DoEllipse(const CRect& r)
 {
-    if (!m_painter || r.IsRectEmpty())
-        return;
+    if (!m_painter || r.IsRectEmpty()) return;
     QRectF box(r.left, r.top, r.Width() - 1, r.Height() - 1);
     m_painter->save();
     ApplyRop2();
@@ -344,8 +351,7 @@ void CPainterDC::DoEllipse(const CRect& r)
 
 void CPainterDC::DoFillRect(const CRect& r, const CBrush& brush)
 {
-    if (!m_painter)
-        return;
+    if (!m_painter) return;
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->fillRect(QRectF(r.left, r.top, r.Width(), r.Height()), MakeBrush(brush));
@@ -354,8 +360,7 @@ void CPainterDC::DoFillRect(const CRect& r, const CBrush& brush)
 
 void CPainterDC::DoInvertRect(const CRect& r)
 {
-    if (!m_painter)
-        return;
+    if (!m_painter) return;
     m_painter->save();
     m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
     m_painter->fillRect(QRectF(r.left, r.top, r.Width(), r.Height()), Qt::black);
@@ -364,8 +369,7 @@ void CPainterDC::DoInvertRect(const CRect& r)
 
 void CPainterDC::DoSetPixel(int x, int y, COLORREF c)
 {
-    if (!m_painter)
-        return;
+    if (!m_painter) return;
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->fillRect(QRectF(x, y, 1, 1), ToQColor(c));
@@ -374,8 +378,7 @@ void CPainterDC::DoSetPixel(int x, int y, COLORREF c)
 
 void CPainterDC::DoPath(const CPathData& path, bool fill, bool stroke)
 {
-    if (!m_painter)
-        return;
+    if (!m_painter) return;
     QPainterPath qp = ToQPath(path, CurrentState().fillMode);
     if (fill) {
         m_painter->save();
@@ -398,8 +401,7 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
     // Heights come from stored records: beyond what a device makes they draw at the largest size.
     constexpr std::int64_t kLargest = 16384;
     int h = static_cast<int>(std::min(kLargest, std::abs(static_cast<std::int64_t>(lf.lfHeight))));
-    if (h == 0)
-        h = 13;
+    if (h == 0) h = 13;
     f.setPixelSize(h);
     if (lf.lfHeight > 0) {
         // A positive height is the cell height: find the em that fills it.
@@ -412,13 +414,11 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
-    if (int stretch = SubstituteStretch(lf.lfFaceName); stretch != 100 && lf.lfWidth <= 0)
-        f.setStretch(stretch);
+    if (int stretch = SubstituteStretch(lf.lfFaceName); stretch != 100 && lf.lfWidth <= 0) f.setStretch(stretch);
     if (lf.lfWidth > 0) {
         QFontMetricsF m(f);
         double avg = m.averageCharWidth();
-        if (avg > 0)
-            f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / avg)), 1, 4000));
+        if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / avg)), 1, 4000));
     }
     return f;
 }
@@ -426,11 +426,10 @@ QFont CPainterDC::MakeQFont(const LOGFONT& lf)
 namespace {
 bool SameFont(const LOGFONT& a, const LOGFONT& b)
 {
-    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
-           a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
-           a.lfFaceName == b.lfFaceName;
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfFaceName == b.lfFaceName;
 }
-}  // namespace
+} // namespace
 
 const QFont& CPainterDC::CachedFont(const LOGFONT& lf) const
 {
@@ -449,13 +448,12 @@ const QRawFont* BravuraAt(int pixelSize)
     thread_local std::map<int, QRawFont> fonts;
     auto it = fonts.find(pixelSize);
     if (it == fonts.end()) {
-        if (fonts.size() > 32)
-            fonts.clear();
+        if (fonts.size() > 32) fonts.clear();
         it = fonts.emplace(pixelSize, QRawFont(BravuraFontData(), pixelSize)).first;
     }
     return it->second.isValid() ? &it->second : nullptr;
 }
-}  // namespace
+} // namespace
 
 namespace {
 // Where a text of the given width starts and stands, from its reference
@@ -482,9 +480,9 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
     if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
         return false;
     // As for text faces, no larger than a device makes.
-    const QRawFont* raw = BravuraAt(static_cast<int>(std::min<std::int64_t>(16384, -static_cast<std::int64_t>(font.lfHeight))));
-    if (!raw)
-        return false;
+    const QRawFont* raw =
+        BravuraAt(static_cast<int>(std::min<std::int64_t>(16384, -static_cast<std::int64_t>(font.lfHeight))));
+    if (!raw) return false;
     QList<quint32> idx = raw->glyphIndexesForString(s);
     QList<QPointF> adv = raw->advancesForGlyphIndexes(idx);
     QList<QPointF> pos;
@@ -512,11 +510,9 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
 
 void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 {
-    if (!m_painter)
-        return;
+    if (!m_painter) return;
     QString music = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
-    if (DrawMusicRun(ref, music, font))
-        return;
+    if (DrawMusicRun(ref, music, font)) return;
     const QFont& f = CachedFont(font);
     QFontMetricsF m(f);
     QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
@@ -526,8 +522,7 @@ void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
     const double x = offset.x(), y = offset.y();
     m_painter->save();
     m_painter->translate(ref.x, ref.y);
-    if (font.lfEscapement != 0)
-        m_painter->rotate(-font.lfEscapement / 10.0);
+    if (font.lfEscapement != 0) m_painter->rotate(-font.lfEscapement / 10.0);
     if (st.bkMode == OPAQUE)
         m_painter->fillRect(QRectF(x, y - m.ascent(), w, m.ascent() + m.descent()), ToQColor(st.bkColor));
     m_painter->setFont(f);
@@ -565,8 +560,7 @@ void CPainterDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
 void CPainterDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
                                  std::optional<COLORREF> transparent)
 {
-    if (!m_painter || pixels.IsEmpty())
-        return;
+    if (!m_painter || pixels.IsEmpty()) return;
     QImage whole(reinterpret_cast<const uchar*>(pixels.bits), pixels.width, pixels.height, pixels.stride * 4,
                  QImage::Format_ARGB32);
     QImage part = whole.copy(src.left, src.top, src.Width(), src.Height());
@@ -576,16 +570,14 @@ void CPainterDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, con
         for (int y = 0; y < part.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
             for (int x = 0; x < part.width(); ++x)
-                if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF))
-                    line[x] = 0;
+                if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF)) line[x] = 0;
         }
     }
     // A negative width or height mirrors.
     CRect d = dst;
     bool mx = d.Width() < 0, my = d.Height() < 0;
     d.NormalizeRect();
-    if (mx || my)
-        part = part.mirrored(mx, my);
+    if (mx || my) part = part.mirrored(mx, my);
     m_painter->save();
     switch (rop) {
     case SRCAND: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
@@ -614,11 +606,13 @@ CImageDC::CImageDC(int width, int height, int dpi, bool printing)
 
 CImageDC::~CImageDC()
 {
-    if (m_own)
-        m_own->end();
+    if (m_own) m_own->end();
 }
 
-bool CImageDC::SavePng(const std::string& path) const { return m_image.save(QString::fromStdString(path), "PNG"); }
+bool CImageDC::SavePng(const std::string& path) const
+{
+    return m_image.save(QString::fromStdString(path), "PNG");
+}
 
 namespace {
 QSize PdfPixels(int wTenths, int hTenths, int dpi)
@@ -626,11 +620,14 @@ QSize PdfPixels(int wTenths, int hTenths, int dpi)
     return QSize(static_cast<int>(std::lround(wTenths / 254.0 * dpi)),
                  static_cast<int>(std::lround(hTenths / 254.0 * dpi)));
 }
-}  // namespace
+} // namespace
 
 CPagedDC::CPagedDC(int dpi, QSize devicePixels) : CPainterDC(nullptr, dpi, dpi, true, devicePixels) {}
 
-CPagedDC::~CPagedDC() { Close(); }
+CPagedDC::~CPagedDC()
+{
+    Close();
+}
 
 void CPagedDC::Begin(QPagedPaintDevice* device, std::unique_ptr<QPagedPaintDevice> owned)
 {
@@ -638,16 +635,17 @@ void CPagedDC::Begin(QPagedPaintDevice* device, std::unique_ptr<QPagedPaintDevic
     m_device = device;
     m_own = std::make_unique<QPainter>();
     m_ok = m_own->begin(device);
-    if (m_ok)
-        SetPainter(m_own.get());
+    if (m_ok) SetPainter(m_own.get());
 }
 
-bool CPagedDC::NewPage() { return m_ok && m_device->newPage(); }
+bool CPagedDC::NewPage()
+{
+    return m_ok && m_device->newPage();
+}
 
 bool CPagedDC::Close()
 {
-    if (!m_ok)
-        return false;
+    if (!m_ok) return false;
     m_ok = false;
     return m_own->end();
 }
@@ -684,13 +682,15 @@ CSvgDC::CSvgDC(const std::string& path, int width, int height, int dpi)
 
 bool CSvgDC::Close()
 {
-    if (!m_ok)
-        return false;
+    if (!m_ok) return false;
     m_ok = false;
     return m_own->end();
 }
 
-CSvgDC::~CSvgDC() { Close(); }
+CSvgDC::~CSvgDC()
+{
+    Close();
+}
 
 CPrinterDC::CPrinterDC(QPrinter* printer)
     : CPagedDC(printer->resolution(), printer->pageLayout().fullRectPixels(printer->resolution()).size())

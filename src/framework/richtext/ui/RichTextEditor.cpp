@@ -15,11 +15,11 @@
 #include <QFontDialog>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QPolygon>
-#include <QMessageBox>
 #include <QPointer>
+#include <QPolygon>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -79,7 +79,8 @@ QIcon MakeIcon(int id)
         p.drawPolyline(QPolygon({QPoint(5, 17), QPoint(10, 11), QPoint(14, 15), QPoint(17, 12), QPoint(20, 16)}));
         break;
     case CRichTextEditor::ID_OPEN:
-        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(9, 7), QPoint(11, 9), QPoint(21, 9), QPoint(21, 19), QPoint(3, 19)}));
+        p.drawPolygon(
+            QPolygon({QPoint(3, 7), QPoint(9, 7), QPoint(11, 9), QPoint(21, 9), QPoint(21, 19), QPoint(3, 19)}));
         break;
     case CRichTextEditor::ID_SAVE:
         p.drawRect(4, 4, 16, 16);
@@ -213,15 +214,29 @@ void CRichTextEditor::RunCommand(int id)
 {
     const bool editing = !m_edit->isReadOnly();
     switch (id) {
-    case ID_FONT: if (editing) ChooseFont(); break;
+    case ID_FONT:
+        if (editing) ChooseFont();
+        break;
     case ID_BOLD:
     case ID_ITALIC:
-    case ID_UNDERLINE: if (editing) ToggleEffect(id); break;
-    case ID_COLOR: if (editing) ChooseColor(); break;
-    case ID_CENTER: if (editing) SetAlignment(Qt::AlignHCenter); break;
-    case ID_LEFT: if (editing) SetAlignment(Qt::AlignLeft); break;
-    case ID_RIGHT: if (editing) SetAlignment(Qt::AlignRight); break;
-    case ID_BULLETS: if (editing) ToggleBullets(); break;
+    case ID_UNDERLINE:
+        if (editing) ToggleEffect(id);
+        break;
+    case ID_COLOR:
+        if (editing) ChooseColor();
+        break;
+    case ID_CENTER:
+        if (editing) SetAlignment(Qt::AlignHCenter);
+        break;
+    case ID_LEFT:
+        if (editing) SetAlignment(Qt::AlignLeft);
+        break;
+    case ID_RIGHT:
+        if (editing) SetAlignment(Qt::AlignRight);
+        break;
+    case ID_BULLETS:
+        if (editing) ToggleBullets();
+        break;
     case ID_INSERT_IMAGE: {
         if (!editing) break;
         QString path = QFileDialog::getOpenFileName(this, "Open a bitmap file", m_imageFolder, "*.bmp");
@@ -240,7 +255,9 @@ void CRichTextEditor::RunCommand(int id)
         break;
     }
     case ID_COPY: Copy(); break;
-    case ID_PASTE: if (editing) m_edit->paste(); break;
+    case ID_PASTE:
+        if (editing) m_edit->paste();
+        break;
     default: return;
     }
     m_edit->setFocus();
@@ -349,8 +366,10 @@ bool CRichTextEditor::OpenFile(const QString& path)
 bool CRichTextEditor::SaveFile(const QString& path) const
 {
     QByteArray bytes;
-    if (IsTextPath(path)) bytes = m_edit->document()->toPlainText().remove(QChar::ObjectReplacementCharacter).toUtf8();
-    else bytes = QByteArray::fromStdString(richtext::WriteRtf(*m_edit->document()));
+    if (IsTextPath(path))
+        bytes = m_edit->document()->toPlainText().remove(QChar::ObjectReplacementCharacter).toUtf8();
+    else
+        bytes = QByteArray::fromStdString(richtext::WriteRtf(*m_edit->document()));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
         m_error = QString("Cannot write %1: %2").arg(path, f.errorString());

@@ -26,7 +26,10 @@ public:
         Flow(rtf).MeasureHeight(&dc, r);
         return r.Height();
     }
-    bool Draw(CDC& dc, const CString& rtf, const CRect& rect, int zoom) override { return Flow(rtf).Draw(dc, rect, zoom); }
+    bool Draw(CDC& dc, const CString& rtf, const CRect& rect, int zoom) override
+    {
+        return Flow(rtf).Draw(dc, rect, zoom);
+    }
     int CountPages(const CString& rtf, CSize pageTwips) override { return Paged(rtf, pageTwips).pages; }
     bool DrawPage(CDC& dc, const CString& rtf, CSize pageTwips, int page, CPoint topLeft) override
     {
@@ -80,7 +83,10 @@ private:
     std::list<Entry> m_cache;
 };
 
-int MulDivPixels(int tenthsMm, int dpi) { return MulDiv(tenthsMm, dpi, 254); }
+int MulDivPixels(int tenthsMm, int dpi)
+{
+    return MulDiv(tenthsMm, dpi, 254);
+}
 
 } // namespace
 
