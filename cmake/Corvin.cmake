@@ -25,6 +25,8 @@ function(corvin_library name)
   add_library(${name} ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set_property(GLOBAL APPEND PROPERTY CORVIN_LIBRARIES ${name})
+  # The installed program finds them in its own folder (see CMAKE_INSTALL_RPATH).
+  install(TARGETS ${name} LIBRARY DESTINATION lib/corvintab)
 endfunction()
 
 # corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
