@@ -6,9 +6,10 @@
 #include <filesystem>
 
 #include "document/doc/PellarkDoc.h"
-#include "framework/core/MulDiv.h"
 #include "framework/gdi/BoundsDC.h"
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "framework/gdi/qt/SvgDC.h"
 #include "view/staff/SystemImage.h"
 
 namespace {
@@ -78,11 +79,9 @@ int System(const plktool::Args& args)
         ok = DrawSystemImage(dc, section, systemNo - 1, &page, layout);
         written = dc.Close();
     } else {
-        CPdfDC dc(out, MulDiv(layout.size.cx, 254, dpi), MulDiv(layout.size.cy, 254, dpi), dpi);
-        if (dc.IsOpen()) {
-            ok = DrawSystemImage(dc, section, systemNo - 1, &page, layout);
-            written = dc.Close();
-        }
+        CMarkedPdfDC dc(out, layout.size.cx, layout.size.cy, dpi);
+        ok = DrawSystemImage(dc, section, systemNo - 1, &page, layout);
+        written = dc.Close();
     }
     if (!written) return plktool::Fail(out + ": cannot be written");
     if (!ok) return plktool::Fail(path + ": Error drawing staff... (section " + args[1] + ", system " + args[2] + ")");

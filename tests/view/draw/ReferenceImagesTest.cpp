@@ -6,8 +6,12 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "framework/gdi/qt/SvgDC.h"
 #include "support/ReferenceImage.h"
+#include "support/VectorRaster.h"
+#include "support/XmlLint.h"
 #include "view/draw/GraphicUtil.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +153,40 @@ TEST(ReferenceImagesPdf, PdfRastersLikeTheReference)
     QImage raster(QString::fromStdString(prefix.string() + ".png"));
     ASSERT_FALSE(raster.isNull());
     ExpectMatchesReference(raster, "primitives-pdf-96");
+}
+
+// The context's own writers draw every primitive as the painter does: the
+// SVG rasters like the screen image, the PDF like the printed one.
+TEST(ReferenceImagesSvg, SvgRastersLikeTheReference)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    if (!fixtures::HasCommand("rsvg-convert")) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    fs::path svg = OutDir() / "primitives.svg";
+    {
+        CSvgDC dc(svg.string(), kWidth, kHeight, 96);
+        dc.FillSolidRect(CRect(0, 0, kWidth, kHeight), RGB(255, 255, 255));
+        DrawScene(dc, 1.0);
+        ASSERT_TRUE(dc.Close());
+    }
+    EXPECT_TRUE(XmlLintAccepts(svg.string())) << XmlLintMessage();
+    fixtures::Raster raster = fixtures::RasterSvg(svg, kWidth, kHeight);
+    ASSERT_FALSE(raster.image.isNull()) << raster.message;
+    ExpectMatchesReference(raster.image, "primitives-96");
+}
+
+TEST(ReferenceImagesPdf, MarkedPdfRastersLikeTheReference)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    if (!fixtures::HasCommand("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    fs::path pdf = OutDir() / "primitives-marked.pdf";
+    {
+        CMarkedPdfDC dc(pdf.string(), kWidth * 600 / 96, kHeight * 600 / 96, 600);
+        DrawScene(dc, 600 / 96.0);
+        ASSERT_TRUE(dc.Close());
+    }
+    fixtures::Raster raster = fixtures::RasterPdf(pdf, 96);
+    ASSERT_FALSE(raster.image.isNull()) << raster.message;
+    ExpectMatchesReference(raster.image, "primitives-pdf-96");
 }
 
 } // namespace

@@ -66,6 +66,8 @@ TEST(PlktoolSystem, DrawsOneSystemByTheOutputsExtension)
     const fs::path svg = dir / "s.svg";
     ASSERT_EQ(Plktool("system " + file.string() + " 1 2 " + svg.string()).status, 0);
     EXPECT_NE(Head(svg, 400).find("<svg"), std::string::npos);
+    // The shapes are grouped by the objects they draw.
+    EXPECT_NE(Head(svg, 1 << 20).find("<g class=\"chord\" data-index=\"0\">"), std::string::npos);
     const fs::path pdf = dir / "s.pdf";
     ASSERT_EQ(Plktool("system " + file.string() + " 1 1 " + pdf.string() + " --dpi 600").status, 0);
     EXPECT_EQ(Head(pdf, 5), "%PDF-");

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <tuple>
 
 #include "StaffFixtures.h"
 #include "document/settings/PageSettings.h"
+#include "framework/gdi/RecordingDC.h"
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "framework/gdi/qt/SvgDC.h"
 #include "support/ReferenceImage.h"
+#include "support/VectorGroups.h"
+#include "support/VectorRaster.h"
+#include "support/XmlLint.h"
 #include "view/staff/SystemImage.h"
 
 namespace {
@@ -262,5 +270,121 @@ TEST_P(SystemImages, PngMatches)
 
 INSTANTIATE_TEST_SUITE_P(Systems, SystemImages, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<ImageCase>& i) { return std::string(i.param.name); });
+
+// The same systems through the context's own SVG and PDF writers: they
+// raster like the painter's images, and keep every group the drawing began.
+namespace fs = std::filesystem;
+
+const ImageCase& CaseNamed(const std::string& name)
+{
+    for (const ImageCase& c : Cases)
+        if (name == c.name) return c;
+    throw std::invalid_argument(name);
+}
+
+fs::path VectorDir(const char* kind)
+{
+    fs::path d = fs::path(CORVIN_BUILD_DIR) / "staff-images" / kind;
+    fs::create_directories(d);
+    return d;
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct DrawnSystem {
+    Section f;
+    CPageDlg page;
+    SystemImageLayout layout;
+    DrawnSystem(const std::string& name, bool printing)
+    {
+        CaseNamed(name).build(f);
+        page.m_systemTrackers = 0;
+        CImageDC measure(1, 1, 96, printing);
+        layout = MeasureSystemImage(f.s, 0, &page, 96, printing, &measure);
+    }
+    bool Draw(CDC& dc) { return DrawSystemImage(dc, f.s, 0, &page, layout); }
+};
+
+class SystemVectors : public testing::TestWithParam<const char*> {};
+
+TEST_P(SystemVectors, SvgRastersLikeTheScreenImage)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    if (!fixtures::HasCommand("rsvg-convert")) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    DrawnSystem s(GetParam(), false);
+    const fs::path svg = VectorDir("svg") / (std::string(GetParam()) + ".svg");
+    {
+        CSvgDC dc(svg.string(), s.layout.size.cx, s.layout.size.cy, 96);
+        EXPECT_TRUE(s.Draw(dc));
+        ASSERT_TRUE(dc.Close());
+    }
+    EXPECT_TRUE(XmlLintAccepts(svg.string())) << XmlLintMessage();
+    fixtures::Raster raster = fixtures::RasterSvg(svg, s.layout.size.cx, s.layout.size.cy);
+    ASSERT_FALSE(raster.image.isNull()) << raster.message;
+    fixtures::ExpectMatchesReference(raster.image, fs::path(CORVIN_TEST_DATA_DIR) / "reference", VectorDir("svg"),
+                                     GetParam());
+}
+
+TEST_P(SystemVectors, PdfRastersLikeThePrintedImage)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    if (!fixtures::HasCommand("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    DrawnSystem s(GetParam(), true);
+    CImageDC printed(s.layout.size.cx, s.layout.size.cy, 96, true);
+    EXPECT_TRUE(s.Draw(printed));
+    ASSERT_TRUE(printed.Image().save(
+        QString::fromStdString((VectorDir("printed") / (std::string(GetParam()) + ".png")).string())));
+    const fs::path pdf = VectorDir("pdf") / (std::string(GetParam()) + ".pdf");
+    {
+        CMarkedPdfDC dc(pdf.string(), s.layout.size.cx, s.layout.size.cy, 96);
+        EXPECT_TRUE(s.Draw(dc));
+        ASSERT_TRUE(dc.Close());
+    }
+    fixtures::Raster raster = fixtures::RasterPdf(pdf, 96, 4);
+    ASSERT_FALSE(raster.image.isNull()) << raster.message;
+    fixtures::ExpectMatchesReference(raster.image, VectorDir("printed"), VectorDir("pdf"), GetParam());
+}
+
+TEST_P(SystemVectors, EveryGroupReachesTheSvgAndThePdfNestedAsDrawn)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    DrawnSystem s(GetParam(), true);
+    CRecordingDC recording(96, 96, true, s.layout.size);
+    s.Draw(recording);
+    std::vector<std::string> groups;
+    for (const std::string& line : recording.Log())
+        if (line.rfind("BeginGroup ", 0) == 0 || line == "EndGroup") groups.push_back(line);
+    ASSERT_GT(groups.size(), 10u);
+
+    CSvgDC svg((VectorDir("svg") / "groups.svg").string(), s.layout.size.cx, s.layout.size.cy, 96, true);
+    s.Draw(svg);
+    EXPECT_EQ(fixtures::SvgGroups(svg.Document()), groups);
+
+    const fs::path pdf = VectorDir("pdf") / (std::string(GetParam()) + "-groups.pdf");
+    {
+        CMarkedPdfDC dc(pdf.string(), s.layout.size.cx, s.layout.size.cy, 96);
+        s.Draw(dc);
+    }
+    std::vector<std::string> marked;
+    for (const std::string& stream : fixtures::PdfStreams(ReadFile(pdf))) {
+        const auto lines = fixtures::PdfMarkedContent(stream);
+        marked.insert(marked.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(fixtures::WithoutSpans(marked), groups);
+    if (std::string(GetParam()) == "events") {
+        // Text drawn as outlines still says what it shows.
+        const auto texts = fixtures::SpanTexts(marked);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Pavana"), texts.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SystemVectors, testing::Values("events", "twovoices", "guitar"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace

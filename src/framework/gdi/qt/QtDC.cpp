@@ -1,7 +1,5 @@
 #include "framework/gdi/qt/QtDC.h"
 
-#include <QSvgGenerator>
-
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -38,7 +36,9 @@ QPoint ToQPoint(CPoint p)
     return QPoint(p.x, p.y);
 }
 
-QPainterPath ToQPath(const CPathData& path, int fillMode)
+} // namespace
+
+QPainterPath QtPath(const CPathData& path, int fillMode)
 {
     QPainterPath qp;
     qp.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -59,6 +59,8 @@ QPainterPath ToQPath(const CPathData& path, int fillMode)
     }
     return qp;
 }
+
+namespace {
 
 int g_argc = 1;
 char g_arg0[] = "corvintab";
@@ -96,6 +98,27 @@ bool IsBravuraAvailable()
 {
     EnsureQtDrawing();
     return g_bravura;
+}
+
+QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst)
+{
+    QImage whole(reinterpret_cast<const uchar*>(pixels.bits), pixels.width, pixels.height, pixels.stride * 4,
+                 QImage::Format_ARGB32);
+    QImage part = whole.copy(src.left, src.top, src.Width(), src.Height());
+    if (transparent) {
+        part = part.convertToFormat(QImage::Format_ARGB32);
+        QRgb key = qRgb(GetRValue(*transparent), GetGValue(*transparent), GetBValue(*transparent));
+        for (int y = 0; y < part.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF)) line[x] = 0;
+        }
+    }
+    // A negative width or height mirrors.
+    bool mx = dst.Width() < 0, my = dst.Height() < 0;
+    dst.NormalizeRect();
+    if (mx || my) part = part.mirrored(mx, my);
+    return part;
 }
 
 // --- CPainterDC --------------------------------------------------------------
@@ -174,7 +197,16 @@ void CPainterDC::EndNativePainting()
 
 QPen CPainterDC::MakePen() const
 {
-    const CPen& p = CurrentState().pen;
+    return QtPen(CurrentState().pen);
+}
+
+QBrush CPainterDC::MakeBrush(const CBrush& b) const
+{
+    return QtBrush(b);
+}
+
+QPen QtPen(const CPen& p)
+{
     if (p.IsNull()) return QPen(Qt::NoPen);
     QPen pen(ToQColor(p.Color()));
     int width = p.Width();
@@ -239,7 +271,7 @@ QPen CPainterDC::MakePen() const
     return pen;
 }
 
-QBrush CPainterDC::MakeBrush(const CBrush& b) const
+QBrush QtBrush(const CBrush& b)
 {
     switch (b.Style()) {
     case BS_NULL: return QBrush(Qt::NoBrush);
@@ -379,7 +411,7 @@ void CPainterDC::DoSetPixel(int x, int y, COLORREF c)
 void CPainterDC::DoPath(const CPathData& path, bool fill, bool stroke)
 {
     if (!m_painter) return;
-    QPainterPath qp = ToQPath(path, CurrentState().fillMode);
+    QPainterPath qp = QtPath(path, CurrentState().fillMode);
     if (fill) {
         m_painter->save();
         ApplyRop2();
@@ -431,19 +463,42 @@ bool SameFont(const LOGFONT& a, const LOGFONT& b)
 }
 } // namespace
 
-const QFont& CPainterDC::CachedFont(const LOGFONT& lf) const
+const QFont& CQtFontCache::Get(const LOGFONT& lf) const
 {
-    if (!m_hasCachedFont || !SameFont(lf, m_cachedLf)) {
-        m_cachedFont = MakeQFont(lf);
-        m_cachedLf = lf;
-        m_hasCachedFont = true;
+    if (!m_has || !SameFont(lf, m_lf)) {
+        m_font = CPainterDC::MakeQFont(lf);
+        m_lf = lf;
+        m_has = true;
     }
-    return m_cachedFont;
+    return m_font;
 }
 
-namespace {
+CSize QtTextExtent(const QFont& f, const CString& text)
+{
+    QFontMetricsF m(f);
+    QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+    return {static_cast<int>(std::lround(m.horizontalAdvance(s))),
+            static_cast<int>(std::lround(m.ascent() + m.descent()))};
+}
+
+void QtTextMetrics(const QFont& f, const LOGFONT& font, TEXTMETRIC* tm)
+{
+    QFontMetricsF m(f);
+    *tm = TEXTMETRIC();
+    tm->tmAscent = static_cast<LONG>(std::lround(m.ascent()));
+    tm->tmDescent = static_cast<LONG>(std::lround(m.descent()));
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.pixelSize());
+    tm->tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, m.leading())));
+    tm->tmAveCharWidth = static_cast<LONG>(std::lround(m.averageCharWidth()));
+    tm->tmMaxCharWidth = static_cast<LONG>(std::lround(m.maxWidth()));
+    tm->tmWeight = DrawnWeight(font.lfWeight);
+    tm->tmItalic = font.lfItalic;
+    tm->tmCharSet = font.lfCharSet;
+}
+
 // Music glyphs go straight from the font's outlines: no shaping, no fallback.
-const QRawFont* BravuraAt(int pixelSize)
+const QRawFont* BravuraRawFont(int pixelSize)
 {
     thread_local std::map<int, QRawFont> fonts;
     auto it = fonts.find(pixelSize);
@@ -453,12 +508,8 @@ const QRawFont* BravuraAt(int pixelSize)
     }
     return it->second.isValid() ? &it->second : nullptr;
 }
-} // namespace
 
-namespace {
-// Where a text of the given width starts and stands, from its reference
-// point, for the alignment flags: left, centre or right; top, baseline or bottom.
-QPointF AlignmentOffset(UINT align, double width, double ascent, double descent)
+QPointF TextAlignmentOffset(UINT align, double width, double ascent, double descent)
 {
     double x = 0, y = 0;
     switch (align & TA_HMASK) {
@@ -473,15 +524,18 @@ QPointF AlignmentOffset(UINT align, double width, double ascent, double descent)
     }
     return {x, y};
 }
-} // namespace
+
+const QRawFont* MusicRunFont(const LOGFONT& font)
+{
+    if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
+        return nullptr;
+    // As for text faces, no larger than a device makes.
+    return BravuraRawFont(static_cast<int>(std::min<std::int64_t>(16384, -static_cast<std::int64_t>(font.lfHeight))));
+}
 
 bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
 {
-    if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
-        return false;
-    // As for text faces, no larger than a device makes.
-    const QRawFont* raw =
-        BravuraAt(static_cast<int>(std::min<std::int64_t>(16384, -static_cast<std::int64_t>(font.lfHeight))));
+    const QRawFont* raw = MusicRunFont(font);
     if (!raw) return false;
     QList<quint32> idx = raw->glyphIndexesForString(s);
     QList<QPointF> adv = raw->advancesForGlyphIndexes(idx);
@@ -492,7 +546,7 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
         w += a.x();
     }
     const State& st = CurrentState();
-    const QPointF offset = AlignmentOffset(st.textAlign, w, raw->ascent(), raw->descent());
+    const QPointF offset = TextAlignmentOffset(st.textAlign, w, raw->ascent(), raw->descent());
     const double x = offset.x(), y = offset.y();
     QGlyphRun run;
     run.setRawFont(*raw);
@@ -513,12 +567,12 @@ void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
     if (!m_painter) return;
     QString music = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
     if (DrawMusicRun(ref, music, font)) return;
-    const QFont& f = CachedFont(font);
+    const QFont& f = m_fonts.Get(font);
     QFontMetricsF m(f);
     QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
     double w = m.horizontalAdvance(s);
     const State& st = CurrentState();
-    const QPointF offset = AlignmentOffset(st.textAlign, w, m.ascent(), m.descent());
+    const QPointF offset = TextAlignmentOffset(st.textAlign, w, m.ascent(), m.descent());
     const double x = offset.x(), y = offset.y();
     m_painter->save();
     m_painter->translate(ref.x, ref.y);
@@ -533,51 +587,20 @@ void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 
 CSize CPainterDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const
 {
-    const QFont& f = CachedFont(font);
-    QFontMetricsF m(f);
-    QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
-    return {static_cast<int>(std::lround(m.horizontalAdvance(s))),
-            static_cast<int>(std::lround(m.ascent() + m.descent()))};
+    return QtTextExtent(m_fonts.Get(font), text);
 }
 
 void CPainterDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
 {
-    QFont f = CachedFont(font);
-    QFontMetricsF m(f);
-    *tm = TEXTMETRIC();
-    tm->tmAscent = static_cast<LONG>(std::lround(m.ascent()));
-    tm->tmDescent = static_cast<LONG>(std::lround(m.descent()));
-    tm->tmHeight = tm->tmAscent + tm->tmDescent;
-    tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.pixelSize());
-    tm->tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, m.leading())));
-    tm->tmAveCharWidth = static_cast<LONG>(std::lround(m.averageCharWidth()));
-    tm->tmMaxCharWidth = static_cast<LONG>(std::lround(m.maxWidth()));
-    tm->tmWeight = DrawnWeight(font.lfWeight);
-    tm->tmItalic = font.lfItalic;
-    tm->tmCharSet = font.lfCharSet;
+    QtTextMetrics(m_fonts.Get(font), font, tm);
 }
 
 void CPainterDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
                                  std::optional<COLORREF> transparent)
 {
     if (!m_painter || pixels.IsEmpty()) return;
-    QImage whole(reinterpret_cast<const uchar*>(pixels.bits), pixels.width, pixels.height, pixels.stride * 4,
-                 QImage::Format_ARGB32);
-    QImage part = whole.copy(src.left, src.top, src.Width(), src.Height());
-    if (transparent) {
-        part = part.convertToFormat(QImage::Format_ARGB32);
-        QRgb key = qRgb(GetRValue(*transparent), GetGValue(*transparent), GetBValue(*transparent));
-        for (int y = 0; y < part.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
-            for (int x = 0; x < part.width(); ++x)
-                if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF)) line[x] = 0;
-        }
-    }
-    // A negative width or height mirrors.
     CRect d = dst;
-    bool mx = d.Width() < 0, my = d.Height() < 0;
-    d.NormalizeRect();
-    if (mx || my) part = part.mirrored(mx, my);
+    QImage part = QtPixels(pixels, src, transparent, d);
     m_painter->save();
     switch (rop) {
     case SRCAND: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
@@ -663,34 +686,6 @@ CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTen
 }
 
 CPdfDC::~CPdfDC() = default;
-
-CSvgDC::CSvgDC(const std::string& path, int width, int height, int dpi)
-    : CPainterDC(nullptr, dpi, dpi, false, QSize(width, height)), m_generator(std::make_unique<QSvgGenerator>())
-{
-    m_generator->setFileName(QString::fromStdString(path));
-    m_generator->setSize(QSize(std::max(1, width), std::max(1, height)));
-    m_generator->setViewBox(QRect(0, 0, std::max(1, width), std::max(1, height)));
-    m_generator->setResolution(dpi);
-    m_generator->setTitle("CorvinTab");
-    m_own = std::make_unique<QPainter>();
-    m_ok = m_own->begin(m_generator.get());
-    if (m_ok) {
-        m_own->fillRect(QRect(0, 0, width, height), Qt::white);
-        SetPainter(m_own.get());
-    }
-}
-
-bool CSvgDC::Close()
-{
-    if (!m_ok) return false;
-    m_ok = false;
-    return m_own->end();
-}
-
-CSvgDC::~CSvgDC()
-{
-    Close();
-}
 
 CPrinterDC::CPrinterDC(QPrinter* printer)
     : CPagedDC(printer->resolution(), printer->pageLayout().fullRectPixels(printer->resolution()).size())

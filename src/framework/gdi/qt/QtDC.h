@@ -1,18 +1,56 @@
 #pragma once
 // Qt back ends of the device context: a painter on any paint device, and
-// owners of an image (PNG), a PDF file and a printer page sequence.
+// owners of an image (PNG), a PDF file and a printer page sequence. The
+// vector writers of the project's own are in VectorDC.h.
 #include <memory>
 #include <string>
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <optional>
 
 #include "framework/gdi/DC.h"
 
 class QPagedPaintDevice;
+class QRawFont;
 class QPdfWriter;
 class QPrinter;
 class QWidget;
+
+// The Qt font of the LOGFONT last asked for; drawing code asks for the same
+// one many times.
+class CQtFontCache {
+public:
+    const QFont& Get(const LOGFONT& lf) const;
+
+private:
+    mutable LOGFONT m_lf;
+    mutable QFont m_font;
+    mutable bool m_has = false;
+};
+
+// The Qt pen and brush the painter contexts draw with.
+QPen QtPen(const CPen& pen);
+QBrush QtBrush(const CBrush& brush);
+
+// A path as the painter contexts fill it, under the polygon fill mode.
+QPainterPath QtPath(const CPathData& path, int fillMode);
+// The source rectangle of the pixels, the transparent colour cleared, mirrored
+// where the destination's width or height is negative; dst comes back normalized.
+QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst);
+
+// Text measures of a Qt font, as the Qt back ends report them.
+CSize QtTextExtent(const QFont& f, const CString& text);
+void QtTextMetrics(const QFont& f, const LOGFONT& font, TEXTMETRIC* tm);
+// The embedded music font at a pixel size; nullptr when it is missing.
+const QRawFont* BravuraRawFont(int pixelSize);
+// The music font a run of the LOGFONT draws with straight from its outlines,
+// or nullptr when the run is ordinary text.
+const QRawFont* MusicRunFont(const LOGFONT& font);
+// Where a text of the given width starts and stands, from its reference
+// point, for the alignment flags: left, centre or right; top, baseline or bottom.
+QPointF TextAlignmentOffset(UINT align, double width, double ascent, double descent);
 
 // Draws on a painter that the caller has begun on its device (a widget in a
 // paint event, an image, a printer). Device caps come from the given
@@ -63,11 +101,7 @@ private:
     void BeginStroke();
     void EndStroke();
 
-    // The font last asked for; drawing code asks for the same one many times.
-    const QFont& CachedFont(const LOGFONT& lf) const;
-    mutable LOGFONT m_cachedLf;
-    mutable QFont m_cachedFont;
-    mutable bool m_hasCachedFont = false;
+    CQtFontCache m_fonts;
 
     QPainter* m_painter = nullptr;
     QTransform m_base;
@@ -89,21 +123,6 @@ public:
 private:
     QImage m_image;
     std::unique_ptr<QPainter> m_own;
-};
-
-// An SVG file of the given size in pixels at a resolution; complete when the
-// context is destroyed or Close is called.
-class CSvgDC : public CPainterDC {
-public:
-    CSvgDC(const std::string& path, int width, int height, int dpi = 96);
-    ~CSvgDC() override;
-    bool IsOpen() const { return m_ok; }
-    bool Close();
-
-private:
-    std::unique_ptr<class QSvgGenerator> m_generator;
-    std::unique_ptr<QPainter> m_own;
-    bool m_ok = false;
 };
 
 // A sequence of pages on a paged device (PDF writer, printer). Printing is

@@ -1,0 +1,312 @@
+#include "framework/gdi/qt/MarkedPdfDC.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+std::string Num(double v)
+{
+    return CVectorDC::Number(v);
+}
+
+// Factors of a transform: glyph outlines are scaled far down.
+std::string Factor(double v)
+{
+    return CVectorDC::Number(v, 6);
+}
+
+std::string Rgb(const QColor& c)
+{
+    return CVectorDC::Number(c.redF(), 4) + " " + CVectorDC::Number(c.greenF(), 4) + " " +
+           CVectorDC::Number(c.blueF(), 4);
+}
+
+// A PDF name: what is not a plain letter, digit or mark is written #xx.
+std::string Name(const char* text)
+{
+    std::string out = "/";
+    for (const char* p = text; p && *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+            c == '.') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "#%02X", c);
+            out += buf;
+        }
+    }
+    return out.size() > 1 ? out : "/group";
+}
+
+// A text string of UTF-16 with its byte-order mark, in hexadecimal.
+std::string TextString(const QString& text)
+{
+    std::string out = "<FEFF";
+    char buf[8];
+    for (QChar c : text) {
+        std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c.unicode()));
+        out += buf;
+    }
+    return out + ">";
+}
+
+std::string Ref(int object)
+{
+    return std::to_string(object) + " 0 R";
+}
+
+} // namespace
+
+CMarkedPdfDC::CMarkedPdfDC(const std::string& path, int width, int height, int dpi)
+    : CVectorDC(width, height, dpi, true), m_path(path), m_objects(4)
+{
+    NewPage();
+}
+
+CMarkedPdfDC::~CMarkedPdfDC()
+{
+    Close();
+}
+
+int CMarkedPdfDC::AddObject(std::string body)
+{
+    m_objects.push_back(std::move(body));
+    return static_cast<int>(m_objects.size());
+}
+
+int CMarkedPdfDC::AddStream(const std::string& dictionary, const QByteArray& data)
+{
+    // qCompress puts the length before the zlib stream that Flate decodes.
+    const QByteArray packed = qCompress(data, 9).mid(4);
+    return AddObject("<<" + dictionary + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+                     ">>\nstream\n" + packed.toStdString() + "\nendstream");
+}
+
+void CMarkedPdfDC::OpenGroup(const DrawGroup& group)
+{
+    const std::string kind = Name(group.kind);
+    m_content += kind + " <</Kind " + kind + " /Index " + std::to_string(group.index) + ">> BDC\n";
+}
+
+void CMarkedPdfDC::BeginGroup(const DrawGroup& group)
+{
+    m_open.push_back(group);
+    OpenGroup(group);
+}
+
+void CMarkedPdfDC::EndGroup()
+{
+    if (m_open.empty()) return;
+    m_open.pop_back();
+    m_content += "EMC\n";
+}
+
+void CMarkedPdfDC::FinishPage()
+{
+    // A marked-content sequence stays within its page: open groups end here
+    // and begin again on the next page.
+    for (size_t i = 0; i < m_open.size(); ++i) m_content += "EMC\n";
+    const int contents = AddStream("", QByteArray::fromStdString(m_content));
+    const double k = 72.0 / std::max(1, Dpi());
+    m_pages.push_back(AddObject("<</Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(Pixels().cx * k) + " " +
+                                Num(Pixels().cy * k) + "] /Resources 3 0 R /Contents " + Ref(contents) + ">>"));
+    m_content.clear();
+}
+
+bool CMarkedPdfDC::NewPage()
+{
+    if (m_closed) return false;
+    if (!m_content.empty()) FinishPage();
+    // Device pixels with y growing down, as the drawing code sees them.
+    const double k = 72.0 / std::max(1, Dpi());
+    m_content = Factor(k) + " 0 0 " + Factor(-k) + " 0 " + Num(Pixels().cy * k) + " cm\n";
+    for (const DrawGroup& g : m_open) OpenGroup(g);
+    return true;
+}
+
+void CMarkedPdfDC::Begin(Blend blend)
+{
+    m_content += "q\n";
+    if (auto clip = DeviceClip())
+        m_content +=
+            Num(clip->x()) + " " + Num(clip->y()) + " " + Num(clip->width()) + " " + Num(clip->height()) + " re W n\n";
+    switch (blend) {
+    case Blend::Difference: m_content += "/GSd gs\n"; break;
+    case Blend::Multiply: m_content += "/GSm gs\n"; break;
+    case Blend::Lighten: m_content += "/GSl gs\n"; break;
+    default: break;
+    }
+}
+
+std::string CMarkedPdfDC::FillColour(const Fill& fill)
+{
+    if (fill.hatch < 0 && fill.pattern.isNull()) return Rgb(fill.color) + " rg\n";
+    // Tiles are laid in the page's own space: give them the device's.
+    const double k = 72.0 / std::max(1, Dpi());
+    const std::string matrix = "[" + Factor(k) + " 0 0 " + Factor(-k) + " 0 " + Num(Pixels().cy * k) + "]";
+    std::string tile, resources = "<<>>";
+    int w = 8, h = 8;
+    if (!fill.pattern.isNull()) {
+        w = fill.pattern.width();
+        h = fill.pattern.height();
+        const std::string name = AddImage(fill.pattern);
+        tile = std::to_string(w) + " 0 0 " + std::to_string(-h) + " 0 " + std::to_string(h) + " cm /" + name + " Do\n";
+        resources = "<</XObject <</" + name + " " + Ref(m_xobjects[name]) + ">>>>";
+    } else {
+        // The six hatches on an eight-pixel tile, as Qt's brush patterns lay them.
+        static const char* lines[] = {"0 0.5 m 8 0.5 l S",
+                                      "0.5 0 m 0.5 8 l S",
+                                      "0 0 m 8 8 l S",
+                                      "0 8 m 8 0 l S",
+                                      "0 0.5 m 8 0.5 l S 0.5 0 m 0.5 8 l S",
+                                      "0 0 m 8 8 l S 0 8 m 8 0 l S"};
+        tile = Rgb(fill.color) + " RG 1 w " + lines[fill.hatch] + "\n";
+    }
+    const int pattern =
+        AddStream(" /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + std::to_string(w) + " " +
+                      std::to_string(h) + "] /XStep " + std::to_string(w) + " /YStep " + std::to_string(h) +
+                      " /Matrix " + matrix + " /Resources " + resources,
+                  QByteArray::fromStdString(tile));
+    const std::string name = "P" + std::to_string(m_patterns.size());
+    m_patterns[name] = pattern;
+    return "/Pattern cs /" + name + " scn\n";
+}
+
+void CMarkedPdfDC::WritePath(const QPainterPath& path, const Fill* fill, const Stroke* stroke, Blend blend)
+{
+    const std::string d = PathText(path, PathSyntax::Pdf);
+    if (d.empty() || (!fill && !stroke)) return;
+    const std::string colour = fill ? FillColour(*fill) : "";
+    Begin(blend);
+    m_content += colour;
+    if (stroke) {
+        m_content += Rgb(stroke->color) + " RG " + Num(stroke->width) + " w ";
+        m_content += stroke->cap == Qt::FlatCap ? "0 J " : stroke->cap == Qt::SquareCap ? "2 J " : "1 J ";
+        m_content += stroke->join == Qt::MiterJoin ? "0 j 2 M " : stroke->join == Qt::BevelJoin ? "2 j " : "1 j ";
+        if (!stroke->dashes.isEmpty()) {
+            m_content += "[";
+            for (qreal v : stroke->dashes) m_content += Num(v) + " ";
+            m_content += "] 0 d";
+        }
+        m_content += "\n";
+    }
+    m_content += d;
+    const bool evenOdd = fill && !fill->winding;
+    m_content += fill && stroke ? (evenOdd ? "B*" : "B") : fill ? (evenOdd ? "f*" : "f") : "S";
+    m_content += "\nQ\n";
+}
+
+void CMarkedPdfDC::WriteGlyphs(const std::vector<Glyph>& glyphs, const QString& text)
+{
+    if (!text.isEmpty()) m_content += "/Span <</ActualText " + TextString(text) + ">> BDC\n";
+    for (const Glyph& g : glyphs) {
+        const std::string key = GlyphKey(g);
+        auto it = m_glyphs.find(key);
+        if (it == m_glyphs.end()) {
+            const QPainterPath outline = g.font.pathForGlyph(g.index);
+            const QRectF box = outline.boundingRect().adjusted(-1, -1, 1, 1);
+            const std::string name = "G" + std::to_string(m_glyphs.size());
+            // Glyph outlines fill by the non-zero rule, as fonts draw them.
+            const int form =
+                AddStream(" /Type /XObject /Subtype /Form /BBox [" + Num(box.left()) + " " + Num(box.top()) + " " +
+                              Num(box.right()) + " " + Num(box.bottom()) + "] /Resources <<>>",
+                          QByteArray::fromStdString(PathText(outline, PathSyntax::Pdf) + "f\n"));
+            m_xobjects[name] = form;
+            it = m_glyphs.emplace(key, name).first;
+        }
+        const std::string& name = it->second;
+        const QTransform& t = g.placement;
+        Begin(Blend::Normal);
+        m_content += Rgb(g.color) + " rg " + Factor(t.m11()) + " " + Factor(t.m12()) + " " + Factor(t.m21()) + " " +
+                     Factor(t.m22()) + " " + Num(t.dx()) + " " + Num(t.dy()) + " cm /" + name + " Do\nQ\n";
+    }
+    if (!text.isEmpty()) m_content += "EMC\n";
+}
+
+void CMarkedPdfDC::WriteText(const Text& text)
+{
+    WriteGlyphs(ShapeText(text), text.text);
+    for (const QRectF& r : TextLines(text)) {
+        QPainterPath p;
+        p.addRect(r);
+        const Fill fill = Fill::Solid(text.color, true);
+        WritePath(text.toDevice.map(p), &fill, nullptr, Blend::Normal);
+    }
+}
+
+std::string CMarkedPdfDC::AddImage(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width(), h = argb.height();
+    QByteArray rgb, alpha;
+    rgb.reserve(w * h * 3);
+    alpha.reserve(w * h);
+    bool transparent = false;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            rgb.append(static_cast<char>(qRed(line[x])));
+            rgb.append(static_cast<char>(qGreen(line[x])));
+            rgb.append(static_cast<char>(qBlue(line[x])));
+            alpha.append(static_cast<char>(qAlpha(line[x])));
+            transparent = transparent || qAlpha(line[x]) != 255;
+        }
+    }
+    const std::string size =
+        " /Width " + std::to_string(w) + " /Height " + std::to_string(h) + " /BitsPerComponent 8 /Interpolate true";
+    std::string mask;
+    if (transparent)
+        mask = " /SMask " + Ref(AddStream(" /Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size, alpha));
+    const int object = AddStream(" /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size + mask, rgb);
+    const std::string name = "Im" + std::to_string(m_xobjects.size());
+    m_xobjects[name] = object;
+    return name;
+}
+
+void CMarkedPdfDC::WriteImage(const QRectF& rect, const QImage& image, Blend blend)
+{
+    if (image.isNull() || rect.isEmpty()) return;
+    const std::string name = AddImage(image);
+    Begin(blend);
+    m_content += Num(rect.width()) + " 0 0 " + Num(-rect.height()) + " " + Num(rect.x()) + " " +
+                 Num(rect.y() + rect.height()) + " cm /" + name + " Do\nQ\n";
+}
+
+bool CMarkedPdfDC::Close()
+{
+    if (m_closed) return false;
+    FinishPage();
+    m_closed = true;
+    std::string kids, xobjects, patterns;
+    for (int p : m_pages) kids += Ref(p) + " ";
+    for (const auto& [name, object] : m_xobjects) xobjects += "/" + name + " " + Ref(object) + " ";
+    for (const auto& [name, object] : m_patterns) patterns += "/" + name + " " + Ref(object) + " ";
+    m_objects[0] = "<</Type /Catalog /Pages 2 0 R>>";
+    m_objects[1] = "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(m_pages.size()) + ">>";
+    m_objects[2] = "<</ProcSet [/PDF /ImageB /ImageC] /ExtGState <</GSd <</BM /Difference>> /GSm <</BM /Multiply>> "
+                   "/GSl <</BM /Lighten>>>> /XObject <<" +
+                   xobjects + ">> /Pattern <<" + patterns + ">>>>";
+    m_objects[3] = "<</Producer (CorvinTab) /Creator (CorvinTab)>>";
+
+    std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + m_objects[i] + "\nendobj\n";
+    }
+    const size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(m_objects.size() + 1) + "\n0000000000 65535 f \n";
+    char buf[32];
+    for (size_t off : offsets) {
+        std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
+        file += buf;
+    }
+    file += "trailer\n<</Size " + std::to_string(m_objects.size() + 1) + " /Root 1 0 R /Info 4 0 R>>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    out.close();
+    return out.good();
+}

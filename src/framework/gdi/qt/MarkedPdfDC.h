@@ -1,0 +1,54 @@
+#pragma once
+// A PDF file drawn through the device context, whose shapes say which model
+// object they draw: every group begun on the context becomes a marked-content
+// sequence tagged with the group's kind ("system", "part", "staff", "chord",
+// "note"...) and a property list naming it (/Kind, /Index), nested as the
+// groups nest. Text is drawn as the outlines of its glyphs, in a /Span whose
+// /ActualText keeps the text for search and copying; glyph outlines are form
+// XObjects drawn wherever the glyph stands; images are Flate-compressed image
+// XObjects with a soft mask for their transparency.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/gdi/qt/VectorDC.h"
+
+class CMarkedPdfDC : public CVectorDC {
+public:
+    // Pages of the given pixels at a resolution; printing is on.
+    CMarkedPdfDC(const std::string& path, int width, int height, int dpi = 600);
+    ~CMarkedPdfDC() override;
+    bool NewPage();
+    // Writes the file; false when it cannot be written. Later calls do nothing.
+    bool Close();
+
+    void BeginGroup(const DrawGroup& group) override;
+    void EndGroup() override;
+
+protected:
+    void WritePath(const QPainterPath& path, const Fill* fill, const Stroke* stroke, Blend blend) override;
+    void WriteGlyphs(const std::vector<Glyph>& glyphs, const QString& text) override;
+    void WriteText(const Text& text) override;
+    void WriteImage(const QRectF& rect, const QImage& image, Blend blend) override;
+
+private:
+    // Adds an object and returns its number.
+    int AddObject(std::string body);
+    int AddStream(const std::string& dictionary, const QByteArray& data);
+    // Opens q with the clip and blend in force; the caller ends with Q.
+    void Begin(Blend blend);
+    std::string FillColour(const Fill& fill);
+    // Adds an image XObject and returns its resource name.
+    std::string AddImage(const QImage& image);
+    void OpenGroup(const DrawGroup& group);
+    void FinishPage();
+
+    std::string m_path;
+    std::vector<std::string> m_objects; // object n is m_objects[n - 1]
+    std::vector<int> m_pages;
+    std::string m_content;
+    std::vector<DrawGroup> m_open;
+    std::map<std::string, std::string> m_glyphs;       // glyph key to its form's resource name
+    std::map<std::string, int> m_xobjects, m_patterns; // resource name to object number
+    bool m_closed = false;
+};
