@@ -587,7 +587,7 @@ CRect GraphicUtil::FillSegmentShape(int length, int thickness, int side, int x, 
 void GraphicUtil::DrawLigature(bool openEnds, int h, COLORREF color, int x1, int y1, int x2, int y2)
 {
     if (!m_pDC) return;
-    // Without page settings colour syntax counts as off.
+    // Without drawing settings colour syntax counts as off.
     if (!m_settings || !m_settings->colourSyntax) color = 0;
     CLigature lig(h, color, x1, y1, x2, y2);
     int t = h != 0 ? ScaleY(40) : ScaleY(25);

@@ -465,7 +465,9 @@ void EventPainter::Alfabeto()
     if (e.value2 != 0) return;
     const CPoint o = Offset();
     CString letter(std::u16string(1, static_cast<char16_t>(e.value1 & 0xFFFF)));
-    Store(gu.DrawFontText(rect.left + o.x, rect.top + o.y - step, letter, 12, 0, 0, TA_BASELINE | TA_CENTER));
+    // The letter takes the colour of the alfabeto chart's font.
+    const COLORREF colour = ColourSetting(opt, staff.GetOwner(), kChartColour);
+    Store(gu.DrawFontText(rect.left + o.x, rect.top + o.y - step, letter, 12, 0, colour, TA_BASELINE | TA_CENTER));
 }
 
 } // namespace

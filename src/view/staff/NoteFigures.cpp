@@ -66,7 +66,7 @@ public:
         if (!p || p->GetCount() == 0) return {};
         const CFont oldFont = m_dc.GetCurrentFont();
         const UINT oldAlign = m_dc.GetTextAlign();
-        const COLORREF oldColour = m_dc.SetTextColor(0);
+        const COLORREF oldColour = m_dc.SetTextColor(ColourSetting(m_opt, m_def, kNoteColour));
         CRect r;
         if (m_staff.m_tablature && m_tab)
             r = Tab(noteWord, flags, *p, place);

@@ -117,7 +117,7 @@ void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
     if (m_columnWidth > 2 * w) w = MulDiv(w, 3, 2);
     const int s = m_staff.m_staffKind == 2 && m_tabStaff ? -w : w;
     CDrawGroupScope group(m_dc, DrawGroup{"ornament", &n, n.ornament});
-    const COLORREF colour = m_dc.SetTextColor(m_opt.draw.colourSyntax ? d->m_color : 0);
+    const COLORREF colour = m_dc.SetTextColor(Colour(kOrnamentColour));
     const UINT before = PlaceOrnament(d->m_glyphKind, s, w, x, y);
     DrawGlyph(d->GetGlyph(), x, y);
     m_dc.SetTextAlign(before);
@@ -131,6 +131,9 @@ void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
     const int right = n.fingering & 0x0F, left = n.fingering >> 4;
     const int w = letter.cx, h = letter.cy;
     const UINT align = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    // The right hand takes the ornament colour on staff notation.
+    const COLORREF rightColour = Colour(m_tabStaff ? kFingeringColour : kOrnamentColour);
+    const COLORREF oldColour = m_dc.SetTextColor(rightColour);
     CDrawGroupScope group(m_dc, DrawGroup{"fingering", &n, n.fingering});
     // Right hand: the signs beside and under the letter.
     if (m_tabStaff) {
@@ -152,7 +155,7 @@ void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
         case 15:
             if (m_charKind == 0 || m_charKind == 3) {
                 static const char* kLetters[4] = {"p", "i", "m", "a"};
-                m_gu.DrawFontText(x + w, y, CString(kLetters[right - 12]), 7, 0, 0, TA_BASELINE | TA_LEFT);
+                m_gu.DrawFontText(x + w, y, CString(kLetters[right - 12]), 7, 0, rightColour, TA_BASELINE | TA_LEFT);
             }
             break;
         default: break;
@@ -174,6 +177,7 @@ void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
     }
     DrawLeftHandFingering(left, x, y, letter);
     m_dc.SetTextAlign(align);
+    m_dc.SetTextColor(oldColour);
 }
 
 void StaffPainter::DrawLeftHandFingering(int code, int x, int y, CSize letter)
@@ -191,7 +195,8 @@ void StaffPainter::DrawLeftHandFingering(int code, int x, int y, CSize letter)
     if (code <= 7) {
         // With fingerings above the staff the digits go with the note groups.
         static const char* kLeft[8] = {nullptr, "1", "2", "3", "4", "p", "0", "5"};
-        if (!m_def->m_fingeringsAbove) m_gu.DrawFontText(x, y, CString(kLeft[code]), 7, 0, 0, TA_BASELINE | TA_RIGHT);
+        if (!m_def->m_fingeringsAbove)
+            m_gu.DrawFontText(x, y, CString(kLeft[code]), 7, 0, Colour(kFingeringColour), TA_BASELINE | TA_RIGHT);
         return;
     }
     static constexpr int kNotation[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 216, 173, 170, 171, 0, 0, 0};
@@ -204,7 +209,9 @@ void StaffPainter::DrawLeftHandFingering(int code, int x, int y, CSize letter)
     } else {
         y = std::min(m_secondVoice ? y - 2 * m_sp : y - 4 * m_sp, Top() - 3 * m_sp);
     }
+    const COLORREF old = m_dc.SetTextColor(Colour(kFingeringColour));
     DrawGlyph(glyph, x, y);
+    m_dc.SetTextColor(old);
 }
 
 void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
@@ -228,7 +235,9 @@ void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
              (y - m_staff.GetStepY(m_staff.m_key.PitchToStep(n.pitch + m_staff.m_key.m_transposition)));
     CDrawGroupScope group(m_dc, DrawGroup{"tie", &n, lower});
     if (lower == 3 || lower == 4 || lower == 7 || lower == 12) {
-        m_gu.DrawLineStyled(20, 0, lower == 12 ? 2 : 0, x + m_sp / 2, y, x2 - m_sp / 2, y2);
+        // Straight styled lines take the fingering colour; slide lines stay black.
+        const COLORREF colour = lower == 7 || lower == 12 ? Colour(kFingeringColour) : 0;
+        m_gu.DrawLineStyled(20, colour, lower == 12 ? 2 : 0, x + m_sp / 2, y, x2 - m_sp / 2, y2);
         return;
     }
     int h = ((n.links >> 3) & 7) * Half(m_sp);

@@ -1,6 +1,7 @@
 #include "view/staff/PageDrawOptions.h"
 
 #include "document/settings/PageSettings.h"
+#include "model/instruments/InstrumentDlg.h"
 #include "view/fonts/FontRecordDraw.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@ PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc)
 {
     PageDrawOptions o;
     o.printing = dc.IsPrinting();
+    // Only page settings turn the colour syntax off; without them the
+    // definitions' colours are drawn.
+    o.draw.colourSyntax = true;
     if (!page) return o;
     o.hasPage = true;
     // A zoom below 10 % would make nothing of the staff; none is stored that low.
@@ -25,4 +29,11 @@ PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc)
     o.bracketSystems = page->m_bracketSystems != 0;
     o.indent = page->m_leftOffset;
     return o;
+}
+
+COLORREF ColourSetting(const PageDrawOptions& o, const CInstrumentDlg* def, int index)
+{
+    if (!def || (o.hasPage && !o.draw.colourSyntax)) return 0;
+    // Some settings are font words whose high byte carries no colour.
+    return def->GetGlyphSetting(index) & 0x00FFFFFF;
 }

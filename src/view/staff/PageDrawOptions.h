@@ -1,11 +1,12 @@
 #pragma once
 // What the staff and system drawing read of a document's page settings,
-// taken in one place. Without page settings: zoom 100, equal spacing, no
-// colours and no editing aids.
+// taken in one place. Without page settings: zoom 100, equal spacing, the
+// definitions' colours and no editing aids.
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
 
 class CPageDlg;
+class CInstrumentDlg;
 
 struct PageDrawOptions {
     DrawSettings draw; // zoom, colour syntax, screen aids, small font
@@ -27,3 +28,20 @@ struct PageDrawOptions {
 // The options for drawing onto dc with the page settings (or none). The zoom
 // is 100 on printers.
 PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc);
+
+// The instrument definition's colour settings the drawing uses, by index.
+enum ColourSettingIndex {
+    kFingeringColour = 1,
+    kOrnamentColour = 2,
+    kSecondNoteColour = 3,
+    kMarkedNoteColour = 4,
+    kLetterColour = 24,
+    kFlagColour = 25,
+    kChartColour = 26,
+    kNoteColour = 27,
+};
+
+// A colour setting of the definition: black where page settings turn the
+// colour syntax off; without page settings (or without a definition for
+// none) the definition's own colour.
+COLORREF ColourSetting(const PageDrawOptions& o, const CInstrumentDlg* def, int index);

@@ -235,11 +235,18 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
     if (m_dc.IsPrinting() && (lower == 11 || code == 1)) return {0, 0};
     CString text;
     if (!m_tab->GetFretText(n.pitch, n.course, text) || text.IsEmpty()) return {0, 0};
+    // Letters are black unless page settings show the colour syntax.
     COLORREF colour = 0;
     if (code == 1 || lower == 11)
         colour = RGB(200, 200, 200);
-    else if (m_opt.draw.colourSyntax && m_opt.colouredVoices && (n.options & 0x40))
+    else if (!m_opt.hasPage || !m_opt.draw.colourSyntax)
+        colour = 0;
+    else if (lower == 8)
+        colour = Colour(kMarkedNoteColour);
+    else if (m_opt.colouredVoices && (n.options & 0x40))
         colour = RGB(100, 0, 250);
+    else
+        colour = Colour((n.links & 0x8000) ? kSecondNoteColour : kLetterColour);
     const COLORREF oldColour = m_dc.SetTextColor(colour);
     if (code == 6) {
         x -= m_staff.m_smallGap * m_staggerSign;
@@ -401,6 +408,8 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
         colour = m_drawStaff ? RGB(100, 0, 250) : RGB(100, 100, 250);
     else if (m_opt.colouredVoices && !m_drawStaff)
         colour = RGB(150, 150, 150);
+    else
+        colour = Colour((n.links & 0x8000) ? kSecondNoteColour : kNoteColour);
     const COLORREF oldColour = m_dc.SetTextColor(colour);
     const int entryX = pos.x;
     const bool otherVoice = (n.options & nNotes::kSecondVoice) != 0;
@@ -580,7 +589,8 @@ void StaffPainter::FlushGroups()
         g.stemLength = 3 * s + (m_def && m_def->m_longStems ? g.unit : 0);
         g.letterWidth = letter;
         g.slopeAllowed = m_def && m_def->m_slantedBeams;
-        g.colour = m_opt.colouredVoices && !m_drawStaff && !m_dc.IsPrinting() ? RGB(150, 150, 150) : 0;
+        g.colour =
+            m_opt.colouredVoices && !m_drawStaff && !m_dc.IsPrinting() ? RGB(150, 150, 150) : Colour(kNoteColour);
         g.baseY = Top() + 2 * m_sp;
         g.ComputeBeamThickness();
         g.FindExtremeHead();

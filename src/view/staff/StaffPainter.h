@@ -84,6 +84,7 @@ private:
     void DrawArpeggioStroke(int low, int x);
     void DrawStrokes(int x, int y, int count, int width);
     void DrawMarkerTriangle(COLORREF c, int x, int y);
+    COLORREF Colour(int index) const { return ColourSetting(m_opt, m_def, index); }
 
     // Staff notation.
     int NoteGlyphBase() const;

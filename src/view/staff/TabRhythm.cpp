@@ -72,6 +72,7 @@ bool StaffPainter::DrawTabRhythmFlag(const nChord* c, int x, int r, int d)
     }
     if (m_tab->m_style == CTabInstrument::styleItalian && m_bassCount > 1) y -= m_sp;
     const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
+    const COLORREF oldColour = m_dc.SetTextColor(Colour(kFlagColour));
     CDrawGroupScope group(m_dc, DrawGroup{"flag", c, v});
     const CSize space = DrawGlyph(glyph, x, y);
     m_lastFlag = r;
@@ -90,6 +91,7 @@ bool StaffPainter::DrawTabRhythmFlag(const nChord* c, int x, int r, int d)
         m_gu.DrawLigature(false, MulDiv(m_sp, 3, 4), 0, from, yl, xd + (m_charKind != 0 ? m_columnWidth : 0), yl);
     }
     m_dc.SetTextAlign(old);
+    m_dc.SetTextColor(oldColour);
     return true;
 }
 
@@ -139,7 +141,8 @@ void StaffPainter::DrawTabBeamGroup(int d)
         return;
     }
     const int beamY = line - g.stemLength;
-    CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), RGB(0, 0, 0)));
+    const COLORREF colour = Colour(kFlagColour);
+    CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), colour));
     for (BeamPosition& p : g.positions) {
         m_dc.MoveTo(p.x, line);
         m_dc.LineTo(p.x, beamY);
@@ -153,7 +156,7 @@ void StaffPainter::DrawTabBeamGroup(int d)
     const int step = g.GetBeamStep();
     SegmentFrame f(g.positions.front().x, beamY, g.positions.back().x, beamY);
     for (int k = 0; k < n; ++k) {
-        m_gu.FillPenShape(0, f, g.thickness, true);
+        m_gu.FillPenShape(colour, f, g.thickness, true);
         f.y1 += step;
         f.y2 += step;
         f.Update();
@@ -164,7 +167,7 @@ void StaffPainter::DrawTabBeamGroup(int d)
             const int y = beamY + k * step;
             const bool left = i + 1 == g.positions.size();
             const int x1 = left ? p.x - g.headWidth * 2 : p.x;
-            m_gu.FillPenShape(0, SegmentFrame(x1, y, x1 + g.headWidth * 2, y), g.thickness, true);
+            m_gu.FillPenShape(colour, SegmentFrame(x1, y, x1 + g.headWidth * 2, y), g.thickness, true);
         }
     }
     // A beamed tuplet shows its number over the beam.

@@ -19,24 +19,6 @@ std::string P(int x, int y)
     return std::to_string(x) + "," + std::to_string(y);
 }
 
-// The part of a log inside the first group of a kind.
-std::string GroupLog(const std::string& log, const std::string& kind)
-{
-    const size_t at = log.find("BeginGroup " + kind);
-    if (at == std::string::npos) return {};
-    int depth = 0;
-    size_t pos = at;
-    while (pos < log.size()) {
-        const size_t eol = log.find('\n', pos);
-        const std::string line = log.substr(pos, eol - pos);
-        if (line.rfind("BeginGroup", 0) == 0) ++depth;
-        if (line == "EndGroup" && --depth == 0) return log.substr(at, eol - at);
-        if (eol == std::string::npos) break;
-        pos = eol + 1;
-    }
-    return log.substr(at);
-}
-
 // A notation staff with a G clef, laid out by one draw.
 struct NotationStaff {
     Section f;

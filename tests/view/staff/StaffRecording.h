@@ -48,4 +48,22 @@ inline int Matching(const std::string& log, const std::string& pattern)
     return n;
 }
 
+// The part of a log inside the first group of a kind.
+inline std::string GroupLog(const std::string& log, const std::string& kind)
+{
+    const size_t at = log.find("BeginGroup " + kind);
+    if (at == std::string::npos) return {};
+    int depth = 0;
+    size_t pos = at;
+    while (pos < log.size()) {
+        const size_t eol = log.find('\n', pos);
+        const std::string line = log.substr(pos, eol - pos);
+        if (line.rfind("BeginGroup", 0) == 0) ++depth;
+        if (line == "EndGroup" && --depth == 0) return log.substr(at, eol - at);
+        if (eol == std::string::npos) break;
+        pos = eol + 1;
+    }
+    return log.substr(at);
+}
+
 } // namespace stafflog
