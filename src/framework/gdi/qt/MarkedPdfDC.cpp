@@ -1,5 +1,6 @@
 #include "framework/gdi/qt/MarkedPdfDC.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -142,28 +143,16 @@ void CMarkedPdfDC::Begin(Blend blend)
 
 std::string CMarkedPdfDC::FillColour(const Fill& fill)
 {
-    if (fill.hatch < 0 && fill.pattern.isNull()) return Rgb(fill.color) + " rg\n";
-    // Tiles are laid in the page's own space: give them the device's.
+    if (fill.pattern.isNull()) return Rgb(fill.color) + " rg\n";
+    // Tiles are laid in the page's own space: give them the device's. They
+    // keep their pixels, as the painter lays them.
     const double k = 72.0 / std::max(1, Dpi());
     const std::string matrix = "[" + Factor(k) + " 0 0 " + Factor(-k) + " 0 " + Num(Pixels().cy * k) + "]";
-    std::string tile, resources = "<<>>";
-    int w = 8, h = 8;
-    if (!fill.pattern.isNull()) {
-        w = fill.pattern.width();
-        h = fill.pattern.height();
-        const std::string name = AddImage(fill.pattern);
-        tile = std::to_string(w) + " 0 0 " + std::to_string(-h) + " 0 " + std::to_string(h) + " cm /" + name + " Do\n";
-        resources = "<</XObject <</" + name + " " + Ref(m_xobjects[name]) + ">>>>";
-    } else {
-        // The six hatches on an eight-pixel tile, as Qt's brush patterns lay them.
-        static const char* lines[] = {"0 0.5 m 8 0.5 l S",
-                                      "0.5 0 m 0.5 8 l S",
-                                      "0 0 m 8 8 l S",
-                                      "0 8 m 8 0 l S",
-                                      "0 0.5 m 8 0.5 l S 0.5 0 m 0.5 8 l S",
-                                      "0 0 m 8 8 l S 0 8 m 8 0 l S"};
-        tile = Rgb(fill.color) + " RG 1 w " + lines[fill.hatch] + "\n";
-    }
+    const int w = fill.pattern.width(), h = fill.pattern.height();
+    const std::string image = AddImage(fill.pattern, false);
+    const std::string tile =
+        std::to_string(w) + " 0 0 " + std::to_string(-h) + " 0 " + std::to_string(h) + " cm /" + image + " Do\n";
+    const std::string resources = "<</XObject <</" + image + " " + Ref(m_xobjects[image]) + ">>>>";
     const int pattern =
         AddStream(" /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + std::to_string(w) + " " +
                       std::to_string(h) + "] /XStep " + std::to_string(w) + " /YStep " + std::to_string(h) +
@@ -228,15 +217,10 @@ void CMarkedPdfDC::WriteGlyphs(const std::vector<Glyph>& glyphs, const QString& 
 void CMarkedPdfDC::WriteText(const Text& text)
 {
     WriteGlyphs(ShapeText(text), text.text);
-    for (const QRectF& r : TextLines(text)) {
-        QPainterPath p;
-        p.addRect(r);
-        const Fill fill = Fill::Solid(text.color, true);
-        WritePath(text.toDevice.map(p), &fill, nullptr, Blend::Normal);
-    }
+    WriteTextLines(text);
 }
 
-std::string CMarkedPdfDC::AddImage(const QImage& image)
+std::string CMarkedPdfDC::AddImage(const QImage& image, bool smooth)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const int w = argb.width(), h = argb.height();
@@ -254,8 +238,8 @@ std::string CMarkedPdfDC::AddImage(const QImage& image)
             transparent = transparent || qAlpha(line[x]) != 255;
         }
     }
-    const std::string size =
-        " /Width " + std::to_string(w) + " /Height " + std::to_string(h) + " /BitsPerComponent 8 /Interpolate true";
+    const std::string size = " /Width " + std::to_string(w) + " /Height " + std::to_string(h) + " /BitsPerComponent 8" +
+                             (smooth ? " /Interpolate true" : "");
     std::string mask;
     if (transparent)
         mask = " /SMask " + Ref(AddStream(" /Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size, alpha));
@@ -268,7 +252,14 @@ std::string CMarkedPdfDC::AddImage(const QImage& image)
 void CMarkedPdfDC::WriteImage(const QRectF& rect, const QImage& image, Blend blend)
 {
     if (image.isNull() || rect.isEmpty()) return;
-    const std::string name = AddImage(image);
+    // Viewers enlarge pixels as they please; the painter smooths them. An
+    // enlarged image goes in at the size drawn, within reason.
+    const QSize drawn(static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())));
+    const bool enlarged = drawn.width() > image.width() || drawn.height() > image.height();
+    const std::string name = AddImage(enlarged && drawn.width() <= 4096 && drawn.height() <= 4096
+                                          ? image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                          : image,
+                                      true);
     Begin(blend);
     m_content += Num(rect.width()) + " 0 0 " + Num(-rect.height()) + " " + Num(rect.x()) + " " +
                  Num(rect.y() + rect.height()) + " cm /" + name + " Do\nQ\n";

@@ -38,8 +38,8 @@ private:
     // Opens q with the clip and blend in force; the caller ends with Q.
     void Begin(Blend blend);
     std::string FillColour(const Fill& fill);
-    // Adds an image XObject and returns its resource name.
-    std::string AddImage(const QImage& image);
+    // Adds an image XObject, smoothed when enlarged or not, and returns its resource name.
+    std::string AddImage(const QImage& image, bool smooth);
     void OpenGroup(const DrawGroup& group);
     void FinishPage();
 

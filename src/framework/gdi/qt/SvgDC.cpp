@@ -50,7 +50,8 @@ std::string Matrix(const QTransform& t)
 std::string BlendStyle(CVectorDC::Blend blend)
 {
     switch (blend) {
-    case CVectorDC::Blend::Difference: return " style=\"mix-blend-mode:difference\"";
+    // Raster operations draw hard edges on the painter.
+    case CVectorDC::Blend::Difference: return " style=\"mix-blend-mode:difference\" shape-rendering=\"crispEdges\"";
     case CVectorDC::Blend::Multiply: return " style=\"mix-blend-mode:multiply\"";
     case CVectorDC::Blend::Lighten: return " style=\"mix-blend-mode:lighten\"";
     default: return "";
@@ -129,21 +130,14 @@ std::string CSvgDC::PaintAttributes(const Fill* fill, const Stroke* stroke)
     std::string a;
     if (!fill) {
         a += " fill=\"none\"";
-    } else if (fill->hatch >= 0 || !fill->pattern.isNull()) {
+    } else if (!fill->pattern.isNull()) {
         const std::string id = "p" + std::to_string(++m_patterns);
-        std::string tile;
-        if (!fill->pattern.isNull()) {
-            const int w = fill->pattern.width(), h = fill->pattern.height();
-            tile = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + std::to_string(w) +
-                   "\" height=\"" + std::to_string(h) + "\"><image width=\"" + std::to_string(w) + "\" height=\"" +
-                   std::to_string(h) + "\" xlink:href=\"" + PngData(fill->pattern) + "\"/></pattern>\n";
-        } else {
-            // The six hatches on an eight-pixel tile, as Qt's brush patterns lay them.
-            static const char* lines[] = {"M0 0.5H8", "M0.5 0V8",         "M0 0L8 8",
-                                          "M0 8L8 0", "M0 0.5H8M0.5 0V8", "M0 0L8 8M0 8L8 0"};
-            tile = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\"><path d=\"" +
-                   lines[fill->hatch] + "\" stroke=\"" + Color(fill->color) + "\" stroke-width=\"1\"/></pattern>\n";
-        }
+        const std::string w = std::to_string(fill->pattern.width()), h = std::to_string(fill->pattern.height());
+        // Tiles keep their pixels, as the painter lays them.
+        const std::string tile = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + w +
+                                 "\" height=\"" + h + "\"><image width=\"" + w + "\" height=\"" + h +
+                                 "\" image-rendering=\"optimizeSpeed\" xlink:href=\"" + PngData(fill->pattern) +
+                                 "\"/></pattern>\n";
         m_defs += tile;
         a += " fill=\"url(#" + id + ")\"";
     } else {
@@ -202,13 +196,12 @@ void CSvgDC::WriteText(const Text& text)
     if (f.weight() != QFont::Normal) a += " font-weight=\"" + std::to_string(static_cast<int>(f.weight())) + "\"";
     if (f.italic()) a += " font-style=\"italic\"";
     if (f.stretch() > 0 && f.stretch() != 100) a += " font-stretch=\"" + std::to_string(f.stretch()) + "%\"";
-    if (f.underline() || f.strikeOut())
-        a += std::string(" text-decoration=\"") + (f.underline() ? "underline" : "") +
-             (f.underline() && f.strikeOut() ? " " : "") + (f.strikeOut() ? "line-through" : "") + "\"";
     a += " fill=\"" + Color(text.color) + "\" xml:space=\"preserve\"";
     const std::string clip = ClipAttribute();
     const std::string element = a + ">" + Escape(text.text) + "</text>";
     Line(clip.empty() ? element : "<g" + clip + ">" + element + "</g>");
+    // Drawn as the painter draws them, not as a viewer's font says.
+    WriteTextLines(text);
 }
 
 void CSvgDC::WriteImage(const QRectF& rect, const QImage& image, Blend blend)

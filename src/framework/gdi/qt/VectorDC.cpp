@@ -69,10 +69,15 @@ std::optional<CVectorDC::Fill> CVectorDC::MakeFill(const CBrush& brush) const
     Fill f;
     f.color = b.color();
     f.winding = CurrentState().fillMode == WINDING;
-    if (b.style() == Qt::TexturePattern)
+    if (b.style() == Qt::TexturePattern) {
         f.pattern = b.textureImage();
-    else if (b.style() != Qt::SolidPattern)
-        f.hatch = brush.Hatch() >= 0 && brush.Hatch() < 6 ? brush.Hatch() : 0;
+    } else if (b.style() != Qt::SolidPattern) {
+        // The painter's own tile of the hatch, so that its pixels come out alike.
+        f.pattern = QImage(8, 8, QImage::Format_ARGB32);
+        f.pattern.fill(Qt::transparent);
+        QPainter p(&f.pattern);
+        p.fillRect(QRect(0, 0, 8, 8), b);
+    }
     return f;
 }
 
@@ -207,8 +212,14 @@ void CVectorDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
         const double scale = raw->pixelSize() / kOutlineSize;
         std::vector<Glyph> glyphs;
         double x = ref.x + o.x();
+        // The painter sets a level baseline on whole device pixels.
+        double baseline = ref.y + o.y();
+        if (toDevice.type() <= QTransform::TxScale && toDevice.m22() != 0) {
+            const double y = toDevice.map(QPointF(0, baseline)).y();
+            baseline += (std::round(y) - y) / toDevice.m22();
+        }
         for (qsizetype i = 0; i < idx.size(); ++i) {
-            QTransform at = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(x, ref.y + o.y());
+            QTransform at = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(x, baseline);
             glyphs.push_back({*outline, idx[i], at * toDevice, ToQColor(st.textColor)});
             x += adv[i].x();
         }
@@ -222,6 +233,11 @@ void CVectorDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
     QTransform frame;
     if (font.lfEscapement != 0) frame.rotate(-font.lfEscapement / 10.0);
     frame *= QTransform::fromTranslate(ref.x, ref.y) * ToDevice();
+    // The painter sets a level baseline on whole device pixels.
+    if (frame.type() <= QTransform::TxScale) {
+        const double y = frame.map(QPointF(0, o.y())).y();
+        frame *= QTransform::fromTranslate(0, std::round(y) - y);
+    }
     WriteBackground(QRectF(o.x(), o.y() - m.ascent(), w, m.ascent() + m.descent()), frame);
     WriteText(Text{s, f, o, frame, ToQColor(st.textColor)});
 }
@@ -253,13 +269,25 @@ std::vector<CVectorDC::Glyph> CVectorDC::ShapeText(const Text& text)
 
 std::vector<QRectF> CVectorDC::TextLines(const Text& text)
 {
+    // Where the painter puts them: the underline centred on the whole pixel
+    // below the font's offset, the strike-out at its offset.
     std::vector<QRectF> out;
     QFontMetricsF m(text.font);
-    const double w = m.horizontalAdvance(text.text), lw = std::max(1.0, m.lineWidth());
+    const double w = m.horizontalAdvance(text.text), lw = m.lineWidth();
     const QPointF o = text.origin;
-    if (text.font.underline()) out.emplace_back(o.x(), o.y() + m.underlinePos() - lw / 2, w, lw);
+    if (text.font.underline()) out.emplace_back(o.x(), o.y() + std::ceil(m.underlinePos()) + 1 - lw / 2, w, lw);
     if (text.font.strikeOut()) out.emplace_back(o.x(), o.y() - m.strikeOutPos() - lw / 2, w, lw);
     return out;
+}
+
+void CVectorDC::WriteTextLines(const Text& text)
+{
+    for (const QRectF& r : TextLines(text)) {
+        QPainterPath p;
+        p.addRect(r);
+        const Fill fill = Fill::Solid(text.color, true);
+        WritePath(text.toDevice.map(p), &fill, nullptr, Blend::Normal);
+    }
 }
 
 CSize CVectorDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const

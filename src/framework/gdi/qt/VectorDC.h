@@ -33,8 +33,7 @@ public:
     struct Fill {
         QColor color;
         bool winding = false;
-        int hatch = -1; // HS_ index of a hatched brush
-        QImage pattern; // the tile of a pattern brush
+        QImage pattern; // the tile of a pattern or hatched brush, in device pixels
         static Fill Solid(const QColor& c, bool winding = false)
         {
             Fill f;
@@ -93,6 +92,8 @@ protected:
     // rectangles of its underline and strike-out in the text's frame.
     static std::vector<Glyph> ShapeText(const Text& text);
     static std::vector<QRectF> TextLines(const Text& text);
+    // Fills the underline and strike-out of the text.
+    void WriteTextLines(const Text& text);
     int Dpi() const { return m_dpi; }
     CSize Pixels() const { return m_pixels; }
 
