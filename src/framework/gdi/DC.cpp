@@ -676,7 +676,7 @@ bool CDC::MusicTextOut(CPoint ref, const CString& text)
             blf.lfFaceName = CString(GlyphService::BravuraFace());
             blf.lfHeight = -RoundToInt(em);
             blf.lfWeight = FW_NORMAL;
-            DoTextOut(CPoint(RoundToInt(x), RoundToInt(baseline)),
+            DoTextOut(CPoint(RoundToInt(x), RoundToInt(baseline + g->shift * space)),
                       CString(std::u16string(1, static_cast<char16_t>(g->codepoint))), blf);
         } else if (g && g->kind == GlyphInfo::Kind::Char) {
             LOGFONT clf = lf;

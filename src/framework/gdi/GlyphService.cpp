@@ -210,6 +210,7 @@ GlyphService::GlyphService() : m_impl(new Impl)
         g.bottom = ParseNumber(col[7], 0);
         g.right = ParseNumber(col[8], 0);
         g.top = ParseNumber(col[9], 0);
+        if (col.size() > 11) g.shift = ParseNumber(col[10], 0);
         if (g.kind == GlyphInfo::Kind::Path) {
             auto it = m_impl->outlines.find(g.name);
             if (it == m_impl->outlines.end()) it = m_impl->outlines.emplace(g.name, MakeOutline(g.name)).first;

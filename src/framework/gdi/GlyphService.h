@@ -25,6 +25,9 @@ struct GlyphInfo {
     double advance = 0;     // staff spaces
     // Bounding box in staff spaces, y up from the baseline.
     double left = 0, bottom = 0, right = 0, top = 0;
+    // Staff spaces the sign is drawn below where Bravura sets it: signs the
+    // program hangs from their point that Bravura raises from its baseline.
+    double shift = 0;
 };
 
 class GlyphService {

@@ -2,7 +2,6 @@
 // sign or the stroke that replaces it, strokes, the curve and the glyph signs.
 #include <algorithm>
 
-#include "framework/gdi/GlyphService.h"
 #include "view/staff/StaffPainter.h"
 
 namespace {
@@ -105,11 +104,6 @@ void StaffPainter::DrawArpeggio(nChord& c, int x, int low, bool right, int lowes
             y = Top() + Half(m_sp) + (mirrored ? m_sp : 2 * m_sp);
         }
     }
-    // Our arpeggio glyph rises from its baseline where the sign hangs from
-    // the point: it is lowered by its own height.
-    if (const GlyphInfo* g =
-            GlyphService::Instance().Find(m_tabStaff ? MusicFont::TabFlags : MusicFont::Notation, glyph))
-        y += RoundHalfAway(g->top * GlyphSpace());
     DrawGlyph(glyph, x, y);
     m_dc.SetTextAlign(before);
 }

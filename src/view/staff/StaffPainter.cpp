@@ -485,15 +485,6 @@ int StaffPainter::GlyphWidth(int code) const
     return m_dc.GetTextExtent(CString(std::u16string(1, static_cast<char16_t>(code)))).cx;
 }
 
-int StaffPainter::GlyphSpace()
-{
-    if (!m_tabStaff) return m_spaceWidth;
-    CFont old = m_dc.SelectObject(CreateScaledNotationFont(m_tab->m_flagFont, m_dc, m_opt.draw.zoom));
-    const int space = m_dc.GetTextExtent(CString(" ")).cx;
-    m_dc.SelectObject(old);
-    return space;
-}
-
 CSize StaffPainter::DrawGlyph(int code, int x, int y)
 {
     if (!m_tabStaff) {

@@ -62,8 +62,6 @@ private:
     // At bar lines and the voice's end: a tuplet left open by the last chord is dropped.
     void DropOpenTuplet();
     CSize DrawGlyph(int code, int x, int y);
-    // The width of a space in the font DrawGlyph draws with.
-    int GlyphSpace();
     void DrawChordBracket(int x, bool left);
     void DrawEvents(nChord& c, int x);
     void DrawTextEvents(nChord& c, int x);

@@ -123,6 +123,32 @@ TEST(DCState, MusicFontCodesDrawAsBravuraOrOwnOutlines)
     EXPECT_EQ(dc.Log()[0].rfind("FillPath M", 0), 0u) << dc.Log()[0];
 }
 
+TEST(DCState, SignsThatHangFromTheirPointAreDrawnBelowBravurasBaseline)
+{
+    // Bravura raises arpeggios and the one- and two-dot fingerings from the
+    // baseline; the program's signs hang from the point they are drawn at.
+    struct Case {
+        const char* face;
+        char16_t code;
+        int y; // where the glyph's Bravura baseline lands, staff space 10
+    };
+    for (const Case& c :
+         {Case{"CorvinNotation", 175, 160}, Case{"CorvinNotation", 174, 160}, Case{"CorvinTabFlags", 248, 160},
+          Case{"CorvinTabFlags", 241, 107}, Case{"CorvinTabFlags", 242, 107}, Case{"CorvinTabFlags", 239, 100},
+          Case{"CorvinNotation", 34, 100}}) {
+        CRecordingDC dc;
+        LOGFONT lf;
+        lf.lfHeight = -40;
+        lf.lfFaceName = CString(c.face);
+        dc.SelectObject(CFont(lf));
+        dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+        dc.TextOut(10, 100, CString(std::u16string(1, c.code)));
+        ASSERT_EQ(dc.Log().size(), 1u);
+        EXPECT_EQ(dc.Log()[0].rfind("TextOut 10," + std::to_string(c.y) + " ", 0), 0u)
+            << c.face << " " << static_cast<int>(c.code) << ": " << dc.Log()[0];
+    }
+}
+
 TEST(DCState, MusicFontSpaceIsOneStaffSpaceAndExtentsFollowTheTable)
 {
     CRecordingDC dc;
