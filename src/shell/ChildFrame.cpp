@@ -5,7 +5,10 @@
 #include "view/ui/SectionListBoxes.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 
 CChildFrame::CChildFrame(CPellarkDoc* doc, std::function<bool()> closing, std::function<void()> closed, bool systemMenu,
                          QWidget* parent)
@@ -65,7 +68,31 @@ void CChildFrame::OnActivated()
 void CChildFrame::SetFacsimileMenu(std::function<void(const QPoint&)> menu)
 {
     m_facsimile->SetFrameHooks({[this](const CString& path) { AddFacsimileToView(path); },
-                                [this](bool show) { SetSplitterRows(show); }, std::move(menu)});
+                                [this](bool show) { SetSplitterRows(show); }, std::move(menu),
+                                [this](CSize content) { FitFacsimileToPicture(content); }});
+}
+
+void CChildFrame::FitFacsimileToPicture(CSize content)
+{
+    if (!FacsimileShown()) return;
+    // What the view's frame and scroll bars take around the picture.
+    const int frame = 2 * m_facsimile->frameWidth();
+    const int bar = m_facsimile->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (!isMaximized() && mdiArea() && mdiArea()->viewMode() == QMdiArea::SubWindowView) {
+        // The window itself grows or shrinks to the picture's width, within
+        // the main window; a picture taller than its row takes a vertical bar.
+        const int extra = content.cy + frame > m_rows->height() - m_view->minimumSizeHint().height() ? bar : 0;
+        const int wanted = width() - m_facsimile->width() + content.cx + frame + extra;
+        const int room = mdiArea()->viewport()->width() - x();
+        resize(std::clamp(wanted, minimumWidth(), std::max(room, minimumWidth())), height());
+    }
+    // A picture wider than the view takes a horizontal bar.
+    const int across = content.cx + frame > m_facsimile->width() ? bar : 0;
+    const int total = m_rows->height() - m_rows->handleWidth();
+    // The score keeps the least the splitter leaves it.
+    const int score = std::max(10, m_view->minimumSizeHint().height());
+    const int row = std::clamp(content.cy + frame + across, m_facsimile->minimumHeight(), std::max(total - score, 0));
+    m_rows->setSizes({total - row, row});
 }
 
 bool CChildFrame::FacsimileShown() const

@@ -2,6 +2,7 @@
 // The window of one score document: the editing view on top and, below it,
 // the row of the facsimile view, collapsed until a facsimile is shown.
 #include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 #include "framework/ui/CommandRouter.h"
 
 #include <QMdiSubWindow>
@@ -30,6 +31,10 @@ public:
     // Shows or collapses the facsimile row.
     void SetSplitterRows(bool showFacsimile);
     bool FacsimileShown() const;
+    // Gives the facsimile view room for content (the picture in pixels): its
+    // row as tall as the picture, as far as the frame allows, and a window
+    // that is not maximised as wide, as far as the main window allows.
+    void FitFacsimileToPicture(CSize content);
     // Adds name to the current section's facsimile links of the document of
     // the editing view; nothing without one.
     void AddFacsimileToView(CString name);

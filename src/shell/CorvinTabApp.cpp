@@ -78,6 +78,7 @@ CCorvinTabApp::~CCorvinTabApp()
     DestroySharedPreviewPlayer();
     SetOpenFilePrompt({});
     CPLViewerDoc::SetSavePrompt({});
+    if (&WebPictures() == this) SetWebPictures(nullptr);
     // The options die with the application: new definitions must not reach them.
     if (m_installedDefaultInstrument) CInstrumentDlg::SetDefaultProvider(m_previousDefaultInstrument);
     if (g_app == this) g_app = nullptr;
@@ -148,6 +149,7 @@ void CCorvinTabApp::InstallFilePrompts()
     });
     m_pictureCacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
     CPLView::SetPictureCacheFolder(CString(m_pictureCacheFolder.toStdString()));
+    SetWebPictures(this);
 }
 
 bool CCorvinTabApp::PrintFromCommandLine(CPellarkDoc* doc)
@@ -182,6 +184,13 @@ void CCorvinTabApp::RegisterCommands()
     OnCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
     OnCommand(cmd::kSaveAll, [this] { OnSaveAll(); });
     OnCommand(cmd::kRunTabProgram, [this] { OnRunTabProgram(); });
+    OnCommand(cmd::kOpenAbcFile, [this] { OnOpenAbcFile(); });
+    OnCommand(cmd::kViewXmlIndex, [this] { OnViewXmlIndex(); });
+    OnCommand(cmd::kPlayMidiFile, [this] { OnOpenMidiFile(); });
+    OnCommand(cmd::kResetMidiPlayerPath, [this] { OnSetMidiToWavPath(); });
+    OnCommand(cmd::kPageTexture, [this] {
+        if (ChooseTexture() && m_mainFrame) m_mainFrame->update();
+    });
     OnCommand(cmd::kPrintSetup, [this] {
         QPrinter printer;
         UiPrompts().PrintDialog(m_mainFrame.get(), printer);
@@ -204,6 +213,14 @@ void CCorvinTabApp::ImportMidiFile(CPellarkDoc* doc)
         return;
     }
     CMidiTrackList dialog(import, m_mainFrame.get());
+    // The parts the import makes start from the options' default instrument.
+    const auto name = [](const CInstrumentDlg* d) {
+        return d ? QString::fromStdString(d->GetName().ToUtf8()) : QString();
+    };
+    dialog.SetDefaultInstrumentChooser(name(m_options.m_defaultInstrument.get()), [this, name] {
+        CInstrumentDlg chosen;
+        return SelectInstrument(chosen) ? name(&chosen) : QString();
+    });
     if (dialog.exec() != QDialog::Accepted) return;
     if (!doc->ImportMidiSection(import, dialog.RowStates(), dialog.GridExponent())) return;
     doc->UpdateAllViews(nullptr);

@@ -5,6 +5,8 @@
 // the application's commands.
 #include "document/doc/PellarkDoc.h"
 #include "document/settings/SessionOptions.h"
+#include "framework/core/WebPictures.h"
+#include "framework/gdi/GdiObjects.h"
 #include "framework/ui/CommandRouter.h"
 #include "shell/CommandLine.h"
 
@@ -17,7 +19,7 @@ class CMainFrame;
 class QListWidget;
 class CPellarkView;
 
-class CCorvinTabApp : public CCmdTarget {
+class CCorvinTabApp : public CCmdTarget, public IWebPictures {
 public:
     static constexpr int kRecentFiles = 12;
     static constexpr const char* kRegistryKey = "Corvin Tablature Composer";
@@ -89,6 +91,40 @@ public:
     bool RunTabProgram(const QString& file);
     void OnRunTabProgram();
     static constexpr int kTypesetterTimeoutMs = 60000;
+    // An ABC file handed to the desktop; its "Out.ps", when the program
+    // kept for ABC files leaves one beside it, opened after m_abcOutputWaitMs.
+    bool OnOpenAbcFile();
+    int m_abcOutputWaitMs = 3000;
+    // A MIDI file handed to the desktop's player.
+    bool OnOpenMidiFile();
+    // An XML file handed to the desktop.
+    bool OnViewXmlIndex();
+    // The MIDI-to-WAV player: chosen (a program that can run) and kept as
+    // "TimidityPath"; asked for when unset. Empty when the user did not.
+    bool OnSetMidiToWavPath();
+    QString GetMidiToWavPath();
+
+    // Folder and file choices of the preferences and the panes.
+    bool OnSetXMLPath(QString& path);
+    bool OnSetTemplatesPath(QString& path);
+    bool PickXmlFolder();
+    QString OnLoadInstrumentDatabase();
+    // Copies an instrument the user picks from the database into instrument
+    // and into the options' default instrument, and saves the options.
+    bool SelectInstrument(CInstrumentDlg& instrument);
+    // The page texture: a picture the user picks, loaded and switched on.
+    bool ChooseTexture();
+    const CBitmap& PageTexture() const { return m_pageTexture; }
+    // The ".cvdb" files under the XML folder, as paths inside it.
+    bool LoadDocumentGroups(QStringList& names);
+    // A file database name to create or open, ending in ".cvdb".
+    bool OnOpenFileDatabase(QString& name);
+
+    // Pictures of web links: fetched (http and https only, checked to be a
+    // picture) into the picture cache under a name made from the address.
+    bool OpenURLDocument(QString& url, const QString& target, bool openOthers);
+    QString PictureCachePath(const QString& url) const;
+    CString LocalCopy(const CString& url, bool fetch) override;
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CommandRouter& Router() { return m_router; }
@@ -116,8 +152,10 @@ public:
     QString m_sectionSnapshotFile, m_scratchFile;
     int m_brailleColumns = 25, m_brailleLines = 32;
     QString m_pictureCacheFolder;
+    CBitmap m_pageTexture;
 
 private:
+    bool PickFolder(const QString& title, QString& folder);
     struct OpenDocument;
     OpenDocument* Find(const CPellarkDoc* doc) const;
     CPellarkDoc* AddDocument(std::unique_ptr<CPellarkDoc> doc);

@@ -1,6 +1,6 @@
 // The application's small services for the panes and commands: zip
-// packages, the trash, the template and instrument lists, and the
-// plain-text tablature typesetter.
+// packages, the trash, the template and instrument lists, the outside
+// programs (typesetters, players) and the folder and file choices.
 #include "shell/CorvinTabApp.h"
 
 #include "document/settings/InstrumentTemplates.h"
@@ -11,13 +11,17 @@
 #include "framework/ui/Profile.h"
 #include "framework/ui/ShellServices.h"
 #include "framework/ui/UiPrompts.h"
+#include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
+#include "view/draw/GraphicUtil.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -211,4 +215,164 @@ void CCorvinTabApp::OnRunTabProgram()
 {
     const QString file = UiPrompts().OpenFileName(m_mainFrame.get(), QString(), QString(), "Tab files (*.tab)");
     if (!file.isEmpty()) RunTabProgram(file);
+}
+
+bool CCorvinTabApp::OnOpenAbcFile()
+{
+    const QString file =
+        UiPrompts().OpenFileName(m_mainFrame.get(), "Open an abc format file", QString(), "abc (*.abc)");
+    if (file.isEmpty() || !Shell().Open(CString(Utf8(file)))) return false;
+    // The program kept for ABC files may leave its PostScript beside the
+    // file; an old one must not pass for its result.
+    const QFileInfo abc(file);
+    const QString output = abc.absoluteDir().filePath("Out.ps");
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    QTimer::singleShot(m_abcOutputWaitMs, [output, started] {
+        const QFileInfo out(output);
+        if (out.isFile() && out.lastModified() >= started) Shell().Open(CString(Utf8(output)));
+    });
+    return true;
+}
+
+bool CCorvinTabApp::OnOpenMidiFile()
+{
+    const QString file = UiPrompts().OpenFileName(m_mainFrame.get(), "Open a midi file", m_midiFolder, "mid (*.mid)");
+    return !file.isEmpty() && Shell().Open(CString(Utf8(file)));
+}
+
+bool CCorvinTabApp::OnViewXmlIndex()
+{
+    const QString file = UiPrompts().OpenFileName(m_mainFrame.get(), QString(), QString(), "xml (*.xml)");
+    return !file.isEmpty() && Shell().Open(CString(Utf8(file)));
+}
+
+bool CCorvinTabApp::OnSetMidiToWavPath()
+{
+    const QString chosen =
+        UiPrompts().OpenFileName(m_mainFrame.get(), "MIDI to WAV executable program", QString(), "Programs (*)");
+    if (chosen.isEmpty()) return false;
+    // Only a program is kept: the WAV export runs it.
+    const QFileInfo program(chosen);
+    if (!program.isFile() || !program.isExecutable()) {
+        ShowMessage(CString(Utf8(chosen)) + " is not a program that can run.");
+        return false;
+    }
+    m_midiToWavPath = program.absoluteFilePath();
+    m_options.m_midiToWavPath = CString(Utf8(m_midiToWavPath));
+    Profile::WriteString(Profile::kSection, "TimidityPath", m_midiToWavPath);
+    return true;
+}
+
+QString CCorvinTabApp::GetMidiToWavPath()
+{
+    if (m_midiToWavPath.isEmpty() &&
+        ShowMessage(CString("The path to your MIDI to WAV player has not been set yet. Would you like to go find it?"),
+                    CString(), kPromptOkCancel) == kAnswerOk)
+        OnSetMidiToWavPath();
+    return m_midiToWavPath;
+}
+
+bool CCorvinTabApp::PickFolder(const QString& title, QString& folder)
+{
+    const QString chosen = UiPrompts().FolderName(m_mainFrame.get(), title, folder);
+    if (chosen.isEmpty()) return false;
+    folder = chosen;
+    return true;
+}
+
+bool CCorvinTabApp::OnSetXMLPath(QString& path)
+{
+    if (!PickFolder("Set XML directory path", path)) return false;
+    Profile::WriteString(Profile::kSection, "XMLPath", path);
+    return true;
+}
+
+bool CCorvinTabApp::OnSetTemplatesPath(QString& path)
+{
+    if (!PickFolder("Set template directory path", path)) return false;
+    Profile::WriteString(Profile::kSection, "TemplatesPath", path);
+    return true;
+}
+
+bool CCorvinTabApp::PickXmlFolder()
+{
+    return PickFolder("XML Directory Path", m_xmlFolder);
+}
+
+QString CCorvinTabApp::OnLoadInstrumentDatabase()
+{
+    const QString chosen =
+        UiPrompts().OpenFileName(m_mainFrame.get(), "Load instrument database", m_templatesFolder, "plki (*.plki)");
+    if (chosen.isEmpty()) return m_instrumentDatabase;
+    m_instrumentDatabase = chosen;
+    Profile::WriteString(Profile::kSection, "InstrumentDatabasePath", chosen);
+    return chosen;
+}
+
+bool CCorvinTabApp::SelectInstrument(CInstrumentDlg& instrument)
+{
+    CInstrumentTemplates database;
+    if (database.Load(Utf8(m_instrumentDatabase)) == CInstrumentTemplates::LoadResult::kUnreadable) {
+        ShowMessage(CString("Cannot read the instrument database ") + CString(Utf8(m_instrumentDatabase)));
+        return false;
+    }
+    QStringList names;
+    for (const CString& name : database.Names()) names << QString::fromStdString(name.ToUtf8());
+    CInstrumentList dialog(names, m_mainFrame.get());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const CInstrumentDlg* chosen = database.GetAt(dialog.m_selected);
+    if (!chosen) {
+        ShowMessage(CString("Invalid instrument selection"));
+        return false;
+    }
+    try {
+        instrument.CopyFrom(*chosen);
+        if (!m_options.m_defaultInstrument) m_options.ResetDefaultInstrument();
+        m_options.m_defaultInstrument->CopyFrom(*chosen);
+    } catch (const std::exception&) {
+        // A definition without a staff cannot be copied.
+        ShowMessage(CString("Invalid instrument selection"));
+        return false;
+    }
+    SaveOptions();
+    return true;
+}
+
+bool CCorvinTabApp::ChooseTexture()
+{
+    const QString chosen =
+        UiPrompts().OpenFileName(m_mainFrame.get(), "Chose a texture", m_backgroundsFolder, "bmp (*.bmp)");
+    if (chosen.isEmpty()) return false;
+    CBitmap texture;
+    // A file that is not a picture leaves the texture there was.
+    if (!GraphicUtil::LoadBitmapFile(CString(Utf8(chosen)), texture)) {
+        ShowMessage(CString("Cannot read the picture ") + CString(Utf8(chosen)));
+        return false;
+    }
+    m_pageTexture = texture;
+    m_options.m_paperTexture = CString(Utf8(chosen));
+    m_options.m_usePaperTexture = 1;
+    return true;
+}
+
+bool CCorvinTabApp::LoadDocumentGroups(QStringList& names)
+{
+    const QDir folder(m_xmlFolder);
+    if (m_xmlFolder.isEmpty() || !folder.exists()) {
+        ShowMessage(CString("Cannot navigate to the Corvin XML directory: please check your Preferences settings"),
+                    CString("Unable to load document groups"));
+        return false;
+    }
+    names = folder.entryList({"*.cvdb"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return true;
+}
+
+bool CCorvinTabApp::OnOpenFileDatabase(QString& name)
+{
+    const QString chosen =
+        UiPrompts().SaveFileName(m_mainFrame.get(), "Open Corvin file database", m_xmlFolder, "cvdb (*.cvdb)");
+    if (chosen.isEmpty()) return false;
+    name = QFileInfo(chosen).fileName();
+    if (!name.endsWith(".cvdb")) name += ".cvdb";
+    return true;
 }

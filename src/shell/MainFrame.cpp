@@ -193,7 +193,7 @@ void CMainFrame::SetListBoxes(QListWidget* sections, QListWidget* facsimiles)
 void CMainFrame::ShowFacsimileMenu(const QPoint& global)
 {
     // The facsimile view's own menu, through the command table's actions.
-    static constexpr int kItems[] = {33022, 33024, 32948, 33056, 33025, 0, 33026, 57603, 33339, 33027};
+    static constexpr int kItems[] = {33022, 33024, 32948, 33056, 33025, 33061, 0, 33026, 57603, 33339, 33027};
     if (CChildFrame* child = ActiveChild()) child->setFocus();
     QMenu menu(this);
     for (int id : kItems) {

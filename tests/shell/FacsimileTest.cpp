@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -363,4 +365,49 @@ TEST(MainFrame, RelayoutNoticeFormatsTheStaffAndOtherNoticesAreNotTaken)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(formatted, 2);
+}
+
+TEST(ChildFrame, FitToPictureGivesTheRowThePicturesHeightAsFarAsTheFrameAllows)
+{
+    Profile::Settings().clear();
+    QTemporaryDir dir;
+    const QString path = QString::fromStdString(window::SaveDocument(dir, "fit.plk", {2}));
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance({"corvintab", "--no-splash", path}));
+    // Windows that are not tabs, so that the window's width can follow.
+    app.MainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    CChildFrame* child = app.MainFrame()->ChildFrames().at(0);
+    child->showNormal();
+    child->setGeometry(0, 0, 560, 500);
+    app.MainFrame()->MdiArea()->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    CPLView* view = child->FacsimileView();
+    const int frame = 2 * view->frameWidth();
+    struct Case {
+        int width, height;
+        bool fullHeight; // taller than the frame: the row takes all it may
+    };
+    for (const Case c : {Case{300, 250, false}, Case{500, 3000, true}}) {
+        ASSERT_TRUE(child->Document()->OpenFacsimile(
+            C(WritePicture(dir, QString("p%1.png").arg(c.height), c.width, c.height))));
+        QCoreApplication::processEvents();
+        view->setFocus();
+        ASSERT_TRUE(view->DispatchCommand(cmd::kFitFrame));
+        QCoreApplication::processEvents();
+        const QSplitter* rows = qobject_cast<QSplitter*>(child->widget());
+        ASSERT_TRUE(rows);
+        if (c.fullHeight) {
+            EXPECT_EQ(child->View()->height(), std::max(10, child->View()->minimumSizeHint().height()));
+        } else {
+            EXPECT_EQ(view->height(), c.height + frame) << c.height;
+            // The window itself is as wide as the picture needs.
+            EXPECT_EQ(view->width(), c.width + frame) << c.height;
+        }
+    }
+    // Without a picture there is nothing to fit.
+    view->DispatchCommand(33024);
+    EXPECT_FALSE(child->FacsimileShown());
+    view->DispatchCommand(cmd::kFitFrame);
+    EXPECT_FALSE(child->FacsimileShown());
 }

@@ -2,6 +2,7 @@
 // to choose, the chosen ones added as a section named after the file; and the
 // tunings sounding through the shared preview player from start-up on.
 #include "WindowFixtures.h"
+#include "document/settings/InstrumentTemplates.h"
 #include "framework/midiout/MidiStream.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
@@ -9,9 +10,13 @@
 #include "midi/ui/MidiTrackList.h"
 #include "model/instruments/TabInstrument.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/InstrumentList.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
@@ -117,3 +122,45 @@ TEST(ImportMidiCommand, TuningsSoundThroughTheSharedPreviewFromStartUp)
 }
 
 } // namespace
+
+TEST(ImportMidiCommand, TheTrackListPicksTheDefaultInstrumentFromTheDatabase)
+{
+    Profile::Settings().clear();
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args()));
+    app.Router().Execute(cmd::kFileNew);
+    const QString path = app.m_midiFolder + "/Pick.mid";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(kFile.data()), qint64(kFile.size()));
+    }
+    CInstrumentTemplates database;
+    database.Load(app.m_instrumentDatabase.toStdString());
+    ASSERT_GT(database.GetSize(), 2);
+    const QString third = QString::fromStdString(database.Names()[2].ToUtf8());
+
+    prompts.files = {path};
+    QString shownBefore, shownAfter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CMidiTrackList*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shownBefore = dialog->DefaultInstrument()->text();
+        // The chooser opens over the track list: the third instrument, OK.
+        QTimer::singleShot(0, [] {
+            if (auto* list = dynamic_cast<CInstrumentList*>(QApplication::activeModalWidget())) {
+                list->List()->setCurrentRow(2);
+                list->accept();
+            }
+        });
+        dialog->ChooseInstrumentButton()->click();
+        shownAfter = dialog->DefaultInstrument()->text();
+        dialog->reject();
+    });
+    app.Router().Execute(cmd::kImportMidiFile);
+    EXPECT_FALSE(shownBefore.isEmpty());
+    EXPECT_EQ(shownAfter, third);
+    ASSERT_TRUE(app.m_options.m_defaultInstrument);
+    EXPECT_EQ(QString::fromStdString(app.m_options.m_defaultInstrument->GetName().ToUtf8()), third);
+}

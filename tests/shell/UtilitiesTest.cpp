@@ -1,10 +1,18 @@
 // The application's services for panes and commands: zip packages, the
-// trash, the template and instrument lists and the tablature typesetter.
+// trash, the template and instrument lists, the outside programs and the
+// folder and file choices.
 #include "WindowFixtures.h"
 #include "document/settings/InstrumentTemplates.h"
 #include "framework/core/Shell.h"
+#include "framework/core/WebPictures.h"
 #include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/InstrumentList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
 
 #include <QDir>
 #include <QFile>
@@ -43,16 +51,7 @@ QString Unzip(const QStringList& args)
     return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString("failed");
 }
 
-struct RecordingShell : IShell {
-    RecordingShell() { SetShell(this); }
-    ~RecordingShell() override { SetShell(nullptr); }
-    bool Open(const CString& target) override
-    {
-        opened.push_back(QString::fromStdString(target.ToUtf8()));
-        return true;
-    }
-    std::vector<QString> opened;
-};
+using window::RecordingShell;
 
 } // namespace
 
@@ -212,4 +211,260 @@ TEST(TabProgram, AskedForWhenUnsetRunWithArgumentsAndItsOutputOpened)
     app.m_tabTypesetterPath = tab;
     EXPECT_FALSE(app.RunTabProgram(tab));
     Profile::Settings().remove(QString(Profile::kSection) + "/TabDosPath");
+}
+
+TEST(PictureFiles, KnownExtensionsInAnyCase)
+{
+    const std::pair<const char*, bool> cases[] = {{".JPG", true},  {".png", true},   {".Tif", true},   {".gif", true},
+                                                  {".bmp", true},  {".jpeg", false}, {".tiff", false}, {"png", false},
+                                                  {".pdf", false}, {"", false}};
+    for (const auto& [extension, picture] : cases) EXPECT_EQ(IsPictureFile(CString(extension)), picture) << extension;
+}
+
+TEST(DesktopFiles, ChosenFileHandedToTheDesktopAndACancelOpensNothing)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    RecordingShell shell;
+    CCorvinTabApp app;
+    using Open = bool (CCorvinTabApp::*)();
+    const std::pair<Open, QString> cases[] = {{&CCorvinTabApp::OnOpenMidiFile, "dance.mid"},
+                                              {&CCorvinTabApp::OnViewXmlIndex, "index.xml"}};
+    for (const auto& [open, name] : cases) {
+        shell.opened.clear();
+        EXPECT_FALSE((app.*open)()) << name.toStdString();
+        EXPECT_TRUE(shell.opened.empty());
+        prompts.files = {WriteFile(dir.path() + "/" + name, "x")};
+        EXPECT_TRUE((app.*open)());
+        EXPECT_EQ(shell.opened, std::vector<QString>{dir.path() + "/" + name});
+    }
+}
+
+TEST(DesktopFiles, AbcFileOpenedThenTheOutputItsProgramLeftBesideIt)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    RecordingShell shell;
+    CCorvinTabApp app;
+    app.m_abcOutputWaitMs = 100;
+    const QString abc = WriteFile(dir.path() + "/tune.abc", "X:1\nK:C\nCDEF|\n");
+    const auto wait = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    // No "Out.ps" appeared: only the ABC file was opened.
+    prompts.files = {abc};
+    ASSERT_TRUE(app.OnOpenAbcFile());
+    wait();
+    EXPECT_EQ(shell.opened, std::vector<QString>{abc});
+
+    // The program writes its output while the application waits.
+    shell.opened.clear();
+    prompts.files = {abc};
+    ASSERT_TRUE(app.OnOpenAbcFile());
+    WriteFile(dir.path() + "/Out.ps", "%!PS");
+    wait();
+    EXPECT_EQ(shell.opened, (std::vector<QString>{abc, dir.path() + "/Out.ps"}));
+}
+
+TEST(MidiToWavPlayer, AskedForWhenUnsetAndOnlyAProgramKept)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    const QString program = WriteFile(dir.path() + "/bin/timidity", "#!/bin/sh\n", true);
+    const QString notProgram = WriteFile(dir.path() + "/readme.txt", "text");
+
+    prompts.answers = {kAnswerCancel};
+    EXPECT_TRUE(app.GetMidiToWavPath().isEmpty());
+    EXPECT_EQ(prompts.messages.back(),
+              "The path to your MIDI to WAV player has not been set yet. Would you like to go find it?");
+    // A file that cannot run is refused and nothing is kept.
+    prompts.answers = {kAnswerOk};
+    prompts.files = {notProgram};
+    EXPECT_TRUE(app.GetMidiToWavPath().isEmpty());
+    EXPECT_EQ(prompts.messages.back(), notProgram.toStdString() + " is not a program that can run.");
+    EXPECT_TRUE(Profile::GetString(Profile::kSection, "TimidityPath").isEmpty());
+
+    prompts.answers = {kAnswerOk};
+    prompts.files = {program};
+    EXPECT_EQ(app.GetMidiToWavPath(), program);
+    EXPECT_EQ(Profile::GetString(Profile::kSection, "TimidityPath"), program);
+    // Set: not asked again.
+    const size_t asked = prompts.messages.size();
+    EXPECT_EQ(app.GetMidiToWavPath(), program);
+    EXPECT_EQ(prompts.messages.size(), asked);
+    Profile::Settings().remove(QString(Profile::kSection) + "/TimidityPath");
+}
+
+TEST(FolderChoices, EachPickerItsTitleStartAndWhatItKeeps)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    app.m_xmlFolder = dir.path() + "/XML";
+    struct Case {
+        const char* title;
+        const char* key; // written to the profile; none for the XML folder member
+        std::function<bool(QString&)> pick;
+    };
+    const Case cases[] = {
+        {"Set XML directory path", "XMLPath", [&](QString& p) { return app.OnSetXMLPath(p); }},
+        {"Set template directory path", "TemplatesPath", [&](QString& p) { return app.OnSetTemplatesPath(p); }},
+        {"XML Directory Path", nullptr,
+         [&](QString& p) {
+             const bool ok = app.PickXmlFolder();
+             p = app.m_xmlFolder;
+             return ok;
+         }},
+    };
+    for (const Case& c : cases) {
+        Profile::Settings().remove(QString(Profile::kSection) + "/XMLPath");
+        Profile::Settings().remove(QString(Profile::kSection) + "/TemplatesPath");
+        const QString start = app.m_xmlFolder;
+        QString path = start;
+        // Cancelled: nothing changes.
+        EXPECT_FALSE(c.pick(path)) << c.title;
+        EXPECT_EQ(path, start);
+        EXPECT_EQ(prompts.captions.back(), c.title);
+        EXPECT_EQ(prompts.shown.back(), start);
+        const QString chosen = dir.path() + "/" + c.title;
+        prompts.files = {chosen};
+        EXPECT_TRUE(c.pick(path));
+        EXPECT_EQ(path, chosen);
+        if (c.key) {
+            EXPECT_EQ(Profile::GetString(Profile::kSection, c.key), chosen);
+            app.m_xmlFolder = start;
+        } else {
+            EXPECT_TRUE(Profile::GetString(Profile::kSection, "XMLPath").isEmpty());
+        }
+    }
+}
+
+TEST(InstrumentDatabase, AnotherDatabaseChosenOrTheCurrentKept)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    app.m_templatesFolder = dir.path() + "/Templates";
+    app.m_instrumentDatabase = app.m_templatesFolder + "/CorvinDatabase.plki";
+    EXPECT_EQ(app.OnLoadInstrumentDatabase(), app.m_templatesFolder + "/CorvinDatabase.plki");
+    const QString other = dir.path() + "/Other.plki";
+    prompts.files = {other};
+    EXPECT_EQ(app.OnLoadInstrumentDatabase(), other);
+    EXPECT_EQ(app.m_instrumentDatabase, other);
+    EXPECT_EQ(Profile::GetString(Profile::kSection, "InstrumentDatabasePath"), other);
+    EXPECT_EQ(app.m_templatesFolder, dir.path() + "/Templates");
+    Profile::Settings().remove(QString(Profile::kSection) + "/InstrumentDatabasePath");
+}
+
+namespace {
+
+// Answers the instrument chooser once it shows: row (or no row), then OK or Cancel.
+void AnswerInstrumentList(int row, bool ok, bool* shown = nullptr)
+{
+    QTimer::singleShot(0, [row, ok, shown] {
+        auto* dialog = dynamic_cast<CInstrumentList*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (shown) *shown = true;
+        dialog->List()->setCurrentRow(row);
+        ok ? dialog->accept() : dialog->reject();
+    });
+}
+
+} // namespace
+
+TEST(InstrumentDatabase, SelectedInstrumentBecomesTheDefaultAndIsSaved)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    app.m_instrumentDatabase = dir.path() + "/CorvinDatabase.plki";
+    app.m_documentsRoot = dir.path() + "/";
+    Profile::WriteString(Profile::kSection, "OptionsFilePath", dir.path() + "/PellarkProfile.ini");
+    CInstrumentTemplates presets;
+    presets.Load(app.m_instrumentDatabase.toStdString());
+    ASSERT_GT(presets.GetSize(), 2);
+    const CString second = presets.Names()[1];
+
+    CInstrumentDlg instrument;
+    bool shown = false;
+    AnswerInstrumentList(1, false, &shown);
+    EXPECT_FALSE(app.SelectInstrument(instrument));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/PellarkProfile.ini"));
+
+    AnswerInstrumentList(-1, true);
+    EXPECT_FALSE(app.SelectInstrument(instrument));
+    EXPECT_EQ(prompts.messages.back(), "Invalid instrument selection");
+
+    AnswerInstrumentList(1, true);
+    ASSERT_TRUE(app.SelectInstrument(instrument));
+    EXPECT_EQ(instrument.GetName(), second);
+    ASSERT_TRUE(app.m_options.m_defaultInstrument);
+    EXPECT_EQ(app.m_options.m_defaultInstrument->GetName(), second);
+    // Saved: a fresh read of the options holds it.
+    CSessionOptionsDlg read;
+    ASSERT_TRUE(read.LoadOptionsFile((dir.path() + "/PellarkProfile.ini").toStdString()));
+    ASSERT_TRUE(read.m_defaultInstrument);
+    EXPECT_EQ(read.m_defaultInstrument->GetName(), second);
+    Profile::Settings().remove(QString(Profile::kSection) + "/OptionsFilePath");
+}
+
+TEST(PageTexture, APictureIsLoadedAndSwitchedOnAndAnythingElseChangesNothing)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    const QString bmp = dir.path() + "/paper.bmp";
+    QImage paper(24, 16, QImage::Format_RGB32);
+    paper.fill(QColor(230, 220, 190));
+    ASSERT_TRUE(paper.save(bmp, "BMP"));
+    const QString broken = WriteFile(dir.path() + "/broken.bmp", "BM not really");
+
+    EXPECT_FALSE(app.ChooseTexture());
+    prompts.files = {bmp};
+    ASSERT_TRUE(app.ChooseTexture());
+    EXPECT_EQ(app.PageTexture().Width(), 24);
+    EXPECT_EQ(app.PageTexture().Height(), 16);
+    EXPECT_EQ(app.m_options.m_paperTexture, CString(bmp.toStdString()));
+    EXPECT_EQ(app.m_options.m_usePaperTexture, 1);
+
+    prompts.files = {broken};
+    EXPECT_FALSE(app.ChooseTexture());
+    EXPECT_EQ(prompts.messages.back(), "Cannot read the picture " + broken.toStdString());
+    EXPECT_EQ(app.PageTexture().Width(), 24);
+    EXPECT_EQ(app.m_options.m_paperTexture, CString(bmp.toStdString()));
+}
+
+TEST(FileDatabase, GroupsListedFromTheXmlFolderAndNamesEndInCvdb)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    app.m_xmlFolder = dir.path() + "/XML";
+    QStringList names = {"kept"};
+    EXPECT_FALSE(app.LoadDocumentGroups(names));
+    EXPECT_EQ(names, QStringList{"kept"});
+    EXPECT_EQ(prompts.messages.back(),
+              "Cannot navigate to the Corvin XML directory: please check your Preferences settings");
+    WriteFile(app.m_xmlFolder + "/Lute.cvdb", "g");
+    WriteFile(app.m_xmlFolder + "/baroque.cvdb", "g");
+    WriteFile(app.m_xmlFolder + "/index.xml", "x");
+    ASSERT_TRUE(app.LoadDocumentGroups(names));
+    EXPECT_EQ(names, QStringList({"baroque.cvdb", "Lute.cvdb"}));
+
+    const std::pair<QString, QString> typed[] = {
+        {"/groups", "groups.cvdb"}, {"/groups.cvdb", "groups.cvdb"}, {"/sub/a.b", "a.b.cvdb"}};
+    for (const auto& [answer, name] : typed) {
+        prompts.files = {app.m_xmlFolder + answer};
+        QString result;
+        ASSERT_TRUE(app.OnOpenFileDatabase(result));
+        EXPECT_EQ(result, name);
+    }
+    QString untouched = "old";
+    EXPECT_FALSE(app.OnOpenFileDatabase(untouched));
+    EXPECT_EQ(untouched, "old");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Answers for the window's questions, and small documents to show.
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/Shell.h"
 #include "framework/ui/UiPrompts.h"
 #include "support/ScoreBuilder.h"
 
@@ -39,6 +40,12 @@ public:
     }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
+    QString FolderName(QWidget*, const QString& title, const QString& folder) override
+    {
+        captions.push_back(title);
+        shown.push_back(folder);
+        return Next();
+    }
     bool GetText(QWidget*, const QString& prompt, QString& answer) override
     {
         captions.push_back(prompt);
@@ -80,6 +87,18 @@ public:
     std::deque<int> numbers;   // answers of the number prompt
     std::vector<QString> captions, shown;
     std::vector<std::pair<int, int>> ranges;
+};
+
+// Records what the desktop is asked to open, and opens nothing.
+struct RecordingShell : IShell {
+    RecordingShell() { SetShell(this); }
+    ~RecordingShell() override { SetShell(nullptr); }
+    bool Open(const CString& target) override
+    {
+        opened.push_back(QString::fromStdString(target.ToUtf8()));
+        return true;
+    }
+    std::vector<QString> opened;
 };
 
 // A section of `systems` systems of four bars each, in `parts` parts.

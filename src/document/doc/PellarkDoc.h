@@ -127,8 +127,9 @@ public:
     // contents; "%d. %s" numbers them when the title page asks.
     void FillSectionList();
     // A picture link as a local file: as stored, then by its name in the
-    // images folder and beside the document. Web links are not fetched here.
-    CString ResolveImagePath(const CString& link) const;
+    // images folder and beside the document. A web link gives its copy in
+    // the picture cache, fetched first when fetch is set (never while drawing).
+    CString ResolveImagePath(const CString& link, bool fetch = false) const;
 
     // --- Facsimiles (view/pages) -------------------------------------------------
     // The facsimile picture shown beside the score, part of this document.

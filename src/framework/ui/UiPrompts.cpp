@@ -21,6 +21,10 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, title, path, filter);
     }
+    QString FolderName(QWidget* parent, const QString& title, const QString& folder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, title, folder);
+    }
     bool GetText(QWidget* parent, const QString& prompt, QString& answer) override
     {
         bool ok = false;

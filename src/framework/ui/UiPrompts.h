@@ -17,6 +17,13 @@ public:
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                  const QString& filter) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& path, const QString& filter) = 0;
+    // A folder picker starting at folder; empty when cancelled (as it is
+    // for prompts that do not answer it).
+    virtual QString FolderName(QWidget* parent, const QString& title, const QString& folder)
+    {
+        (void)parent, (void)title, (void)folder;
+        return {};
+    }
     // The title prompt: true on OK with answer holding the text typed;
     // answer unchanged on Cancel.
     virtual bool GetText(QWidget* parent, const QString& prompt, QString& answer) = 0;

@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +81,18 @@ CMidiTrackList::CMidiTrackList(const MidiImport& import, QWidget* parent) : QDia
     m_quantization = new QComboBox(this);
     for (const char* grid : kGrids) m_quantization->addItem(grid);
     form->addRow("Quantization", m_quantization);
+    auto* instrumentRow = new QHBoxLayout;
+    m_defaultInstrument = new QLineEdit(this);
+    m_defaultInstrument->setReadOnly(true);
+    m_chooseInstrument = new QPushButton("...", this);
+    m_chooseInstrument->setEnabled(false);
+    connect(m_chooseInstrument, &QPushButton::clicked, this, [this] {
+        const QString name = m_choose ? m_choose() : QString();
+        if (!name.isEmpty()) m_defaultInstrument->setText(name);
+    });
+    instrumentRow->addWidget(m_defaultInstrument, 1);
+    instrumentRow->addWidget(m_chooseInstrument);
+    form->addRow("Default instrument", instrumentRow);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -108,4 +123,11 @@ int CMidiTrackList::GridExponent() const
 void CMidiTrackList::SetGridExponent(int exponent)
 {
     m_quantization->setCurrentIndex(std::clamp(exponent, 0, m_quantization->count() - 1));
+}
+
+void CMidiTrackList::SetDefaultInstrumentChooser(const QString& current, std::function<QString()> choose)
+{
+    m_defaultInstrument->setText(current);
+    m_choose = std::move(choose);
+    m_chooseInstrument->setEnabled(m_choose != nullptr);
 }

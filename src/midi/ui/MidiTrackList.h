@@ -4,11 +4,14 @@
 // the file's times to.
 #include <QDialog>
 
+#include <functional>
 #include <vector>
 
 class MidiImport;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 
 class CMidiTrackList : public QDialog {
@@ -21,6 +24,13 @@ public:
     int GridExponent() const;
     void SetGridExponent(int exponent);
 
+    // The default instrument new parts start from, and the button beside it
+    // that lets the user pick another (choose gives its name, empty when
+    // none was picked).
+    void SetDefaultInstrumentChooser(const QString& current, std::function<QString()> choose);
+    QLineEdit* DefaultInstrument() const { return m_defaultInstrument; }
+    QPushButton* ChooseInstrumentButton() const { return m_chooseInstrument; }
+
     QTreeWidget* List() const { return m_list; }
     QLabel* TitleLine() const { return m_title; }
 
@@ -28,4 +38,7 @@ private:
     QLabel* m_title = nullptr;
     QTreeWidget* m_list = nullptr;
     QComboBox* m_quantization = nullptr;
+    QLineEdit* m_defaultInstrument = nullptr;
+    QPushButton* m_chooseInstrument = nullptr;
+    std::function<QString()> m_choose;
 };

@@ -4,6 +4,7 @@
 
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
+#include "framework/core/WebPictures.h"
 #include "view/pages/PLViewerDoc.h"
 
 namespace {
@@ -46,7 +47,9 @@ bool CPellarkDoc::OpenFacsimile(const CString& name)
 {
     const int dot = name.ReverseFind(u'.');
     if (dot >= 0 && name.Mid(dot, 4).CompareNoCase(CString(".pdf")) == 0) return Shell().Open(name);
-    const CString path = ResolveImagePath(name);
+    const CString path = ResolveImagePath(name, true);
+    // A failed fetch has said why already.
+    if (path.IsEmpty() && IsWebLink(name)) return false;
     if (path.IsEmpty()) {
         ShowMessage(CString("Cannot locate file\nPlease check the document settings image directory path"));
         return false;

@@ -2,6 +2,7 @@
 // a page of systems with its headings, running header and page number, or
 // a comments, facsimile or blank page.
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/WebPictures.h"
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/MulDiv.h"
@@ -107,12 +108,11 @@ void CPellarkDoc::FillSectionList()
     }
 }
 
-CString CPellarkDoc::ResolveImagePath(const CString& link) const
+CString CPellarkDoc::ResolveImagePath(const CString& link, bool fetch) const
 {
     namespace fs = std::filesystem;
     if (link.IsEmpty()) return {};
-    // Web links are fetched by an explicit command, never while drawing.
-    if (link.Left(4).CompareNoCase(CString("http")) == 0) return {};
+    if (IsWebLink(link)) return WebPictures().LocalCopy(link, fetch);
     std::error_code ec;
     auto isFile = [&](const fs::path& p) { return fs::is_regular_file(p, ec); };
     const fs::path stored = fs::u8path(link.ToUtf8());

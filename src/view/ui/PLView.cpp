@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -30,11 +31,19 @@ int MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c)
 }
 
 // Command ids of the view.
-constexpr int kZoomModeCmd = 32948, kFitImage = 33025, kCopy = 57634, kPaste = 57637, kSaveImage = 57603,
-              kAddImageToList = 33022, kOpenNewFacsimile = 33026, kCloseFacsimile = 33024, kClearCache = 33027,
-              kGrayScale = 33056, kPrint = 57607;
+constexpr int kZoomModeCmd = 32948, kFitImage = 33025, kFitFrame = 33061, kCopy = 57634, kPaste = 57637,
+              kSaveImage = 57603, kAddImageToList = 33022, kOpenNewFacsimile = 33026, kCloseFacsimile = 33024,
+              kClearCache = 33027, kGrayScale = 33056, kPrint = 57607;
 
 } // namespace
+
+void CPLView::OnFitFrame()
+{
+    if (!m_hooks.fitFrame || !GetViewerDocument().GetBitmap()) return;
+    const CSize logical = GetLogicalSize();
+    m_hooks.fitFrame(CSize(static_cast<int>(std::lround(logical.cx * GetScale())),
+                           static_cast<int>(std::lround(logical.cy * GetScale()))));
+}
 
 void CPLView::SetPictureCacheFolder(const CString& folder)
 {
@@ -295,6 +304,8 @@ void CPLView::RegisterCommands()
     OnCommand(
         kZoomModeCmd, [this] { OnZoomMode(); }, [this](CCmdUI& ui) { ui.SetCheck(m_zoomMode); });
     OnCommand(kFitImage, [this] { FitImageWidth(); });
+    OnCommand(
+        kFitFrame, [this] { OnFitFrame(); }, hasPicture);
     OnCommand(
         kCopy,
         [this] {

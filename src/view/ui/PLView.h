@@ -32,6 +32,8 @@ public:
         std::function<void(const CString& path)> addToList;
         std::function<void(bool show)> setRows;
         std::function<void(const QPoint& global)> contextMenu;
+        // Makes room for content (the picture at its zoom, in pixels).
+        std::function<void(CSize content)> fitFrame;
     };
     void SetFrameHooks(FrameHooks hooks) { m_hooks = std::move(hooks); }
     // Where pictures fetched from web links are kept; "Clear cached image"
@@ -44,6 +46,8 @@ public:
     void ResetView();
     // Shrinks a picture wider than the window to its width; never enlarges.
     void FitImageWidth();
+    // Asks the frame to give the view the picture's size at its zoom.
+    void OnFitFrame();
     bool IsZoomMode() const { return m_zoomMode; }
     void OnZoomMode();
     // The picture pixel under the mouse; (-1, -1) off the picture.

@@ -1,0 +1,234 @@
+// Pictures of web links: fetched from a server of the test's own on the
+// loopback address, kept only when the answer is a picture, and the web
+// pages among the links handed to the desktop instead.
+#include "framework/core/WebPictures.h"
+#include "WindowFixtures.h"
+#include "framework/core/Shell.h"
+#include "framework/ui/TearSession.h"
+#include "picture/bitmaps/PLWinBmp.h"
+#include "shell/CorvinTabApp.h"
+#include "view/pages/PLViewerDoc.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(120, 80, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Answers GET requests from a table of paths; a path it does not know is
+// left without an answer. Runs on the test's own event loop.
+class PictureServer {
+public:
+    struct Answer {
+        int status;
+        QByteArray body;
+        QByteArray location; // a Location header when not empty
+    };
+    PictureServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Serve(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString Url(const QString& path) const
+    {
+        return QString("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    QMap<QString, Answer> answers;
+    QMap<QString, int> requests;
+
+private:
+    void Serve(QTcpSocket* socket)
+    {
+        QByteArray& got = m_pending[socket];
+        got += socket->readAll();
+        if (!got.contains("\r\n\r\n")) return;
+        const QString path = QString::fromLatin1(got.split(' ').value(1));
+        m_pending.remove(socket);
+        ++requests[path];
+        if (!answers.contains(path)) return; // never answered
+        const Answer& a = answers[path];
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) +
+                           " X\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n";
+        if (!a.location.isEmpty()) reply += "Location: " + a.location + "\r\n";
+        socket->write(reply + "\r\n" + a.body);
+        socket->disconnectFromHost();
+    }
+    QTcpServer m_server;
+    QMap<QTcpSocket*, QByteArray> m_pending;
+};
+
+using window::RecordingShell;
+
+// The application's picture service over a fresh cache folder.
+struct WebApp {
+    WebApp()
+    {
+        app.m_pictureCacheFolder = cache.path() + "/pictures";
+        SetWebPictures(&app);
+    }
+    ~WebApp() { SetWebPictures(nullptr); }
+    QTemporaryDir cache;
+    window::ScriptedPrompts prompts;
+    RecordingShell shell;
+    CCorvinTabApp app;
+};
+
+} // namespace
+
+TEST(WebPictures, OnlyAPictureAnsweredWithOkIsKept)
+{
+    PictureServer server;
+    const QByteArray png = Png(30, 20);
+    server.answers = {
+        {"/scan.png", {200, png, {}}},
+        {"/moved.png", {302, "", "/scan2.png"}},
+        {"/scan2.png", {200, png, {}}},
+        {"/twice.png", {301, "", "/again.png"}},
+        {"/again.png", {302, "", "/scan.png"}},
+        {"/elsewhere.png", {303, "", "ftp://127.0.0.1/scan.png"}},
+        {"/missing.png", {404, "<html>not here</html>", {}}},
+        {"/page.png", {200, "<html>a page</html>", {}}},
+        {"/locked.png", {401, "", {}}},
+    };
+    struct Case {
+        const char* path;
+        const char* failure; // empty: fetched
+        int requests;
+    };
+    const Case cases[] = {
+        {"/scan.png", "", 1},
+        {"/moved.png", "", 1},
+        {"/twice.png", "the server redirected it more than once", 1},
+        {"/elsewhere.png", "the server sent it to an address that is not http(s)", 1},
+        {"/missing.png", "the server answered 404", 1},
+        {"/page.png", "what the server sent is not a picture this program reads", 1},
+        {"/locked.png", "the server asks for a password", 1},
+    };
+    WebApp web;
+    for (const Case& c : cases) {
+        const QString url = server.Url(c.path);
+        web.prompts.messages.clear();
+        const CString local = WebPictures().LocalCopy(CString(url.toStdString()), true);
+        const QString target = web.app.PictureCachePath(url);
+        EXPECT_EQ(server.requests.value(c.path), c.requests) << c.path;
+        if (*c.failure) {
+            EXPECT_TRUE(local.IsEmpty()) << c.path;
+            EXPECT_FALSE(QFileInfo::exists(target)) << c.path;
+            ASSERT_EQ(web.prompts.messages.size(), 1u) << c.path;
+            EXPECT_EQ(web.prompts.messages[0],
+                      ("Cannot fetch the picture " + url + ": " + c.failure + ".").toStdString());
+        } else {
+            EXPECT_EQ(QString::fromStdString(local.ToUtf8()), target)
+                << c.path << ": " << (web.prompts.messages.empty() ? "" : web.prompts.messages[0]);
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), png);
+            EXPECT_TRUE(web.prompts.messages.empty()) << c.path;
+        }
+    }
+    EXPECT_EQ(server.requests.value("/scan2.png"), 1);
+    EXPECT_EQ(server.requests.value("/again.png"), 1);
+
+    // Fetched once: a second use, and drawing, take the copy.
+    EXPECT_FALSE(WebPictures().LocalCopy(CString(server.Url("/scan.png").toStdString()), true).IsEmpty());
+    EXPECT_FALSE(WebPictures().LocalCopy(CString(server.Url("/scan.png").toStdString()), false).IsEmpty());
+    EXPECT_EQ(server.requests.value("/scan.png"), 1);
+    // Drawing never fetches.
+    EXPECT_TRUE(WebPictures().LocalCopy(CString(server.Url("/never.png").toStdString()), false).IsEmpty());
+    EXPECT_EQ(server.requests.value("/never.png"), 0);
+}
+
+TEST(WebPictures, SameNameFromTwoPlacesIsTwoPicturesAndWebPagesGoToTheDesktop)
+{
+    PictureServer server;
+    server.answers = {{"/a/p1.png", {200, Png(10, 10), {}}}, {"/b/p1.png", {200, Png(12, 12), {}}}};
+    WebApp web;
+    const CString a = WebPictures().LocalCopy(CString(server.Url("/a/p1.png").toStdString()), true);
+    const CString b = WebPictures().LocalCopy(CString(server.Url("/b/p1.png").toStdString()), true);
+    ASSERT_FALSE(a.IsEmpty());
+    ASSERT_FALSE(b.IsEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(b.ToUtf8())).size(), Png(12, 12).size());
+
+    // Not a picture's address: handed to the desktop, nothing fetched.
+    QString page = server.Url("/notes.htm");
+    EXPECT_FALSE(web.app.OpenURLDocument(page, web.app.PictureCachePath(page), false));
+    EXPECT_EQ(web.shell.opened, std::vector<QString>{server.Url("/notes.htm")});
+    EXPECT_EQ(server.requests.value("/notes.htm"), 0);
+    EXPECT_FALSE(web.app.OpenURLDocument(page, web.app.PictureCachePath(page), true));
+    EXPECT_EQ(web.shell.opened.size(), 1u);
+}
+
+TEST(WebPictures, SessionLimitsTheSchemeTheSizeAndTheTime)
+{
+    PictureServer server;
+    server.answers = {{"/large.png", {200, Png(400, 400) + QByteArray(4000, 'x'), {}}}};
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/p.png";
+    struct Case {
+        QString url;
+        int maxBytes, timeoutMs, code;
+        QString error;
+    };
+    const Case cases[] = {
+        {"ftp://127.0.0.1/p.png", 1 << 20, 5000, 1, "it is not an http or https address"},
+        {"file:///etc/hosts.png", 1 << 20, 5000, 1, "it is not an http or https address"},
+        {server.Url("/large.png"), 2 << 10, 5000, 3, "the picture is larger than 2048 bytes"},
+        {server.Url("/silent.png"), 1 << 20, 300, 3, "no answer within 0.3 seconds"},
+    };
+    for (const Case& c : cases) {
+        CTearSession session;
+        session.m_maxBytes = c.maxBytes;
+        session.m_timeoutMs = c.timeoutMs;
+        EXPECT_FALSE(session.TearFetchURL(c.url, target, nullptr)) << c.url.toStdString();
+        EXPECT_EQ(session.m_errorCode, c.code) << c.url.toStdString();
+        EXPECT_EQ(session.m_error, c.error) << c.url.toStdString();
+        EXPECT_TRUE(session.m_resultPath.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
+TEST(WebPictures, FacsimileLinkOpensTheFetchedPicture)
+{
+    PictureServer server;
+    server.answers = {{"/folio1.png", {200, Png(64, 48), {}}}};
+    WebApp web;
+    CPellarkDoc doc;
+    doc.m_sections.Add(new CSystemArray);
+    doc.m_sections.m_current = 0;
+    const CString link(server.Url("/folio1.png").toStdString());
+    // Drawing before the fetch finds nothing and asks nothing of the server.
+    EXPECT_TRUE(doc.ResolveImagePath(link).IsEmpty());
+    ASSERT_TRUE(doc.OpenFacsimile(link));
+    EXPECT_EQ(server.requests.value("/folio1.png"), 1);
+    ASSERT_TRUE(doc.GetFacsimileDocument().GetBitmap());
+    EXPECT_EQ(doc.GetFacsimileDocument().GetBitmap()->GetWidth(), 64);
+    EXPECT_FALSE(doc.ResolveImagePath(link).IsEmpty());
+    // A link the server does not have: one message, no second one.
+    web.prompts.messages.clear();
+    server.answers["/gone.png"] = {404, "", {}};
+    EXPECT_FALSE(doc.OpenFacsimile(CString(server.Url("/gone.png").toStdString())));
+    EXPECT_EQ(web.prompts.messages.size(), 1u);
+}
