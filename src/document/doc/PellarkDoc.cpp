@@ -136,7 +136,6 @@ bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string&
 {
     DeleteContents();
     m_unreadBytes = 0;
-    m_archiveBytes = size;
     const bool read = ReadCollectingMessages(data, size, name);
     for (const LoadMessage& m : m_loadMessages) ShowMessage(m.text, m.caption);
     return read;
@@ -180,13 +179,15 @@ bool CPellarkDoc::ReadCollectingMessages(const BYTE* data, size_t size, const st
 
 bool CPellarkDoc::OnSaveDocument(const std::string& path)
 {
-    std::vector<BYTE> bytes;
     try {
-        bytes.reserve(m_archiveBytes + m_archiveBytes / 8);
-        CArchive ar(CArchive::store, bytes);
+        // The archive's buffer goes to the new file each time it fills: the
+        // document's bytes are never all in memory, and what is written
+        // stays in the cache. The old file is replaced only once all is written.
+        CReplacementFile file(path);
+        CArchive ar([&file](const BYTE* data, size_t n) { file.Write(data, n); });
         Serialize(ar);
-        WriteFileAtomically(path, bytes);
-        m_archiveBytes = bytes.size();
+        ar.Flush();
+        file.Commit();
     } catch (const std::exception& e) {
         ShowMessage(CString("Cannot save the document ") + CString(path) + ": " + CString(e.what()));
         return false;

@@ -209,9 +209,6 @@ private:
     bool m_modified = false;
     bool m_hasMainWindow = false;
     size_t m_unreadBytes = 0;
-    // Bytes of the last document read or written: the next save's buffer
-    // starts that large instead of growing to it.
-    size_t m_archiveBytes = 0;
     std::vector<LoadMessage> m_loadMessages;
     std::string m_path;
     std::vector<CDocView*> m_views;

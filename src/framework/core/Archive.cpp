@@ -1,5 +1,6 @@
 #include "framework/core/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -54,6 +55,22 @@ CArchive::CArchive(const BYTE* data, size_t size) : m_mode(load), m_data(data), 
     ReserveLoadMap();
 }
 
+CArchive::CArchive(Sink sink, size_t bufferBytes)
+    : m_mode(store), m_sink(std::move(sink)), m_buffer(new BYTE[std::max<size_t>(bufferBytes, 64)])
+{
+    m_wp = m_buffer.get();
+    m_wend = m_wp + std::max<size_t>(bufferBytes, 64);
+}
+
+void CArchive::Flush()
+{
+    if (!m_sink || m_wp == m_buffer.get()) return;
+    const size_t n = static_cast<size_t>(m_wp - m_buffer.get());
+    m_sink(m_buffer.get(), n);
+    m_flushed += n;
+    m_wp = m_buffer.get();
+}
+
 void CArchive::RequireLoading(const char* what) const
 {
     if (!IsLoading()) throw CArchiveException(CArchiveException::generic, std::string(what) + " on a storing archive");
@@ -68,7 +85,18 @@ void CArchive::WriteBlock(const void* data, size_t n)
 {
     RequireStoring("write");
     const BYTE* p = static_cast<const BYTE*>(data);
-    m_out->insert(m_out->end(), p, p + n);
+    if (m_out) {
+        m_out->insert(m_out->end(), p, p + n);
+        return;
+    }
+    while (n) {
+        if (m_wp == m_wend) Flush();
+        const size_t k = std::min(n, static_cast<size_t>(m_wend - m_wp));
+        std::memcpy(m_wp, p, k);
+        m_wp += k;
+        p += k;
+        n -= k;
+    }
 }
 
 size_t CArchive::Read(void* data, size_t n)

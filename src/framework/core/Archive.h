@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +34,12 @@ public:
     CArchive(Mode mode, std::vector<BYTE>& buffer);
     // Loading from bytes that outlive the archive.
     CArchive(const BYTE* data, size_t size);
+    // Storing through a buffer of the archive's own, handed to sink each time
+    // it fills and at Flush, so that a large store never holds all its bytes
+    // at once. Such an archive must be flushed when the store is done.
+    using Sink = std::function<void(const BYTE*, size_t)>;
+    static constexpr size_t kSinkBuffer = size_t(1) << 18;
+    explicit CArchive(Sink sink, size_t bufferBytes = kSinkBuffer);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -39,15 +47,22 @@ public:
     bool IsLoading() const { return m_mode == load; }
     size_t GetPosition() const { return m_pos; }
     size_t BytesRemaining() const { return m_size - m_pos; }
+    // Bytes stored so far, flushed or not.
+    size_t BytesStored() const
+    {
+        return m_out ? m_out->size() : m_flushed + static_cast<size_t>(m_wp - m_buffer.get());
+    }
+    // Hands the buffered bytes to the sink (nothing to do without one).
+    void Flush();
 
     // Raw bytes. Read returns how many it could read; ReadExact throws on a short read.
     void Write(const void* data, size_t n)
     {
-        // Values a few bytes long are most of a document: byte by byte into
-        // room the buffer has is cheaper than a general insert.
-        if (m_mode == store && n <= 8) {
-            const BYTE* p = static_cast<const BYTE*>(data);
-            for (size_t i = 0; i < n; ++i) m_out->push_back(p[i]);
+        // Values a few bytes long are most of a document: straight into the
+        // room the buffer has. n - 1 keeps an empty write off this path.
+        if (n - 1 < static_cast<size_t>(m_wend - m_wp)) {
+            std::memcpy(m_wp, data, n);
+            m_wp += n;
             return;
         }
         WriteBlock(data, n);
@@ -148,6 +163,11 @@ public:
 private:
     template <class T> CArchive& WriteValue(T v)
     {
+        if (sizeof v <= static_cast<size_t>(m_wend - m_wp)) {
+            StoreLE(m_wp, v);
+            m_wp += sizeof v;
+            return *this;
+        }
         BYTE bytes[sizeof v];
         StoreLE(bytes, v);
         Write(bytes, sizeof bytes);
@@ -176,7 +196,14 @@ private:
     const CRuntimeClass* ReadClassRecord();
 
     Mode m_mode;
+    // Storing into a caller's vector (m_out), or into m_buffer between
+    // m_wp and m_wend for a sink; both write pointers are null with a vector.
     std::vector<BYTE>* m_out = nullptr;
+    Sink m_sink;
+    std::unique_ptr<BYTE[]> m_buffer;
+    BYTE* m_wp = nullptr;
+    BYTE* m_wend = nullptr;
+    size_t m_flushed = 0;
     const BYTE* m_data = nullptr;
     size_t m_size = 0;
     size_t m_pos = 0;

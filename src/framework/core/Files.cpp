@@ -91,40 +91,69 @@ std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
     return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, const void* data, size_t size)
+CReplacementFile::CReplacementFile(const std::string& path) : m_path(path), m_temp(path + ".XXXXXX")
 {
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw CFileException(path, why);
-    };
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
+}
+
+CReplacementFile::~CReplacementFile()
+{
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    ::unlink(m_temp.c_str());
+}
+
+void CReplacementFile::Fail(const std::string& why)
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temp.c_str());
+    throw CFileException(m_path, why);
+}
+
+void CReplacementFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0) throw CFileException(m_path, "write after the file was closed");
     const BYTE* p = static_cast<const BYTE*>(data);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd, p + done, size - done);
+        ssize_t n = ::write(m_fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("write failed: " + ErrnoText());
+        if (n <= 0) Fail("write failed: " + ErrnoText());
         done += static_cast<size_t>(n);
     }
+}
+
+void CReplacementFile::Commit()
+{
+    if (m_fd < 0) throw CFileException(m_path, "commit after the file was closed");
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(m_path.c_str(), &st) == 0)
+        ::fchmod(m_fd, st.st_mode & 07777);
     else
-        ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0) fail("sync failed: " + ErrnoText());
+        ::fchmod(m_fd, 0644);
+    if (::fsync(m_fd) != 0) Fail("sync failed: " + ErrnoText());
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0) {
-        ::unlink(tmpl.c_str());
-        throw CFileException(path, "close failed: " + ErrnoText());
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         std::string why = ErrnoText();
-        ::unlink(tmpl.c_str());
-        throw CFileException(path, "cannot replace the file: " + why);
+        ::unlink(m_temp.c_str());
+        throw CFileException(m_path, "close failed: " + why);
     }
+    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+        std::string why = ErrnoText();
+        ::unlink(m_temp.c_str());
+        throw CFileException(m_path, "cannot replace the file: " + why);
+    }
+}
+
+void WriteFileAtomically(const std::string& path, const void* data, size_t size)
+{
+    CReplacementFile file(path);
+    file.Write(data, size);
+    file.Commit();
 }
 
 std::string UserCacheFile(const std::string& name)

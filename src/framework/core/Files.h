@@ -15,6 +15,27 @@ std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes = size_
 void CheckInputFile(const std::string& path, size_t maxBytes);
 // A size for a message: "N MB" from a megabyte on, else "N bytes".
 std::string SizeText(unsigned long long bytes);
+// A file written in pieces that takes the place of path only at Commit:
+// until then, and when destroyed without a commit, path stays as it was.
+// Every failure throws CFileException.
+class CReplacementFile {
+public:
+    explicit CReplacementFile(const std::string& path);
+    ~CReplacementFile();
+    CReplacementFile(const CReplacementFile&) = delete;
+    CReplacementFile& operator=(const CReplacementFile&) = delete;
+
+    void Write(const void* data, size_t size);
+    // Syncs the new file to disk and renames it over path.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const std::string& why);
+    std::string m_path;
+    std::string m_temp;
+    int m_fd = -1;
+};
+
 // Throws CFileException on any failure, leaving an existing file as it was.
 void WriteFileAtomically(const std::string& path, const void* data, size_t size);
 inline void WriteFileAtomically(const std::string& path, const std::vector<BYTE>& bytes)

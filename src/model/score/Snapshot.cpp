@@ -7,8 +7,9 @@ std::vector<BYTE> SaveObjectToMemory(CObject& object)
     // A snapshot is read back by this program, whatever file set the version last.
     ArchiveVersionScope version{CString(kProgramVersion)};
     std::vector<BYTE> bytes;
-    CArchive ar(CArchive::store, bytes);
+    CArchive ar([&bytes](const BYTE* data, size_t n) { bytes.insert(bytes.end(), data, data + n); });
     object.Serialize(ar);
+    ar.Flush();
     return bytes;
 }
 

@@ -117,6 +117,49 @@ TEST(ArchiveObjects, NumbersPast0x7FFFUseTheLongForms)
     EXPECT_EQ(StoreRoot(back.get()), stored);
 }
 
+TEST(ArchiveObjects, AStoreThroughASinkGivesTheSameBytesInPieces)
+{
+    // Objects with back references, a string and a block longer than the
+    // smaller buffers, so that values, strings and blocks meet buffer ends.
+    auto root = std::make_unique<TNode>();
+    for (int i = 0; i < 3000; ++i) {
+        auto* kid = new TNode;
+        kid->value = i;
+        kid->peer = i % 7 ? root.get() : nullptr;
+        root->kids.Add(kid);
+        if (i % 5 == 0) root->kids.Add(new TLeaf);
+    }
+    const Bytes block(5000, 0xA5);
+    auto storeAll = [&](CArchive& ar) {
+        ar << root.get() << CString(std::u16string(3000, u'x')) << 0x12345678u;
+        ar.Write(block.data(), block.size());
+        ar << static_cast<BYTE>(1);
+    };
+    Bytes whole;
+    {
+        CArchive ar(CArchive::store, whole);
+        storeAll(ar);
+        EXPECT_EQ(ar.BytesStored(), whole.size());
+    }
+    for (size_t buffer : {size_t(64), size_t(1000), CArchive::kSinkBuffer}) {
+        SCOPED_TRACE(buffer);
+        Bytes joined;
+        size_t largest = 0;
+        CArchive ar(
+            [&](const BYTE* data, size_t n) {
+                joined.insert(joined.end(), data, data + n);
+                largest = std::max(largest, n);
+            },
+            buffer);
+        storeAll(ar);
+        EXPECT_EQ(ar.BytesStored(), whole.size());
+        ar.Flush();
+        ar.Flush(); // nothing buffered: no empty piece, nothing twice
+        EXPECT_EQ(joined, whole);
+        EXPECT_LE(largest, buffer);
+    }
+}
+
 TEST(ArchiveObjects, BadGraphsEndInArchiveException)
 {
     const Bytes tnodeBody = {0, 0, 0, 0, 0, 0, 0, 0};

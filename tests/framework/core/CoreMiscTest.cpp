@@ -135,3 +135,30 @@ TEST(Files, AtomicWriteReplacesOnlyWhenComplete)
     EXPECT_EQ(entries, 1);
     fs::remove_all(dir);
 }
+
+TEST(Files, AReplacementLeftWithoutACommitChangesNothing)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("corvin-replace-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "doc.plk").string();
+    WriteFileAtomically(path, std::vector<BYTE>{1, 2, 3});
+    {
+        // A save that fails after writing part of the new file.
+        CReplacementFile file(path);
+        file.Write(std::vector<BYTE>(100000, 7).data(), 100000);
+    }
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<BYTE>{1, 2, 3}));
+    {
+        CReplacementFile file(path);
+        file.Write("ab", 2);
+        file.Write("c", 1);
+        file.Commit();
+        EXPECT_THROW(file.Write("d", 1), CFileException);
+    }
+    EXPECT_EQ(ReadWholeFile(path), (std::vector<BYTE>{'a', 'b', 'c'}));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1); // no temporary file left behind
+    fs::remove_all(dir);
+}
