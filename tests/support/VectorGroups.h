@@ -6,11 +6,22 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QXmlStreamReader>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <zlib.h>
 
 namespace fixtures {
+
+inline std::string ReadWholeFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 // The nested <g> elements that carry a kind, in document order; the
 // outermost drawing group and unnamed wrappers are left out.

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
@@ -28,14 +26,6 @@ fs::path OutDir()
     fs::path d = fs::path(CORVIN_BUILD_DIR) / "vector-dc";
     fs::create_directories(d);
     return d;
-}
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // librsvg smooths the tiles of a pattern, which the painter and poppler lay
@@ -169,9 +159,9 @@ TEST(VectorGroups, UnbalancedEndsAreIgnoredAndOpenGroupsClosedAtTheEnd)
     const std::vector<std::string> open = {"BeginGroup system 0", "BeginGroup chord 3", "EndGroup", "EndGroup"};
     const fs::path svg = DrawSvg(scene);
     EXPECT_TRUE(XmlLintAccepts(svg.string())) << XmlLintMessage();
-    EXPECT_EQ(fixtures::SvgGroups(ReadFile(svg)), open);
+    EXPECT_EQ(fixtures::SvgGroups(fixtures::ReadWholeFile(svg)), open);
     std::vector<std::string> marked;
-    for (const std::string& s : fixtures::PdfStreams(ReadFile(DrawPdf(scene))))
+    for (const std::string& s : fixtures::PdfStreams(fixtures::ReadWholeFile(DrawPdf(scene))))
         for (const std::string& line : fixtures::PdfMarkedContent(s)) marked.push_back(line);
     EXPECT_EQ(marked, open);
 }
@@ -191,7 +181,7 @@ TEST(VectorGroups, AGroupOpenAcrossANewPageEndsOnOneAndBeginsAgainOnTheNext)
         ASSERT_TRUE(dc.Close());
         EXPECT_FALSE(dc.Close());
     }
-    const std::string file = ReadFile(p);
+    const std::string file = fixtures::ReadWholeFile(p);
     EXPECT_NE(file.find("/Count 2"), std::string::npos);
     std::vector<std::vector<std::string>> pages;
     for (const std::string& s : fixtures::PdfStreams(file))

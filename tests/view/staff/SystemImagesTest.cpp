@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <tuple>
 
 #include "StaffFixtures.h"
@@ -289,14 +287,6 @@ fs::path VectorDir(const char* kind)
     return d;
 }
 
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct DrawnSystem {
     Section f;
     CPageDlg page;
@@ -372,15 +362,18 @@ TEST_P(SystemVectors, EveryGroupReachesTheSvgAndThePdfNestedAsDrawn)
         s.Draw(dc);
     }
     std::vector<std::string> marked;
-    for (const std::string& stream : fixtures::PdfStreams(ReadFile(pdf))) {
+    for (const std::string& stream : fixtures::PdfStreams(fixtures::ReadWholeFile(pdf))) {
         const auto lines = fixtures::PdfMarkedContent(stream);
         marked.insert(marked.end(), lines.begin(), lines.end());
     }
     EXPECT_EQ(fixtures::WithoutSpans(marked), groups);
     if (std::string(GetParam()) == "events") {
-        // Text drawn as outlines still says what it shows.
+        // Text drawn from the face's outlines is still text: a reader finds it.
         const auto texts = fixtures::SpanTexts(marked);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Pavana"), texts.end());
+        if (fixtures::HasCommand("pdftotext"))
+            EXPECT_NE(fixtures::RunCommand("pdftotext " + fixtures::ShellQuote(pdf.string()) + " -").out.find("Pavana"),
+                      std::string::npos);
     }
 }
 

@@ -214,10 +214,102 @@ void CMarkedPdfDC::WriteGlyphs(const std::vector<Glyph>& glyphs, const QString& 
     if (!text.isEmpty()) m_content += "EMC\n";
 }
 
+std::pair<size_t, int> CMarkedPdfDC::TextGlyph(const Glyph& g, const QString& text)
+{
+    const std::string key = GlyphKey(g);
+    if (auto it = m_textGlyphs.find(key); it != m_textGlyphs.end()) return it->second;
+    const std::string face =
+        g.font.familyName().toStdString() + "/" + g.font.styleName().toStdString() + "/" + Number(g.font.pixelSize());
+    size_t font = m_fonts.size();
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].face == face && m_fonts[i].procs.size() < 256) font = i;
+    if (font == m_fonts.size()) {
+        m_fonts.push_back({face, AddObject("null"), {}, {}, {}});
+    }
+    // Glyph space rises upward, as readers of the text expect.
+    const QPainterPath outline = QTransform::fromScale(1, -1).map(g.font.pathForGlyph(g.index));
+    const QRectF box = outline.boundingRect();
+    const double advance = g.font.advancesForGlyphIndexes(QList<quint32>{g.index}).value(0).x();
+    const int proc =
+        AddStream("", QByteArray::fromStdString(Num(advance) + " 0 " + Num(box.left()) + " " + Num(box.top()) + " " +
+                                                Num(box.right()) + " " + Num(box.bottom()) + " d1\n" +
+                                                PathText(outline, PathSyntax::Pdf) + "f\n"));
+    // The character the glyph stands for, where the face maps one to it.
+    QString unicode;
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QList<quint32> idx = g.font.glyphIndexesForString(one);
+        if (idx.size() == 1 && idx[0] == g.index) {
+            unicode = one;
+            break;
+        }
+    }
+    TextFont& f = m_fonts[font];
+    f.procs.push_back(proc);
+    f.widths.push_back(advance);
+    f.unicode.push_back(unicode);
+    const std::pair<size_t, int> at{font, static_cast<int>(f.procs.size()) - 1};
+    m_textGlyphs.emplace(key, at);
+    return at;
+}
+
 void CMarkedPdfDC::WriteText(const Text& text)
 {
-    WriteGlyphs(ShapeText(text), text.text);
+    const std::vector<Glyph> glyphs = ShapeText(text);
+    if (!glyphs.empty()) {
+        m_content += "/Span <</ActualText " + TextString(text.text) + ">> BDC\n";
+        Begin(Blend::Normal);
+        m_content += Rgb(text.color) + " rg BT\n";
+        for (const Glyph& g : glyphs) {
+            const auto [font, code] = TextGlyph(g, text.text);
+            const QTransform t = QTransform::fromScale(1, -1) * g.placement;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", code);
+            m_content += "/F" + std::to_string(font) + " 1 Tf " + Factor(t.m11()) + " " + Factor(t.m12()) + " " +
+                         Factor(t.m21()) + " " + Factor(t.m22()) + " " + Num(t.dx()) + " " + Num(t.dy()) + " Tm " +
+                         hex + " Tj\n";
+        }
+        m_content += "ET\nQ\nEMC\n";
+    }
     WriteTextLines(text);
+}
+
+void CMarkedPdfDC::WriteFonts()
+{
+    for (const TextFont& f : m_fonts) {
+        std::string procs, names, widths, map;
+        int entries = 0;
+        std::string block;
+        for (size_t i = 0; i < f.procs.size(); ++i) {
+            procs += "/g" + std::to_string(i) + " " + Ref(f.procs[i]) + " ";
+            names += "/g" + std::to_string(i) + " ";
+            widths += Num(f.widths[i]) + " ";
+            if (f.unicode[i].isEmpty()) continue;
+            char code[8];
+            std::snprintf(code, sizeof code, "<%02zX>", i);
+            const std::string u = TextString(f.unicode[i]);
+            block += std::string(code) + " <" + u.substr(5);
+            block += "\n";
+            // A map lists at most a hundred characters a block.
+            if (++entries % 100 == 0) {
+                map += "100 beginbfchar\n" + block + "endbfchar\n";
+                block.clear();
+            }
+        }
+        if (entries % 100) map += std::to_string(entries % 100) + " beginbfchar\n" + block + "endbfchar\n";
+        const int cmap =
+            AddStream("", QByteArray::fromStdString(
+                              "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                              "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+                              "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                              "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n" +
+                              map + "endcmap\nCMapName currentdict /CIDInit exch defineresource pop\nend\nend\n"));
+        m_objects[f.object - 1] = "<</Type /Font /Subtype /Type3 /FontBBox [0 0 0 0] /FontMatrix [1 0 0 1 0 0] "
+                                  "/CharProcs <<" +
+                                  procs + ">> /Encoding <</Type /Encoding /Differences [0 " + names +
+                                  "]>> /FirstChar 0 /LastChar " + std::to_string(f.procs.size() - 1) + " /Widths [" +
+                                  widths + "] /ToUnicode " + Ref(cmap) + " /Resources <<>>>>";
+    }
 }
 
 std::string CMarkedPdfDC::AddImage(const QImage& image, bool smooth)
@@ -270,15 +362,18 @@ bool CMarkedPdfDC::Close()
     if (m_closed) return false;
     FinishPage();
     m_closed = true;
-    std::string kids, xobjects, patterns;
+    WriteFonts();
+    std::string kids, xobjects, patterns, fonts;
+    for (size_t i = 0; i < m_fonts.size(); ++i) fonts += "/F" + std::to_string(i) + " " + Ref(m_fonts[i].object) + " ";
     for (int p : m_pages) kids += Ref(p) + " ";
     for (const auto& [name, object] : m_xobjects) xobjects += "/" + name + " " + Ref(object) + " ";
     for (const auto& [name, object] : m_patterns) patterns += "/" + name + " " + Ref(object) + " ";
     m_objects[0] = "<</Type /Catalog /Pages 2 0 R>>";
     m_objects[1] = "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(m_pages.size()) + ">>";
-    m_objects[2] = "<</ProcSet [/PDF /ImageB /ImageC] /ExtGState <</GSd <</BM /Difference>> /GSm <</BM /Multiply>> "
-                   "/GSl <</BM /Lighten>>>> /XObject <<" +
-                   xobjects + ">> /Pattern <<" + patterns + ">>>>";
+    m_objects[2] =
+        "<</ProcSet [/PDF /Text /ImageB /ImageC] /ExtGState <</GSd <</BM /Difference>> /GSm <</BM /Multiply>> "
+        "/GSl <</BM /Lighten>>>> /XObject <<" +
+        xobjects + ">> /Pattern <<" + patterns + ">> /Font <<" + fonts + ">>>>";
     m_objects[3] = "<</Producer (CorvinTab) /Creator (CorvinTab)>>";
 
     std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";

@@ -3,10 +3,12 @@
 // object they draw: every group begun on the context becomes a marked-content
 // sequence tagged with the group's kind ("system", "part", "staff", "chord",
 // "note"...) and a property list naming it (/Kind, /Index), nested as the
-// groups nest. Text is drawn as the outlines of its glyphs, in a /Span whose
-// /ActualText keeps the text for search and copying; glyph outlines are form
-// XObjects drawn wherever the glyph stands; images are Flate-compressed image
-// XObjects with a soft mask for their transparency.
+// groups nest. Ordinary text is text of Type 3 fonts whose glyphs are the
+// outlines of the face drawn, with a map back to Unicode and, in a /Span,
+// the /ActualText of the run, so that it can be searched and copied; music
+// glyphs are form XObjects of their outlines drawn wherever they stand;
+// images are Flate-compressed image XObjects with a soft mask for their
+// transparency.
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ private:
     std::string FillColour(const Fill& fill);
     // Adds an image XObject, smoothed when enlarged or not, and returns its resource name.
     std::string AddImage(const QImage& image, bool smooth);
+    // The font and code of a glyph of ordinary text, its outline added on first use.
+    std::pair<size_t, int> TextGlyph(const Glyph& glyph, const QString& text);
+    void WriteFonts();
     void OpenGroup(const DrawGroup& group);
     void FinishPage();
 
@@ -50,5 +55,15 @@ private:
     std::vector<DrawGroup> m_open;
     std::map<std::string, std::string> m_glyphs;       // glyph key to its form's resource name
     std::map<std::string, int> m_xobjects, m_patterns; // resource name to object number
+    // Type 3 fonts of ordinary text: up to 256 glyphs of one face each.
+    struct TextFont {
+        std::string face;
+        int object = 0; // written at the end, when all its glyphs are known
+        std::vector<int> procs;
+        std::vector<double> widths;
+        std::vector<QString> unicode;
+    };
+    std::vector<TextFont> m_fonts;
+    std::map<std::string, std::pair<size_t, int>> m_textGlyphs; // glyph key to font and code
     bool m_closed = false;
 };
