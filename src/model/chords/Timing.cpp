@@ -349,16 +349,15 @@ int nChordArray::PlaceTicks(int ticks, int index)
     if (index < 0) CheckIndex(index, GetSize(), "voice");
     const int q = ticks / 1536;
     const int r = ticks % 1536;
-    // Every whole breve of the count is placed.
-    const int breves = r == 0 ? q - 1 : q;
-    for (int k = 0; k < breves; ++k) {
-        InsertAt(std::min(index, GetSize()), new nChord);
-        ++index;
-    }
     nChord* c = GetChordAt(index);
-    if (r == 0) {
+    if (q > 0) {
+        // The chord keeps its place and takes the first breve, so its notes
+        // start on time; every further breve of the count follows it as a rest.
         c->rhythm = 0;
-        return 0;
+        for (int k = 1; k < q; ++k) InsertAt(++index, new nChord);
+        if (r == 0) return 0;
+        c = new nChord;
+        InsertAt(++index, c);
     }
     int rest = c->SetTicks(r);
     if (rest >= 12) {

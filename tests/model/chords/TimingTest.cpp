@@ -80,6 +80,45 @@ TEST(PlaceTicks, PlacesEveryBreveOfLongCounts)
     }
 }
 
+TEST(PlaceTicks, AChordLongerThanABreveStartsOnTimeAndRestsFollowIt)
+{
+    // The chord at the index is the one whose length is written: it stays
+    // where it stands and carries the first breve, so its notes start on
+    // time; what is left of the count follows it as rests.
+    struct Case {
+        int ticks;
+        std::vector<int> after; // durations of the rests after the chord
+    } cases[] = {
+        {1536, {}},
+        {2304, {768}},
+        {3072, {1536}},
+        {3264, {1536, 192}},
+        {1536 + 200, {192}}, // 8 ticks handed back
+        {4608 + 288, {1536, 1536, 288}},
+    };
+    for (const Case& c : cases) {
+        nChordArray v;
+        v.Add(MakeChord(3, {60}));
+        v.Add(MakeChord(3, {64}));
+        v.Add(MakeChord(3, {67}));
+        const int rest = v.PlaceTicks(c.ticks, 1);
+        ASSERT_EQ(v.GetSize(), static_cast<int>(c.after.size()) + 3) << c.ticks;
+        EXPECT_EQ(v[0]->notes[0]->pitch, 60) << c.ticks;
+        ASSERT_FALSE(v[1]->notes.IsEmpty()) << c.ticks;
+        EXPECT_EQ(v[1]->notes[0]->pitch, 64) << c.ticks;
+        EXPECT_EQ(v[1]->DurationTicks(), 1536) << c.ticks;
+        int total = 1536;
+        for (size_t k = 0; k < c.after.size(); ++k) {
+            const nChord* r = v[static_cast<int>(k) + 2];
+            EXPECT_TRUE(r->IsRest()) << c.ticks << " slot " << k + 2;
+            EXPECT_EQ(r->DurationTicks(), c.after[k]) << c.ticks << " slot " << k + 2;
+            total += r->DurationTicks();
+        }
+        EXPECT_EQ(total + rest, c.ticks);
+        EXPECT_EQ(v[v.GetSize() - 1]->notes[0]->pitch, 67) << c.ticks;
+    }
+}
+
 nChordArray* Voice(std::initializer_list<nChord*> slots)
 {
     auto* v = new nChordArray;
