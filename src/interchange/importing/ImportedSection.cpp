@@ -17,10 +17,12 @@ void LayOutImportedSection(CSystemArray& section)
     HandKeyToDefinitions(section);
     for (CInstrumentDlg* d : section.m_definitions) {
         if (!d) continue;
-        CKey key = d->m_key;
-        nKeyAdapter spelling(key);
-        d->m_voice1.UpdateStaffPitches(spelling);
-        d->m_voice2.UpdateStaffPitches(spelling);
+        // Each voice starts in the part's key and follows its own key changes.
+        for (nChordArray* voice : {&d->m_voice1, &d->m_voice2}) {
+            CKey key = d->m_key;
+            nKeyAdapter spelling(key);
+            voice->UpdateStaffPitches(spelling, &spelling);
+        }
     }
     section.AddSystem(0);
     section.ReapplyStaffClefs();

@@ -501,16 +501,19 @@ int nChordArray::InsertBreaks(int n, nChord* breakObject)
     return result;
 }
 
+void nChordArray::HandKeyChange(const nChord& c, nKeyChangeTarget& key)
+{
+    const bool change = (c.IsBarLine() && c.SubKind() == 2) || (c.IsSpecial() && (c.flags & 0xFF0) == 0x90);
+    if (!change) return;
+    const CMetaEvent* e = c.events.FindType(MetaType::ClefChange);
+    if (!e) return; // a change slot that lost its event changes nothing
+    key.ApplyKeyChange(e->value3 & 7, (e->value3 & 0x10) == 0, e->value2);
+}
+
 void nChordArray::ScanKeyChanges(nKeyChangeTarget& key) const
 {
-    for (const nChord* c : items()) {
-        if (!c) continue;
-        const bool change = (c->IsBarLine() && c->SubKind() == 2) || (c->IsSpecial() && (c->flags & 0xFF0) == 0x90);
-        if (!change) continue;
-        const CMetaEvent* e = c->events.FindType(MetaType::ClefChange);
-        if (!e) continue; // a change slot that lost its event changes nothing
-        key.ApplyKeyChange(e->value3 & 7, (e->value3 & 0x10) == 0, e->value2);
-    }
+    for (const nChord* c : items())
+        if (c) HandKeyChange(*c, key);
 }
 
 int nChordArray::EnterLyricWords(int start, const CString& s)

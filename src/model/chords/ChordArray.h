@@ -142,7 +142,9 @@ public:
     void TransposeRange(int start, int count, const nKeySpelling& key, int interval, bool diatonic,
                         const nCourseTuning* instrument);
     static void RespellNotes(nChord& chord, const nCourseTuning& instrument);
-    void UpdateStaffPitches(const nKeySpelling& key);
+    // With changes, the voice's key changes are handed to it as they come,
+    // so a key that follows them spells each note in the key in force.
+    void UpdateStaffPitches(const nKeySpelling& key, nKeyChangeTarget* changes = nullptr);
     void AssignVoicesByPitch(int splitPoint, int upperRange, int denominator);
     int SumFollowingGroupLengths();
     int ShiftOctaveBeyond(int limit, bool up);
@@ -163,6 +165,8 @@ public:
 private:
     class TimingWalk;
     class RestMerge;
+    // Hands the key change of a key-change slot or bar line to key.
+    static void HandKeyChange(const nChord& c, nKeyChangeTarget& key);
     // Deletes a chord this voice owns, forgetting the metre event it carried.
     void DeleteChord(nChord* c);
     void ClearGrouping();

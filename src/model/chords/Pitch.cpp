@@ -279,10 +279,11 @@ void nChordArray::TransposeRange(int start, int count, const nKeySpelling& key, 
     }
 }
 
-void nChordArray::UpdateStaffPitches(const nKeySpelling& key)
+void nChordArray::UpdateStaffPitches(const nKeySpelling& key, nKeyChangeTarget* changes)
 {
     for (nChord* c : items()) {
         if (!c) continue;
+        if (changes) HandKeyChange(*c, *changes);
         c->notes.UpdateStaffPitches(key);
         for (nNotes* n : c->notes.items())
             if (n) n->extra = static_cast<BYTE>(n->extra & ~0x20);

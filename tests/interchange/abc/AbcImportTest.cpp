@@ -30,9 +30,19 @@ void NewDocument(CPellarkDoc& doc)
     Store(doc); // a new document's first store fills tables that later stores keep
 }
 
+// A key change the slot carries: "K+2" two sharps, "K-1" one flat, "K0" none.
+std::string KeyChange(const nChord& c)
+{
+    const CMetaEvent* e = c.events.FindType(MetaType::ClefChange);
+    if (!e || !(e->value3 & 256)) return std::string();
+    const int count = e->value3 & 15;
+    return "K" + (count == 0 ? std::string("0") : (e->value3 & 16 ? "+" : "-") + std::to_string(count));
+}
+
 // One part's music over all systems: "|" a bar line, written or placed by the
 // timing at the end of a full bar ("|:" begin and ":|" end of a repeat, "||"
-// a double bar), "T3/4" a time signature, "z192" a rest of
+// a double bar), "K+2" a key change ("|K+2" on a bar line), "T3/4" a time
+// signature, "z192" a rest of
 // 192 ticks, "67/2:192" a note of pitch 67 on course 2 lasting 192 ticks
 // ("~" before it when it continues a tie), notes of a chord joined by "+".
 std::string Describe(const CSystemArray& s, int part)
@@ -44,11 +54,13 @@ std::string Describe(const CSystemArray& s, int part)
             std::string word;
             if (c->IsBarLine()) {
                 word = c->flags == 145 ? "|:" : c->flags == 129 ? ":|" : c->flags == 49 ? "||" : "|";
+                word += KeyChange(*c);
             } else if (c->flags == 18) {
                 const CMetaEvent* e = c->events.FindType(MetaType::TimeSignature);
                 word = "T" + std::to_string(e->value2) + "/" + std::to_string(e->value3);
             } else if (c->IsSpecial()) {
-                word = "S" + std::to_string(c->flags);
+                word = KeyChange(*c);
+                if (word.empty()) word = "S" + std::to_string(c->flags);
             } else if (c->IsRest()) {
                 word = "z" + std::to_string(c->DurationTicks());
             } else {
@@ -117,8 +129,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TuneCase{"several tunes make several sections, several voices several parts",
                                "X:1\nT:One\nK:C\nc4|\n\nX:2\nT:Two\nK:C\nV:1\nc4|\nV:2\nC4|\n",
                                {"T4/4 72/0:384 |", "T4/4 72/0:384 | / T4/4 60/1:384 |"},
-                               {"One", "Two"}}),
+                               {"One", "Two"}},
+                      TuneCase{"key changes on a line of their own and inside a line keep their slots",
+                               "X:1\nM:2/4\nL:1/4\nK:C\nf2 |\nK:D\nf2 | [K:F] B2 | B [K:Db] G |\n",
+                               {"T2/4 77/0:384 |K+2 78/0:384 |K-1 70/0:384 | 70/0:192 K-5 66/0:192"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AbcImport, NotesAfterAKeyChangeAreSpelledInTheNewKey)
+{
+    // The same black key is F sharp in C and G flat in D flat: the staff
+    // shows the step the key in force gives.
+    RecordingPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    CAbcImport import(&doc);
+    ASSERT_EQ(import.ImportText("X:1\nM:2/4\nL:1/4\nK:C\n^F2 |\nK:Db\nG2 | [K:D] f2 | c [K:B] A |\n", "keys.abc"), 1)
+        << prompt.All();
+    const CSystemArray& s = *doc.m_sections.GetAt(1);
+    std::vector<std::pair<int, int>> got; // pitch, degree (0 = C)
+    for (const CStaveArray* system : s)
+        for (const nChord* c : system->GetAt(0)->m_voice1)
+            if (c && c->IsOrdinary() && !c->notes.IsEmpty())
+                got.emplace_back(c->notes[0]->pitch, c->notes[0]->staffPitch % 7);
+    const std::vector<std::pair<int, int>> expected = {{66, 3}, {66, 4}, {78, 3}, {73, 0}, {70, 5}};
+    EXPECT_EQ(got, expected);
+}
 
 TEST(AbcImport, WhatLiesOutsideTheSetIsSkippedWithAWarning)
 {
