@@ -68,6 +68,23 @@ public:
     // The title shown for a document: its file name, or "Untitled".
     QString DocumentTitle(const CPellarkDoc* doc) const;
 
+    // File prompts with one filter made from a pattern ("*.abc"); the
+    // chosen path in result (the open prompt starts with result's text).
+    bool PromptSaveFileName(QString& result, const QString& title, const QString& folder, const QString& pattern);
+    bool PromptOpenFileName(QString& result, const QString& title, const QString& folder, const QString& pattern);
+    bool PromptOpenFile(QString& result, const QString& extension);
+    // Parts of a path: its folder (ending in a slash), its file name, and
+    // the file name with or without its extension.
+    static QString GetPathFolder(const QString& path);
+    static QString GetPathFileName(const QString& path);
+    static QString GetPathFileTitle(const QString& path, bool withExtension);
+    // A file of the XML folder handed to the desktop; a name leading out
+    // of the folder is refused.
+    bool OpenInDocumentsFolder(const QString& name);
+    // This program runs natively: the Wine flag stays 0.
+    void DetectWine() { m_wine = 0; }
+    int m_wine = 0;
+
     // Services for the panes and commands.
     // A zip package of the file beside it, holding it under its name; path
     // becomes the package's.

@@ -4,6 +4,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/ui/Folders.h"
 #include "framework/ui/Profile.h"
+#include "view/draw/GraphicUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,9 @@ int CCorvinTabApp::LoadOptions()
         return 0;
     }
     if (!message.IsEmpty()) ShowMessage(message);
+    // A texture that cannot be read leaves the page plain.
+    m_pageTexture.DeleteObject();
+    if (!m_options.m_paperTexture.IsEmpty()) GraphicUtil::LoadBitmapFile(m_options.m_paperTexture, m_pageTexture);
     Profile::WriteString(kSection, "OptionsFilePath", QFileInfo(m_optionsFile).absoluteFilePath());
     m_undoDepth = m_options.m_undoDepth;
     return 1;

@@ -61,8 +61,8 @@ bool CCorvinTabApp::ZipDocument(QString& path)
 
 bool CCorvinTabApp::ZipGroup(QString& zipPath, const QStringList& files)
 {
-    zipPath = UiPrompts().SaveFileName(m_mainFrame.get(), "Create zip file", m_documentsRoot, "Zip files (*.zip)");
-    if (zipPath.isEmpty()) return false;
+    zipPath.clear();
+    if (!PromptSaveFileName(zipPath, "Create zip file", m_documentsRoot, "*.zip")) return false;
     if (!zipPath.endsWith(".zip", Qt::CaseInsensitive)) zipPath += ".zip";
     CZipWriter writer;
     if (!writer.Create(Utf8(zipPath))) {
@@ -127,9 +127,8 @@ bool CCorvinTabApp::DeleteTemplateFile(const QString& name)
 
 bool CCorvinTabApp::PromptTemplateFile()
 {
-    return !UiPrompts()
-                .OpenFileName(m_mainFrame.get(), "Templates directory location", m_templatesFolder, "Templates (*.pkt)")
-                .isEmpty();
+    QString chosen;
+    return PromptOpenFileName(chosen, "Templates directory location", m_templatesFolder, "*.pkt");
 }
 
 void CCorvinTabApp::FillInstrumentList(QListWidget* list)
@@ -213,15 +212,77 @@ bool CCorvinTabApp::RunTabProgram(const QString& file)
 
 void CCorvinTabApp::OnRunTabProgram()
 {
-    const QString file = UiPrompts().OpenFileName(m_mainFrame.get(), QString(), QString(), "Tab files (*.tab)");
-    if (!file.isEmpty()) RunTabProgram(file);
+    QString file;
+    if (PromptOpenFile(file, "tab")) RunTabProgram(file);
+}
+
+namespace {
+
+// "*.abc" as a name filter whose description is "abc".
+QString PatternFilter(const QString& pattern)
+{
+    QString description = pattern;
+    if (description.startsWith("*.")) description = description.mid(2);
+    return description + " (" + pattern + ")";
+}
+
+} // namespace
+
+bool CCorvinTabApp::PromptSaveFileName(QString& result, const QString& title, const QString& folder,
+                                       const QString& pattern)
+{
+    const QString chosen = UiPrompts().SaveFileName(m_mainFrame.get(), title, folder, PatternFilter(pattern));
+    if (chosen.isEmpty()) return false;
+    result = chosen;
+    return true;
+}
+
+bool CCorvinTabApp::PromptOpenFileName(QString& result, const QString& title, const QString& folder,
+                                       const QString& pattern)
+{
+    const QString start = result.isEmpty() ? folder : QDir(folder).filePath(result);
+    const QString chosen = UiPrompts().OpenFileName(m_mainFrame.get(), title, start, PatternFilter(pattern));
+    if (chosen.isEmpty()) return false;
+    result = chosen;
+    return true;
+}
+
+bool CCorvinTabApp::PromptOpenFile(QString& result, const QString& extension)
+{
+    return PromptOpenFileName(result, QString(), QString(), "*." + extension);
+}
+
+QString CCorvinTabApp::GetPathFolder(const QString& path)
+{
+    const int cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return cut < 0 ? QString() : path.left(cut + 1);
+}
+
+QString CCorvinTabApp::GetPathFileName(const QString& path)
+{
+    return path.mid(GetPathFolder(path).size());
+}
+
+QString CCorvinTabApp::GetPathFileTitle(const QString& path, bool withExtension)
+{
+    const QString name = GetPathFileName(path);
+    const int dot = name.lastIndexOf('.');
+    return withExtension || dot <= 0 ? name : name.left(dot);
+}
+
+bool CCorvinTabApp::OpenInDocumentsFolder(const QString& name)
+{
+    const QString folder = QDir::cleanPath(QDir(m_xmlFolder).absolutePath());
+    const QString path = QDir::cleanPath(folder + "/" + name);
+    if (name.isEmpty() || !path.startsWith(folder + "/")) return false;
+    return Shell().Open(CString(Utf8(path)));
 }
 
 bool CCorvinTabApp::OnOpenAbcFile()
 {
-    const QString file =
-        UiPrompts().OpenFileName(m_mainFrame.get(), "Open an abc format file", QString(), "abc (*.abc)");
-    if (file.isEmpty() || !Shell().Open(CString(Utf8(file)))) return false;
+    QString file;
+    if (!PromptOpenFileName(file, "Open an abc format file", QString(), "*.abc") || !Shell().Open(CString(Utf8(file))))
+        return false;
     // The program kept for ABC files may leave its PostScript beside the
     // file; an old one must not pass for its result.
     const QFileInfo abc(file);
@@ -236,14 +297,14 @@ bool CCorvinTabApp::OnOpenAbcFile()
 
 bool CCorvinTabApp::OnOpenMidiFile()
 {
-    const QString file = UiPrompts().OpenFileName(m_mainFrame.get(), "Open a midi file", m_midiFolder, "mid (*.mid)");
-    return !file.isEmpty() && Shell().Open(CString(Utf8(file)));
+    QString file;
+    return PromptOpenFileName(file, "Open a midi file", m_midiFolder, "*.mid") && Shell().Open(CString(Utf8(file)));
 }
 
 bool CCorvinTabApp::OnViewXmlIndex()
 {
-    const QString file = UiPrompts().OpenFileName(m_mainFrame.get(), QString(), QString(), "xml (*.xml)");
-    return !file.isEmpty() && Shell().Open(CString(Utf8(file)));
+    QString file;
+    return PromptOpenFile(file, "xml") && Shell().Open(CString(Utf8(file)));
 }
 
 bool CCorvinTabApp::OnSetMidiToWavPath()
@@ -301,9 +362,9 @@ bool CCorvinTabApp::PickXmlFolder()
 
 QString CCorvinTabApp::OnLoadInstrumentDatabase()
 {
-    const QString chosen =
-        UiPrompts().OpenFileName(m_mainFrame.get(), "Load instrument database", m_templatesFolder, "plki (*.plki)");
-    if (chosen.isEmpty()) return m_instrumentDatabase;
+    QString chosen;
+    if (!PromptOpenFileName(chosen, "Load instrument database", m_templatesFolder, "*.plki"))
+        return m_instrumentDatabase;
     m_instrumentDatabase = chosen;
     Profile::WriteString(Profile::kSection, "InstrumentDatabasePath", chosen);
     return chosen;
@@ -340,9 +401,8 @@ bool CCorvinTabApp::SelectInstrument(CInstrumentDlg& instrument)
 
 bool CCorvinTabApp::ChooseTexture()
 {
-    const QString chosen =
-        UiPrompts().OpenFileName(m_mainFrame.get(), "Chose a texture", m_backgroundsFolder, "bmp (*.bmp)");
-    if (chosen.isEmpty()) return false;
+    QString chosen;
+    if (!PromptOpenFileName(chosen, "Chose a texture", m_backgroundsFolder, "*.bmp")) return false;
     CBitmap texture;
     // A file that is not a picture leaves the texture there was.
     if (!GraphicUtil::LoadBitmapFile(CString(Utf8(chosen)), texture)) {
@@ -369,9 +429,8 @@ bool CCorvinTabApp::LoadDocumentGroups(QStringList& names)
 
 bool CCorvinTabApp::OnOpenFileDatabase(QString& name)
 {
-    const QString chosen =
-        UiPrompts().SaveFileName(m_mainFrame.get(), "Open Corvin file database", m_xmlFolder, "cvdb (*.cvdb)");
-    if (chosen.isEmpty()) return false;
+    QString chosen;
+    if (!PromptSaveFileName(chosen, "Open Corvin file database", m_xmlFolder, "*.cvdb")) return false;
     name = QFileInfo(chosen).fileName();
     if (!name.endsWith(".cvdb")) name += ".cvdb";
     return true;

@@ -468,3 +468,59 @@ TEST(FileDatabase, GroupsListedFromTheXmlFolderAndNamesEndInCvdb)
     EXPECT_FALSE(app.OnOpenFileDatabase(untouched));
     EXPECT_EQ(untouched, "old");
 }
+
+TEST(Paths, FolderNameAndTitleOfAPath)
+{
+    struct Case {
+        const char* path;
+        const char *folder, *name, *title;
+    };
+    const Case cases[] = {
+        {"/home/lute/Lute book.plk", "/home/lute/", "Lute book.plk", "Lute book"},
+        {"C:\\Corvin\\XML\\index.xml", "C:\\Corvin\\XML\\", "index.xml", "index"},
+        {"piece.tar.gz", "", "piece.tar.gz", "piece.tar"},
+        {"/music/.hidden", "/music/", ".hidden", ".hidden"},
+        {"/music/", "/music/", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CCorvinTabApp::GetPathFolder(c.path), c.folder) << c.path;
+        EXPECT_EQ(CCorvinTabApp::GetPathFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(CCorvinTabApp::GetPathFileTitle(c.path, true), c.name) << c.path;
+        EXPECT_EQ(CCorvinTabApp::GetPathFileTitle(c.path, false), c.title) << c.path;
+    }
+}
+
+TEST(DesktopFiles, OnlyFilesInsideTheXmlFolderOpenFromIt)
+{
+    QTemporaryDir dir;
+    RecordingShell shell;
+    CCorvinTabApp app;
+    app.m_xmlFolder = dir.path() + "/XML";
+    EXPECT_TRUE(app.OpenInDocumentsFolder("groups/index.html"));
+    EXPECT_EQ(shell.opened, std::vector<QString>{dir.path() + "/XML/groups/index.html"});
+    for (const QString& name : QStringList{"../secret.html", "groups/../../x.html", QString()})
+        EXPECT_FALSE(app.OpenInDocumentsFolder(name)) << name.toStdString();
+    EXPECT_EQ(shell.opened.size(), 1u);
+}
+
+TEST(FilePrompts, OneFilterMadeFromThePatternAndTheResultKeptOnCancel)
+{
+    struct FilterPrompts : window::ScriptedPrompts {
+        QString OpenFileName(QWidget*, const QString& title, const QString& start, const QString& filter) override
+        {
+            asked.push_back({title, start, filter});
+            return Next();
+        }
+        std::vector<QStringList> asked;
+    } prompts;
+    CCorvinTabApp app;
+    QString result = "tune.abc";
+    EXPECT_FALSE(app.PromptOpenFileName(result, "Open an abc format file", "/music", "*.abc"));
+    EXPECT_EQ(result, "tune.abc");
+    EXPECT_EQ(prompts.asked.back(), QStringList({"Open an abc format file", "/music/tune.abc", "abc (*.abc)"}));
+    prompts.files = {"/music/other.xml"};
+    result.clear();
+    EXPECT_TRUE(app.PromptOpenFile(result, "xml"));
+    EXPECT_EQ(result, "/music/other.xml");
+    EXPECT_EQ(prompts.asked.back(), QStringList({"", "", "xml (*.xml)"}));
+}
