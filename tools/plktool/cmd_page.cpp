@@ -1,10 +1,7 @@
-#include "Command.h"
-#include "DocumentOpen.h"
-#include "QuietQt.h"
+#include "PrintedDocument.h"
 
 #include "view/pages/qt/QtPageServices.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,15 +19,12 @@ int Page(const plktool::Args& args)
     char* end = nullptr;
     const long n = std::strtol(args[1].c_str(), &end, 10);
     if (!end || *end || n < 1 || n > 100000) return plktool::Fail("page: " + args[1] + " is not a page number");
-    plktool::QuietQt();
-    CPellarkDoc doc;
-    const int opened = plktool::OpenDocument(args[0], doc);
-    if (opened == 1) return 1;
-    plktool::ToolPrompt prompt;
-    std::string error;
-    if (!RenderPageToPng(doc, static_cast<int>(n), args[2], dpi, error)) return plktool::Fail(args[0] + ": " + error);
-    if (!prompt.message.empty()) std::fprintf(stderr, "%s: %s\n", args[0].c_str(), prompt.message.c_str());
-    return prompt.message.empty() ? opened : 2;
+    return plktool::PrintOpenedDocument(args[0], [&](CPellarkDoc& doc) {
+        std::string error;
+        if (!RenderPageToPng(doc, static_cast<int>(n), args[2], dpi, error))
+            return plktool::Fail(args[0] + ": " + error);
+        return 0;
+    });
 }
 
 } // namespace

@@ -1,38 +1,23 @@
 #include "picture/decoders/PLPNGDecoder.h"
 
 #include "picture/PLTextException.h"
+#include "picture/decoders/PngErrors.h"
 
 #include "framework/core/ByteOrder.h"
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-struct PngContext {
-    PLDataSource* src;
-    char message[256];
-};
-
 void ReadData(png_structp png, png_bytep out, size_t n)
 {
-    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
-    if (n > ctx->src->GetBytesLeft()) png_error(png, "Unexpected end of file: the picture data is truncated.");
-    std::memcpy(out, ctx->src->ReadNBytes(n), n);
+    auto* src = static_cast<PLDataSource*>(png_get_io_ptr(png));
+    if (n > src->GetBytesLeft()) png_error(png, "Unexpected end of file: the picture data is truncated.");
+    std::memcpy(out, src->ReadNBytes(n), n);
 }
-
-// libpng is C: leave it by its own long jump, never by a C++ exception.
-[[noreturn]] void OnError(png_structp png, png_const_charp msg)
-{
-    auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "unknown error");
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
 
 struct PngReadGuard {
     png_structp png = nullptr;
@@ -66,18 +51,18 @@ static void CheckChunkLengths(const PLDataSource& src)
 void PLPNGDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification* progress)
 {
     CheckChunkLengths(src);
-    PngContext ctx{&src, {0}};
+    PLPngErrors errors;
     PngReadGuard g;
     std::vector<png_bytep> rows;
-    g.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
+    g.png = PLCreatePngRead(&errors);
     if (!g.png) throw PLTextException(PL_ERRINTERNAL, "PNG decoder could not start.");
     g.info = png_create_info_struct(g.png);
     if (!g.info) throw PLTextException(PL_ERRINTERNAL, "PNG decoder could not start.");
 
     if (setjmp(png_jmpbuf(g.png)))
-        throw PLTextException(PL_ERRBAD_DATA, std::string("PNG file could not be read: ") + ctx.message);
+        throw PLTextException(PL_ERRBAD_DATA, std::string("PNG file could not be read: ") + errors.message);
 
-    png_set_read_fn(g.png, &ctx, ReadData);
+    png_set_read_fn(g.png, &src, ReadData);
     png_set_user_limits(g.png, PLBmp::kMaxSide, PLBmp::kMaxSide);
     // Text and profile chunks are not used; a hostile one must not cost memory.
     png_set_chunk_malloc_max(g.png, 8u << 20);

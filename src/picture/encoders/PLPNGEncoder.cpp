@@ -1,10 +1,10 @@
 #include "picture/PLTextException.h"
+#include "picture/decoders/PngErrors.h"
 #include "picture/encoders/PLPicEncoder.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -12,7 +12,6 @@ namespace {
 struct PngWriteContext {
     PLDataSink* sink;
     bool failed;
-    char message[256];
 };
 
 void WriteData(png_structp png, png_bytep data, size_t n)
@@ -28,15 +27,6 @@ void WriteData(png_structp png, png_bytep data, size_t n)
 
 void FlushData(png_structp) {}
 
-[[noreturn]] void OnError(png_structp png, png_const_charp msg)
-{
-    auto* ctx = static_cast<PngWriteContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "unknown error");
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
 struct PngWriteGuard {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -47,17 +37,18 @@ struct PngWriteGuard {
 
 void PLPNGEncoder::DoEncode(const PLBmp& bmp, PLDataSink& sink)
 {
-    PngWriteContext ctx{&sink, false, {0}};
+    PngWriteContext ctx{&sink, false};
+    PLPngErrors errors;
     PngWriteGuard g;
     std::vector<png_color> palette(256);
     std::vector<png_byte> trans(256);
     std::vector<png_byte> row(size_t(bmp.GetWidth()) * 4);
-    g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
+    g.png = PLCreatePngWrite(&errors);
     if (!g.png) throw PLTextException(PL_ERRINTERNAL, "PNG encoder could not start.");
     g.info = png_create_info_struct(g.png);
     if (!g.info) throw PLTextException(PL_ERRINTERNAL, "PNG encoder could not start.");
     if (setjmp(png_jmpbuf(g.png)))
-        throw PLTextException(PL_ERRWRITE_FAILED, std::string("PNG file could not be written: ") + ctx.message);
+        throw PLTextException(PL_ERRWRITE_FAILED, std::string("PNG file could not be written: ") + errors.message);
 
     png_set_write_fn(g.png, &ctx, WriteData, FlushData);
     int w = bmp.GetWidth(), h = bmp.GetHeight();
