@@ -27,6 +27,14 @@ inline Bytes Str(const std::string& s)
     for (char c : s) b.insert(b.end(), {BYTE(c), 0});
     return b;
 }
+// The record of a class the archive meets for the first time: the new-class
+// tag, schema 0 and the name with its length.
+inline Bytes NewClass(const std::string& name)
+{
+    Bytes b{0xFF, 0xFF, 0, 0, BYTE(name.size()), 0};
+    for (char c : name) b.push_back(BYTE(c));
+    return b;
+}
 // Stores obj as it is; a const or temporary object is stored through a copy.
 template <class T> Bytes Store(T& obj)
 {

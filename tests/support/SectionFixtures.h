@@ -63,12 +63,10 @@ inline Bytes SectionBodyAt(const std::string& v, int denominator = 4)
 // CSystemArray and CStaveArray come first, then the section's members.
 inline Bytes SectionsBlockAt(const std::string& v, int denominator = 4)
 {
-    Bytes b{1, 0, 0xFF, 0xFF, 0, 0, 12, 0};
-    const char* sectionClass = "CSystemArray";
-    b.insert(b.end(), sectionClass, sectionClass + 12);
-    Put(b, {1, 0, 0xFF, 0xFF, 0, 0, 11, 0});
-    const char* systemClass = "CStaveArray";
-    b.insert(b.end(), systemClass, systemClass + 11);
+    Bytes b{1, 0};
+    Put(b, NewClass("CSystemArray"));
+    Put(b, {1, 0});
+    Put(b, NewClass("CStaveArray"));
     Put(b, EmptySystemAt(v));
     Put(b, SectionBodyAt(v, denominator));
     Put(b, Int(0)); // current section

@@ -63,7 +63,10 @@ public:
     void InsertAt(int i, T* p)
     {
         if (i < 0 || i > this->GetSize()) CheckIndex(i, this->GetSize() + 1, "array insert");
-        this->m_items.insert(this->m_items.begin() + i, p);
+        // At the end, then rotated into place: the same work as a middle
+        // insertion, which GCC 12 misreads as writing out of bounds.
+        this->m_items.push_back(p);
+        std::rotate(this->m_items.begin() + i, this->m_items.end() - 1, this->m_items.end());
     }
     // Replaces element i; the old element is deleted.
     void SetAt(int i, T* p)

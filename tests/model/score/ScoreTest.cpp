@@ -83,9 +83,8 @@ TEST(Part, CursorOperations)
 // A section with one system without parts and no instrument definitions.
 Bytes SectionAt(const std::string& v, int denominator = 4)
 {
-    Bytes b{0x01, 0x00, 0xFF, 0xFF, 0, 0, 11, 0};
-    const char* name = "CStaveArray";
-    b.insert(b.end(), name, name + 11);
+    Bytes b{0x01, 0x00};
+    Put(b, NewClass("CStaveArray"));
     Put(b, EmptySystemAt(v));
     Put(b, SectionBodyAt(v, denominator));
     return b;
