@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class CArchive;
 class CObject;
@@ -13,7 +14,9 @@ class CObject;
 struct CRuntimeClass {
     const char* m_lpszClassName;
     WORD m_wSchema;
-    CObject* (*m_pfnCreateObject)(); // null for classes that cannot be created by name
+    // Makes an object that is about to be read from an archive; null for
+    // classes that cannot be created by name.
+    CObject* (*m_pfnCreateObject)();
     const CRuntimeClass* m_pBaseClass;
     // Loading accepts any schema: the file's version string decides the layout.
     bool m_acceptsAnySchema = true;
@@ -28,6 +31,11 @@ struct CRuntimeClass {
 
 class CObject {
 public:
+    // The tag of a constructor for an object the archive is about to read:
+    // it may leave out the defaults that the read replaces in full. A class
+    // without one is made by its default constructor.
+    struct ForLoading {};
+
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
@@ -68,6 +76,14 @@ public:                                                                         
     friend CArchive& operator>>(CArchive& ar, T*& p);
 
 namespace corvin_detail {
+template <class T> CObject* MakeForLoading()
+{
+    if constexpr (std::is_constructible_v<T, CObject::ForLoading>)
+        return new T(CObject::ForLoading{});
+    else
+        return new T;
+}
+
 struct ClassRegistrar {
     explicit ClassRegistrar(const CRuntimeClass* cls) { CRuntimeClass::Register(cls); }
 };
@@ -83,7 +99,7 @@ struct ClassRegistrar {
 #define IMPLEMENT_SERIAL(T, Base, schema)                                                                              \
     CObject* T::CreateObject()                                                                                         \
     {                                                                                                                  \
-        return new T;                                                                                                  \
+        return corvin_detail::MakeForLoading<T>();                                                                     \
     }                                                                                                                  \
     const CRuntimeClass& T::class_record()                                                                             \
     {                                                                                                                  \

@@ -118,8 +118,9 @@ public:
     // The next note on a course after position; position ends on its chord.
     nNotes* FindNextNoteOnCourse(int& position, int course) const;
 
-    // Bar lines.
-    void NumberBars(int firstNumber, std::vector<nBarRecord>& out);
+    // Bar lines. Records that only number bars (copies false) hold no copy
+    // of their bar line and cannot rebuild it.
+    void NumberBars(int firstNumber, std::vector<nBarRecord>& out, bool copies = true);
     // Continuation bars are taken out, not deleted; they go to *detached when given.
     void RemovePlainBarLines(std::vector<nChord*>* detached = nullptr);
     int CountRepeatBarLines() const;

@@ -282,7 +282,7 @@ int nChordArray::MergeIntoVoice(nChordArray& destination, int numerator, int den
 
 // --- bar numbering and bar lines ---------------------------------------------------
 
-void nChordArray::NumberBars(int firstNumber, std::vector<nBarRecord>& out)
+void nChordArray::NumberBars(int firstNumber, std::vector<nBarRecord>& out, bool copies)
 {
     out.clear();
     int counter = firstNumber + 1;
@@ -311,7 +311,7 @@ void nChordArray::NumberBars(int firstNumber, std::vector<nBarRecord>& out)
         rec.slotIndex = i;
         if (c->IsContinuationBar())
             rec.shared = c;
-        else
+        else if (copies)
             rec.barLine = std::make_shared<const nChord>(*c);
         out.push_back(std::move(rec));
     }

@@ -76,11 +76,7 @@ std::function<const CInstrumentDlg*()> CInstrumentDlg::GetDefaultProvider()
 
 CInstrumentDlg::CInstrumentDlg()
 {
-    m_voice1.SetOwning(false);
-    m_voice2.SetOwning(false);
-    m_voices.Add(&m_voice1);
-    m_voices.Add(&m_voice2);
-    m_notationFont.SetFace(u"CorvinNotation");
+    LinkVoices();
     const CInstrumentDlg* def = DefaultProvider() ? DefaultProvider()() : nullptr;
     if (def && def != this) {
         CopyFrom(*def);
@@ -92,6 +88,29 @@ CInstrumentDlg::CInstrumentDlg()
             m_staves.Add(staff);
         }
     }
+}
+
+// What an older file lacks keeps the default definition's values, as for a
+// new one; what the read replaces whatever the version is not made: the
+// staves, the ornament records and glyph codes (from 6.595) and the pedals
+// (from 8.00).
+CInstrumentDlg::CInstrumentDlg(ForLoading t)
+    : m_pedals(VersionAtLeast(u"8.00") ? 0 : CPedalArray::kPedals), m_glyphPage(t)
+{
+    const bool glyphsRead = VersionAtLeast(u"6.595");
+    if (!glyphsRead) m_glyphPage.m_table.SetDefaults();
+    LinkVoices();
+    const CInstrumentDlg* def = DefaultProvider() ? DefaultProvider()() : nullptr;
+    if (def) CopyFrom(*def, false, !glyphsRead);
+}
+
+void CInstrumentDlg::LinkVoices()
+{
+    m_voice1.SetOwning(false);
+    m_voice2.SetOwning(false);
+    m_voices.Add(&m_voice1);
+    m_voices.Add(&m_voice2);
+    m_notationFont.SetFace(u"CorvinNotation");
 }
 
 CInstrumentDlg::~CInstrumentDlg()
@@ -110,6 +129,11 @@ void CInstrumentDlg::LinkStaves()
 
 void CInstrumentDlg::CopyFrom(const CInstrumentDlg& s)
 {
+    CopyFrom(s, true, true);
+}
+
+void CInstrumentDlg::CopyFrom(const CInstrumentDlg& s, bool staves, bool glyphRecords)
+{
     if (&s == this) return;
     s.m_tab.Assign(m_tab);
     m_currentStaff = 0;
@@ -120,12 +144,15 @@ void CInstrumentDlg::CopyFrom(const CInstrumentDlg& s)
     m_midi.CopyFrom(s.m_midi);
     m_family = s.m_family;
     m_raiseClef = s.m_raiseClef;
-    m_glyphPage.CopyFrom(s.m_glyphPage);
+    if (glyphRecords)
+        m_glyphPage.CopyFrom(s.m_glyphPage);
+    else
+        m_glyphPage.m_table.CopySettingsFrom(s.m_glyphPage.m_table);
     m_hideOrnaments = s.m_hideOrnaments;
     m_closeSystems = s.m_closeSystems;
     m_notationFont = s.m_notationFont;
     m_pedals.CopyFrom(s.m_pedals);
-    CopyStaves(s);
+    if (staves) CopyStaves(s);
     m_key = s.m_key;
     m_key.m_unarchived[1] = 0;
     m_workingFlag = s.m_workingFlag;

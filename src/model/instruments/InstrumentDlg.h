@@ -27,6 +27,8 @@ struct nMidiImportRecord;
 // of its first 32 entries.
 class CInstrumentGlyphPage {
 public:
+    CInstrumentGlyphPage() = default;
+    explicit CInstrumentGlyphPage(CObject::ForLoading t) : m_table(t) {}
     void CopyFrom(const CInstrumentGlyphPage& other);
     void FillGlyphCodes();
     void Serialize(CArchive& ar);
@@ -43,6 +45,7 @@ public:
     enum { cmdMute = 33979, cmdMonophonic, cmdPlayOrnaments, cmdSwitch4, cmdSwitch5, cmdSwitch6, cmdVoicesToChannel };
 
     CInstrumentDlg();
+    explicit CInstrumentDlg(ForLoading);
     ~CInstrumentDlg() override;
     CInstrumentDlg(const CInstrumentDlg&) = delete;
     CInstrumentDlg& operator=(const CInstrumentDlg&) = delete;
@@ -162,6 +165,9 @@ public:
     CInstrumentGlyphPage m_glyphPage;
 
 private:
+    void LinkVoices();
+    // CopyFrom, leaving out the staves or the ornament records and glyph codes.
+    void CopyFrom(const CInstrumentDlg& source, bool staves, bool glyphRecords);
     CClef& SetStaff(int index, int tablature, int clef, int voices, int spacing);
 };
 

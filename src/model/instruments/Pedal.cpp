@@ -15,9 +15,9 @@ void CPedal::Serialize(CArchive& ar)
     if (VersionAtLeast(u"8.05")) ar >> m_caption;
 }
 
-CPedalArray::CPedalArray()
+CPedalArray::CPedalArray(int count)
 {
-    for (int i = 0; i < kPedals; ++i) Add(new CPedal);
+    for (int i = 0; i < count; ++i) Add(new CPedal);
 }
 
 const char16_t* CPedalArray::PedalLabel(int index)

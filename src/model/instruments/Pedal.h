@@ -1,6 +1,7 @@
 #pragma once
 // Pedals and knee levers that retune a set of strings while engaged.
 #include "framework/core/Arrays.h"
+#include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
@@ -13,6 +14,9 @@ public:
     CPedal() = default;
     CPedal(const CPedal&) = default;
     CPedal& operator=(const CPedal&) = default;
+    // Every staff holds ten.
+    static void* operator new(size_t n) { return CBlockPool::New<CPedal>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<CPedal>(p, n); }
 
     bool AffectsString(int string) const { return string >= 0 && string < 32 && (m_stringMask >> string) & 1u; }
     void Serialize(CArchive& ar) override;
@@ -30,7 +34,9 @@ class CPedalArray : public CObjectArray<CPedal> {
 public:
     static constexpr int kPedals = 10;
 
-    CPedalArray();
+    CPedalArray() : CPedalArray(kPedals) {}
+    // count default pedals.
+    explicit CPedalArray(int count);
     // Tab labels of the ten pedals, in order.
     static const char16_t* PedalLabel(int index);
 

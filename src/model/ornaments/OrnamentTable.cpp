@@ -218,6 +218,11 @@ void COrnamentTable::CopyFrom(const COrnamentTable& other)
     if (this == &other) return;
     RemoveAll();
     for (const COrnamentProps* p : other) Add(new COrnamentProps(*p));
+    CopySettingsFrom(other);
+}
+
+void COrnamentTable::CopySettingsFrom(const COrnamentTable& other)
+{
     m_entriesPerRow = other.m_entriesPerRow;
     m_rows = other.m_rows;
     std::copy(std::begin(other.m_displayColors), std::end(other.m_displayColors), m_displayColors);

@@ -72,11 +72,15 @@ class COrnamentTable : public CObjectArray<COrnamentProps> {
 
 public:
     COrnamentTable();
+    // No records: the read gives them.
+    explicit COrnamentTable(ForLoading) {}
     COrnamentTable(const COrnamentTable& other);
     COrnamentTable& operator=(const COrnamentTable& other);
 
     // Deep copy of definitions (colours included) and display values.
     void CopyFrom(const COrnamentTable& other);
+    // Everything but the definitions.
+    void CopySettingsFrom(const COrnamentTable& other);
     // 64 default definitions.
     void SetDefaults();
     // Restores the default glyphs and kinds of one row (0 tablature, else notation);

@@ -49,7 +49,7 @@ void CSystemArray::NumberBars(int definition)
             if (system->IsEmpty() || !system->GetAt(0)) throw CInvalidArgException("system without parts");
             nChordArray& voice = system->GetAt(0)->GetActiveVoice();
             const int next = NextBarNumber(voice, first);
-            voice.NumberBars(first, voice.bars);
+            voice.NumberBars(first, voice.bars, false);
             for (size_t k = 0; k < voice.bars.size(); ++k) {
                 const nBarRecord& rec = voice.bars[k];
                 CBar* bar = static_cast<int>(k) < bars.GetSize() ? bars.GetAt(static_cast<int>(k)) : nullptr;

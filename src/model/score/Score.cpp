@@ -116,12 +116,17 @@ void CStaveArray::Serialize(CArchive& ar)
 
 // ---- CSystemArray ---------------------------------------------------------
 
-CSystemArray::CSystemArray()
+CSystemArray::CSystemArray() : CSystemArray(ForLoading{})
+{
+    m_definitions.Add(new CInstrumentDlg);
+    for (int i = 0; i < 8; ++i) AddSystem(0);
+}
+
+// Loading replaces the systems and the definitions whatever the version.
+CSystemArray::CSystemArray(ForLoading)
 {
     m_systemBreak.flags = nChord::kContinuationBar;
-    m_definitions.Add(new CInstrumentDlg);
     m_titleBlock.m_text = "New section";
-    for (int i = 0; i < 8; ++i) AddSystem(0);
 }
 
 CSystemArray::~CSystemArray()

@@ -134,6 +134,7 @@ class CSystemArray : public CObjectArray<CStaveArray> {
     DECLARE_SERIAL(CSystemArray)
 public:
     CSystemArray();
+    explicit CSystemArray(ForLoading);
     ~CSystemArray() override;
     void Serialize(CArchive& ar) override;
 

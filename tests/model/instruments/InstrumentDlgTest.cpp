@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -416,6 +418,66 @@ TEST(InstrumentDlgArchive, OptionalBlockGates)
         EXPECT_EQ(d.m_glyphPage.m_table.GetAt(35)->GetGlyph(), GetOrnamentType(3).notationGlyph);
         EXPECT_EQ(d.m_glyphPage.m_table.GetAt(35)->m_glyphKind, GetOrnamentType(3).notationKind);
         EXPECT_EQ(d.m_glyphPage.m_glyphCodes[3], static_cast<DWORD>(GetOrnamentType(3).tabGlyph));
+    }
+}
+
+// The archive makes the definitions it reads without the parts that the read
+// replaces; what it does not replace must come out as for a new definition
+// read from the same bytes, with or without an application default.
+TEST(InstrumentDlgArchive, DefinitionMadeForReadingEndsAsANewOne)
+{
+    CInstrumentDlg source;
+    source.m_pedals[3]->m_halfSteps = -1;
+    source.m_pedals[3]->m_caption = u"LKR";
+    CInstrumentDlg def;
+    def.AddStaff();
+    def.m_pedals[5]->m_halfSteps = 2;
+    def.m_pedals[5]->m_color = 0x123456;
+    def.m_glyphPage.m_table.GetAt(7)->m_typeName = u"from the default";
+    def.m_glyphPage.m_table.GetAt(7)->m_color = 0x654321;
+    def.m_glyphPage.m_table.m_displayColors[1] = 0x0A0B0C;
+    def.m_glyphPage.m_table.m_displayValues[2] = 17;
+    def.m_closeSystems = 9;
+    auto pedals = [](const CInstrumentDlg& d) {
+        std::vector<std::tuple<LONG, DWORD, LONG, COLORREF, CString>> v;
+        for (const CPedal* p : d.m_pedals)
+            v.emplace_back(p->m_persistent, p->m_stringMask, p->m_halfSteps, p->m_color, p->m_caption);
+        return v;
+    };
+    auto glyphs = [](const CInstrumentDlg& d) {
+        const COrnamentTable& t = d.m_glyphPage.m_table;
+        std::vector<std::tuple<int, int, int, int, CString, CString, BYTE, COLORREF>> v;
+        for (const COrnamentProps* p : t)
+            v.emplace_back(p->m_glyph, p->m_row, p->m_glyphKind, p->m_playbackKind, p->m_label, p->m_typeName,
+                           p->m_code, p->m_color);
+        return std::tuple(v, std::vector<DWORD>(d.m_glyphPage.m_glyphCodes.begin(), d.m_glyphPage.m_glyphCodes.end()),
+                          std::vector<COLORREF>(std::begin(t.m_displayColors), std::end(t.m_displayColors)),
+                          std::vector<int>(std::begin(t.m_displayValues), std::end(t.m_displayValues)), t.m_rows,
+                          t.m_entriesPerRow);
+    };
+    for (const bool withDefault : {false, true}) {
+        std::unique_ptr<DefaultScope> scope;
+        if (withDefault) scope = std::make_unique<DefaultScope>(&def);
+        for (const char16_t* version : {u"6.59", u"6.595", u"7.99", u"8.00", u"9.7.5.4"}) {
+            SCOPED_TRACE(CString(version).ToUtf8() + (withDefault ? " with a default" : ""));
+            const bool glyphsStored = CompareVersion(version, u"6.595") >= 0;
+            const int pedalsStored = CompareVersion(version, u"8.05") >= 0 ? 2 : CompareVersion(version, u"8.00") >= 0;
+            const Bytes bytes =
+                OptionalBlocks(version, source, CompareVersion(version, u"8.47") > 0, glyphsStored, pedalsStored);
+            ArchiveVersionScope versionScope(version);
+            CInstrumentDlg made;
+            std::unique_ptr<CObject> object(RUNTIME_CLASS(CInstrumentDlg)->CreateObject());
+            auto& forReading = dynamic_cast<CInstrumentDlg&>(*object);
+            for (CInstrumentDlg* d : {&made, &forReading}) {
+                CArchive ar(bytes.b.data(), bytes.b.size());
+                d->SerializeOptionalBlocks(ar);
+                EXPECT_EQ(ar.BytesRemaining(), 0u);
+            }
+            EXPECT_EQ(pedals(forReading), pedals(made));
+            EXPECT_EQ(glyphs(forReading), glyphs(made));
+            EXPECT_EQ(forReading.m_closeSystems, made.m_closeSystems);
+            EXPECT_EQ(forReading.m_voices.GetSize(), 2);
+        }
     }
 }
 
