@@ -12,6 +12,7 @@
 #include "StaffFixtures.h"
 #include "document/doc/PellarkDoc.h"
 #include "support/PlktoolRun.h"
+#include "support/VectorGroups.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ TEST(PlktoolSystem, DrawsOneSystemByTheOutputsExtension)
     const fs::path pdf = dir / "s.pdf";
     ASSERT_EQ(Plktool("system " + file.string() + " 1 1 " + pdf.string() + " --dpi 600").status, 0);
     EXPECT_EQ(Head(pdf, 5), "%PDF-");
+    std::vector<std::string> marked;
+    for (const std::string& stream : fixtures::PdfStreams(fixtures::ReadWholeFile(pdf)))
+        for (const std::string& line : fixtures::PdfMarkedContent(stream)) marked.push_back(line);
+    EXPECT_NE(std::find(marked.begin(), marked.end(), "BeginGroup system 0"), marked.end());
 
     for (const std::string& bad :
          {"system " + file.string() + " 2 1 " + png.string(), "system " + file.string() + " 1 3 " + png.string(),
