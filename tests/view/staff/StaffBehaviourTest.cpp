@@ -123,6 +123,24 @@ TEST(StaffDraw, KeySignaturesAndDisplayTransposition)
     }
 }
 
+TEST(StaffDraw, ClefsOfBothClefSets)
+{
+    // The Renaissance clef style draws the second set; its G8 clef shares
+    // its code with the first set's nameless fifth clef and is a G8 clef.
+    struct Case {
+        int style, clef;
+        char16_t shown; // Bravura code point
+    };
+    for (const Case& c : {Case{0, CClef::clefG8, 0xE052}, Case{0, CClef::clefC, 0xE05C}, Case{2, CClef::clefG8, 0xE052},
+                          Case{2, CClef::clefC, 0xE060}}) {
+        Section f;
+        stafffix::Staff(f.Def(), false, c.clef).m_clefStyle = c.style;
+        f.Voices(0, "|");
+        const std::string glyph = "\"" + CString(std::u16string(1, c.shown)).ToUtf8() + "\"";
+        EXPECT_EQ(Count(GroupLog(Log(f), "clef"), glyph), 1) << c.style << " " << c.clef;
+    }
+}
+
 TEST(StaffDraw, AKeyChangeToNoAccidentalsDrawsTheOldKeysNaturals)
 {
     Section f;
