@@ -1,7 +1,9 @@
 // The window tests run on one QApplication, with the user's folders and
-// profile in a fresh temporary home.
+// profile in a fresh temporary home; each test starts from a home and a
+// profile of its own, as it does when run alone.
 #include "WindowFixtures.h"
 #include "document/settings/SessionOptions.h"
+#include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
 
 #include <QApplication>
@@ -11,16 +13,54 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+namespace {
+
+void SetHome(const QString& home)
+{
+    setenv("HOME", home.toLocal8Bit().constData(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").toLocal8Bit().constData(), 1);
+}
+
+// What one test writes in the home (documents, templates, the trash) and the
+// profile goes with it, so that no later test in the same run finds it.
+class OwnHomePerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit OwnHomePerTest(QString shared) : m_shared(std::move(shared)) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        SetHome(m_home->path());
+        Profile::Settings().clear();
+        Profile::Flush();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // Windows closed by the test are deleted before their home goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetHome(m_shared);
+        m_home.reset();
+    }
+
+private:
+    QString m_shared;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    SetHome(home.path());
     setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit().constData(), 1);
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--write-score") {
@@ -48,5 +88,6 @@ int main(int argc, char** argv)
         return QApplication::exec();
     }
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnHomePerTest(home.path()));
     return RUN_ALL_TESTS();
 }
