@@ -13,6 +13,7 @@
 #include "shell/SplashWnd.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PLViewerDoc.h"
+#include "view/pages/PageServices.h"
 #include "view/ui/PLView.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/PellarkView.h"
@@ -79,6 +80,7 @@ CCorvinTabApp::~CCorvinTabApp()
     SetOpenFilePrompt({});
     CPLViewerDoc::SetSavePrompt({});
     if (&WebPictures() == this) SetWebPictures(nullptr);
+    if (g_app == this) SetPageBackground({});
     // The options die with the application: new definitions must not reach them.
     if (m_installedDefaultInstrument) CInstrumentDlg::SetDefaultProvider(m_previousDefaultInstrument);
     if (g_app == this) g_app = nullptr;
@@ -103,6 +105,7 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
         ShowMessage(CString("Please set your Preferences options from the file menu\n"),
                     CString("Welcome to Corvin\n "));
     CPellarkView::SetDefaultZoom(m_options.m_defaultZoom);
+    ApplyPageBackground();
     // Every new section and instrument copies the options' default instrument.
     m_previousDefaultInstrument = CInstrumentDlg::GetDefaultProvider();
     m_options.InstallDefaultInstrument();
@@ -188,9 +191,14 @@ void CCorvinTabApp::RegisterCommands()
     OnCommand(cmd::kViewXmlIndex, [this] { OnViewXmlIndex(); });
     OnCommand(cmd::kPlayMidiFile, [this] { OnOpenMidiFile(); });
     OnCommand(cmd::kResetMidiPlayerPath, [this] { OnSetMidiToWavPath(); });
-    OnCommand(cmd::kPageTexture, [this] {
-        if (ChooseTexture() && m_mainFrame) m_mainFrame->update();
-    });
+    OnCommand(cmd::kPageTexture, [this] { ChooseTexture(); });
+    OnCommand(
+        cmd::kViewPaperTexture,
+        [this] {
+            m_options.m_usePaperTexture = !m_options.m_usePaperTexture;
+            ApplyPageBackground();
+        },
+        [this](CCmdUI& ui) { ui.SetCheck(m_options.m_usePaperTexture); });
     OnCommand(cmd::kPrintSetup, [this] {
         QPrinter printer;
         UiPrompts().PrintDialog(m_mainFrame.get(), printer);

@@ -131,6 +131,9 @@ public:
     bool SelectInstrument(CInstrumentDlg& instrument);
     // The page texture: a picture the user picks, loaded and switched on.
     bool ChooseTexture();
+    // The pages drawn from now on take the texture (when switched on) and
+    // the colours of the preferences; the views are repainted.
+    void ApplyPageBackground();
     const CBitmap& PageTexture() const { return m_pageTexture; }
     // The ".cvdb" files under the XML folder, as paths inside it.
     bool LoadDocumentGroups(QStringList& names);

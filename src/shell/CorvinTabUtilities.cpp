@@ -14,6 +14,8 @@
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/pages/PageServices.h"
+#include "view/ui/PellarkView.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -412,7 +414,19 @@ bool CCorvinTabApp::ChooseTexture()
     m_pageTexture = texture;
     m_options.m_paperTexture = CString(Utf8(chosen));
     m_options.m_usePaperTexture = 1;
+    ApplyPageBackground();
     return true;
+}
+
+void CCorvinTabApp::ApplyPageBackground()
+{
+    PageBackground background;
+    if (m_options.m_usePaperTexture) background.texture = m_pageTexture;
+    background.pageColour = m_options.m_pageColor;
+    background.screenColour = m_options.m_screenColor;
+    SetPageBackground(background);
+    if (m_mainFrame)
+        for (CPellarkView* view : m_mainFrame->findChildren<CPellarkView*>()) view->viewport()->update();
 }
 
 bool CCorvinTabApp::LoadDocumentGroups(QStringList& names)

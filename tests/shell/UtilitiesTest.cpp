@@ -5,10 +5,14 @@
 #include "document/settings/InstrumentTemplates.h"
 #include "framework/core/Shell.h"
 #include "framework/core/WebPictures.h"
+#include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/InstrumentList.h"
+#include "shell/MainFrame.h"
+#include "view/ui/PellarkView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -437,6 +441,58 @@ TEST(PageTexture, APictureIsLoadedAndSwitchedOnAndAnythingElseChangesNothing)
     EXPECT_EQ(prompts.messages.back(), "Cannot read the picture " + broken.toStdString());
     EXPECT_EQ(app.PageTexture().Width(), 24);
     EXPECT_EQ(app.m_options.m_paperTexture, CString(bmp.toStdString()));
+}
+
+// The view around the pages in the screen colour, each page's margin on the
+// texture while it is switched on and on the page colour otherwise; the
+// switch and the texture come back with the options at the next start.
+TEST(PageTexture, TheViewShowsThePagesOnTheTextureWhileItIsSwitchedOn)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    const QColor screen(40, 60, 80), paper(250, 240, 200), texture(120, 160, 90);
+    Profile::WriteInt(Profile::kSection, "ScreenBkColor", static_cast<int>(RGB(40, 60, 80)));
+    Profile::WriteInt(Profile::kSection, "PageBkColor", static_cast<int>(RGB(250, 240, 200)));
+    const QString bmp = dir.path() + "/paper.bmp";
+    QImage tile(24, 16, QImage::Format_RGB32);
+    tile.fill(texture);
+    ASSERT_TRUE(tile.save(bmp, "BMP"));
+    const QString document = QString::fromStdString(window::SaveDocument(dir, "paper.plk", {2}));
+
+    // Above the page, and in the page's margin above the sheet.
+    auto shown = [](CCorvinTabApp& app) {
+        CPellarkView* view = app.MainFrame()->ActiveView();
+        if (!view) return std::pair<QColor, QColor>();
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&image);
+        const CRect& sheet = app.Documents()[0]->m_settings.m_pageSettings.m_sheetRect;
+        return std::pair(image.pixelColor(sheet.left + 50, 2), image.pixelColor(sheet.left + 20, sheet.top - 3));
+    };
+    auto checked = [](CCorvinTabApp& app) {
+        app.Router().UpdateActions();
+        return app.Router().Action(cmd::kViewPaperTexture)->isChecked();
+    };
+    {
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance({"corvintab", "--no-splash", document}));
+        EXPECT_EQ(shown(app), std::pair(screen, paper));
+        EXPECT_FALSE(checked(app));
+        prompts.files = {bmp};
+        app.Router().Execute(cmd::kPageTexture);
+        EXPECT_EQ(shown(app), std::pair(screen, texture));
+        EXPECT_TRUE(checked(app));
+        app.Router().Execute(cmd::kViewPaperTexture);
+        EXPECT_EQ(shown(app).second, paper);
+        EXPECT_FALSE(checked(app));
+        app.Router().Execute(cmd::kViewPaperTexture);
+        EXPECT_EQ(shown(app).second, texture);
+        app.SaveOptions();
+        app.Documents()[0]->SetModifiedFlag(false);
+    }
+    CCorvinTabApp again;
+    ASSERT_TRUE(again.InitInstance({"corvintab", "--no-splash", document}));
+    EXPECT_EQ(shown(again), std::pair(screen, texture));
+    EXPECT_TRUE(checked(again));
 }
 
 TEST(FileDatabase, GroupsListedFromTheXmlFolderAndNamesEndInCvdb)

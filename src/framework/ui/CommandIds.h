@@ -25,6 +25,7 @@ inline constexpr int kViewXmlIndex = 33641;
 inline constexpr int kEditMode = 33695;
 inline constexpr int kResetMidiPlayerPath = 33956;
 inline constexpr int kSaveAll = 34098;
+inline constexpr int kViewPaperTexture = 34254;
 inline constexpr int kExportPdf = 34300;
 inline constexpr int kFileNew = 57600;
 inline constexpr int kFileOpen = 57601;

@@ -15,6 +15,7 @@ namespace {
 
 struct Services {
     CSize screenDpi{96, 96};
+    PageBackground background;
     CPellarkDoc* document = nullptr;
     IRichTextRenderer* richText = nullptr;
     CDC* jobDevice = nullptr;
@@ -94,6 +95,28 @@ int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int ind
 }
 
 } // namespace
+
+const PageBackground& GetPageBackground()
+{
+    return The().background;
+}
+
+void SetPageBackground(const PageBackground& background)
+{
+    The().background = background;
+}
+
+void FillPageBackground(CDC& dc, const CRect& r)
+{
+    if (dc.IsPrinting()) return;
+    const PageBackground& b = The().background;
+    if (b.texture.IsEmpty()) {
+        dc.FillSolidRect(r, b.pageColour);
+        return;
+    }
+    GraphicUtil g(&dc, 100);
+    g.BlitBitmap(b.texture, r, 0, 0);
+}
 
 CSize ScreenResolution()
 {

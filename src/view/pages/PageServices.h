@@ -1,6 +1,7 @@
 #pragma once
 // What the page drawing needs from outside the document: the screen
-// resolution the view records, the document being drawn, the rich-text
+// resolution the view records, what lies under the pages on screen, the
+// document being drawn, the rich-text
 // renderer a back end installs, the page of the print job that rich text is
 // laid out on, and the drawing of one system.
 #include <functional>
@@ -8,6 +9,7 @@
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/PaperSize.h"
+#include "framework/gdi/GdiObjects.h"
 
 class CDC;
 class CPageDlg;
@@ -18,6 +20,19 @@ class GraphicUtil;
 // The screen's dots per inch (x, y), as the view records them; 96 until then.
 CSize ScreenResolution();
 void SetScreenResolution(CSize dpi);
+
+// What lies under the pages on screen, as the user's preferences ask: the
+// paper texture tiled under each sheet (empty: none), otherwise the page
+// colour; the screen colour fills the view around them. Printing draws none.
+struct PageBackground {
+    CBitmap texture;
+    COLORREF pageColour = RGB(255, 255, 255);
+    COLORREF screenColour = RGB(245, 245, 245);
+};
+const PageBackground& GetPageBackground();
+void SetPageBackground(const PageBackground& background);
+// Fills r on screen with the texture or, without one, the page colour.
+void FillPageBackground(CDC& dc, const CRect& r);
 
 // The document whose page is being drawn (pictures and facsimile links are
 // resolved against it); null outside page drawing.

@@ -5,6 +5,7 @@
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/pages/PageServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,7 +69,7 @@ CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber)
     sheet.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
     CRect desk = sheet;
     desk.InflateRect(PageUnits(dc, 50), PageUnits(dc, 50));
-    dc.FillSolidRect(desk, RGB(255, 255, 255));
+    FillPageBackground(dc, desk);
     Draw3dRect(dc, desk, RGB(200, 180, 80), RGB(100, 70, 50));
     Draw3dRect(dc, sheet, RGB(250, 230, 230), RGB(240, 220, 220));
     page.m_sheetRect = sheet;
@@ -89,7 +90,7 @@ CRect ComputePageBand(CPageDlg& page, CDC& dc)
     page.m_sheetOffset = CPoint(SheetOffsetX(page), 12);
     page.m_textArea.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
     band.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
-    dc.FillSolidRect(band, RGB(255, 255, 255));
+    FillPageBackground(dc, band);
     GraphicUtil g(&dc, page.m_zoom);
     g.DrawPenLine(0xF0F0F0, band);
     return band;

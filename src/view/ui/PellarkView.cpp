@@ -1,8 +1,10 @@
 #include "view/ui/PellarkView.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
+#include "view/pages/PageServices.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -149,6 +151,12 @@ void CPellarkView::OnDraw(CDC& dc)
     if (m_scrollSystemIntoView)
         QMetaObject::invokeMethod(
             this, [this] { ScrollSystemIntoView(); }, Qt::QueuedConnection);
+}
+
+QColor CPellarkView::BackgroundColour() const
+{
+    // The screen colour of the preferences around the pages.
+    return ToQColor(GetPageBackground().screenColour);
 }
 
 void CPellarkView::OnPaintOverlay(QPainter& painter)

@@ -113,6 +113,7 @@ public:
 protected:
     void OnDraw(CDC& dc) override;
     void OnPaintOverlay(QPainter& painter) override;
+    QColor BackgroundColour() const override;
     bool OnMouseWheel(Qt::KeyboardModifiers mods, int delta, CPoint point) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

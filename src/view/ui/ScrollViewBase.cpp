@@ -157,11 +157,16 @@ void MSJSuperView::wheelEvent(QWheelEvent* e)
     QAbstractScrollArea::wheelEvent(e);
 }
 
+QColor MSJSuperView::BackgroundColour() const
+{
+    return palette().color(QPalette::Dark);
+}
+
 void MSJSuperView::paintEvent(QPaintEvent*)
 {
     PaintingScope painting;
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    painter.fillRect(viewport()->rect(), BackgroundColour());
     {
         const CPoint o = ViewportOrigin();
         painter.save();

@@ -62,6 +62,8 @@ public:
 protected:
     virtual void OnDraw(CDC& dc) = 0;
     virtual void OnZoomApplied() {}
+    // What the view is filled with before OnDraw.
+    virtual QColor BackgroundColour() const;
     // After OnDraw, on the same painter (device units): screen-only marks.
     virtual void OnPaintOverlay(QPainter&) {}
     // A handled wheel step: Ctrl zooms, Shift is swallowed, others scroll.

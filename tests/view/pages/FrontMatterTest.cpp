@@ -3,7 +3,9 @@
 
 #include "PagesFixture.h"
 #include "framework/gdi/RecordingDC.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -107,6 +109,50 @@ TEST(PageSheet, AlternateMarginsSwapOnOddPagesAndPrintingDrawsNothing)
     EXPECT_EQ(odd.right, 800 - 96);
     EXPECT_TRUE(dc.Log().empty());
     EXPECT_EQ(page.m_sheetRect, CRect(38, 38, 800 - 38, 1100 - 38)); // a centimetre inside the page
+}
+
+// The sheet of a score page and the band of a text page lie on the texture
+// when one is in use, otherwise on the page colour; printing draws neither.
+TEST(PageSheet, OnScreenTheSheetLiesOnTheTextureOrThePageColour)
+{
+    CBitmap stripes; // one red and one blue column, tiled from the sheet's corner
+    ASSERT_TRUE(stripes.CreateBitmap(2, 1));
+    stripes.SetPixel(0, 0, 0xFFFF0000);
+    stripes.SetPixel(1, 0, 0xFF0000FF);
+    const COLORREF paper = RGB(250, 240, 200);
+    struct Case {
+        const char* name;
+        bool texture, printing;
+        QColor first, second; // two neighbouring pixels of the margin
+    } cases[] = {
+        {"page colour", false, false, QColor(250, 240, 200), QColor(250, 240, 200)},
+        {"texture", true, false, QColor(255, 0, 0), QColor(0, 0, 255)},
+        {"printing", true, true, Qt::white, Qt::white},
+    };
+    struct Restore {
+        ~Restore() { SetPageBackground({}); }
+    } restore;
+    for (const Case& c : cases) {
+        PageBackground background;
+        background.pageColour = paper;
+        if (c.texture) background.texture = stripes;
+        SetPageBackground(background);
+        for (const bool band : {false, true}) {
+            CPageDlg page;
+            page.m_pageRect = CRect(0, 0, 200, 300);
+            page.m_clientSize = CSize(400, 500);
+            CImageDC dc(400, 500, 96, c.printing);
+            const CRect drawn = band ? ComputePageBand(page, dc) : DrawPageSheet(page, dc, 1);
+            ASSERT_FALSE(drawn.IsRectEmpty()) << c.name;
+            // Inside the score sheet's outer frame, or inside the band.
+            const CRect& r = band ? drawn : CRect(100 - 19, 66 - 19, 300 + 19, 366 + 19);
+            if (!c.printing && !band) EXPECT_EQ(page.m_sheetRect, CRect(100, 66, 300, 366)) << c.name;
+            const int x = r.left + 2, y = r.top + 10;
+            EXPECT_EQ(dc.Image().pixelColor(x, y), c.first) << c.name << " band " << band;
+            EXPECT_EQ(dc.Image().pixelColor(x + 1, y), c.second) << c.name << " band " << band;
+            EXPECT_EQ(dc.Image().pixelColor(2, 2), QColor(Qt::white)) << c.name << " band " << band; // outside
+        }
+    }
 }
 
 class Contents : public testing::Test {

@@ -26,11 +26,6 @@ extern const unsigned char corvin_bravura_end[];
 
 namespace {
 
-QColor ToQColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 QPoint ToQPoint(CPoint p)
 {
     return QPoint(p.x, p.y);
@@ -203,6 +198,11 @@ QPen CPainterDC::MakePen() const
 QBrush CPainterDC::MakeBrush(const CBrush& b) const
 {
     return QtBrush(b);
+}
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 QPen QtPen(const CPen& p)

@@ -30,7 +30,8 @@ private:
     mutable bool m_has = false;
 };
 
-// The Qt pen and brush the painter contexts draw with.
+// The Qt colour, pen and brush the painter contexts draw with.
+QColor ToQColor(COLORREF c);
 QPen QtPen(const CPen& pen);
 QBrush QtBrush(const CBrush& brush);
 

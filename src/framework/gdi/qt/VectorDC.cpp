@@ -10,11 +10,6 @@
 
 namespace {
 
-QColor ToQColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 QString ToQString(const CString& text)
 {
     return QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
