@@ -43,9 +43,11 @@ private:
         return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
     }
 
-    // Open addressing with linear probing, at most half full. Slots hash by
-    // Fibonacci hashing: objects lie at regular strides, which a plain mask of
-    // the address would crowd into a few slots.
+    // Open addressing with linear probing, at most half full. Objects lie at
+    // regular strides, which a plain mask of the address crowds into a few
+    // slots, and so does a single multiply for some strides (136-byte chords
+    // took eleven probes an insert): a multiply, a fold and a multiply spread
+    // every stride alike.
     class Table {
     public:
         explicit Table(size_t size = 16) { Rehash(size); }
@@ -88,7 +90,9 @@ private:
         };
         size_t Home(std::uint64_t key) const
         {
-            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
+            std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 32;
+            return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
         }
         void Place(std::uint64_t key, DWORD value)
         {
