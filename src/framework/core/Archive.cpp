@@ -1,6 +1,7 @@
 #include "framework/core/Archive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -180,11 +181,14 @@ void CArchive::WriteStringLength(size_t n)
     }
 }
 
-void CArchive::WriteString(const CString& s)
+void CArchive::WriteWideString(std::u16string_view s)
 {
     *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
-    WriteStringLength(s.str().size());
-    for (char16_t c : s.str()) *this << static_cast<WORD>(c);
+    WriteStringLength(s.size());
+    if constexpr (std::endian::native == std::endian::little)
+        Write(s.data(), s.size() * sizeof(char16_t));
+    else
+        for (char16_t c : s) *this << static_cast<WORD>(c);
 }
 
 void CArchive::WriteNarrowString(const std::string& bytes)
@@ -258,6 +262,22 @@ void CArchive::WriteObject(const CObject* obj)
             *this << kBigObjectTag << k;
         return;
     }
+    WriteNewObject(obj, number);
+}
+
+void CArchive::WriteOwnedOnlyObject(const CObject* obj)
+{
+    RequireStoring("object write");
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    WriteNewObject(obj, nullptr);
+}
+
+// number: the object's place in the map, or null when it is not kept.
+void CArchive::WriteNewObject(const CObject* obj, DWORD* number)
+{
     const CRuntimeClass* cls = obj->GetRuntimeClass();
     if (!cls->m_pfnCreateObject)
         throw CArchiveException(CArchiveException::badClass,
@@ -273,7 +293,8 @@ void CArchive::WriteObject(const CObject* obj)
         Write(cls->m_lpszClassName, len);
         m_storeClasses.Insert(cls, m_storeCount++);
     }
-    *number = m_storeCount++; // nothing was added to the map since the lookup
+    if (number) *number = m_storeCount; // nothing was added to the map since the lookup
+    ++m_storeCount;
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 

@@ -77,7 +77,8 @@ public:
     size_t ReadCount(size_t minElementBytes = 1);
 
     // Wide strings carry the Unicode marker; loading takes wide and narrow ones.
-    void WriteString(const CString& s);
+    void WriteString(const CString& s) { WriteWideString(s.str()); }
+    void WriteWideString(std::u16string_view s);
     void WriteNarrowString(const std::string& bytes);
     CString ReadString();
 
@@ -88,6 +89,10 @@ public:
     // refuses a new object there, which nothing would own. Both check that the object is of
     // the expected class (or one derived from it); expected may be null.
     void WriteObject(const CObject* obj);
+    // For an object that nothing else in the file can refer to: one owner
+    // stores it and no other reference to it is written. It is numbered as
+    // WriteObject numbers it, but its address is not kept for back references.
+    void WriteOwnedOnlyObject(const CObject* obj);
     CObject* ReadObject(const CRuntimeClass* expected);
     CObject* ReadObjectRef(const CRuntimeClass* expected);
     // Schema of the object whose members are being read.
@@ -192,6 +197,7 @@ private:
     void RequireStoring(const char* what) const;
     void WriteStringLength(size_t n);
     size_t ReadStringLength(bool& wide);
+    void WriteNewObject(const CObject* obj, DWORD* number);
     CObject* ReadObjectImpl(const CRuntimeClass* expected, bool owning);
     const CRuntimeClass* ReadClassRecord();
 

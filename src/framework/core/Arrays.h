@@ -47,6 +47,8 @@ protected:
         for (size_t at = 0; at < sizeof(T) && at < 192; at += 64) __builtin_prefetch(c + at);
     }
 
+    static constexpr size_t kStoreAhead = 4;
+
 public:
     CObjectArray() = default;
     CObjectArray(const CObjectArray&) = delete;
@@ -104,11 +106,19 @@ public:
         if (ar.IsStoring()) {
             const size_t n = this->m_items.size();
             ar.WriteCount(n);
+            // The objects of a list lie all over the heap: the first few are
+            // fetched from memory together, and from then on those a few
+            // places on while one is written, and what the next one keeps
+            // elsewhere (its own lists) once it is at hand.
+            for (size_t i = 0; i < n && i < kStoreAhead; ++i) Prefetch(this->m_items[i]);
             for (size_t i = 0; i < n; ++i) {
-                // The objects of a long list lie all over the heap: the next
-                // one is fetched from memory while this one is written.
-                if (i + 1 < n) Prefetch(this->m_items[i + 1]);
-                ar.WriteObject(this->m_items[i]);
+                if (i + kStoreAhead < n) Prefetch(this->m_items[i + kStoreAhead]);
+                if constexpr (requires(const T& t) { t.PrefetchParts(); })
+                    if (i + 1 < n && this->m_items[i + 1]) this->m_items[i + 1]->PrefetchParts();
+                if constexpr (T::kOwnedOnlyByItsList)
+                    ar.WriteOwnedOnlyObject(this->m_items[i]);
+                else
+                    ar.WriteObject(this->m_items[i]);
             }
         } else {
             RemoveAll();

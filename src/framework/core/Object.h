@@ -45,6 +45,10 @@ public:
     // and refer back to it from another owner. Null for classes that have no
     // copy, which such a file cannot give.
     virtual CObject* CopyForSecondOwner() const { return nullptr; }
+    // True in a class whose objects are stored only by the one list that
+    // owns them, never referred to from elsewhere in a file: the store
+    // keeps no address for them.
+    static constexpr bool kOwnedOnlyByItsList = false;
 
     static const CRuntimeClass& class_record();
 

@@ -61,7 +61,17 @@ void nNotes::ToggleMarking(int command)
 void nNotes::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << pitch << course << ornament << fingering << staffPitch << extra << options << links;
+        // The fields as one block, the word least significant byte first.
+        const BYTE fields[] = {pitch,
+                               course,
+                               ornament,
+                               fingering,
+                               staffPitch,
+                               extra,
+                               options,
+                               static_cast<BYTE>(links),
+                               static_cast<BYTE>(links >> 8)};
+        ar.Write(fields, sizeof fields);
         return;
     }
     ar >> pitch >> course >> ornament >> fingering >> staffPitch >> extra;

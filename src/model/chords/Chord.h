@@ -40,6 +40,8 @@ public:
     BYTE extra = 0;
     BYTE options = 0; // bit 7: second voice; bits 0-1, 3: voicing cue
 
+    // A note belongs to its chord's list alone.
+    static constexpr bool kOwnedOnlyByItsList = true;
     static constexpr BYTE kInvalidCourse = 255;
     static constexpr BYTE kSecondVoice = 0x80;
 
@@ -176,6 +178,12 @@ public:
     int BuildFromBass(const nCourseTuning& instrument, int root, bool minor, int variant, CString* message = nullptr);
 
     void Serialize(CArchive& ar) override;
+    // Asks for the memory of the note and event lists before a store reaches them.
+    void PrefetchParts() const
+    {
+        __builtin_prefetch(notes.items().data());
+        __builtin_prefetch(events.items().data());
+    }
     CObject* CopyForSecondOwner() const override { return new nChord(*this); }
     // A chord that voice lists only refer to (the section's break chord):
     // no list deletes it, whatever it holds. Copies of it are ordinary chords.

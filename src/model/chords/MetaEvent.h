@@ -85,6 +85,9 @@ public:
     static void* operator new(size_t n) { return CBlockPool::New<CMetaEvent>(n); }
     static void operator delete(void* p, size_t n) { CBlockPool::Delete<CMetaEvent>(p, n); }
 
+    // An event belongs to its chord's list alone; the links below are never stored.
+    static constexpr bool kOwnedOnlyByItsList = true;
+
     EventLocation location;
     void* font = nullptr; // drawing's last font; never stored
     BYTE type = 0;

@@ -11,11 +11,16 @@
 IMPLEMENT_SERIAL(dfLogFont, CObject, 0)
 IMPLEMENT_SERIAL(CNotationFont, CObject, 0)
 
-CString LOGFONTW::GetFaceName() const
+std::u16string_view LOGFONTW::FaceView() const
 {
     size_t n = 0;
     while (n < 32 && lfFaceName[n] != 0) ++n;
-    return CString(std::u16string(lfFaceName, n));
+    return std::u16string_view(lfFaceName, n);
+}
+
+CString LOGFONTW::GetFaceName() const
+{
+    return CString(FaceView());
 }
 
 void LOGFONTW::SetFaceName(const CString& face)
@@ -189,6 +194,14 @@ XMLFontInfo dfLogFont::GetXmlFontInfo() const
 
 void dfLogFont::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring()) {
+        // The face goes straight from the record: no string is made for it.
+        SerializeLogFont(ar, m_lf);
+        ar.WriteWideString(m_lf.FaceView());
+        ar << m_block1[0] << m_block1[1] << m_zoom << m_size << m_afterSize << m_block2[0] << m_block2[1] << m_color
+           << m_sizeAdjust;
+        return;
+    }
     const CString faceBefore = GetFaceName();
     SerializeLogFont(ar, m_lf);
     CString face = faceBefore;
@@ -197,10 +210,6 @@ void dfLogFont::Serialize(CArchive& ar)
     ar.Value(m_zoom);
     ar.Value(m_size).Value(m_afterSize);
     ar.Value(m_block2[0]).Value(m_block2[1]);
-    if (ar.IsStoring()) {
-        ar << m_color << m_sizeAdjust;
-        return;
-    }
     if (VersionAbove(u"6.3")) ar >> m_color;
     if (VersionAtLeast(u"9.53")) ar >> m_sizeAdjust;
     // "TabDefault" stands for whatever face the record had.

@@ -29,6 +29,8 @@ struct LOGFONTW {
     char16_t lfFaceName[32] = {};
 
     CString GetFaceName() const;
+    // The face as it stands in the record, without a copy.
+    std::u16string_view FaceView() const;
     // Copies at most 31 characters.
     void SetFaceName(const CString& face);
     bool operator==(const LOGFONTW& o) const;

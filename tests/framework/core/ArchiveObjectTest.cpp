@@ -33,6 +33,24 @@ public:
 };
 IMPLEMENT_SERIAL(TLeaf, CObject, 3)
 
+// Objects that only their list stores, and a holder of such a list.
+class TOnce : public CObject {
+    DECLARE_SERIAL(TOnce)
+public:
+    static constexpr bool kOwnedOnlyByItsList = true;
+    void Serialize(CArchive& ar) override { ar.Value(w); }
+    WORD w = 0;
+};
+IMPLEMENT_SERIAL(TOnce, CObject, 0)
+
+class TOnceList : public CObject {
+    DECLARE_SERIAL(TOnceList)
+public:
+    void Serialize(CArchive& ar) override { items.Serialize(ar); }
+    CObjectArray<TOnce> items;
+};
+IMPLEMENT_SERIAL(TOnceList, CObject, 0)
+
 namespace {
 
 Bytes StoreRoot(const CObject* root)
@@ -158,6 +176,41 @@ TEST(ArchiveObjects, AStoreThroughASinkGivesTheSameBytesInPieces)
         EXPECT_EQ(joined, whole);
         EXPECT_LE(largest, buffer);
     }
+}
+
+TEST(ArchiveObjects, ObjectsOnlyTheirListStoresAreNumberedLikeAnyOther)
+{
+    // root: kids = a list of two such objects, a node that refers back to
+    // the list and one that refers back to that node, whose number must
+    // count the two.
+    auto root = std::make_unique<TNode>();
+    auto* list = new TOnceList;
+    for (WORD w : {0x1111, 0x2222}) {
+        auto* o = new TOnce;
+        o->w = w;
+        list->items.Add(o);
+    }
+    auto* last = new TNode;
+    last->peer = list;
+    auto* third = new TNode;
+    third->peer = last;
+    root->kids.Add(list);
+    root->kids.Add(last);
+    root->kids.Add(third);
+    const Bytes expected = Cat({kNewTNode, // class 1, object 2
+                                {0, 0, 0, 0, 0, 0, 3, 0},
+                                {0xFF, 0xFF, 0, 0, 9, 0, 'T', 'O', 'n', 'c', 'e', 'L', 'i', 's', 't'}, // 3, 4
+                                {2, 0, 0xFF, 0xFF, 0, 0, 5, 0, 'T', 'O', 'n', 'c', 'e', 0x11, 0x11},   // 5, 6
+                                {0x05, 0x80, 0x22, 0x22},                                              // object 7
+                                {0x01, 0x80, 0, 0, 0, 0, 0x04, 0x00, 0, 0},   // object 8, peer = object 4
+                                {0x01, 0x80, 0, 0, 0, 0, 0x08, 0x00, 0, 0}}); // peer = object 8
+    EXPECT_EQ(StoreRoot(root.get()), expected);
+    std::unique_ptr<TNode> back(LoadRoot(expected));
+    ASSERT_EQ(back->kids.GetSize(), 3);
+    EXPECT_EQ(static_cast<TNode*>(back->kids[1])->peer, back->kids[0]);
+    EXPECT_EQ(static_cast<TNode*>(back->kids[2])->peer, back->kids[1]);
+    EXPECT_EQ(static_cast<TOnceList*>(back->kids[0])->items[1]->w, 0x2222);
+    EXPECT_EQ(StoreRoot(back.get()), expected);
 }
 
 TEST(ArchiveObjects, BadGraphsEndInArchiveException)
