@@ -155,6 +155,43 @@ TEST(DocumentFiles, ASlotReferringBackToAnotherSlotsChordLoadsWithACopy)
     EXPECT_EQ(second->events.GetAt(0)->type, MetaType::ClefChange);
 }
 
+TEST(DocumentFiles, SpacesAfterABarLineBelongToTheVoiceThatLoadsThem)
+{
+    // "Insert static space" after a bar line puts a chord of class 24 into
+    // every voice. Each voice's copy is its own: the voice that loads one
+    // deletes it with the rest (the leak checker of the sanitizer run sees
+    // one left behind), and "Remove static spaces" deletes it too.
+    std::vector<BYTE> bytes;
+    {
+        CPellarkDoc doc;
+        auto* section = new CSystemArray;
+        scorebuild::Build(*section, {"a | b |"}, {"c | d |"});
+        doc.m_sections.Add(section);
+        ASSERT_EQ(section->InsertEventInAllParts(0, 2, true), 1);
+        CArchive ar(CArchive::store, bytes);
+        doc.Serialize(ar);
+    }
+    RecordingPrompt prompt;
+    for (bool removeSpaces : {false, true}) {
+        CPellarkDoc doc;
+        ASSERT_TRUE(doc.ReadDocument(bytes.data(), bytes.size(), "spaces")) << prompt.All();
+        CInstrument& part = *doc.m_sections.GetAt(0)->GetAt(0)->GetAt(0);
+        for (const nChordArray* v : {&part.m_voice1, &part.m_voice2}) {
+            ASSERT_GT(v->GetSize(), 2);
+            ASSERT_NE(v->GetAt(2), nullptr);
+            EXPECT_EQ(v->GetAt(2)->flags, 386);
+        }
+        if (removeSpaces) {
+            CVoicesArray voices;
+            voices.Add(&part.m_voice1);
+            voices.Add(&part.m_voice2);
+            voices.ClearByCommand(33106);
+            EXPECT_EQ(part.m_voice1.GetAt(2), nullptr);
+            EXPECT_EQ(part.m_voice2.GetAt(2), nullptr);
+        }
+    }
+}
+
 TEST(DocumentFiles, ForeignFilesAreRefusedAsNotADocument)
 {
     const std::vector<std::pair<const char*, std::string>> files = {

@@ -242,9 +242,10 @@ void nChordArray::RemoveAll()
         nChord* c = all[i];
         if (i + 1 < all.size()) Prefetch(all[i + 1]);
         if (!c) continue;
-        // The section's break chord lives on elsewhere; class-24 slots are
-        // only taken out of the list.
-        if (c->IsSharedChord() || (c->IsSpecial() && (c->flags & 0xFF0) == 0x180)) continue;
+        // The section's break chord lives on elsewhere. A class-24 slot is
+        // a chord of this voice's own (each voice gets one, and a file's
+        // second reference loads as a copy), so it goes with the rest.
+        if (c->IsSharedChord()) continue;
         DeleteChord(c);
     }
 }
@@ -380,11 +381,9 @@ void nChordArray::RemoveStaticSpaces()
         nChord*& slot = ElementAt(i);
         if (!slot || !slot->IsSpecial()) continue;
         const int cls = (slot->flags >> 4) & 255;
-        if (cls == 11) {
+        if (cls == 11 || cls == 24) {
             DeleteChord(slot);
             slot = nullptr;
-        } else if (cls == 24) {
-            slot = nullptr; // owned elsewhere
         }
     }
 }

@@ -21,20 +21,19 @@ TEST(Voice, GetChordAtGrowsWithEmptySlots)
     EXPECT_THROW(v.GetChordAt(-1), CInvalidArgException);
 }
 
-TEST(Voice, RemoveAllSparesTheBreakChordAndClass24Slots)
+TEST(Voice, RemoveAllSparesTheBreakChordOnly)
 {
     nSharedChord continuation;
     continuation.flags = nChord::kContinuationBar;
-    nChord space;
-    space.flags = 2 | (24 << 4);
+    auto* space = new nChord; // a class-24 slot is the voice's own
+    space->flags = 2 | (24 << 4);
     nChordArray v;
     v.Add(MakeChord(3, {60}));
     v.Add(&continuation);
-    v.Add(&space);
+    v.Add(space);
     v.RemoveAll();
     EXPECT_TRUE(v.IsEmpty());
     EXPECT_EQ(continuation.flags, nChord::kContinuationBar); // still alive
-    EXPECT_EQ(space.flags, 2 | (24 << 4));
 }
 
 TEST(Voice, CopyRangeStopsAtTheSourceEnd)

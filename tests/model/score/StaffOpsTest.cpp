@@ -144,8 +144,7 @@ TEST(InsertEvent, IntoEveryVoiceLongEnough)
     EXPECT_EQ(s.InsertEventInAllParts(0, 1, false), 1);
     EXPECT_EQ(part.m_voice2.GetAt(1)->flags, 178);
     EXPECT_EQ(s.InsertEventInAllParts(0, 10, false), 0);
-    ASSERT_EQ(part.m_voice1.GetAt(3)->flags, 386);
-    delete s.GetAt(0)->GetAt(0)->m_voice1.Detach(3); // voices never delete class-24 events themselves
+    EXPECT_EQ(part.m_voice1.GetAt(3)->flags, 386);
 }
 
 TEST(InsertChordsAtCaret, ReplacesAsManySlotsAsTheListHeld)
@@ -441,7 +440,7 @@ TEST(InsertStaticSpace, ClassFollowsTheSlotBeforeTheCursor)
     part.GetCurrentStave()->m_cursor.x = 2; // after the bar line
     EXPECT_EQ(s.InsertStaticSpaceAcrossSystem(), 1);
     EXPECT_EQ(part.m_voice1.GetAt(2)->flags, 386);
-    delete part.m_voice1.Detach(2); // voices never delete class-24 events themselves
+    part.m_voice1.DeleteChords(2, 1, true);
     part.GetCurrentStave()->m_cursor.x = 3;
     EXPECT_EQ(s.InsertStaticSpaceAcrossSystem(), 1);
     EXPECT_EQ(part.m_voice1.GetAt(3)->flags, 178);
