@@ -2,7 +2,6 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "model/chords/KeyAdapter.h"
-#include "model/commands/SectionCommands.h"
 #include "model/score/Score.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ constexpr int kLineLength = 18;
 
 void LayOutImportedSection(CSystemArray& section)
 {
-    HandKeyToDefinitions(section);
+    section.CopyKeyToDefinitions();
     for (CInstrumentDlg* d : section.m_definitions) {
         if (!d) continue;
         // Each voice starts in the part's key and follows its own key changes.

@@ -45,21 +45,6 @@ SectionProperties GetSectionProperties(const CSystemArray& s)
     return v;
 }
 
-void HandKeyToDefinitions(CSystemArray& s)
-{
-    for (CInstrumentDlg* d : s.m_definitions) {
-        if (!d) continue;
-        s.m_key.m_transposition = d->m_key.m_transposition;
-        d->m_key.m_tonicAccidental = s.m_key.m_tonicAccidental;
-        d->m_key.m_keyValue2 = s.m_key.m_keyValue2;
-        d->m_key.m_modeWord = s.m_key.m_modeWord;
-        d->m_key.m_keyNameIndex = s.m_key.m_keyNameIndex;
-        d->m_key.m_flats = s.m_key.m_flats;
-        d->m_key.m_count = s.m_key.m_count;
-        d->m_key.m_unarchived[1] = 0;
-    }
-}
-
 void ApplySectionProperties(CSystemArray& s, const SectionProperties& v)
 {
     // The dialog's own limits; values from elsewhere get the same bounds.
@@ -78,7 +63,7 @@ void ApplySectionProperties(CSystemArray& s, const SectionProperties& v)
     s.m_midiRepeats = v.midiRepeats;
     s.m_flags = (v.pageBreakAfter ? 1u : 0u) | (v.excludeFromContents ? 0x10u : 0u);
     s.m_tocExclusion = (s.m_flags >> 4) & 1;
-    HandKeyToDefinitions(s);
+    s.CopyKeyToDefinitions();
     s.Update(false);
 }
 
@@ -148,7 +133,7 @@ void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)
         const CClef* last = s.IsEmpty() ? nullptr : PartOf(*s.GetAt(s.GetSize() - 1), part).GetAt(k);
         if (last) descriptor->m_spacingBelow = last->m_spacingBelow;
     }
-    HandKeyToDefinitions(s);
+    s.CopyKeyToDefinitions();
 }
 
 CInstrumentDlg* AddInstrumentToSection(CSystemArray& s, CInstrumentDlg* d)

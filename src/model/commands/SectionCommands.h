@@ -39,10 +39,6 @@ int EditSectionProperties(CSystemArray& section,
                           const std::function<bool(SectionProperties&, bool& resetAllOffsets)>& runDialog,
                           bool& resetAllOffsets);
 
-// Every definition's key takes the section key's spelling; the section key
-// takes the transposition of the last definition.
-void HandKeyToDefinitions(CSystemArray& section);
-
 // Runs the "Instrument properties" sheet (false for Cancel) on a copy of the
 // current part's definition; on OK the copy is taken back, a changed tuning
 // may respell the music (the user is asked), and the definition is applied

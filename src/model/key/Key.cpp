@@ -152,6 +152,18 @@ CKey CKey::GetTransposedKey(int transposition) const
     return key;
 }
 
+void CKey::TakeStoredFields(const CKey& other)
+{
+    m_tonicAccidental = other.m_tonicAccidental;
+    m_keyValue2 = other.m_keyValue2;
+    m_transposition = other.m_transposition;
+    m_modeWord = other.m_modeWord;
+    m_keyNameIndex = other.m_keyNameIndex;
+    m_flats = other.m_flats;
+    m_count = other.m_count;
+    m_unarchived[1] = 0;
+}
+
 void CKey::Serialize(CArchive& ar)
 {
     ar.Value(m_count).Value(m_flats).Value(m_keyNameIndex).Value(m_modeWord).Value(m_transposition).Value(m_keyValue2);

@@ -61,6 +61,9 @@ public:
     }
 
     void Serialize(CArchive& ar) override;
+    // Takes every stored member of other; of the working values the first
+    // stays and the second is cleared.
+    void TakeStoredFields(const CKey& other);
 
     // Members in stored order of declaration; all 32-bit.
     int m_tonicAccidental = tonicNone; // archived after release "6.2"

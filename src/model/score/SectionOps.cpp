@@ -41,15 +41,7 @@ void CSystemArray::CopyKeyToDefinitions()
     for (CInstrumentDlg* d : m_definitions) {
         if (!d) continue;
         m_key.m_transposition = d->m_key.m_transposition;
-        CKey& k = d->m_key;
-        k.m_count = m_key.m_count;
-        k.m_flats = m_key.m_flats;
-        k.m_transposition = m_key.m_transposition;
-        k.m_keyValue2 = m_key.m_keyValue2;
-        k.m_keyNameIndex = m_key.m_keyNameIndex;
-        k.m_modeWord = m_key.m_modeWord;
-        k.m_tonicAccidental = m_key.m_tonicAccidental;
-        k.m_unarchived[1] = 0;
+        d->m_key.TakeStoredFields(m_key); // its own transposition back
     }
 }
 

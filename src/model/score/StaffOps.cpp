@@ -38,15 +38,7 @@ CSystemArray::CSystemArray(const CSystemArray* templ) : CSystemArray()
     m_layoutPair[0] = templ->m_layoutPair[0];
     m_layoutPair[1] = templ->m_layoutPair[1];
     m_stavesPerPage = templ->m_stavesPerPage;
-    const CKey& k = templ->m_key;
-    m_key.m_count = k.m_count;
-    m_key.m_flats = k.m_flats;
-    m_key.m_transposition = k.m_transposition;
-    m_key.m_keyValue2 = k.m_keyValue2;
-    m_key.m_keyNameIndex = k.m_keyNameIndex;
-    m_key.m_modeWord = k.m_modeWord;
-    m_key.m_tonicAccidental = k.m_tonicAccidental;
-    m_key.m_unarchived[1] = 0;
+    m_key.TakeStoredFields(templ->m_key);
     m_leftOffset = templ->m_leftOffset;
     m_titleBlock.CopyFrom(templ->m_titleBlock);
     m_commentsBlock.CopyFrom(templ->m_commentsBlock);
