@@ -18,6 +18,15 @@ CString FileNameOf(const CString& path)
     return path.Mid(i + 1);
 }
 
+CString FormatLocalTime(std::time_t t, const char* format)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[128];
+    const size_t n = std::strftime(text, sizeof text, format, &local);
+    return CString(std::string(text, n));
+}
+
 void Creator(XMLWriter& w, const char* type, const CString& text)
 {
     w.AddAttribute(CString("type"), CString(type));
@@ -64,20 +73,12 @@ void CPageDlg::WriteMusicXMLDefaults(XMLWriter& w) const
 
 CString CDocumentSettings::FormatXmlDate(std::time_t t)
 {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[128];
-    const size_t n = std::strftime(text, sizeof text, "%A, %B %d, %Y", &local);
-    return CString(std::string(text, n));
+    return FormatLocalTime(t, "%A, %B %d, %Y");
 }
 
 CString CDocumentSettings::FormatIsoDate(std::time_t t)
 {
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return CString(std::string(text, n));
+    return FormatLocalTime(t, "%Y-%m-%d");
 }
 
 void CDocumentSettings::WriteXmlEncoding(XMLWriter& w) const
