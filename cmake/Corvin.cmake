@@ -27,6 +27,22 @@ function(corvin_library name)
   set_property(GLOBAL APPEND PROPERTY CORVIN_LIBRARIES ${name})
   # The installed program finds them in its own folder (see CMAKE_INSTALL_RPATH).
   install(TARGETS ${name} LIBRARY DESTINATION lib/corvintab)
+  # At the end of the folder, once the library's links are known.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL corvin_outside_links [[${name}]])")
+endfunction()
+
+# NAME_outside: what library NAME links from outside the project, for a
+# program linked from the library's objects instead of the library (plktool).
+function(corvin_outside_links name)
+  get_target_property(deps ${name} LINK_LIBRARIES)
+  set(outside)
+  foreach(dep IN LISTS deps)
+    if(NOT dep MATCHES "^(corvin_|::@)")
+      list(APPEND outside ${dep})
+    endif()
+  endforeach()
+  add_library(${name}_outside INTERFACE)
+  target_link_libraries(${name}_outside INTERFACE ${outside})
 endfunction()
 
 # corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])

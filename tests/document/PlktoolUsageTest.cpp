@@ -77,8 +77,9 @@ TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
          {std::string("version"), "info '" + plk + "'", "dump '" + plk + "'", "xmltree '" + xml + "'"}) {
         ASSERT_EQ(RunPlktool(PLKTOOL_PATH, args).status, 0) << args;
         const std::string loaded = LoadedLibraries(args);
-        EXPECT_NE(loaded.find("libcorvin_core"), std::string::npos) << args << "\n" << loaded;
-        for (const char* heavy : {"libQt6", "libfluidsynth", "plktool-qt"})
+        EXPECT_NE(loaded.find("libstdc++"), std::string::npos) << args << "\n" << loaded;
+        // The project's code is linked into the tool, not loaded with it.
+        for (const char* heavy : {"libQt6", "libfluidsynth", "plktool-qt", "libcorvin_"})
             EXPECT_EQ(loaded.find(heavy), std::string::npos) << args << " loaded " << heavy << "\n" << loaded;
     }
     // A command that draws loads them with its module, and still works.
@@ -87,6 +88,9 @@ TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
     const std::string drawing = LoadedLibraries("page '" + plk + "' 1 '" + png + "'");
     EXPECT_NE(drawing.find("plktool-qt"), std::string::npos) << drawing;
     EXPECT_NE(drawing.find("libQt6Gui"), std::string::npos) << drawing;
+    // The module takes the reading code from the tool: a library of the
+    // project loaded beside it would be a second copy of that code.
+    EXPECT_EQ(drawing.find("libcorvin_"), std::string::npos) << drawing;
 }
 
 } // namespace
