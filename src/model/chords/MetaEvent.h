@@ -110,7 +110,9 @@ public:
     // Draws the event at a column of a staff (defined with the staff
     // drawing); rect is the column, width the column width, step the
     // vertical step. Records where it drew for hit-testing.
-    void Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page);
+    // index: the event's place in its chord's list, named by the drawing's
+    // group (-1 when drawn on its own).
+    void Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page, int index = -1);
     // Opens the event's editor (see SetMetaEventEditor); 0 on cancel.
     int Edit(int which);
     void Serialize(CArchive& ar) override;

@@ -480,10 +480,10 @@ CRect CPageDlg::ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT 
     return DrawAlignedText(font, dc, OneLine(text), align, false, x, y, static_cast<float>(zoom));
 }
 
-void CMetaEvent::Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page)
+void CMetaEvent::Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page, int index)
 {
     if (!dc || type == MetaType::Deleted) return;
-    CDrawGroupScope group(*dc, DrawGroup{"event", this, type});
+    CDrawGroupScope group(*dc, DrawGroup{"event", this, index});
     EventPainter(*this, *dc, staff, rect, width, step, page).Draw();
 }
 
@@ -492,13 +492,15 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
     // Deleted and empty events are purged by the model after loads and
     // edits; drawing only passes over them and goes on with the others.
     CMetaEvent* last = nullptr;
+    int index = -1;
     for (CMetaEvent* e : items()) {
+        ++index;
         if (!e || e->type == MetaType::Deleted) continue;
         const bool textual = e->type == MetaType::Lyric || e->type == MetaType::Caption ||
                              e->type == MetaType::FiguredBass || e->type == MetaType::ChordName ||
                              e->type == MetaType::Footnote;
         if (textual && e->text.IsEmpty()) continue;
-        e->Draw(dc, staff, rect, width, step, page);
+        e->Draw(dc, staff, rect, width, step, page, index);
         last = e;
         rect.top += step;
         rect.bottom += step;
