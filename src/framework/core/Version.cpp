@@ -18,7 +18,12 @@ const CString& GetArchiveVersion()
     return ArchiveVersionStore();
 }
 
+const char16_t* corvin_detail::g_archiveVersionText = kProgramVersion;
+
 void SetArchiveVersion(const CString& version)
 {
-    ArchiveVersionStore() = version;
+    CString& store = ArchiveVersionStore();
+    store = version;
+    const bool zero = store.str().find(u'\0') != std::u16string::npos;
+    corvin_detail::g_archiveVersionText = zero ? nullptr : store.c_str();
 }

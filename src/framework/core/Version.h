@@ -17,9 +17,19 @@ void SetArchiveVersion(const CString& version);
 // Gates against the archive version, each written with its release as a
 // literal beside the item it guards, without making a string for each gate:
 // loading passes several gates for every chord and note.
-inline int CompareArchiveVersion(const char16_t* literal)
+namespace corvin_detail {
+// The archive version's characters, or null when they hold a zero (a damaged
+// file's): the gates then compare them in place, stopping at the first
+// difference, without a call.
+extern const char16_t* g_archiveVersionText;
+} // namespace corvin_detail
+
+[[gnu::always_inline]] inline int CompareArchiveVersion(const char16_t* literal)
 {
-    return GetArchiveVersion().str().compare(literal);
+    const char16_t* a = corvin_detail::g_archiveVersionText;
+    if (!a) return GetArchiveVersion().str().compare(literal);
+    while (*a && *a == *literal) ++a, ++literal;
+    return static_cast<int>(*a) - static_cast<int>(*literal);
 }
 inline bool VersionAbove(const char16_t* literal)
 {

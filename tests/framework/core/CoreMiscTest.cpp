@@ -27,7 +27,20 @@ TEST(Version, StringComparisonAsFilesAreGated)
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         int got = CompareVersion(CString(c.a), CString(c.b));
         EXPECT_EQ((got > 0) - (got < 0), c.sign);
+        // The gates compare the archive version with their literal the same way.
+        ArchiveVersionScope scope{CString(c.a)};
+        const std::u16string literal = CString(c.b).str();
+        EXPECT_EQ(VersionAbove(literal.c_str()), c.sign > 0);
+        EXPECT_EQ(VersionAtLeast(literal.c_str()), c.sign >= 0);
+        EXPECT_EQ(VersionBelow(literal.c_str()), c.sign < 0);
+        EXPECT_EQ(VersionAtMost(literal.c_str()), c.sign <= 0);
     }
+    // A damaged file's version may hold a zero; it still compares past it.
+    ArchiveVersionScope scope{CString(std::u16string(u"9.7\0"
+                                                     "5",
+                                                     5))};
+    EXPECT_TRUE(VersionAbove(u"9.7"));
+    EXPECT_TRUE(VersionBelow(u"9.7.5"));
 }
 
 TEST(Version, GlobalArchiveVersionAndScope)
