@@ -286,7 +286,8 @@ void CMarkedPdfDC::WriteFonts()
             widths += Num(f.widths[i]) + " ";
             if (f.unicode[i].isEmpty()) continue;
             char code[8];
-            std::snprintf(code, sizeof code, "<%02zX>", i);
+            // A font holds at most 256 codes.
+            std::snprintf(code, sizeof code, "<%02X>", static_cast<unsigned>(i & 0xFF));
             const std::string u = TextString(f.unicode[i]);
             block += std::string(code) + " <" + u.substr(5);
             block += "\n";
