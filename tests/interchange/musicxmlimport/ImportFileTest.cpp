@@ -247,8 +247,8 @@ TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
         out = r.out;
         return r.status;
     };
-    const std::string in = WriteFixture("tool-in.xml", Partwise(ScorePart("P1", "Lute"), Part("P1", 3)));
-    const std::string plk = (fs::path(testing::TempDir()) / "tool-out.plk").string();
+    const std::string in = WriteFixture("import-tool-in.xml", Partwise(ScorePart("P1", "Lute"), Part("P1", 3)));
+    const std::string plk = (fs::path(testing::TempDir()) / "import-tool-out.plk").string();
     fs::remove(plk);
     std::string out;
     EXPECT_EQ(run("import-musicxml '" + in + "' '" + plk + "'", out), 0) << out;
@@ -258,7 +258,8 @@ TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
     ASSERT_EQ(reopened.m_sections.GetSize(), 2);
     EXPECT_EQ(Measures(Voice(*reopened.m_sections.GetAt(1), 0)), 3);
 
-    const std::string bad = WriteFixture("tool-bad.xml", "<score-partwise><part-list></part-list></score-partwise>");
+    const std::string bad =
+        WriteFixture("import-tool-bad.xml", "<score-partwise><part-list></part-list></score-partwise>");
     EXPECT_EQ(run("import-musicxml '" + bad + "' '" + plk + "'", out), 1);
     EXPECT_EQ(out, "plktool: " + bad + ": " + MusicXMLImport::kNoParts + "\n");
 }
