@@ -1,6 +1,7 @@
 #include "model/blocks/TrackText.h"
 
 #include "framework/core/Version.h"
+#include "framework/core/WebPictures.h"
 
 IMPLEMENT_SERIAL(CTrackText, CObject, 0)
 IMPLEMENT_SERIAL(CRTFTrackText, CTrackText, 0)
@@ -167,11 +168,7 @@ CString CFacsimileListDlg::GetImageName(int index) const
 
 bool CFacsimileListDlg::IsPictureLink(const CString& link)
 {
-    CString ext = link.Right(4);
-    ext.MakeLower();
-    for (const char* e : {".tif", ".gif", ".jpg", ".bmp", ".png"})
-        if (ext == e) return true;
-    return false;
+    return IsPictureFile(link.Right(4));
 }
 
 int CFacsimileListDlg::CountPictureLinks() const
