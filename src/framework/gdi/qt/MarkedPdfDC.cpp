@@ -1,8 +1,10 @@
 #include "framework/gdi/qt/MarkedPdfDC.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -392,8 +394,10 @@ bool CMarkedPdfDC::Close()
     }
     file += "trailer\n<</Size " + std::to_string(m_objects.size() + 1) + " /Root 1 0 R /Info 4 0 R>>\nstartxref\n" +
             std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    out.close();
-    return out.good();
+    try {
+        WriteFileAtomically(m_path, file.data(), file.size());
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
 }

@@ -1,10 +1,12 @@
 #include "framework/gdi/qt/SvgDC.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
+
 #include <QBuffer>
 #include <QFontInfo>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -234,8 +236,10 @@ bool CSvgDC::Close()
     if (m_closed) return false;
     m_closed = true;
     const std::string doc = Document();
-    std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-    out.write(doc.data(), static_cast<std::streamsize>(doc.size()));
-    out.close();
-    return out.good();
+    try {
+        WriteFileAtomically(m_path, doc.data(), doc.size());
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
 }
