@@ -86,6 +86,20 @@ CClef::~CClef()
     m_voiceGroups[0].RemoveAll();
 }
 
+CPedalArray& CClef::Pedals()
+{
+    if (!m_pedals) m_pedals = std::make_unique<CPedalArray>();
+    return *m_pedals;
+}
+
+void CClef::ClearPedals()
+{
+    if (m_pedals)
+        m_pedals->RemoveAll();
+    else
+        m_pedals = std::make_unique<CPedalArray>(0);
+}
+
 void CClef::ResetLayout()
 {
     m_zoom = 100;

@@ -10,6 +10,7 @@
 
 #include "model/instruments/Pedal.h"
 #include "model/key/Key.h"
+#include <memory>
 #include <utility>
 
 class CDC;
@@ -153,7 +154,16 @@ public:
     LONG m_raiseClef = 0;     // staff steps, -8..8
     LONG m_flagDirection = 0; // the lowest note sets the lower voice's flags
     CKey m_key;
-    CPedalArray m_pedals;
+    // The staff's own ten pedals, made on first use: a staff's pedals are
+    // not stored and the drawing empties them, so most staves never hold any.
+    CPedalArray& Pedals();
+    // The first active pedal of the string; null when the staff has none.
+    const CPedal* FindPedalForString(int string) const
+    {
+        return m_pedals ? m_pedals->FindPedalForString(string) : nullptr;
+    }
+    // Leaves the staff without pedals.
+    void ClearPedals();
 
     // Layout values, recomputed by every draw.
     int m_workingInts[4] = {0, 0, 0, 0};
@@ -190,6 +200,7 @@ private:
     CInstrumentDlg* m_owner = nullptr;
     CTabInstrument* m_tabInstrument = nullptr;
     CVoiceGroup m_voiceGroups[2];
+    std::unique_ptr<CPedalArray> m_pedals;
 };
 
 // Staff descriptors of a definition, owned, in staff order.

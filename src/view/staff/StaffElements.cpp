@@ -446,7 +446,7 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
         x += headW;
 
     int pedal = 0;
-    if (const CPedal* p = m_staff.m_pedals.FindPedalForString(n.course)) pedal = p->m_halfSteps;
+    if (const CPedal* p = m_staff.FindPedalForString(n.course)) pedal = p->m_halfSteps;
     const int pitch = n.pitch + m_staff.m_key.m_transposition + pedal;
     int step = m_staff.m_key.PitchToStep(pitch);
     char sign = m_staff.m_key.GetAccidentalSign(step, static_cast<BYTE>(pitch));

@@ -198,7 +198,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     }
     s.m_clef = savedClef;
     s.m_raiseClef = savedRaise;
-    s.m_pedals.RemoveAll();
+    s.ClearPedals();
     s.m_selected = 0;
     rect.bottom = s.m_staffRect.bottom;
     return ok;
