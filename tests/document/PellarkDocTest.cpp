@@ -649,3 +649,68 @@ TEST(DocumentCommands, RecalculationAndSectionTemplate)
 }
 
 } // namespace
+
+namespace {
+
+// A key change to count accidentals (flats or sharps) in the middle of a voice.
+struct KeyChangeCase {
+    int fromCount;
+    bool fromFlats;
+    int toCount;
+    bool toFlats;
+    int pitch;
+    int stepBefore, stepAfter; // 0 = C .. 6 = B
+};
+
+class NotationAfterAKeyChange : public ::testing::TestWithParam<KeyChangeCase> {};
+
+TEST_P(NotationAfterAKeyChange, FollowsTheKeyInForceInEachVoice)
+{
+    const KeyChangeCase& k = GetParam();
+    const std::vector<std::pair<const char*, void (CPellarkDoc::*)()>> commands = {
+        {"recalculate notation", &CPellarkDoc::RecalculateNotation},
+        {"recalculate for all instruments", &CPellarkDoc::RecalculateNotationForAllInstruments}};
+    for (const auto& [what, command] : commands) {
+        CPellarkDoc doc;
+        doc.m_sections.Add(new CSystemArray);
+        CSystemArray& s = *doc.GetCurrentSection();
+        s.m_key.Set(k.fromCount, k.fromFlats);
+        CInstrumentDlg& d = *s.GetDefinition(0);
+        d.m_key.Set(k.fromCount, k.fromFlats);
+        CInstrument& part = *s.GetAt(0)->GetAt(0);
+        std::vector<nChord*> notes;
+        for (nChordArray* voice : {&part.m_voice1, &part.m_voice2}) {
+            for (int half = 0; half < 2; ++half) {
+                if (half == 1) {
+                    auto* bar = new nChord;
+                    bar->flags = 1 | 8; // a bar line that changes the key
+                    bar->events.Add(
+                        new CMetaEvent(MetaType::ClefChange, CString(), 0, 0, 256 + k.toCount + (k.toFlats ? 0 : 16)));
+                    voice->Add(bar);
+                }
+                auto* c = new nChord;
+                c->rhythm = 3;
+                c->notes.SetNote(k.pitch, 0, 0, false);
+                voice->Add(c);
+                notes.push_back(c);
+            }
+        }
+        (doc.*command)();
+        std::vector<int> steps;
+        for (const nChord* c : notes) {
+            ASSERT_EQ(c->notes.GetSize(), 1) << what;
+            steps.push_back(c->notes[0]->staffPitch % 7);
+        }
+        EXPECT_EQ(steps, (std::vector<int>{k.stepBefore, k.stepAfter, k.stepBefore, k.stepAfter})) << what;
+        // The definition keeps its own key.
+        EXPECT_EQ(d.m_key.GetCount(), k.fromCount) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NotationAfterAKeyChange,
+                         ::testing::Values(KeyChangeCase{0, false, 5, true, 66, 3, 4},   // C to D flat: F sharp, G flat
+                                           KeyChangeCase{1, true, 5, false, 70, 6, 5},   // F to B: B flat, A sharp
+                                           KeyChangeCase{3, true, 4, false, 68, 5, 4},   // E flat to E: A flat, G sharp
+                                           KeyChangeCase{5, true, 3, false, 73, 1, 0})); // D flat to A: D flat, C sharp
+
+} // namespace

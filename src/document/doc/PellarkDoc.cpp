@@ -8,7 +8,6 @@
 #include "framework/gdi/FontSubstitution.h"
 #include "midi/section/ImportSection.h"
 #include "midi/section/SectionMidi.h"
-#include "model/chords/KeyAdapter.h"
 #include "model/commands/SectionCommands.h"
 
 #include <algorithm>
@@ -381,10 +380,7 @@ void CPellarkDoc::RecalculateNotation()
     CSystemArray* section = GetCurrentSection();
     CInstrumentDlg* d = section->GetCurrentInstrumentDef();
     if (d) {
-        CKey key = d->m_key;
-        nKeyAdapter spelling(key);
-        d->m_voice1.UpdateStaffPitches(spelling);
-        d->m_voice2.UpdateStaffPitches(spelling);
+        d->UpdateVoiceStaffPitches();
         d->ReleaseVoiceLists();
     }
     m_modified = true;

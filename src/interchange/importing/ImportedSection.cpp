@@ -1,7 +1,6 @@
 #include "interchange/importing/ImportedSection.h"
 
 #include "document/doc/PellarkDoc.h"
-#include "model/chords/KeyAdapter.h"
 #include "model/score/Score.h"
 
 #include <algorithm>
@@ -14,15 +13,8 @@ constexpr int kLineLength = 18;
 void LayOutImportedSection(CSystemArray& section)
 {
     section.CopyKeyToDefinitions();
-    for (CInstrumentDlg* d : section.m_definitions) {
-        if (!d) continue;
-        // Each voice starts in the part's key and follows its own key changes.
-        for (nChordArray* voice : {&d->m_voice1, &d->m_voice2}) {
-            CKey key = d->m_key;
-            nKeyAdapter spelling(key);
-            voice->UpdateStaffPitches(spelling, &spelling);
-        }
-    }
+    for (CInstrumentDlg* d : section.m_definitions)
+        if (d) d->UpdateVoiceStaffPitches();
     section.AddSystem(0);
     section.ReapplyStaffClefs();
     for (CInstrumentDlg* d : section.m_definitions) {

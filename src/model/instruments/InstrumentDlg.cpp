@@ -429,14 +429,22 @@ void CInstrumentDlg::TransposeVoices(int interval)
 
 void CInstrumentDlg::ApplyKeyToVoices()
 {
-    CKey key = m_key;
-    nKeyAdapter spelling(key);
     const CTabCourses courses = m_tab.Courses();
+    for (nChordArray* voice : m_voices.voices)
+        if (voice)
+            for (nChord* chord : *voice)
+                if (chord && chord->IsOrdinary()) nChordArray::RespellNotes(*chord, courses);
+    UpdateVoiceStaffPitches();
+}
+
+void CInstrumentDlg::UpdateVoiceStaffPitches()
+{
     for (nChordArray* voice : m_voices.voices) {
         if (!voice) continue;
-        for (nChord* chord : *voice)
-            if (chord && chord->IsOrdinary()) nChordArray::RespellNotes(*chord, courses);
-        voice->UpdateStaffPitches(spelling);
+        // A working copy: the definition's own key stays as it is.
+        CKey key = m_key;
+        nKeyAdapter spelling(key);
+        voice->UpdateStaffPitches(spelling, &spelling);
     }
 }
 

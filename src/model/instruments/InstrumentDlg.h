@@ -103,6 +103,9 @@ public:
     // Respells every linear voice on the tablature instrument and sets its
     // staff pitches from the definition's key.
     void ApplyKeyToVoices();
+    // Sets the staff pitches of every linear voice: each voice starts in the
+    // definition's key and follows its own key changes.
+    void UpdateVoiceStaffPitches();
     // Voice i of each staff i turns its stems at the staff's top line, from
     // the side its flag-direction option gives.
     void SetStemDirectionsFromStaves();
