@@ -1,6 +1,6 @@
 // Reading RTF of many paragraphs, into a document without a layout and into
-// one with a layout of a page's width (as the editor's is): the time should
-// grow with the text.
+// one with a layout of a page's width (as the editor's is), and into plain
+// text alone (as plktool rtf-text reads): the time should grow with the text.
 #include "framework/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -62,6 +62,20 @@ void BM_ReadRtfParagraphsLaidOut(benchmark::State& state)
     Read(state, true);
 }
 
+// The plain text alone, without a document: no piece table, so nothing but
+// the text itself grows.
+void BM_ReadRtfText(benchmark::State& state)
+{
+    const std::u16string rtf = Paragraphs(int(state.range(0)));
+    for (auto _ : state) {
+        QString text;
+        if (!richtext::ReadRtfText(rtf, text).ok) state.SkipWithError("not read");
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
+}
+
 // The document's own cost of the same paragraphs, without the reader: a
 // cursor inserting each paragraph's runs and block in one edit, and the whole
 // plain text in a single insertion. What grows faster than the text here
@@ -115,6 +129,7 @@ BENCHMARK(BM_ReadRtfParagraphsLaidOut)
     ->Range(10000, 160000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+BENCHMARK(BM_ReadRtfText)->RangeMultiplier(4)->Range(10000, 2000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_QtCursorParagraphs)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_QtOneInsertion)->RangeMultiplier(4)->Range(10000, 640000)->Unit(benchmark::kMillisecond)->Complexity();
 

@@ -5,8 +5,6 @@
 #include "framework/core/Files.h"
 #include "framework/richtext/RtfReader.h"
 
-#include <QTextDocument>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,12 +19,12 @@ int RtfText(const plktool::Args& args)
     } catch (const std::exception& e) {
         return plktool::Fail(e.what());
     }
-    plktool::EnsureGuiApp();
-    QTextDocument doc;
+    plktool::QuietQt();
+    QString plain;
     richtext::RtfReadResult r =
-        richtext::ReadRtfBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), doc);
+        richtext::ReadRtfBytesText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), plain);
     if (!r.ok) return plktool::Fail(args[0] + ": " + r.error.toStdString());
-    std::string text = richtext::PlainText(doc).toStdString();
+    std::string text = plain.toStdString();
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::printf("\n");
     return 0;

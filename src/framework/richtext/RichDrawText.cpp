@@ -73,9 +73,7 @@ int CRichDrawText::SetRTF(const CString& rtf)
 
 int CRichDrawText::SetRTFBytes(std::string_view bytes)
 {
-    std::u16string wide(bytes.size(), u'\0');
-    for (size_t k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
-    return SetRTF(CString(std::move(wide)));
+    return SetRTF(CString(RtfFromBytes(bytes)));
 }
 
 bool CRichDrawText::IsEmpty() const

@@ -58,14 +58,58 @@ struct Group {
     QString href;
 };
 
+// The font and colour tables of the text's header.
+struct Styles {
+    int deff = 0;
+    std::map<int, QString> fonts;
+    std::vector<QColor> colors{QColor()};
+
+    QString FontFace(int font) const;
+};
+
+// Where the parser's content goes: a text document, or plain text alone.
+// The parser decides what is a run, a paragraph, a picture and where a table
+// begins, grows and ends; a sink only writes it.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // The reading begins (what the sink held is dropped) and ends.
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+    // After a refused read: nothing of the text is kept.
+    virtual void Clear() = 0;
+    // Whether no character and no paragraph was written.
+    virtual bool IsEmpty() const = 0;
+
+    virtual void Text(const QString& text, const CharState& chr, const QString& href) = 0;
+    virtual void Picture(const PictureData& pict, const Group& g) = 0;
+    // The current paragraph ends; mark is the group in force at its end (the
+    // mark of an empty paragraph takes its formats); newBlock: another one
+    // follows.
+    virtual void EndParagraph(const ParaState& p, bool breakBefore, int list, const Group& mark, bool newBlock) = 0;
+
+    // A table of one row of cols cells at the current place, its first cell
+    // current. Returns whether it took the page break that was pending.
+    virtual bool BeginTable(int cols, const std::vector<int>& cellx, bool pendingBreak) = 0;
+    // A row of empty cells after the last, its first cell current.
+    virtual void AppendRow(int row) = 0;
+    // A cell at the end of every row.
+    virtual void AppendColumn() = 0;
+    // Content goes on at the end of that cell.
+    virtual void EnterCell(int row, int cell) = 0;
+    // Content goes on after the table.
+    virtual void LeaveTable() = 0;
+};
+
 // Deeper groups are read in their parent's state: keeps memory bounded.
 constexpr size_t kMaxDepth = 2000;
 
 class Parser {
 public:
-    Parser(std::u16string_view s, QTextDocument& doc, RtfEnd end) : s_(s), doc_(doc), cur_(&doc), end_(end) {}
+    Parser(std::u16string_view s, RtfEnd end) : s_(s), end_(end) {}
 
-    RtfReadResult Run();
+    const Styles& Header() const { return styles_; }
+    RtfReadResult Run(Sink& sink);
 
 private:
     Group& G() { return stack_.back(); }
@@ -82,23 +126,17 @@ private:
     void BeginContent();
     void FinishParagraph(bool newBlock);
     void LeaveTable();
-    void SyncFrames();
     void EndCell();
     void EndRow();
     void InsertPicture();
     void CommitFont();
     void CommitColor();
 
-    QTextCharFormat CharFormat(const Group& g) const;
     QString Decode(int byte) const;
-    QTextBlockFormat BlockFormat(const ParaState& p) const;
-    QString FontFace(int font) const;
 
     std::u16string_view s_;
     size_t i_ = 0;
-    QTextDocument& doc_;
-    QTextCursor cur_;
-    QTextCursor edit_; // holds the one edit of the whole text
+    Sink* sink_ = nullptr;
     std::vector<Group> stack_;
     size_t overflow_ = 0;
     bool groupStart_ = false;
@@ -117,19 +155,18 @@ private:
 
     // tables
     std::vector<int> cellx_;
-    QTextTable* table_ = nullptr;
+    bool inTable_ = false;
+    int columns_ = 0;
     int row_ = 0, cell_ = 0;
     bool rowPending_ = false;
     bool cellPending_ = false;
 
     // tables of the header
-    int deff_ = 0;
+    Styles styles_;
     int ansicpg_ = 1252;
-    std::map<int, QString> fonts_;
     std::map<int, int> fontPages_;
     int fontNum_ = 0;
     QString fontName_;
-    std::vector<QColor> colors_{QColor()};
     bool colorsStarted_ = false;
     int red_ = -1, green_ = -1, blue_ = -1;
 
@@ -139,7 +176,6 @@ private:
     QString fieldInst_;
     QString fieldHref_;
     int pnKind_ = 0;
-    int pictures_ = 0;
 };
 
 // Lengths beyond 22 inches are damage, and would make the layout page on
@@ -249,7 +285,7 @@ QString HyperlinkTarget(const QString& inst)
     return anchor.isEmpty() ? url : anchor + url;
 }
 
-RtfReadResult Parser::Run()
+RtfReadResult Parser::Run(Sink& sink)
 {
     size_t start = 0;
     while (start < s_.size() && (s_[start] == ' ' || s_[start] == '\r' || s_[start] == '\n' || s_[start] == '\t'))
@@ -258,16 +294,8 @@ RtfReadResult Parser::Run()
     if (s_.substr(start, kMagic.size()) != kMagic)
         return {false, QStringLiteral("The text is not RTF (it does not begin with {\\rtf).")};
 
-    doc_.clear();
-    // Reading is not something to undo.
-    const bool undo = doc_.isUndoRedoEnabled();
-    doc_.setUndoRedoEnabled(false);
-    cur_ = QTextCursor(&doc_);
-    // One edit for the whole text: the document tells its layout of the
-    // change once, at the end, instead of once a paragraph (which lays the
-    // text out again and again), and cursors skip their bookkeeping.
-    edit_ = QTextCursor(&doc_);
-    edit_.beginEditBlock();
+    sink_ = &sink;
+    sink.Begin();
     stack_.push_back(Group{});
     i_ = start;
     while (i_ < s_.size() && !done_) {
@@ -314,15 +342,14 @@ RtfReadResult Parser::Run()
     // Missing closing braces: close what is open.
     const bool ended = done_;
     while (stack_.size() > 1) CloseGroup();
-    edit_.endEditBlock();
-    doc_.setUndoRedoEnabled(undo);
+    sink.End();
     // Text cut before anything was read is a damaged file, not an empty text.
-    if (!ended && doc_.isEmpty())
+    if (!ended && sink.IsEmpty())
         return {false, QStringLiteral("The RTF text is truncated: it ends before any of its text.")};
     // Every writer of files closes the outermost group: a file that does not
     // was cut, and what it holds is part of a text.
     if (!ended && end_ == RtfEnd::MustClose) {
-        doc_.clear();
+        sink.Clear();
         return {false, QStringLiteral("The RTF text is truncated: it ends before its last group is closed.")};
     }
     return {true, {}};
@@ -550,7 +577,7 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
                 destDepth_ = stack_.size();
                 break;
             case Dest::ColorTable:
-                colors_.assign(1, QColor());
+                styles_.colors.assign(1, QColor());
                 colorsStarted_ = false;
                 break;
             case Dest::Pict:
@@ -801,7 +828,7 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         return;
     }
     if (w == u"deff") {
-        deff_ = p;
+        styles_.deff = p;
         return;
     }
     if (w == u"ansicpg") {
@@ -852,16 +879,16 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
 void Parser::CommitFont()
 {
     QString name = fontName_.trimmed();
-    if (!name.isEmpty()) fonts_[fontNum_] = name;
+    if (!name.isEmpty()) styles_.fonts[fontNum_] = name;
     fontName_.clear();
 }
 
 void Parser::CommitColor()
 {
     if (red_ < 0 && green_ < 0 && blue_ < 0) {
-        if (colorsStarted_) colors_.push_back(QColor()); // an automatic entry
+        if (colorsStarted_) styles_.colors.push_back(QColor()); // an automatic entry
     } else {
-        colors_.push_back(QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
+        styles_.colors.push_back(QColor(std::max(red_, 0), std::max(green_, 0), std::max(blue_, 0)));
     }
     colorsStarted_ = true;
     red_ = green_ = blue_ = -1;
@@ -870,52 +897,16 @@ void Parser::CommitColor()
 // A byte of text in the code page of the current font, else the text's own.
 QString Parser::Decode(int byte) const
 {
-    int font = stack_.back().chr.font < 0 ? deff_ : stack_.back().chr.font;
+    int font = stack_.back().chr.font < 0 ? styles_.deff : stack_.back().chr.font;
     auto it = fontPages_.find(font);
     return CodePage(it != fontPages_.end() ? it->second : ansicpg_)[byte & 0xFF];
 }
 
-QString Parser::FontFace(int font) const
+QString Styles::FontFace(int font) const
 {
-    auto it = fonts_.find(font < 0 ? deff_ : font);
-    if (it == fonts_.end()) it = fonts_.find(deff_);
-    return it == fonts_.end() ? QString() : it->second;
-}
-
-QTextCharFormat Parser::CharFormat(const Group& g) const
-{
-    QTextCharFormat f;
-    const CharState& c = g.chr;
-    QString face = FontFace(c.font);
-    if (!face.isEmpty()) f.setFontFamilies({face});
-    f.setFontPointSize(c.sizeHalf / 2.0);
-    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(c.italic);
-    f.setFontUnderline(c.underline);
-    f.setFontStrikeOut(c.strike);
-    if (c.fg > 0 && c.fg < static_cast<int>(colors_.size()) && colors_[c.fg].isValid()) f.setForeground(colors_[c.fg]);
-    if (c.bg > 0 && c.bg < static_cast<int>(colors_.size()) && colors_[c.bg].isValid()) f.setBackground(colors_[c.bg]);
-    if (c.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    if (!g.href.isEmpty()) {
-        f.setAnchor(true);
-        f.setAnchorHref(g.href);
-    }
-    return f;
-}
-
-QTextBlockFormat Parser::BlockFormat(const ParaState& p) const
-{
-    QTextBlockFormat f;
-    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
-    f.setAlignment(kAlign[p.align]);
-    f.setLeftMargin(TwipsToPx(p.li));
-    f.setRightMargin(TwipsToPx(p.ri));
-    f.setTextIndent(TwipsToPx(p.fi));
-    f.setTopMargin(TwipsToPx(p.sb));
-    f.setBottomMargin(TwipsToPx(p.sa));
-    if (!p.tabs.empty()) f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
-    return f;
+    auto it = fonts.find(font < 0 ? deff : font);
+    if (it == fonts.end()) it = fonts.find(deff);
+    return it == fonts.end() ? QString() : it->second;
 }
 
 void Parser::Emit(const QString& text)
@@ -933,94 +924,48 @@ void Parser::FlushText()
 {
     if (text_.isEmpty()) return;
     BeginContent();
-    Group g = G();
-    g.chr = textChr_;
-    g.href = textHref_;
-    cur_.insertText(text_, CharFormat(g));
+    sink_->Text(text_, textChr_, textHref_);
     text_.clear();
     paraHasContent_ = true;
 }
 
-// Places the cursor where the next content of the current paragraph belongs:
-// inside or after a table.
+// Takes the content of the current paragraph where it belongs: into a table
+// (begun, grown by a row or a cell) or after one.
 void Parser::BeginContent()
 {
     const ParaState& p = G().para;
     if (p.intbl) {
-        if (!table_) {
-            int cols = std::clamp(static_cast<int>(cellx_.size()), 1, 64);
-            QTextTableFormat tf;
-            tf.setCellPadding(2);
-            tf.setBorder(0);
-            tf.setCellSpacing(0);
-            QList<QTextLength> widths;
-            int left = 0;
-            for (int c = 0; c < cols && c < static_cast<int>(cellx_.size()); ++c) {
-                widths.append(QTextLength(QTextLength::FixedLength, TwipsToPx(std::max(cellx_[c] - left, 15))));
-                left = cellx_[c];
-            }
-            if (static_cast<int>(widths.size()) == cols) tf.setColumnWidthConstraints(widths);
-            // The table replaces an empty paragraph rather than following it.
-            SyncFrames();
-            bool emptyBlock = cur_.block().length() <= 1 && !cur_.currentTable();
-            // A break meant for this paragraph goes to the table itself.
-            QTextBlockFormat here = cur_.blockFormat();
-            if (emptyBlock && (pendingBreak_ || (here.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))) {
-                tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                here.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-                cur_.setBlockFormat(here);
-                pendingBreak_ = false;
-            }
-            table_ = cur_.insertTable(1, cols, tf);
-            SyncFrames();
-            if (emptyBlock) {
-                // Joined to the paragraph before it, but only where no
-                // frame lies between the two.
-                QTextCursor c(table_->firstCursorPosition());
-                c.movePosition(QTextCursor::PreviousBlock);
-                QTextBlock empty = c.block(), prev = empty.previous();
-                if (empty.length() <= 1 && !c.currentTable() && prev.isValid() &&
-                    prev.position() + prev.length() == empty.position() &&
-                    QTextCursor(prev).currentFrame() == doc_.rootFrame()) {
-                    c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-                    c.removeSelectedText();
-                }
-            }
+        if (!inTable_) {
+            columns_ = std::clamp(static_cast<int>(cellx_.size()), 1, 64);
+            if (sink_->BeginTable(columns_, cellx_, pendingBreak_)) pendingBreak_ = false;
+            inTable_ = true;
             row_ = cell_ = 0;
             rowPending_ = false;
-            cur_ = table_->cellAt(0, 0).firstCursorPosition();
         } else if (rowPending_) {
-            table_->appendRows(1);
             ++row_;
+            sink_->AppendRow(row_);
             cell_ = 0;
             rowPending_ = cellPending_ = false;
-            cur_ = table_->cellAt(row_, 0).firstCursorPosition();
         } else if (cellPending_) {
             cellPending_ = false;
-            if (cell_ >= table_->columns()) {
-                if (table_->columns() < 64) table_->appendColumns(1);
-                cell_ = table_->columns() - 1;
+            if (cell_ >= columns_) {
+                if (columns_ < 64) {
+                    sink_->AppendColumn();
+                    ++columns_;
+                }
+                cell_ = columns_ - 1;
             }
-            cur_ = table_->cellAt(row_, cell_).lastCursorPosition();
+            sink_->EnterCell(row_, cell_);
         }
-    } else if (table_) {
+    } else if (inTable_) {
         LeaveTable();
     }
 }
 
-// Inside an edit the document finds its frames again only when the edit
-// ends: end it and go on in a new one before asking where a frame is.
-void Parser::SyncFrames()
-{
-    edit_.endEditBlock();
-    edit_.beginEditBlock();
-}
-
 void Parser::LeaveTable()
 {
-    cur_ = table_->lastCursorPosition();
-    cur_.movePosition(QTextCursor::NextBlock);
-    table_ = nullptr;
+    sink_->LeaveTable();
+    inTable_ = false;
     rowPending_ = cellPending_ = false;
 }
 
@@ -1028,46 +973,26 @@ void Parser::FinishParagraph(bool newBlock)
 {
     FlushText();
     BeginContent();
-    const ParaState& p = G().para;
-    QTextBlockFormat bf = BlockFormat(p);
     // No page break inside a table cell (Qt's table layout fails on one); it
     // waits for the first paragraph after the table.
-    if (pendingBreak_ && !table_) {
-        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        pendingBreak_ = false;
-    }
-    cur_.setBlockFormat(bf);
-    // An empty paragraph keeps the size of its mark.
-    if (cur_.block().length() <= 1) cur_.setBlockCharFormat(CharFormat(G()));
-    int list = p.list ? p.list : stickyList_;
-    if (list) {
-        QTextListFormat::Style style = list == 1 ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
-        QTextBlock prev = cur_.block().previous();
-        QTextList* l = prev.isValid() ? prev.textList() : nullptr;
-        if (l && l->format().style() == style)
-            l->add(cur_.block());
-        else {
-            QTextListFormat lf;
-            lf.setStyle(style);
-            lf.setIndent(1);
-            cur_.createList(lf);
-        }
-    }
+    const bool breakBefore = pendingBreak_ && !inTable_;
+    if (breakBefore) pendingBreak_ = false;
+    const ParaState& p = G().para;
+    sink_->EndParagraph(p, breakBefore, p.list ? p.list : stickyList_, G(), newBlock);
     stickyList_ = 0;
     paraHasContent_ = false;
-    if (newBlock) cur_.insertBlock();
 }
 
 void Parser::EndCell()
 {
     FlushText();
-    if (!table_) {
+    if (!inTable_) {
         // \cell without a table: treat the text so far as one cell.
         G().para.intbl = true;
         BeginContent();
     }
     FinishParagraph(false);
-    if (!table_) return;
+    if (!inTable_) return;
     // The next cell is entered only when content arrives for it.
     ++cell_;
     cellPending_ = true;
@@ -1076,7 +1001,7 @@ void Parser::EndCell()
 void Parser::EndRow()
 {
     FlushText();
-    if (!table_) return;
+    if (!inTable_) return;
     rowPending_ = true;
     cellPending_ = false;
     cell_ = 0;
@@ -1086,33 +1011,372 @@ void Parser::InsertPicture()
 {
     FlushText();
     BeginContent();
-    QImage image = pict_.Decode();
-    QSizeF size = pict_.DisplaySizePx(image);
-    if (image.isNull()) image = PlaceholderImage(size);
-    QUrl name(QStringLiteral("rtfpict:%1").arg(++pictures_));
-    doc_.addResource(QTextDocument::ImageResource, name, image);
-    QTextImageFormat f;
-    f.merge(CharFormat(G()));
-    f.setName(name.toString());
-    f.setWidth(size.width());
-    f.setHeight(size.height());
-    cur_.insertImage(f);
+    sink_->Picture(pict_, G());
     paraHasContent_ = true;
 }
+
+QTextBlockFormat BlockFormat(const ParaState& p)
+{
+    QTextBlockFormat f;
+    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    f.setAlignment(kAlign[p.align]);
+    f.setLeftMargin(TwipsToPx(p.li));
+    f.setRightMargin(TwipsToPx(p.ri));
+    f.setTextIndent(TwipsToPx(p.fi));
+    f.setTopMargin(TwipsToPx(p.sb));
+    f.setBottomMargin(TwipsToPx(p.sa));
+    if (!p.tabs.empty()) f.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+    return f;
+}
+
+// Writes into a QTextDocument through a cursor, as one edit with undo off.
+class DocumentSink : public Sink {
+public:
+    DocumentSink(QTextDocument& doc, const Styles& styles) : doc_(doc), styles_(styles), cur_(&doc) {}
+
+    void Begin() override
+    {
+        doc_.clear();
+        // Reading is not something to undo.
+        undo_ = doc_.isUndoRedoEnabled();
+        doc_.setUndoRedoEnabled(false);
+        cur_ = QTextCursor(&doc_);
+        // One edit for the whole text: the document tells its layout of the
+        // change once, at the end, instead of once a paragraph (which lays
+        // the text out again and again), and cursors skip their bookkeeping.
+        edit_ = QTextCursor(&doc_);
+        edit_.beginEditBlock();
+    }
+    void End() override
+    {
+        edit_.endEditBlock();
+        doc_.setUndoRedoEnabled(undo_);
+    }
+    void Clear() override { doc_.clear(); }
+    bool IsEmpty() const override { return doc_.isEmpty(); }
+
+    void Text(const QString& text, const CharState& chr, const QString& href) override
+    {
+        cur_.insertText(text, CharFormat(chr, href));
+    }
+
+    void Picture(const PictureData& pict, const Group& g) override
+    {
+        QImage image = pict.Decode();
+        QSizeF size = pict.DisplaySizePx(image);
+        if (image.isNull()) image = PlaceholderImage(size);
+        QUrl name(QStringLiteral("rtfpict:%1").arg(++pictures_));
+        doc_.addResource(QTextDocument::ImageResource, name, image);
+        QTextImageFormat f;
+        f.merge(CharFormat(g.chr, g.href));
+        f.setName(name.toString());
+        f.setWidth(size.width());
+        f.setHeight(size.height());
+        cur_.insertImage(f);
+    }
+
+    void EndParagraph(const ParaState& p, bool breakBefore, int list, const Group& mark, bool newBlock) override
+    {
+        QTextBlockFormat bf = BlockFormat(p);
+        if (breakBefore) bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cur_.setBlockFormat(bf);
+        // Found once: every walk to a block costs a logarithm of the document.
+        const QTextBlock block = cur_.block();
+        // An empty paragraph keeps the size of its mark.
+        if (block.length() <= 1) cur_.setBlockCharFormat(CharFormat(mark.chr, mark.href));
+        if (list) {
+            QTextListFormat::Style style = list == 1 ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
+            QTextBlock prev = block.previous();
+            QTextList* l = prev.isValid() ? prev.textList() : nullptr;
+            if (l && l->format().style() == style)
+                l->add(block);
+            else {
+                QTextListFormat lf;
+                lf.setStyle(style);
+                lf.setIndent(1);
+                cur_.createList(lf);
+            }
+        }
+        // The next paragraph begins in this one's format, list included.
+        if (newBlock) cur_.insertBlock(block.blockFormat());
+    }
+
+    bool BeginTable(int cols, const std::vector<int>& cellx, bool pendingBreak) override
+    {
+        QTextTableFormat tf;
+        tf.setCellPadding(2);
+        tf.setBorder(0);
+        tf.setCellSpacing(0);
+        QList<QTextLength> widths;
+        int left = 0;
+        for (int c = 0; c < cols && c < static_cast<int>(cellx.size()); ++c) {
+            widths.append(QTextLength(QTextLength::FixedLength, TwipsToPx(std::max(cellx[c] - left, 15))));
+            left = cellx[c];
+        }
+        if (static_cast<int>(widths.size()) == cols) tf.setColumnWidthConstraints(widths);
+        // The table replaces an empty paragraph rather than following it.
+        SyncFrames();
+        bool emptyBlock = cur_.block().length() <= 1 && !cur_.currentTable();
+        // A break meant for this paragraph goes to the table itself.
+        bool tookBreak = false;
+        QTextBlockFormat here = cur_.blockFormat();
+        if (emptyBlock && (pendingBreak || (here.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))) {
+            tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            here.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            cur_.setBlockFormat(here);
+            tookBreak = true;
+        }
+        table_ = cur_.insertTable(1, cols, tf);
+        SyncFrames();
+        if (emptyBlock) {
+            // Joined to the paragraph before it, but only where no frame
+            // lies between the two.
+            QTextCursor c(table_->firstCursorPosition());
+            c.movePosition(QTextCursor::PreviousBlock);
+            QTextBlock empty = c.block(), prev = empty.previous();
+            if (empty.length() <= 1 && !c.currentTable() && prev.isValid() &&
+                prev.position() + prev.length() == empty.position() &&
+                QTextCursor(prev).currentFrame() == doc_.rootFrame()) {
+                c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
+        }
+        cur_ = table_->cellAt(0, 0).firstCursorPosition();
+        return tookBreak;
+    }
+    void AppendRow(int row) override
+    {
+        table_->appendRows(1);
+        cur_ = table_->cellAt(row, 0).firstCursorPosition();
+    }
+    void AppendColumn() override { table_->appendColumns(1); }
+    void EnterCell(int row, int cell) override { cur_ = table_->cellAt(row, cell).lastCursorPosition(); }
+    void LeaveTable() override
+    {
+        cur_ = table_->lastCursorPosition();
+        cur_.movePosition(QTextCursor::NextBlock);
+        table_ = nullptr;
+    }
+
+private:
+    // Inside an edit the document finds its frames again only when the edit
+    // ends: end it and go on in a new one before asking where a frame is.
+    void SyncFrames()
+    {
+        edit_.endEditBlock();
+        edit_.beginEditBlock();
+    }
+
+    QTextCharFormat CharFormat(const CharState& c, const QString& href) const
+    {
+        QTextCharFormat f;
+        QString face = styles_.FontFace(c.font);
+        if (!face.isEmpty()) f.setFontFamilies({face});
+        f.setFontPointSize(c.sizeHalf / 2.0);
+        f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(c.italic);
+        f.setFontUnderline(c.underline);
+        f.setFontStrikeOut(c.strike);
+        const std::vector<QColor>& colors = styles_.colors;
+        if (c.fg > 0 && c.fg < static_cast<int>(colors.size()) && colors[c.fg].isValid()) f.setForeground(colors[c.fg]);
+        if (c.bg > 0 && c.bg < static_cast<int>(colors.size()) && colors[c.bg].isValid()) f.setBackground(colors[c.bg]);
+        if (c.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        if (c.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        if (!href.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(href);
+        }
+        return f;
+    }
+
+    QTextDocument& doc_;
+    const Styles& styles_;
+    QTextCursor cur_;
+    QTextCursor edit_; // holds the one edit of the whole text
+    bool undo_ = false;
+    QTextTable* table_ = nullptr;
+    int pictures_ = 0;
+};
+
+// The text alone, as PlainText gives it of the document the same RTF makes
+// (paragraphs, line breaks and table cells on lines of their own, no
+// pictures), written straight into a string: its work grows with the text,
+// where a document's grows with the logarithm of its size a paragraph.
+class TextSink : public Sink {
+public:
+    explicit TextSink(QString& out) : out_(out) {}
+
+    void Begin() override { Clear(); }
+    void End() override
+    {
+        if (inTable_) LeaveTable();
+    }
+    void Clear() override
+    {
+        out_.clear();
+        any_ = false;
+        blockEmpty_ = true;
+        before_ = Before::Nothing;
+        inTable_ = false;
+        cells_.clear();
+    }
+    bool IsEmpty() const override { return !any_; }
+
+    void Text(const QString& text, const CharState&, const QString&) override
+    {
+        QString& to = Here();
+        any_ = true;
+        // A document makes a paragraph of every line end inside a run (a
+        // CR LF pair is one), and its plain text shows line separators as
+        // line ends, no-break spaces as spaces and no object characters.
+        const qsizetype n = text.size();
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = text[k].unicode();
+            if (!IsSpecial(c)) continue;
+            if (k > from) {
+                to.append(QStringView(text).mid(from, k - from));
+                blockEmpty_ = false;
+            }
+            from = k + 1;
+            switch (c) {
+            case u'\r':
+                if (k + 1 < n && text[k + 1] == u'\n') from = ++k + 1;
+                NewBlock(to);
+                break;
+            case u'\n':
+            case 0x2029:
+            case 0xFDD0:
+            case 0xFDD1: NewBlock(to); break;
+            case 0x2028:
+                to += u'\n';
+                blockEmpty_ = false;
+                break;
+            case 0x00A0:
+                to += u' ';
+                blockEmpty_ = false;
+                break;
+            default: blockEmpty_ = false; break; // the object character
+            }
+        }
+        if (from < n) {
+            to.append(QStringView(text).mid(from));
+            blockEmpty_ = false;
+        }
+    }
+
+    void Picture(const PictureData&, const Group&) override
+    {
+        any_ = true;
+        blockEmpty_ = false;
+    }
+
+    void EndParagraph(const ParaState&, bool, int, const Group&, bool newBlock) override
+    {
+        if (!newBlock) return;
+        any_ = true;
+        NewBlock(Here());
+    }
+
+    bool BeginTable(int cols, const std::vector<int>&, bool) override
+    {
+        // The table takes the place of an empty paragraph after another one
+        // (not after a table): the end of that other one goes.
+        if (blockEmpty_ && before_ == Before::Paragraph) out_.chop(1);
+        any_ = true;
+        inTable_ = true;
+        cells_.assign(1, std::vector<QString>(static_cast<size_t>(cols)));
+        row_ = cell_ = 0;
+        return false; // page breaks are no text
+    }
+    void AppendRow(int row) override
+    {
+        cells_.emplace_back(cells_.front().size());
+        row_ = row;
+        cell_ = 0;
+    }
+    void AppendColumn() override
+    {
+        for (auto& r : cells_) r.emplace_back();
+    }
+    void EnterCell(int row, int cell) override
+    {
+        row_ = row;
+        cell_ = cell;
+    }
+    // Every cell begins a line, and the table's end ends one.
+    void LeaveTable() override
+    {
+        for (const auto& r : cells_)
+            for (const QString& c : r) {
+                out_ += u'\n';
+                out_ += c;
+            }
+        out_ += u'\n';
+        cells_.clear();
+        inTable_ = false;
+        before_ = Before::Table;
+        blockEmpty_ = true;
+    }
+
+private:
+    enum class Before { Nothing, Paragraph, Table }; // what the current paragraph follows
+
+    static bool IsSpecial(char16_t c)
+    {
+        return c == u'\r' || c == u'\n' || c == 0x2029 || c == 0x2028 || c == 0x00A0 || c == 0xFDD0 || c == 0xFDD1 ||
+               c == 0xFFFC;
+    }
+    QString& Here() { return inTable_ ? cells_[static_cast<size_t>(row_)][static_cast<size_t>(cell_)] : out_; }
+    void NewBlock(QString& to)
+    {
+        to += u'\n';
+        blockEmpty_ = true;
+        if (!inTable_) before_ = Before::Paragraph;
+    }
+
+    QString& out_;
+    bool any_ = false;
+    bool blockEmpty_ = true;
+    Before before_ = Before::Nothing;
+    bool inTable_ = false;
+    std::vector<std::vector<QString>> cells_;
+    int row_ = 0, cell_ = 0;
+};
 
 } // namespace
 
 RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc, RtfEnd end)
 {
-    Parser p(text, doc, end);
-    return p.Run();
+    Parser p(text, end);
+    DocumentSink sink(doc, p.Header());
+    return p.Run(sink);
+}
+
+RtfReadResult ReadRtfText(std::u16string_view text, QString& plain, RtfEnd end)
+{
+    Parser p(text, end);
+    TextSink sink(plain);
+    RtfReadResult r = p.Run(sink);
+    if (!r.ok) plain.clear();
+    return r;
+}
+
+std::u16string RtfFromBytes(std::string_view bytes)
+{
+    std::u16string wide(bytes.size(), u'\0');
+    for (size_t k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
+    return wide;
 }
 
 RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc)
 {
-    std::u16string wide(bytes.size(), u'\0');
-    for (size_t k = 0; k < bytes.size(); ++k) wide[k] = static_cast<unsigned char>(bytes[k]);
-    return ReadRtf(wide, doc, RtfEnd::MustClose);
+    return ReadRtf(RtfFromBytes(bytes), doc, RtfEnd::MustClose);
+}
+
+RtfReadResult ReadRtfBytesText(std::string_view bytes, QString& plain)
+{
+    return ReadRtfText(RtfFromBytes(bytes), plain, RtfEnd::MustClose);
 }
 
 QString PlainText(const QTextDocument& doc)

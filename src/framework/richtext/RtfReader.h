@@ -1,6 +1,7 @@
 #pragma once
-// Reads RTF into a QTextDocument: the subset that the rich-edit control of
-// the original platform wrote and that the program's own builders write.
+// Reads RTF into a QTextDocument, or into its plain text alone: the subset
+// that the rich-edit control of the original platform wrote and that the
+// program's own builders write.
 #include <QString>
 
 #include <string>
@@ -27,8 +28,17 @@ enum class RtfEnd { MayStayOpen, MustClose };
 // a text refused as truncated leaves the document empty.
 // The text is read as one edit: a document with a layout is laid out once.
 RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc, RtfEnd end = RtfEnd::MayStayOpen);
+// The bytes of an RTF file as stored RTF, a byte a character.
+std::u16string RtfFromBytes(std::string_view bytes);
 // The bytes of an RTF file: its outermost group must be closed.
 RtfReadResult ReadRtfBytes(std::string_view bytes, QTextDocument& doc);
+
+// The text alone, as PlainText gives it of the document that ReadRtf or
+// ReadRtfBytes makes of the same RTF (and with the same results), without
+// building a document: time and memory grow with the text. plain is empty
+// when the text is refused.
+RtfReadResult ReadRtfText(std::u16string_view text, QString& plain, RtfEnd end = RtfEnd::MayStayOpen);
+RtfReadResult ReadRtfBytesText(std::string_view bytes, QString& plain);
 
 // The document's text with paragraphs and table cells on lines of their own
 // and without picture placeholders.
