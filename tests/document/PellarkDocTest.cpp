@@ -158,7 +158,7 @@ TEST(Document, AnOlderFileChangesOnlyByItsLoadSteps)
         {"no document page offset before 9.42", below("9.42"),
          [&](CPellarkDoc& d) { d.m_settings.m_pageSettings.m_documentPageOffset = page.m_documentPageOffset; }},
         {"no system text up to 9.51", atMost("9.51"),
-         [&](CPellarkDoc& d) { d.GetCurrentSection()->GetAt(0)->m_text.m_text = system.m_text.m_text; }},
+         [&](CPellarkDoc& d) { d.GetCurrentSection()->GetAt(0)->Text().m_text = system.Text().m_text; }},
         {"no bottom margin, bar number word or facsimile switch before 9.6.5.7", below("9.6.5.7"),
          [&](CPellarkDoc& d) {
              CPageDlg& p = d.m_settings.m_pageSettings;

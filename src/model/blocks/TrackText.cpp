@@ -3,6 +3,9 @@
 #include "framework/core/Version.h"
 #include "framework/core/WebPictures.h"
 
+#include <algorithm>
+#include <iterator>
+
 IMPLEMENT_SERIAL(CTrackText, CObject, 0)
 IMPLEMENT_SERIAL(CRTFTrackText, CTrackText, 0)
 IMPLEMENT_SERIAL(DIBornament, CTrackText, 0)
@@ -33,6 +36,14 @@ CTrackText::CTrackText()
 {
     m_font.m_lf.lfWeight = 400;
     m_font.m_color = 0;
+}
+
+bool CTrackText::IsSameAs(const CTrackText& o) const
+{
+    return m_alignment == o.m_alignment && m_font.IsSameAs(o.m_font) && m_measured == o.m_measured &&
+           m_text == o.m_text && m_scale == o.m_scale && m_flags == o.m_flags && m_offset == o.m_offset &&
+           m_origin == o.m_origin && m_position == o.m_position && m_tracker == o.m_tracker &&
+           m_lastScale == o.m_lastScale;
 }
 
 int CTrackText::CopyFrom(const CTrackText& s)
@@ -94,6 +105,15 @@ void CRTFTrackText::Serialize(CArchive& ar)
 DIBornament::DIBornament()
 {
     m_position = CPoint(50, 50);
+}
+
+bool DIBornament::IsSameAs(const DIBornament& o) const
+{
+    return CTrackText::IsSameAs(o) && m_pictureRect == o.m_pictureRect &&
+           std::equal(std::begin(m_settings), std::end(m_settings), std::begin(o.m_settings)) &&
+           m_fileName == o.m_fileName && m_pictureScale == o.m_pictureScale &&
+           m_captionPosition == o.m_captionPosition && m_loaded == o.m_loaded && m_pictureWidth == o.m_pictureWidth &&
+           m_pictureHeight == o.m_pictureHeight && !m_bitmap && !o.m_bitmap && m_bitmapPath == o.m_bitmapPath;
 }
 
 void DIBornament::Serialize(CArchive& ar)

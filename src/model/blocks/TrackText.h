@@ -36,6 +36,8 @@ public:
     // Text, font, offset, origin, position and alignment; flags, scale and
     // tracker stay.
     int CopyFrom(const CTrackText& source);
+    // Every member alike, those that are not stored too.
+    bool IsSameAs(const CTrackText& other) const;
     // Appends s (leading blanks trimmed) joined by " -- "; nothing when s is
     // the current text.
     void AppendLine(const CString& s);
@@ -81,6 +83,10 @@ class CRTFTrackText : public CTrackText {
 public:
     CRTFTrackText() = default;
     void Serialize(CArchive& ar) override;
+    bool IsSameAs(const CRTFTrackText& other) const
+    {
+        return CTrackText::IsSameAs(other) && m_blockRect == other.m_blockRect;
+    }
 
     // --- Drawing (view/pages) ---------------------------------------------
     void SetRectFromPoint(int x, int y, int width, int height);
@@ -100,6 +106,8 @@ class DIBornament : public CTrackText {
 public:
     DIBornament();
     void Serialize(CArchive& ar) override;
+    // Every member alike; a picture that holds a decoded bitmap is like no other.
+    bool IsSameAs(const DIBornament& other) const;
 
     // --- Drawing (view/pages) ---------------------------------------------
     // Decodes the file; false when it cannot be read or decoded.

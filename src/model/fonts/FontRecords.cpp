@@ -5,7 +5,9 @@
 #include "framework/xmlwriter/XMLWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 IMPLEMENT_SERIAL(dfLogFont, CObject, 0)
@@ -74,6 +76,24 @@ void SerializeLogFont(CArchive& ar, LOGFONTW& lf)
 // ---- dfLogFont ----------------------------------------------------------------
 
 dfLogFont::dfLogFont() : m_lf(DefaultTextLogFont()) {}
+
+bool dfLogFont::IsSameAs(const dfLogFont& o) const
+{
+    const LOGFONTW& a = m_lf;
+    const LOGFONTW& b = o.m_lf;
+    const bool sameLogFont = a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+                             a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight &&
+                             a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline &&
+                             a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+                             a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+                             a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+                             std::equal(std::begin(a.lfFaceName), std::end(a.lfFaceName), std::begin(b.lfFaceName));
+    // Sizes and zoom as bits: a zoom that is not a number is alike only to itself.
+    return sameLogFont && std::equal(std::begin(m_block1), std::end(m_block1), std::begin(o.m_block1)) &&
+           m_color == o.m_color && m_sizeAdjust == o.m_sizeAdjust &&
+           std::bit_cast<std::uint32_t>(m_zoom) == std::bit_cast<std::uint32_t>(o.m_zoom) && m_size == o.m_size &&
+           m_afterSize == o.m_afterSize && std::equal(std::begin(m_block2), std::end(m_block2), std::begin(o.m_block2));
+}
 
 void dfLogFont::SetDefault()
 {

@@ -82,6 +82,8 @@ public:
     XMLFontInfo GetXmlFontInfo() const;
 
     void Serialize(CArchive& ar) override;
+    // Every member alike, the whole face array too.
+    bool IsSameAs(const dfLogFont& other) const;
 
     // Members in declaration order.
     LONG m_block1[2] = {0, 0};

@@ -186,6 +186,6 @@ void CStaveArray::DeleteAllChords()
 
 bool CStaveArray::HasBlockContent() const
 {
-    return !m_label.IsEmpty() || !m_text.m_text.IsEmpty() || !m_richText.m_text.IsEmpty() ||
-           !m_picture.m_fileName.IsEmpty();
+    return !m_label.IsEmpty() || !Text().m_text.IsEmpty() || !RichText().m_text.IsEmpty() ||
+           !Picture().m_fileName.IsEmpty();
 }

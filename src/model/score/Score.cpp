@@ -99,14 +99,65 @@ void CInstrument::AttachDefinition(CInstrumentDlg* d)
 
 // ---- CStaveArray ----------------------------------------------------------
 
+namespace {
+const CSystemBlocks& DefaultBlocks()
+{
+    static CSystemBlocks blocks; // never changed: stored from, copied
+    return blocks;
+}
+
+// The default blocks as reading their stored form leaves them.
+const CSystemBlocks& ReadDefaultBlocks()
+{
+    static CSystemBlocks blocks = [] {
+        CSystemBlocks b;
+        b.picture.m_captionPosition = 1;
+        b.richText.m_tracker = b.richText.m_blockRect;
+        return b;
+    }();
+    return blocks;
+}
+} // namespace
+
+bool CSystemBlocks::IsSameAs(const CSystemBlocks& o) const
+{
+    return picture.IsSameAs(o.picture) && text.IsSameAs(o.text) && richText.IsSameAs(o.richText);
+}
+
+const CSystemBlocks& CStaveArray::Blocks() const
+{
+    if (m_blocks) return *m_blocks;
+    return m_readBlocks ? ReadDefaultBlocks() : DefaultBlocks();
+}
+
+CSystemBlocks& CStaveArray::OwnBlocks()
+{
+    if (!m_blocks) m_blocks = std::make_unique<CSystemBlocks>(Blocks());
+    return *m_blocks;
+}
+
 void CStaveArray::Serialize(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
     CObjectArray<CInstrument>::Serialize(ar);
     if (!storing && VersionBelow(u"6.59")) return;
-    m_picture.Serialize(ar);
-    if (storing || VersionAbove(u"9.51")) m_text.Serialize(ar);
-    if (storing || VersionAbove(u"9.6.5.7")) m_richText.Serialize(ar);
+    if (storing) {
+        const CSystemBlocks& blocks = Blocks();
+        const_cast<DIBornament&>(blocks.picture).Serialize(ar);
+        const_cast<CTrackText&>(blocks.text).Serialize(ar);
+        const_cast<CRTFTrackText&>(blocks.richText).Serialize(ar);
+    } else {
+        auto blocks = std::make_unique<CSystemBlocks>(Blocks());
+        blocks->picture.Serialize(ar);
+        if (VersionAbove(u"9.51")) blocks->text.Serialize(ar);
+        if (VersionAbove(u"9.6.5.7")) blocks->richText.Serialize(ar);
+        if (blocks->IsSameAs(ReadDefaultBlocks())) {
+            m_blocks.reset();
+            m_readBlocks = true;
+        } else {
+            m_blocks = std::move(blocks);
+        }
+    }
     ar.Value(m_positionWord).Value(m_layoutC2).Value(m_layoutC3).Value(m_skip).Value(m_layoutC1);
     ar.Value(m_rect);
     if (storing || VersionAtLeast(u"7.9")) ar.Value(m_currentPart);

@@ -82,6 +82,17 @@ public:
     CInstrumentDlg* m_definition = nullptr; // not owned
 };
 
+// The blocks a system may carry besides its music: a picture, a text and a
+// rich text. Most systems carry none, so a system holds them apart and makes
+// its own only when one changes.
+struct CSystemBlocks {
+    DIBornament picture;
+    CTrackText text;
+    CRTFTrackText richText;
+    // Every member alike, those that are not stored too.
+    bool IsSameAs(const CSystemBlocks& other) const;
+};
+
 // One system: a line of music.
 class CStaveArray : public CObjectArray<CInstrument> {
     DECLARE_SERIAL(CStaveArray)
@@ -104,15 +115,21 @@ public:
     // Longest part in ticks.
     int GetMaxPartDuration() const;
 
+    // The system's blocks; the changing forms give the system blocks of its own.
+    const DIBornament& Picture() const { return Blocks().picture; }
+    DIBornament& Picture() { return OwnBlocks().picture; }
+    const CTrackText& Text() const { return Blocks().text; }
+    CTrackText& Text() { return OwnBlocks().text; }
+    const CRTFTrackText& RichText() const { return Blocks().richText; }
+    CRTFTrackText& RichText() { return OwnBlocks().richText; }
+    bool HasBlocksOfItsOwn() const { return m_blocks != nullptr; }
+
     int m_systemOption = 0;
     int m_restart = 0;
-    CRTFTrackText m_richText;
     CString m_label;
-    CTrackText m_text;
     int m_skip = 0; // holds no music of its own
     int m_layoutC1 = 0, m_layoutC2 = 0, m_layoutC3 = 0;
     DWORD m_positionWord = 0;
-    DIBornament m_picture;
     int m_drawing[8] = {};
     CUIntArray m_values;
     int m_layoutPair[2] = {4, 4};
@@ -125,6 +142,15 @@ public:
     CKey m_key;
     float m_float = 0.0f;
     CTrackText* m_endText = nullptr; // not owned
+
+private:
+    const CSystemBlocks& Blocks() const;
+    CSystemBlocks& OwnBlocks();
+
+    std::unique_ptr<CSystemBlocks> m_blocks;
+    // Without blocks of its own, a system that was read has those that
+    // reading the default blocks gives, a new one the default blocks.
+    bool m_readBlocks = false;
 };
 
 // One section: systems and the section-wide data.

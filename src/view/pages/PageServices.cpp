@@ -32,11 +32,14 @@ Services& The()
 // number.
 void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, const CRect& rect, int top)
 {
-    if (!system.m_picture.m_fileName.IsEmpty()) {
-        system.m_picture.m_lastScale = page.m_zoom;
-        system.m_picture.DrawScaled(dc, rect.left, top);
+    // Asked through the unchanging forms first: a system without blocks of
+    // its own is given none by being drawn.
+    const CStaveArray& shown = system;
+    if (!shown.Picture().m_fileName.IsEmpty()) {
+        system.Picture().m_lastScale = page.m_zoom;
+        system.Picture().DrawScaled(dc, rect.left, top);
     }
-    if (!system.m_text.IsHidden()) system.m_text.DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
+    if (!shown.Text().IsHidden()) system.Text().DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
         page.DrawBarNumber(dc, space, first, rect.left, top);

@@ -148,7 +148,7 @@ TEST(DeleteBlankSystems, KeepsTheFirstAndSystemsWithContent)
     CSystemArray s;
     Build(s, {"", "a |", "|", "", "", ""});
     s.GetAt(3)->m_skip = 1;
-    s.GetAt(4)->m_text.m_text = "Verse";
+    s.GetAt(4)->Text().m_text = "Verse";
     s.m_currentSystem = 5;
     s.DeleteBlankSystems();
     // A system holding only a bar line is blank.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace fixtures;
@@ -116,7 +118,7 @@ TEST(SectionArchive, GatesOnBothSidesOfTheirLiterals)
         ASSERT_EQ(s.GetSize(), 1);
         EXPECT_EQ(s.m_definitions.GetSize(), 0);
         const CStaveArray& sys = *s.GetSystem(0);
-        EXPECT_EQ(sys.m_picture.m_fileName, c.systemTail ? "p.png" : "");
+        EXPECT_EQ(sys.Picture().m_fileName, c.systemTail ? "p.png" : "");
         EXPECT_EQ(sys.m_layoutC1, c.systemTail ? 3 : 0);
         EXPECT_EQ(sys.m_rect, c.systemTail ? CRect(1, 2, 3, 4) : CRect());
         EXPECT_EQ(s.m_titleBlock.m_text, "Pavan");
@@ -197,6 +199,59 @@ TEST(SectionArchive, SectionWithMusicRoundTrips)
     CSectionArray third;
     LoadInto(third, again, "9.7.5.4");
     EXPECT_EQ(Store(third), again);
+}
+
+// A system keeps its picture, text and rich text apart from its music and
+// only when they differ from those a new system reads back as: any stored
+// value of them, changed, still comes back and is stored again alike.
+TEST(SectionArchive, SystemBlocksComeBackWhateverChanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CStaveArray&)> change;
+        std::function<bool(const CStaveArray&)> isBack;
+    };
+    const Case cases[] = {
+        {"picture file", [](CStaveArray& s) { s.Picture().m_fileName = "p.png"; },
+         [](const CStaveArray& s) { return s.Picture().m_fileName == "p.png"; }},
+        {"picture scale", [](CStaveArray& s) { s.Picture().m_pictureScale = 70; },
+         [](const CStaveArray& s) { return s.Picture().m_pictureScale == 70; }},
+        {"picture setting", [](CStaveArray& s) { s.Picture().m_settings[0] = 0; },
+         [](const CStaveArray& s) { return s.Picture().m_settings[0] == 0; }},
+        {"text flags", [](CStaveArray& s) { s.Text().m_flags = CTrackText::kBorder; },
+         [](const CStaveArray& s) { return s.Text().m_flags == CTrackText::kBorder; }},
+        {"text font size", [](CStaveArray& s) { s.Text().m_font.m_size = 90; },
+         [](const CStaveArray& s) { return s.Text().m_font.m_size == 90; }},
+        {"text face", [](CStaveArray& s) { s.Text().m_font.m_lf.SetFaceName(u"Arial Narrow"); },
+         [](const CStaveArray& s) { return s.Text().m_font.GetFaceName() == u"Arial Narrow"; }},
+        {"rich text offset", [](CStaveArray& s) { s.RichText().m_offset = CPoint(3, -4); },
+         [](const CStaveArray& s) { return s.RichText().m_offset == CPoint(3, -4); }},
+        {"rich text rectangle", [](CStaveArray& s) { s.RichText().m_blockRect = CRect(1, 2, 30, 40); },
+         [](const CStaveArray& s) { return s.RichText().m_blockRect == CRect(1, 2, 30, 40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSystemArray s;
+        c.change(*s.GetSystem(3));
+        const Bytes bytes = Store(s);
+        CSystemArray back;
+        LoadInto(back, bytes, "9.7.5.4");
+        EXPECT_TRUE(c.isBack(*back.GetSystem(3)));
+        EXPECT_FALSE(c.isBack(*back.GetSystem(2)));
+        EXPECT_TRUE(back.GetSystem(3)->HasBlocksOfItsOwn());
+        EXPECT_FALSE(back.GetSystem(2)->HasBlocksOfItsOwn());
+        // Once read, stored the same way every time.
+        const Bytes once = Store(back);
+        CSystemArray again;
+        LoadInto(again, once, "9.7.5.4");
+        EXPECT_FALSE(again.GetSystem(2)->HasBlocksOfItsOwn());
+        EXPECT_EQ(Store(again), once);
+        // A system read without blocks of its own takes a change as any other.
+        c.change(*again.GetSystem(2));
+        CSystemArray third;
+        LoadInto(third, Store(again), "9.7.5.4");
+        EXPECT_TRUE(c.isBack(*third.GetSystem(2)));
+    }
 }
 
 TEST(PartArchive, SecondVoiceFromRelease62)

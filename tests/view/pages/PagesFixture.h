@@ -101,11 +101,11 @@ inline void Build(CPellarkDoc& doc, const fs::path& dir)
     }
     CSystemArray& second = *doc.m_sections.GetAt(1);
     second.m_secondPreface.FormatRtfTitleAndText(CString("Comments"), CString("commentary on the galliard"));
-    second.GetAt(1)->m_text.m_text = "da capo al segno";
+    second.GetAt(1)->Text().m_text = "da capo al segno";
     CSystemArray& third = *doc.m_sections.GetAt(2);
     third.m_facsimiles.AddLink(CString::FromUtf8((dir / "scan2.png").string()));
     third.m_flags |= 1; // a page break after it
-    third.GetAt(0)->m_picture.m_fileName = CString::FromUtf8((dir / "ornament.png").string());
+    third.GetAt(0)->Picture().m_fileName = CString::FromUtf8((dir / "ornament.png").string());
     doc.m_sections.m_current = 0;
 }
 
