@@ -40,6 +40,10 @@ struct Voice {
     std::string id;
     std::string name;
     std::vector<Event> events;
+    // A key field inside the voice holds for this voice only; until then it
+    // reads in the tune's key.
+    bool keyGiven = false;
+    int fifths = 0;
 };
 
 struct Tune {
@@ -135,6 +139,7 @@ private:
     int ReadPitch(const std::string& s, std::size_t& i, bool& ok);
     void AddNotes(std::vector<int> pitches, long ticks);
     void AddBar(WORD flags);
+    int Fifths() { return Current().keyGiven ? Current().fifths : m_tune->fifths; }
 
     std::vector<std::string>& m_warnings;
     std::vector<Tune> m_tunes;
@@ -143,7 +148,6 @@ private:
     int m_line = 0;
     std::size_t m_voice = 0;
     // Per voice state of the line being read.
-    int m_fifths = 0;
     std::map<int, int> m_barAccidentals; // pitch of the natural note -> alteration
     int m_tupletLeft = 0, m_tupletP = 1, m_tupletQ = 1;
     int m_broken = 0; // >0: the next note is shortened by 2^n, <0 lengthened
@@ -152,7 +156,7 @@ private:
 
 Voice& Parser::Current()
 {
-    if (m_tune->voices.empty()) m_tune->voices.push_back(Voice{"1", "", {}});
+    if (m_tune->voices.empty()) m_tune->voices.push_back(Voice{"1", "", {}, false, 0});
     return m_tune->voices[std::min(m_voice, m_tune->voices.size() - 1)];
 }
 
@@ -177,7 +181,7 @@ void Parser::SelectVoice(const std::string& value)
             m_tune->voices[0].id = id;
             it = m_tune->voices.begin();
         } else {
-            m_tune->voices.push_back(Voice{id, "", {}});
+            m_tune->voices.push_back(Voice{id, "", {}, false, 0});
             it = m_tune->voices.end() - 1;
         }
     }
@@ -249,9 +253,11 @@ void Parser::Field(char name, const std::string& raw, bool body)
             m_tune->fifths = fifths;
             m_inBody = true;
         } else if (body) {
-            Current().events.push_back(Event{Event::Key, 0, {}, {}, 0, fifths, 0});
+            Voice& voice = Current();
+            voice.events.push_back(Event{Event::Key, 0, {}, {}, 0, fifths, 0});
+            voice.keyGiven = true;
+            voice.fifths = fifths;
         }
-        m_fifths = fifths;
         return;
     }
     case 'V': SelectVoice(value); return;
@@ -319,7 +325,7 @@ int Parser::ReadPitch(const std::string& s, std::size_t& i, bool& ok)
     else if (auto it = m_barAccidentals.find(base); it != m_barAccidentals.end())
         alter = it->second;
     else
-        alter = KeyAlteration(m_fifths, step);
+        alter = KeyAlteration(Fifths(), step);
     ok = true;
     return base + alter;
 }
@@ -571,7 +577,6 @@ std::vector<Tune> Parser::Parse(const std::string& text)
             m_tune = &m_tunes.back();
             m_inBody = false;
             m_voice = 0;
-            m_fifths = 0;
             m_barAccidentals.clear();
             m_tupletLeft = 0;
             m_broken = 0;

@@ -132,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {"One", "Two"}},
                       TuneCase{"key changes on a line of their own and inside a line keep their slots",
                                "X:1\nM:2/4\nL:1/4\nK:C\nf2 |\nK:D\nf2 | [K:F] B2 | B [K:Db] G |\n",
-                               {"T2/4 77/0:384 |K+2 78/0:384 |K-1 70/0:384 | 70/0:192 K-5 66/0:192"}}),
+                               {"T2/4 77/0:384 |K+2 78/0:384 |K-1 70/0:384 | 70/0:192 K-5 66/0:192"}},
+                      TuneCase{"a key field holds for its own voice: the other voice reads on in its key (the "
+                               "bar lines, key changes included, are those of the first part)",
+                               "X:1\nM:2/4\nL:1/4\nK:C\nV:1\nB2 | [K:F] B2 | B2 |\nV:2\nB,2 | B,2 | [K:D] F2 |\n",
+                               {"T2/4 71/0:384 |K-1 70/0:384 | 70/0:384 / T2/4 59/1:384 |K-1 59/1:384 |K+2 66/0:384"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(AbcImport, NotesAfterAKeyChangeAreSpelledInTheNewKey)
