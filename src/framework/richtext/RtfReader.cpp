@@ -132,7 +132,7 @@ private:
     void CommitFont();
     void CommitColor();
 
-    QString Decode(int byte) const;
+    const QString& Decode(int byte) const;
 
     std::u16string_view s_;
     size_t i_ = 0;
@@ -895,7 +895,7 @@ void Parser::CommitColor()
 }
 
 // A byte of text in the code page of the current font, else the text's own.
-QString Parser::Decode(int byte) const
+const QString& Parser::Decode(int byte) const
 {
     int font = stack_.back().chr.font < 0 ? styles_.deff : stack_.back().chr.font;
     auto it = fontPages_.find(font);
@@ -1204,9 +1204,15 @@ private:
 // where a document's grows with the logarithm of its size a paragraph.
 class TextSink : public Sink {
 public:
-    explicit TextSink(QString& out) : out_(out) {}
+    // expected: the length the text will about have (a reservation of
+    // address space more than of memory, which pages are only when written).
+    TextSink(QString& out, qsizetype expected) : out_(out), expected_(expected) {}
 
-    void Begin() override { Clear(); }
+    void Begin() override
+    {
+        Clear();
+        out_.reserve(expected_);
+    }
     void End() override
     {
         if (inTable_) LeaveTable();
@@ -1336,6 +1342,7 @@ private:
     }
 
     QString& out_;
+    qsizetype expected_;
     bool any_ = false;
     bool blockEmpty_ = true;
     Before before_ = Before::Nothing;
@@ -1356,7 +1363,8 @@ RtfReadResult ReadRtf(std::u16string_view text, QTextDocument& doc, RtfEnd end)
 RtfReadResult ReadRtfText(std::u16string_view text, QString& plain, RtfEnd end)
 {
     Parser p(text, end);
-    TextSink sink(plain);
+    // The text is rarely longer than its RTF.
+    TextSink sink(plain, static_cast<qsizetype>(text.size()));
     RtfReadResult r = p.Run(sink);
     if (!r.ok) plain.clear();
     return r;
