@@ -367,7 +367,7 @@ bool CRichTextEditor::SaveFile(const QString& path) const
 {
     QByteArray bytes;
     if (IsTextPath(path))
-        bytes = m_edit->document()->toPlainText().remove(QChar::ObjectReplacementCharacter).toUtf8();
+        bytes = richtext::PlainText(*m_edit->document()).toUtf8();
     else
         bytes = QByteArray::fromStdString(richtext::WriteRtf(*m_edit->document()));
     QFile f(path);
