@@ -37,13 +37,24 @@ struct Event {
 };
 
 struct Voice {
+    explicit Voice(std::string voiceId) : id(std::move(voiceId)) {}
     std::string id;
     std::string name;
     std::vector<Event> events;
-    // A key field inside the voice holds for this voice only; until then it
-    // reads in the tune's key.
+    // A key, metre or unit length field inside the voice holds for this voice
+    // only; until then it reads in the tune's.
     bool keyGiven = false;
     int fifths = 0;
+    bool metreGiven = false;
+    int numerator = 4, denominator = 4;
+    bool unitGiven = false;
+    int unitNum = 1, unitDen = 8;
+    // Where the voice's music stands when another voice takes over: its next
+    // line goes on from here.
+    std::map<int, int> barAccidentals; // pitch of the natural note -> alteration
+    int tupletLeft = 0, tupletP = 1, tupletQ = 1;
+    int broken = 0; // >0: the next note is shortened by 2^n, <0 lengthened
+    bool tiePending = false;
 };
 
 struct Tune {
@@ -140,6 +151,16 @@ private:
     void AddNotes(std::vector<int> pitches, long ticks);
     void AddBar(WORD flags);
     int Fifths() { return Current().keyGiven ? Current().fifths : m_tune->fifths; }
+    std::pair<int, int> Metre()
+    {
+        const Voice& v = Current();
+        return v.metreGiven ? std::pair(v.numerator, v.denominator) : std::pair(m_tune->numerator, m_tune->denominator);
+    }
+    std::pair<int, int> Unit()
+    {
+        const Voice& v = Current();
+        return v.unitGiven ? std::pair(v.unitNum, v.unitDen) : std::pair(m_tune->unitNum, m_tune->unitDen);
+    }
 
     std::vector<std::string>& m_warnings;
     std::vector<Tune> m_tunes;
@@ -147,16 +168,14 @@ private:
     bool m_inBody = false;
     int m_line = 0;
     std::size_t m_voice = 0;
-    // Per voice state of the line being read.
-    std::map<int, int> m_barAccidentals; // pitch of the natural note -> alteration
-    int m_tupletLeft = 0, m_tupletP = 1, m_tupletQ = 1;
-    int m_broken = 0; // >0: the next note is shortened by 2^n, <0 lengthened
-    bool m_tiePending = false;
+    // Until the body names a voice or has music, its fields hold for the
+    // whole tune as the header's do.
+    bool m_tuneWide = false;
 };
 
 Voice& Parser::Current()
 {
-    if (m_tune->voices.empty()) m_tune->voices.push_back(Voice{"1", "", {}, false, 0});
+    if (m_tune->voices.empty()) m_tune->voices.push_back(Voice("1"));
     return m_tune->voices[std::min(m_voice, m_tune->voices.size() - 1)];
 }
 
@@ -181,15 +200,12 @@ void Parser::SelectVoice(const std::string& value)
             m_tune->voices[0].id = id;
             it = m_tune->voices.begin();
         } else {
-            m_tune->voices.push_back(Voice{id, "", {}, false, 0});
+            m_tune->voices.push_back(Voice(id));
             it = m_tune->voices.end() - 1;
         }
     }
     if (!name.empty()) it->name = name;
     m_voice = static_cast<std::size_t>(it - m_tune->voices.begin());
-    m_barAccidentals.clear();
-    m_tiePending = false;
-    m_broken = 0;
 }
 
 void Parser::Field(char name, const std::string& raw, bool body)
@@ -218,9 +234,13 @@ void Parser::Field(char name, const std::string& raw, bool body)
             Warn("skipped the metre \"" + value + "\"");
             return;
         }
-        if (body)
-            Current().events.push_back(Event{Event::Metre, 0, {}, {}, 0, num, den});
-        else {
+        if (body && !m_tuneWide) {
+            Voice& voice = Current();
+            voice.events.push_back(Event{Event::Metre, 0, {}, {}, 0, num, den});
+            voice.metreGiven = true;
+            voice.numerator = num;
+            voice.denominator = den;
+        } else {
             m_tune->numerator = num;
             m_tune->denominator = den;
         }
@@ -229,9 +249,16 @@ void Parser::Field(char name, const std::string& raw, bool body)
     case 'L': {
         int num = 0, den = 0;
         if (std::sscanf(value.c_str(), "%d/%d", &num, &den) != 2 || num <= 0 || den <= 0) Fail("a unit length of 0");
-        m_tune->unitNum = num;
-        m_tune->unitDen = den;
-        m_tune->unitGiven = true;
+        if (body && !m_tuneWide) {
+            Voice& voice = Current();
+            voice.unitGiven = true;
+            voice.unitNum = num;
+            voice.unitDen = den;
+        } else {
+            m_tune->unitNum = num;
+            m_tune->unitDen = den;
+            m_tune->unitGiven = true;
+        }
         return;
     }
     case 'Q': {
@@ -248,10 +275,10 @@ void Parser::Field(char name, const std::string& raw, bool body)
         bool ok = true;
         const int fifths = FifthsOfKey(value, ok);
         if (!ok) Warn("skipped the key \"" + value + "\"");
-        if (!m_tune->haveKey) {
+        if (!m_tune->haveKey || (body && m_tuneWide)) {
             m_tune->haveKey = true;
             m_tune->fifths = fifths;
-            m_inBody = true;
+            m_inBody = m_tuneWide = true;
         } else if (body) {
             Voice& voice = Current();
             voice.events.push_back(Event{Event::Key, 0, {}, {}, 0, fifths, 0});
@@ -260,7 +287,10 @@ void Parser::Field(char name, const std::string& raw, bool body)
         }
         return;
     }
-    case 'V': SelectVoice(value); return;
+    case 'V':
+        if (body) m_tuneWide = false;
+        SelectVoice(value);
+        return;
     case 'X': return;
     default: Warn(std::string("skipped the field ") + name + ":");
     }
@@ -282,12 +312,14 @@ int Parser::ReadLength(const std::string& s, std::size_t& i, int& num, int& den)
 
 long Parser::Ticks(int num, int den)
 {
-    long long t = static_cast<long long>(kWhole) * m_tune->unitNum * num;
-    long long d = static_cast<long long>(m_tune->unitDen) * den;
-    if (m_tupletLeft > 0) {
-        t *= m_tupletQ;
-        d *= m_tupletP;
-        --m_tupletLeft;
+    const auto [unitNum, unitDen] = Unit();
+    long long t = static_cast<long long>(kWhole) * unitNum * num;
+    long long d = static_cast<long long>(unitDen) * den;
+    Voice& voice = Current();
+    if (voice.tupletLeft > 0) {
+        t *= voice.tupletQ;
+        d *= voice.tupletP;
+        --voice.tupletLeft;
     }
     const long ticks = static_cast<long>((t + d / 2) / d);
     if (ticks <= 0) Fail("a note too short to place");
@@ -320,9 +352,10 @@ int Parser::ReadPitch(const std::string& s, std::size_t& i, bool& ok)
     const int step = steps[std::toupper(static_cast<unsigned char>(c)) - 'A'];
     ++i;
     while (i < s.size() && (s[i] == '\'' || s[i] == ',')) base += s[i++] == '\'' ? 12 : -12;
+    auto& barAccidentals = Current().barAccidentals;
     if (explicitAlter)
-        m_barAccidentals[base] = alter;
-    else if (auto it = m_barAccidentals.find(base); it != m_barAccidentals.end())
+        barAccidentals[base] = alter;
+    else if (auto it = barAccidentals.find(base); it != barAccidentals.end())
         alter = it->second;
     else
         alter = KeyAlteration(Fifths(), step);
@@ -332,8 +365,9 @@ int Parser::ReadPitch(const std::string& s, std::size_t& i, bool& ok)
 
 void Parser::AddNotes(std::vector<int> pitches, long ticks)
 {
-    auto& events = Current().events;
-    if (m_broken != 0) {
+    Voice& voice = Current();
+    auto& events = voice.events;
+    if (voice.broken != 0) {
         // The note before gives or takes what this one takes or gives.
         Event* prev = nullptr;
         for (auto it = events.rbegin(); it != events.rend(); ++it)
@@ -341,10 +375,10 @@ void Parser::AddNotes(std::vector<int> pitches, long ticks)
                 prev = &*it;
                 break;
             }
-        const int n = std::abs(m_broken);
+        const int n = std::abs(voice.broken);
         const long part = ticks >> n;
         if (prev) {
-            if (m_broken > 0) {
+            if (voice.broken > 0) {
                 prev->ticks += ticks - part;
                 ticks = part;
             } else {
@@ -353,14 +387,14 @@ void Parser::AddNotes(std::vector<int> pitches, long ticks)
                 prev->ticks = prevPart;
             }
         }
-        m_broken = 0;
+        voice.broken = 0;
         if (ticks <= 0 || (prev && prev->ticks <= 0)) Fail("a broken rhythm too short to place");
     }
     Event e;
     e.kind = Event::Notes;
     e.ticks = ticks;
     e.tied.assign(pitches.size(), false);
-    if (m_tiePending) {
+    if (voice.tiePending) {
         const Event* prev = nullptr;
         for (auto it = events.rbegin(); it != events.rend(); ++it)
             if (it->kind == Event::Notes) {
@@ -370,7 +404,7 @@ void Parser::AddNotes(std::vector<int> pitches, long ticks)
         for (std::size_t k = 0; k < pitches.size(); ++k)
             e.tied[k] =
                 prev && std::find(prev->pitches.begin(), prev->pitches.end(), pitches[k]) != prev->pitches.end();
-        m_tiePending = false;
+        voice.tiePending = false;
     }
     e.pitches = std::move(pitches);
     events.push_back(std::move(e));
@@ -378,8 +412,9 @@ void Parser::AddNotes(std::vector<int> pitches, long ticks)
 
 void Parser::AddBar(WORD flags)
 {
-    Current().events.push_back(Event{Event::Bar, 0, {}, {}, flags, 0, 0});
-    m_barAccidentals.clear();
+    Voice& voice = Current();
+    voice.events.push_back(Event{Event::Bar, 0, {}, {}, flags, 0, 0});
+    voice.barAccidentals.clear();
 }
 
 void Parser::Body(const std::string& s)
@@ -462,11 +497,13 @@ void Parser::Body(const std::string& s)
                     Warn("skipped a tuplet of " + std::to_string(p) + (q ? ":" + std::to_string(q) : std::string()));
                     continue;
                 }
-                const bool compound = m_tune->numerator % 3 == 0 && m_tune->numerator > 3;
+                const int numerator = Metre().first;
+                const bool compound = numerator % 3 == 0 && numerator > 3;
                 if (q == 0) q = (p == 2 || p == 4 || p == 8) ? 3 : (p == 3 || p == 6) ? 2 : compound ? 3 : 2;
-                m_tupletP = p;
-                m_tupletQ = q;
-                m_tupletLeft = r > 0 ? std::min(r, 32) : p;
+                Voice& voice = Current();
+                voice.tupletP = p;
+                voice.tupletQ = q;
+                voice.tupletLeft = r > 0 ? std::min(r, 32) : p;
             } else {
                 Warn("skipped slurs");
                 ++i;
@@ -478,14 +515,14 @@ void Parser::Body(const std::string& s)
             continue;
         }
         if (c == '-') {
-            m_tiePending = true;
+            Current().tiePending = true;
             ++i;
             continue;
         }
         if (c == '>' || c == '<') {
             int n = 0;
             while (i < s.size() && s[i] == c && n < 3) ++n, ++i;
-            m_broken = c == '>' ? n : -n;
+            Current().broken = c == '>' ? n : -n;
             continue;
         }
         if (c == 'z' || c == 'x') {
@@ -499,7 +536,8 @@ void Parser::Body(const std::string& s)
             ++i;
             int bars = 1, den = 1;
             ReadLength(s, i, bars, den);
-            const long bar = static_cast<long>(kWhole) * m_tune->numerator / m_tune->denominator;
+            const auto [numerator, denominator] = Metre();
+            const long bar = static_cast<long>(kWhole) * numerator / denominator;
             for (int k = 0; k < std::min(bars, 256); ++k) {
                 if (k) AddBar(nChord::kPlainBar);
                 AddNotes({}, bar);
@@ -523,7 +561,7 @@ void Parser::Body(const std::string& s)
                 int n, d;
                 ReadLength(s, i, n, d);
                 if (firstLength) num = n, den = d, firstLength = false;
-                if (i < s.size() && s[i] == '-') m_tiePending = true, ++i;
+                if (i < s.size() && s[i] == '-') Current().tiePending = true, ++i;
                 pitches.push_back(pitch);
                 if (pitches.size() > static_cast<std::size_t>(CAbcImport::kMaxChordNotes))
                     Fail("a chord of more than " + std::to_string(CAbcImport::kMaxChordNotes) + " notes");
@@ -531,12 +569,12 @@ void Parser::Body(const std::string& s)
             if (i < s.size()) ++i;
             int n, d;
             ReadLength(s, i, n, d);
-            const bool tie = m_tiePending;
-            m_tiePending = false;
+            const bool tie = Current().tiePending;
+            Current().tiePending = false;
             if (pitches.empty()) continue;
             const bool tieBefore = tie; // a tie written inside the chord ties to the next chord
             AddNotes(pitches, Ticks(num * n, den * d));
-            if (tieBefore) m_tiePending = true;
+            if (tieBefore) Current().tiePending = true;
             continue;
         }
         {
@@ -577,10 +615,7 @@ std::vector<Tune> Parser::Parse(const std::string& text)
             m_tune = &m_tunes.back();
             m_inBody = false;
             m_voice = 0;
-            m_barAccidentals.clear();
-            m_tupletLeft = 0;
-            m_broken = 0;
-            m_tiePending = false;
+            m_tuneWide = false;
             continue;
         }
         if (t.empty()) {
@@ -615,6 +650,7 @@ std::vector<Tune> Parser::Parse(const std::string& text)
         }
         if (!m_inBody) Fail("a tune without K:");
         sawMusic = true;
+        m_tuneWide = false;
         Body(t);
     }
     if (m_tune && !m_tune->haveKey) Fail("a tune without K:");

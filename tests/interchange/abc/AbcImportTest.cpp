@@ -136,7 +136,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TuneCase{"a key field holds for its own voice: the other voice reads on in its key (the "
                                "bar lines, key changes included, are those of the first part)",
                                "X:1\nM:2/4\nL:1/4\nK:C\nV:1\nB2 | [K:F] B2 | B2 |\nV:2\nB,2 | B,2 | [K:D] F2 |\n",
-                               {"T2/4 71/0:384 |K-1 70/0:384 | 70/0:384 / T2/4 59/1:384 |K-1 59/1:384 |K+2 66/0:384"}}),
+                               {"T2/4 71/0:384 |K-1 70/0:384 | 70/0:384 / T2/4 59/1:384 |K-1 59/1:384 |K+2 66/0:384"}},
+                      TuneCase{"a voice's bar accidental, tie and broken rhythm go on in its next line, and into no "
+                               "other voice",
+                               "X:1\nM:4/4\nL:1/4\nK:C\nV:1\n^F F-\nV:2\nF F>\nV:1\nF F |\nV:2\nF F |\n",
+                               {"T4/4 66/0:192 66/0:192 ~66/0:192 66/0:192 / T4/4 65/0:192 65/0:288 65/0:96 65/0:192"}},
+                      TuneCase{"a triplet begun in one voice ends in that voice's next line; the other voice keeps "
+                               "its lengths",
+                               "X:1\nM:3/4\nL:1/4\nK:C\nV:1\n(3cc\nV:2\nC3 |\nV:1\nc c |\n",
+                               {"T3/4 72/0:128 72/0:128 72/0:128 72/0:192 / T3/4 60/1:576"}},
+                      TuneCase{"a metre or unit length given in a voice holds for that voice: multi-bar rests "
+                               "take its bar, notes its unit",
+                               "X:1\nM:4/4\nL:1/4\nK:C\nV:1\n[M:2/4] Z2 |\nV:2\n[M:2/4] [L:1/8] C4 | C4 |\nV:1\nc2 |\n",
+                               {"T4/4 T2/4 z384 | z384 | 72/0:384 / T4/4 T2/4 60/1:384 | 60/1:384 |"}},
+                      TuneCase{"a metre or unit length after the key and before any voice holds for every voice",
+                               "X:1\nK:C\nM:2/4\nL:1/4\nV:1\nZ |\nV:2\nC2 |\n",
+                               {"T2/4 z384 / T2/4 60/1:384"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(AbcImport, NotesAfterAKeyChangeAreSpelledInTheNewKey)
