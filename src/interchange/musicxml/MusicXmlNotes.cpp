@@ -171,7 +171,7 @@ void MusicXmlPartWriter::WriteChange(const Change& c)
 void MusicXmlPartWriter::NoteChange(const nChord& c)
 {
     const bool metre = (c.IsSpecial() && c.TypeField() == 1) || (c.IsBarLine() && c.SubKind() == 1);
-    const bool key = (c.IsBarLine() && c.SubKind() == 2) || (c.IsSpecial() && (c.flags & 0xFF0) == 0x90);
+    const bool key = c.IsKeyChange();
     bool changed = false;
     if (metre) {
         const CMetaEvent* e = c.events.FindType(MetaType::TimeSignature);

@@ -140,6 +140,8 @@ public:
     bool IsPlainBar() const { return (flags & 0xFFF3) == kPlainBar; }
     bool IsBareBar() const { return flags == kBareBar; }
     bool IsRepeatBar() const { return IsBarLine() && SubKind() == 3 && TypeField() == 36; }
+    // A key-change slot, or a bar line that carries a key change.
+    bool IsKeyChange() const { return (IsBarLine() && SubKind() == 2) || (IsSpecial() && (flags & 0xFF0) == 0x90); }
     bool IsRest() const { return IsOrdinary() && notes.IsEmpty(); }
     int ValueCode() const { return rhythm & 7; }
     // Tuplet code of the rhythm word; codes outside the table count as none.

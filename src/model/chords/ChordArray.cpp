@@ -161,8 +161,7 @@ CMetaEvent* nChordArray::FindPreviousBarMark(int index) const
     for (int i = index; i >= 0; --i) {
         const nChord* c = GetAt(i);
         if (!c) continue;
-        if ((c->IsSpecial() && (c->flags & 0xFF0) == 144) || (c->IsBarLine() && c->SubKind() == 2))
-            return c->events.FindType(MetaType::ClefChange);
+        if (c->IsKeyChange()) return c->events.FindType(MetaType::ClefChange);
     }
     return nullptr;
 }
@@ -502,8 +501,7 @@ int nChordArray::InsertBreaks(int n, nChord* breakObject)
 
 void nChordArray::HandKeyChange(const nChord& c, nKeyChangeTarget& key)
 {
-    const bool change = (c.IsBarLine() && c.SubKind() == 2) || (c.IsSpecial() && (c.flags & 0xFF0) == 0x90);
-    if (!change) return;
+    if (!c.IsKeyChange()) return;
     const CMetaEvent* e = c.events.FindType(MetaType::ClefChange);
     if (!e) return; // a change slot that lost its event changes nothing
     key.ApplyKeyChange(e->value3 & 7, (e->value3 & 0x10) == 0, e->value2);
