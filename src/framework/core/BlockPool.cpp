@@ -2,12 +2,67 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+namespace {
+
+// Slots a thread keeps for each lasting pool, and how many go to or come
+// from the blocks at once.
+constexpr size_t kKeptSlots = 64;
+constexpr size_t kBatch = kKeptSlots / 2;
+// Lasting pools that get slots on every thread; any further one locks for
+// every object.
+constexpr int kMaxLastingPools = 16;
+
+std::atomic<CBlockPool*> g_lastingPools[kMaxLastingPools];
+std::atomic<int> g_lastingPoolsTaken{0};
+
+struct KeptSlots {
+    void* slots[kKeptSlots];
+    size_t count;
+    size_t limit; // 0 until the thread's slots are in use, and again once they are given back
+};
+
+// Plain data, so that reaching it needs no guard; ThreadSlots below gives
+// the slots back when the thread ends. The library is loaded with the
+// program, never opened later, so its thread data can be reached at a fixed
+// offset without a call.
+#define CORVIN_FIXED_TLS __attribute__((tls_model("initial-exec")))
+CORVIN_FIXED_TLS thread_local KeptSlots t_kept[kMaxLastingPools];
+CORVIN_FIXED_TLS thread_local bool t_keptGivenBack = false;
+
+} // namespace
+
+struct corvin_detail::ThreadSlots {
+    bool armed = false;
+    ~ThreadSlots()
+    {
+        t_keptGivenBack = true;
+        for (int i = 0; i < kMaxLastingPools; ++i) {
+            KeptSlots& kept = t_kept[i];
+            kept.limit = 0;
+            if (kept.count == 0) continue;
+            // The thread took its slots after the pool had its place.
+            g_lastingPools[i].load(std::memory_order_acquire)->GiveBack(kept.slots, kept.count);
+            kept.count = 0;
+        }
+    }
+};
+
+namespace {
+thread_local corvin_detail::ThreadSlots t_threadSlots;
+}
+
+CBlockPool::Block* CBlockPool::BlockOf(void* p)
+{
+    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
+}
 
 void CBlockPool::Lock()
 {
-    // Objects are made and freed on the editing thread almost always: the
-    // lock is nearly never contended, and a plain exchange is its whole cost.
+    // Taken once for a batch of slots, or for every object of a pool made by
+    // itself: nearly never contended.
     while (m_lock.exchange(true, std::memory_order_acquire))
         while (m_lock.load(std::memory_order_relaxed)) std::this_thread::yield();
 }
@@ -37,19 +92,15 @@ void CBlockPool::Unlink(Block* b)
     b->listed = false;
 }
 
-void* CBlockPool::Allocate()
+void* CBlockPool::TakeLocked()
 {
-    Lock();
     Block* b = m_withRoom;
     if (!b) {
         b = m_spare;
         m_spare = nullptr;
         if (!b) {
             b = static_cast<Block*>(std::aligned_alloc(kBlockBytes, kBlockBytes));
-            if (!b) {
-                Unlock();
-                throw std::bad_alloc();
-            }
+            if (!b) return nullptr;
             m_blocks.fetch_add(1, std::memory_order_relaxed);
         }
         *b = Block{this, nullptr, nullptr, nullptr, 0, 0, false};
@@ -64,32 +115,143 @@ void* CBlockPool::Allocate()
         ++b->fresh;
     }
     ++b->used;
-    if (!b->freeSlots && b->fresh == SlotsPerBlock()) Unlink(b);
-    Unlock();
+    if (!b->freeSlots && b->fresh == m_slotsPerBlock) Unlink(b);
     return p;
+}
+
+CBlockPool::Block* CBlockPool::GiveBackLocked(void* p)
+{
+    Block* b = BlockOf(p);
+    *static_cast<void**>(p) = b->freeSlots;
+    b->freeSlots = p;
+    --b->used;
+    if (b->used == 0) {
+        if (b->listed) Unlink(b);
+        if (m_spare) return b;
+        m_spare = b;
+    } else if (!b->listed) {
+        Link(b);
+    }
+    return nullptr;
+}
+
+void CBlockPool::FreeBlock(Block* b)
+{
+    m_blocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(b);
+}
+
+void CBlockPool::GiveBack(void* const* slots, size_t count)
+{
+    // Blocks emptied go back to the heap after the lock.
+    Block* release[kKeptSlots];
+    size_t released = 0;
+    while (count) {
+        const size_t n = count < kKeptSlots ? count : kKeptSlots;
+        Lock();
+        for (size_t i = 0; i < n; ++i)
+            if (Block* b = GiveBackLocked(slots[i])) release[released++] = b;
+        Unlock();
+        for (size_t i = 0; i < released; ++i) FreeBlock(release[i]);
+        released = 0;
+        slots += n;
+        count -= n;
+    }
+}
+
+int CBlockPool::SlotsIndex()
+{
+    int index = m_slotsIndex.load(std::memory_order_acquire);
+    if (index != kNoPlaceYet || !m_lasting) return index;
+    Lock();
+    index = m_slotsIndex.load(std::memory_order_relaxed);
+    if (index == kNoPlaceYet) {
+        index = g_lastingPoolsTaken.fetch_add(1, std::memory_order_relaxed);
+        if (index < kMaxLastingPools)
+            g_lastingPools[index].store(this, std::memory_order_release);
+        else
+            index = kNoPlace;
+        m_slotsIndex.store(index, std::memory_order_release);
+    }
+    Unlock();
+    return index;
+}
+
+namespace {
+// The thread's slots for the pool at index, ready for use; null where the
+// thread has given them back already (it is ending).
+KeptSlots* ThreadKept(int index)
+{
+    if (index < 0 || t_keptGivenBack) return nullptr;
+    KeptSlots& kept = t_kept[index];
+    if (kept.limit == 0) {
+        t_threadSlots.armed = true; // the slots go back when the thread ends
+        kept.limit = kKeptSlots;
+    }
+    return &kept;
+}
+} // namespace
+
+void* CBlockPool::Allocate()
+{
+    const int index = m_slotsIndex.load(std::memory_order_relaxed);
+    if (index >= 0) {
+        KeptSlots& kept = t_kept[index];
+        if (kept.count) return kept.slots[--kept.count];
+    }
+    return AllocateSlow();
+}
+
+void* CBlockPool::AllocateSlow()
+{
+    KeptSlots* kept = ThreadKept(SlotsIndex());
+    Lock();
+    void* p = TakeLocked();
+    if (p && kept) {
+        // The next slots are handed out in the order the blocks give them.
+        void* taken[kBatch];
+        size_t n = 0;
+        while (n < kBatch) {
+            void* more = TakeLocked();
+            if (!more) break;
+            taken[n++] = more;
+        }
+        for (size_t i = 0; i < n; ++i) kept->slots[kept->count + i] = taken[n - 1 - i];
+        kept->count += n;
+    }
+    Unlock();
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void CBlockPool::Release(void* p)
+{
+    const int index = m_slotsIndex.load(std::memory_order_relaxed);
+    if (index >= 0) {
+        KeptSlots& kept = t_kept[index];
+        if (kept.count < kept.limit) {
+            kept.slots[kept.count++] = p;
+            return;
+        }
+    }
+    ReleaseSlow(p);
+}
+
+void CBlockPool::ReleaseSlow(void* p)
+{
+    KeptSlots* kept = ThreadKept(SlotsIndex());
+    if (!kept) return GiveBack(&p, 1);
+    if (kept->count == kKeptSlots) {
+        // The slots kept longest go back; the latest, likely still in the
+        // cache, stay.
+        GiveBack(kept->slots, kBatch);
+        std::memmove(kept->slots, kept->slots + kBatch, (kKeptSlots - kBatch) * sizeof(void*));
+        kept->count -= kBatch;
+    }
+    kept->slots[kept->count++] = p;
 }
 
 void CBlockPool::Free(void* p)
 {
-    auto* b = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
-    CBlockPool& pool = *b->pool;
-    pool.Lock();
-    *static_cast<void**>(p) = b->freeSlots;
-    b->freeSlots = p;
-    --b->used;
-    Block* release = nullptr;
-    if (b->used == 0) {
-        if (b->listed) pool.Unlink(b);
-        if (pool.m_spare)
-            release = b;
-        else
-            pool.m_spare = b;
-    } else if (!b->listed) {
-        pool.Link(b);
-    }
-    pool.Unlock();
-    if (release) {
-        pool.m_blocks.fetch_sub(1, std::memory_order_relaxed);
-        std::free(release);
-    }
+    BlockOf(p)->pool->Release(p);
 }

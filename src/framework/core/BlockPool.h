@@ -5,6 +5,14 @@
 // open. Each object is still freed on its own (editing deletes chords and
 // notes singly); a block goes back to the heap when its last object is freed.
 //
+// The pool of a type (Of<T>) lasts as long as the program and keeps a few
+// slots for each thread, so that making or freeing an object takes no lock:
+// the lock is taken once for a batch of slots taken from the blocks or given
+// back to them. An object may be freed on any thread (a document read on a
+// worker is closed on the editing thread): its slot goes to the freeing
+// thread's slots, and from there back to its block; a thread that ends gives
+// back the slots it kept. A pool made by itself locks for every object.
+//
 // Under AddressSanitizer every object is a heap allocation of its own, so
 // that the sanitizer still sees each use after free and each leak.
 #include <atomic>
@@ -19,13 +27,18 @@
 #endif
 #endif
 
+namespace corvin_detail {
+template <class T> struct LastingPool;
+struct ThreadSlots;
+} // namespace corvin_detail
+
 class CBlockPool {
 public:
     static constexpr size_t kBlockBytes = size_t(1) << 16;
 
     constexpr CBlockPool(size_t slotBytes, size_t alignment)
         : m_slotBytes(RoundUp(slotBytes < sizeof(void*) ? sizeof(void*) : slotBytes, alignment)),
-          m_firstSlot(RoundUp(sizeof(Block), alignment))
+          m_firstSlot(RoundUp(sizeof(Block), alignment)), m_slotsPerBlock((kBlockBytes - m_firstSlot) / m_slotBytes)
     {
     }
 
@@ -37,6 +50,8 @@ public:
     void* Allocate();
     // p came from Allocate of some pool.
     static void Free(void* p);
+    // p came from Allocate of this pool.
+    void Release(void* p);
 
     // Blocks this pool holds now, for tests and benchmarks.
     size_t BlockCount() const { return m_blocks.load(std::memory_order_relaxed); }
@@ -60,12 +75,15 @@ public:
     {
         if (!p) return;
 #ifndef CORVIN_BLOCK_POOL_OFF
-        if (n == sizeof(T)) return Free(p);
+        if (n == sizeof(T)) return Of<T>().Release(p);
 #endif
         ::operator delete(p);
     }
 
 private:
+    template <class T> friend struct corvin_detail::LastingPool;
+    friend struct corvin_detail::ThreadSlots;
+
     struct Block {
         CBlockPool* pool;
         Block* prev; // in the pool's list of blocks with room
@@ -80,30 +98,46 @@ private:
     {
         return (n + a - 1) / a * a;
     }
-    size_t SlotsPerBlock() const
-    {
-        return (kBlockBytes - m_firstSlot) / m_slotBytes;
-    }
     void Link(Block* b);
     void Unlink(Block* b);
+    static Block* BlockOf(void* p);
     void Lock();
     void Unlock()
     {
         m_lock.store(false, std::memory_order_release);
     }
+    // Under the lock: one slot taken from the blocks (null when the heap has
+    // no block), and one given back (the block it empties when one is kept
+    // already, to be freed after the lock).
+    void* TakeLocked();
+    Block* GiveBackLocked(void* p);
+    void FreeBlock(Block* b);
+    // The thread's slots of a lasting pool: taken from the blocks when they
+    // run out, and half given back when they are full.
+    void* AllocateSlow();
+    void ReleaseSlow(void* p);
+    int SlotsIndex();
+    void GiveBack(void* const* slots, size_t count);
 
     size_t m_slotBytes;
     size_t m_firstSlot;
+    size_t m_slotsPerBlock;
     Block* m_withRoom = nullptr;
     Block* m_spare = nullptr; // one empty block kept, so that one object made and freed again and again does not
                               // take and give back a block each time
     std::atomic<size_t> m_blocks{0};
     std::atomic<bool> m_lock{false};
+    bool m_lasting = false;
+    // The place of this pool in every thread's slots; a lasting pool left
+    // without one (too many) locks for every object, as a pool by itself does.
+    static constexpr int kNoPlaceYet = -1;
+    static constexpr int kNoPlace = -2;
+    std::atomic<int> m_slotsIndex{kNoPlaceYet};
 };
 
 namespace corvin_detail {
 template <class T> struct LastingPool {
-    constexpr LastingPool() : pool(sizeof(T), alignof(T)) {}
+    constexpr LastingPool() : pool(sizeof(T), alignof(T)) { pool.m_lasting = true; }
     ~LastingPool() {} // the pool is not destroyed
     union {
         CBlockPool pool;

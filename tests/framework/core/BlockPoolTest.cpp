@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +71,119 @@ TEST(BlockPool, ClassAllocationServesDerivedClassesOfAnotherSize)
     for (Pooled* p : objects) delete p;
     Pooled* null = nullptr;
     delete null;
+}
+
+// Objects of their own pool for each test below: the pool of a type lasts
+// and keeps slots for every thread that uses it.
+struct Crossing {
+    unsigned char bytes[40];
+};
+struct Stamped {
+    uint64_t words[6];
+};
+
+TEST(BlockPool, ObjectsMadeOnOneThreadAreFreedOnAnother)
+{
+    // A document read on a worker and closed on the editing thread: every
+    // slot goes back, and the blocks with it once both threads have ended.
+    CBlockPool& pool = CBlockPool::Of<Crossing>();
+    const size_t count = 3 * CBlockPool::kBlockBytes / sizeof(Crossing);
+    std::vector<void*> made;
+    std::thread maker([&] {
+        for (size_t i = 0; i < count; ++i) {
+            void* p = pool.Allocate();
+            std::memset(p, static_cast<int>(i & 0xFF), sizeof(Crossing));
+            made.push_back(p);
+        }
+    });
+    maker.join();
+    EXPECT_GE(pool.BlockCount(), 3u);
+    EXPECT_EQ(std::set<void*>(made.begin(), made.end()).size(), count) << "slot handed out twice";
+    size_t damaged = 0;
+    std::thread freer([&] {
+        for (size_t i = 0; i < count; ++i) {
+            const auto* bytes = static_cast<const unsigned char*>(made[i]);
+            for (size_t b = 0; b < sizeof(Crossing); ++b) damaged += bytes[b] != (i & 0xFF);
+            CBlockPool::Free(made[i]);
+        }
+    });
+    freer.join();
+    EXPECT_EQ(damaged, 0u);
+    EXPECT_LE(pool.BlockCount(), 1u);
+
+    // What this thread makes and frees later comes from the same pool.
+    void* again = pool.Allocate();
+    CBlockPool::Free(again);
+    EXPECT_LE(pool.BlockCount(), 1u);
+}
+
+TEST(BlockPool, ThreadsMakingAndFreeingAtOnceNeverShareASlot)
+{
+    // Every thread stamps each object it makes and checks the stamp before
+    // the object is freed, by itself or by another thread it was passed to.
+    CBlockPool& pool = CBlockPool::Of<Stamped>();
+    constexpr int kThreads = 4;
+    constexpr uint64_t kRounds = 20000;
+    std::mutex passedLock;
+    std::vector<Stamped*> passed; // made on one thread, to be freed on another
+    std::vector<size_t> damaged(kThreads, 0);
+    auto stamp = [](uint64_t thread, uint64_t round) { return thread << 32 | round; };
+    auto intact = [](const Stamped* s) {
+        for (uint64_t w : s->words)
+            if (w != s->words[0]) return false;
+        return true;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<Stamped*> live;
+            for (uint64_t round = 0; round < kRounds; ++round) {
+                auto* s = static_cast<Stamped*>(pool.Allocate());
+                for (uint64_t& w : s->words) w = stamp(t, round);
+                if (round % 3 == 0) {
+                    std::lock_guard<std::mutex> hold(passedLock);
+                    passed.push_back(s);
+                } else {
+                    live.push_back(s);
+                }
+                Stamped* other = nullptr;
+                if (round % 5 == 0) {
+                    std::lock_guard<std::mutex> hold(passedLock);
+                    if (!passed.empty()) {
+                        other = passed.back();
+                        passed.pop_back();
+                    }
+                }
+                if (other) {
+                    damaged[t] += !intact(other);
+                    CBlockPool::Free(other);
+                }
+                if (live.size() > 500) {
+                    for (Stamped* mine : live) {
+                        damaged[t] += !intact(mine) || mine->words[0] >> 32 != static_cast<uint64_t>(t);
+                        CBlockPool::Free(mine);
+                    }
+                    live.clear();
+                }
+            }
+            for (Stamped* mine : live) {
+                damaged[t] += !intact(mine);
+                CBlockPool::Free(mine);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    size_t damagedPassed = 0;
+    std::thread last([&] {
+        for (Stamped* s : passed) {
+            damagedPassed += !intact(s);
+            CBlockPool::Free(s);
+        }
+    });
+    last.join();
+    EXPECT_EQ(damagedPassed, 0u);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0u) << "thread " << t;
+    // Every thread that used the pool has ended and given back its slots.
+    EXPECT_LE(pool.BlockCount(), 1u);
 }
 
 } // namespace
