@@ -242,9 +242,9 @@ CString CArchive::ReadString()
         }
         return CString(std::move(s));
     }
-    std::string bytes(reinterpret_cast<const char*>(m_data + m_pos), n);
+    const std::string_view bytes(reinterpret_cast<const char*>(m_data + m_pos), n);
     m_pos += n;
-    return CString::FromCp1252(bytes);
+    return n ? CString::FromCp1252(bytes) : CString();
 }
 
 void CArchive::WriteObject(const CObject* obj)
@@ -313,7 +313,7 @@ const CRuntimeClass* CArchive::ReadClassRecord()
     if (schema != cls->m_wSchema && !cls->m_acceptsAnySchema)
         throw CArchiveException(CArchiveException::badSchema,
                                 std::string(cls->m_lpszClassName) + " schema " + std::to_string(schema));
-    m_loadMap.push_back(LoadEntry{cls, nullptr, false});
+    m_loadMap.push_back(LoadEntry::ForClass(cls));
     m_currentSchema = schema;
     return cls;
 }
@@ -346,32 +346,33 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
         const DWORD index = t & ~kBigClassTag;
         if (!(t & kBigClassTag)) {
             if (index == 0) return nullptr;
-            if (index >= m_loadMap.size() || !m_loadMap[index].obj)
+            CObject* const obj = index < m_loadMap.size() ? m_loadMap[index].Object() : nullptr;
+            if (!obj)
                 throw CArchiveException(CArchiveException::badIndex,
                                         "object number " + std::to_string(index) + " at offset " + std::to_string(at));
             LoadEntry& e = m_loadMap[index];
-            if (expected && !e.obj->IsKindOf(expected))
-                throw CArchiveException(CArchiveException::badClass, std::string("object of class ") +
-                                                                         e.cls->m_lpszClassName + " where " +
-                                                                         expected->m_lpszClassName + " was expected");
+            if (expected && !obj->IsKindOf(expected))
+                throw CArchiveException(CArchiveException::badClass,
+                                        std::string("object of class ") + obj->GetRuntimeClass()->m_lpszClassName +
+                                            " where " + expected->m_lpszClassName + " was expected");
             if (owning) {
-                if (e.owned) {
+                if (e.Owned()) {
                     // The second owner gets a copy of its own, so that each object
                     // keeps one owner and nothing of the file is lost.
-                    CObject* copy = e.complete ? e.obj->CopyForSecondOwner() : nullptr;
+                    CObject* copy = e.Complete() ? obj->CopyForSecondOwner() : nullptr;
                     if (!copy)
                         throw CArchiveException(CArchiveException::malformed,
                                                 "object number " + std::to_string(index) + " has two owners");
                     return copy;
                 }
-                e.owned = true;
+                e.SetOwned();
             }
-            return e.obj;
+            return obj;
         }
-        if (index == 0 || index >= m_loadMap.size() || m_loadMap[index].obj || !m_loadMap[index].cls)
+        if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].Class())
             throw CArchiveException(CArchiveException::badIndex,
                                     "class number " + std::to_string(index) + " at offset " + std::to_string(at));
-        cls = m_loadMap[index].cls;
+        cls = m_loadMap[index].Class();
         m_currentSchema = cls->m_wSchema;
     }
     if (!owning)
@@ -385,18 +386,17 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
     if (!obj)
         throw CArchiveException(CArchiveException::badClass, std::string("cannot create ") + cls->m_lpszClassName);
     const size_t entry = m_loadMap.size();
-    m_loadMap.push_back(LoadEntry{cls, obj.get(), owning});
+    m_loadMap.push_back(LoadEntry::ForObject(obj.get(), owning));
     ++m_depth;
     try {
         obj->Serialize(*this);
     } catch (...) {
         --m_depth;
         // The object dies with the failed load; nothing may reach it through the map.
-        m_loadMap[entry].obj = nullptr;
-        m_loadMap[entry].cls = nullptr;
+        m_loadMap[entry].Clear();
         throw;
     }
     --m_depth;
-    m_loadMap[entry].complete = true;
+    m_loadMap[entry].SetComplete();
     return obj.release();
 }

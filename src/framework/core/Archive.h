@@ -12,6 +12,7 @@
 #include "framework/core/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -219,14 +220,39 @@ private:
     CPointerIndex m_storeMap;
     CPointerIndex m_storeClasses;
     DWORD m_storeCount = 1;
-    // Loading: entries by number (0 is null).
-    struct LoadEntry {
-        const CRuntimeClass* cls = nullptr;
-        CObject* obj = nullptr; // null for a class entry
-        bool owned = false;
-        bool complete = false; // its members have been read
+    // Loading: entries by number (0 is null), one word each (a large
+    // document has an entry for each of its hundreds of thousands of
+    // objects): the object or the class, and in the low bits what kind of
+    // entry it is and, for an object, whether a list owns it already and
+    // whether its members have been read.
+    class LoadEntry {
+    public:
+        static LoadEntry ForClass(const CRuntimeClass* cls) { return LoadEntry(cls, kClassEntry); }
+        static LoadEntry ForObject(CObject* obj, bool owned) { return LoadEntry(obj, owned ? kOwned : 0); }
+        // Null for a class entry and for an object that died with a failed load.
+        CObject* Object() const
+        {
+            return m_bits & kClassEntry ? nullptr : reinterpret_cast<CObject*>(m_bits & ~kFlags);
+        }
+        // Null for an object entry.
+        const CRuntimeClass* Class() const
+        {
+            return m_bits & kClassEntry ? static_cast<const CRuntimeClass*>(Pointer()) : nullptr;
+        }
+        bool Owned() const { return m_bits & kOwned; }
+        bool Complete() const { return m_bits & kComplete; }
+        void SetOwned() { m_bits |= kOwned; }
+        void SetComplete() { m_bits |= kComplete; }
+        void Clear() { m_bits = 0; }
+
+    private:
+        static constexpr uintptr_t kOwned = 1, kComplete = 2, kClassEntry = 4, kFlags = 7;
+        static_assert(alignof(CObject) > kFlags && alignof(CRuntimeClass) > kFlags);
+        LoadEntry(const void* p, uintptr_t flags) : m_bits(reinterpret_cast<uintptr_t>(p) | flags) {}
+        const void* Pointer() const { return reinterpret_cast<const void*>(m_bits & ~kFlags); }
+        uintptr_t m_bits;
     };
-    std::vector<LoadEntry> m_loadMap{LoadEntry{}};
+    std::vector<LoadEntry> m_loadMap{LoadEntry::ForObject(nullptr, false)};
     int m_depth = 0;
     UINT m_currentSchema = 0;
 };
