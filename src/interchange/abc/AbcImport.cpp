@@ -40,6 +40,7 @@ struct Voice {
     explicit Voice(std::string voiceId) : id(std::move(voiceId)) {}
     std::string id;
     std::string name;
+    bool named = false; // by a voice field
     std::vector<Event> events;
     // A key, metre or unit length field inside the voice holds for this voice
     // only; until then it reads in the tune's.
@@ -194,15 +195,16 @@ void Parser::SelectVoice(const std::string& value)
     }
     auto it = std::find_if(m_tune->voices.begin(), m_tune->voices.end(), [&](const Voice& v) { return v.id == id; });
     if (it == m_tune->voices.end()) {
-        // Music before the first voice field belongs to the first voice named.
-        if (m_tune->voices.size() == 1 && m_tune->voices[0].id == "1" && m_tune->voices[0].name.empty() && id != "1" &&
-            m_tune->voices[0].events.empty()) {
+        // The voice made before any voice field, while it holds nothing yet,
+        // becomes the first voice named; one a voice field named stays.
+        if (m_tune->voices.size() == 1 && !m_tune->voices[0].named && m_tune->voices[0].events.empty()) {
             m_tune->voices[0].id = id;
             it = m_tune->voices.begin();
         } else {
             m_tune->voices.push_back(Voice(id));
             it = m_tune->voices.end() - 1;
         }
+        it->named = true;
     }
     if (!name.empty()) it->name = name;
     m_voice = static_cast<std::size_t>(it - m_tune->voices.begin());
@@ -279,6 +281,9 @@ void Parser::Field(char name, const std::string& raw, bool body)
             m_tune->haveKey = true;
             m_tune->fifths = fifths;
             m_inBody = m_tuneWide = true;
+            // Voices named in the header only declare themselves: the music
+            // starts in the first.
+            m_voice = 0;
         } else if (body) {
             Voice& voice = Current();
             voice.events.push_back(Event{Event::Key, 0, {}, {}, 0, fifths, 0});

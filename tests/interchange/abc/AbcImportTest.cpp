@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {"T4/4 T2/4 z384 | z384 | 72/0:384 / T4/4 T2/4 60/1:384 | 60/1:384 |"}},
                       TuneCase{"a metre or unit length after the key and before any voice holds for every voice",
                                "X:1\nK:C\nM:2/4\nL:1/4\nV:1\nZ |\nV:2\nC2 |\n",
-                               {"T2/4 z384 / T2/4 60/1:384"}}),
+                               {"T2/4 z384 / T2/4 60/1:384"}},
+                      TuneCase{"each voice the header names is a part, and music before the body's first voice field "
+                               "goes to the first",
+                               "X:1\nL:1/4\nV:1\nV:2\nK:C\nc2|\nV:2\nC2|\n",
+                               {"T4/4 72/0:384 | / T4/4 60/1:384 |"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(AbcImport, NotesAfterAKeyChangeAreSpelledInTheNewKey)
