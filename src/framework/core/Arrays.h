@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-// Checked index access shared by the array templates.
-template <class Elem> class CheckedVector {
+// Checked index access shared by the array templates, over a std::vector
+// or a container of its interface.
+template <class Elem, class Items = std::vector<Elem>> class CheckedVector {
 public:
     int GetSize() const { return static_cast<int>(m_items.size()); }
     int GetCount() const { return GetSize(); }
@@ -28,15 +29,15 @@ public:
     }
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
-    const std::vector<Elem>& items() const { return m_items; }
+    const Items& items() const { return m_items; }
 
 protected:
-    std::vector<Elem> m_items;
+    Items m_items;
 };
 
 // An owning array of objects, stored as a count and one object reference each.
-template <class T> class CObjectArray : public CObject, public CheckedVector<T*> {
-    using Base = CheckedVector<T*>;
+template <class T, class Items = std::vector<T*>> class CObjectArray : public CObject, public CheckedVector<T*, Items> {
+    using Base = CheckedVector<T*, Items>;
 
 protected:
     // Asks for the memory of an object about to be written or deleted.
@@ -86,7 +87,7 @@ public:
     }
     void DeleteAt(int i) { delete Detach(i); }
     // Takes every element out without deleting any.
-    std::vector<T*> DetachAll() { return std::exchange(this->m_items, {}); }
+    Items DetachAll() { return std::exchange(this->m_items, Items{}); }
     void RemoveAll()
     {
         auto items = DetachAll();

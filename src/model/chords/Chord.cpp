@@ -285,7 +285,7 @@ namespace {
 // A stable sort in place. Every chord read is sorted and holds a few notes:
 // inserting them one by one needs no buffer, where std::stable_sort takes one
 // from the heap each time.
-template <class Less> void StableSortNotes(std::vector<nNotes*>& items, Less less)
+template <class Items, class Less> void StableSortNotes(Items& items, Less less)
 {
     if (items.size() > 16) {
         std::stable_sort(items.begin(), items.end(), less);

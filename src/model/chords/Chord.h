@@ -4,6 +4,7 @@
 #include "framework/core/Arrays.h"
 #include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
+#include "framework/core/InlineVector.h"
 #include "framework/core/Object.h"
 #include "model/chords/MetaEvent.h"
 
@@ -55,7 +56,8 @@ public:
     void UpgradeFields();
 };
 
-class nNoteArray : public CObjectArray<nNotes> {
+// The notes of a chord; the first two are kept inside the chord.
+class nNoteArray : public CObjectArray<nNotes, CInlineVector<nNotes*>> {
 public:
     nNotes* SetNote(int pitch, int course, int staffPitch, bool byCourse);
     bool RemoveNote(int key, bool byCourse);

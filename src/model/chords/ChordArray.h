@@ -178,7 +178,7 @@ private:
 };
 
 // Deletes every element of an owning array and empties it.
-template <class T> void DeleteObArrayContents(CObjectArray<T>& array)
+template <class T, class Items> void DeleteObArrayContents(CObjectArray<T, Items>& array)
 {
     array.RemoveAll();
 }

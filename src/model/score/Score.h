@@ -21,7 +21,6 @@ class CBar : public CObject {
 public:
     CPoint m_first, m_second;
     int m_value = 0;
-    CObjectArray<CObject> m_items;
     int m_more = 0;
 };
 
