@@ -129,8 +129,6 @@ void SetMetaEventEditor(MetaEventEditor editor);
 
 class CMetaEventArray : public CObjectArray<CMetaEvent> {
 public:
-    int trackingFlag = 0; // not stored
-
     CMetaEvent* FindType(int type) const;
     int FindTypeIndex(int type) const;
     CMetaEvent* SetEvent(int type, const CString& text, int v1, int v2, int v3);

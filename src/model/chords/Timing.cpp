@@ -169,7 +169,6 @@ int GroupTicksFor(int denominator)
 nChordArray::TimingWalk::TimingWalk(nChordArray& voice, int defNum, int defDen)
     : m_voice(voice), m_defNum(defNum), m_defDen(defDen)
 {
-    voice.bars.clear();
     TakeMetre();
     voice.minTicks = 65535;
     voice.maxTicks = 0;
@@ -267,7 +266,7 @@ void nChordArray::RebuildTiming(int defNum, int defDen)
     // The slots are rebuilt in one pass so that long voices stay linear.
     std::vector<nChord*> slots = DetachAll();
     std::vector<nChord*> out;
-    out.reserve(slots.size() + slots.size() / 4 + 1);
+    if (!slots.empty()) out.reserve(slots.size() + slots.size() / 4 + 1);
     TimingWalk walk(*this, defNum, defDen);
     for (nChord* c : slots) walk.Step(c, out);
     m_items = std::move(out);

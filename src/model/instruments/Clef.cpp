@@ -82,8 +82,15 @@ CClef& CClef::operator=(const CClef& other)
 
 CClef::~CClef()
 {
+    if (!m_voiceGroups) return;
     m_voiceGroups[1].RemoveAll();
     m_voiceGroups[0].RemoveAll();
+}
+
+CVoiceGroup& CClef::GetVoiceGroup(int voice)
+{
+    if (!m_voiceGroups) m_voiceGroups = std::make_unique<CVoiceGroup[]>(2);
+    return m_voiceGroups[voice == 0 ? 0 : 1];
 }
 
 CPedalArray& CClef::Pedals()
@@ -137,8 +144,10 @@ void CClef::ClearDrawingState()
 void CClef::ResetVoiceGroups(int value, bool flag)
 {
     m_voiceGroupValue = value;
-    m_voiceGroups[1].RemoveAll();
-    m_voiceGroups[0].RemoveAll();
+    if (m_voiceGroups) {
+        m_voiceGroups[1].RemoveAll();
+        m_voiceGroups[0].RemoveAll();
+    }
     m_groupFlags[0] = flag;
     m_groupFlags[1] = !flag;
 }

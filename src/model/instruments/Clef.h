@@ -74,7 +74,8 @@ public:
     // spacing, voices shown, owner, key and pedals.
     void ResetLayout();
     void ResetVoiceGroups(int value, bool flag);
-    CVoiceGroup& GetVoiceGroup(int voice) { return voice == 0 ? m_voiceGroups[0] : m_voiceGroups[1]; }
+    // Made on first use: only a staff that is drawn needs them.
+    CVoiceGroup& GetVoiceGroup(int voice);
 
     CInstrumentDlg* GetOwner() const { return m_owner; }
     CTabInstrument* GetTabInstrument() const { return m_tabInstrument; }
@@ -171,10 +172,6 @@ public:
     float m_layoutFloats[2] = {0.0f, 0.0f};
     int m_leftIndent = 0;
     int m_zoom = 100;
-    int m_linePenWidth = 0;
-    int m_screenFlag = 0;
-    int m_staffNumber = 0;
-    DWORD m_barRange = 0;
     CRect m_staffRect;
     CRect m_lastStaffRect;
     int m_columnWidth = 50;
@@ -199,7 +196,7 @@ private:
 
     CInstrumentDlg* m_owner = nullptr;
     CTabInstrument* m_tabInstrument = nullptr;
-    CVoiceGroup m_voiceGroups[2];
+    std::unique_ptr<CVoiceGroup[]> m_voiceGroups; // two
     std::unique_ptr<CPedalArray> m_pedals;
 };
 

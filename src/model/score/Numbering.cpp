@@ -31,6 +31,7 @@ void CSystemArray::NumberBars(int definition)
     if (IsEmpty()) throw CInvalidArgException("section without systems");
     int running = m_barNumberOffset;
     const int last = GetSize() - 1;
+    std::vector<nBarRecord> records; // of one system at a time
     for (int i = 0; i < GetSize(); ++i) {
         CStaveArray* system = GetAt(i);
         if (!system) continue;
@@ -49,9 +50,9 @@ void CSystemArray::NumberBars(int definition)
             if (system->IsEmpty() || !system->GetAt(0)) throw CInvalidArgException("system without parts");
             nChordArray& voice = system->GetAt(0)->GetActiveVoice();
             const int next = NextBarNumber(voice, first);
-            voice.NumberBars(first, voice.bars, false);
-            for (size_t k = 0; k < voice.bars.size(); ++k) {
-                const nBarRecord& rec = voice.bars[k];
+            voice.NumberBars(first, records, false);
+            for (size_t k = 0; k < records.size(); ++k) {
+                const nBarRecord& rec = records[k];
                 CBar* bar = static_cast<int>(k) < bars.GetSize() ? bars.GetAt(static_cast<int>(k)) : nullptr;
                 if (!bar) {
                     bar = new CBar;

@@ -129,17 +129,13 @@ public:
     int m_skip = 0; // holds no music of its own
     int m_layoutC1 = 0, m_layoutC2 = 0, m_layoutC3 = 0;
     DWORD m_positionWord = 0;
-    int m_drawing[8] = {};
-    CUIntArray m_values;
     int m_layoutPair[2] = {4, 4};
     int m_headerWidth = 50;
-    int m_drawingValue = 0;
     CBarArray m_bars;
     int m_value = 0;
     CRect m_rect;
     int m_currentPart = 0;
     CKey m_key;
-    float m_float = 0.0f;
     CTrackText* m_endText = nullptr; // not owned
 
 private:
