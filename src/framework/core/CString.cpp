@@ -4,6 +4,7 @@
 #include "framework/core/Unicode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -146,7 +147,10 @@ std::string CString::ToCp1252() const
 
 CString CString::FromNumber(long long n)
 {
-    return CString(std::to_string(n));
+    // Digits are ASCII: each widens to its character as it stands.
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return CString(std::u16string(digits + 0, end));
 }
 
 std::string CString::ToUtf8() const

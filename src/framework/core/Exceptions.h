@@ -22,9 +22,14 @@ private:
 };
 
 // Throws CInvalidArgException when index is outside [0, size).
+[[noreturn, gnu::cold, gnu::noinline]] inline void ThrowIndexOutside(long long index, long long size, const char* where)
+{
+    throw CInvalidArgException(std::string(where) + ": index " + std::to_string(index) + " outside 0.." +
+                               std::to_string(size - 1));
+}
+
+// Inlined into every checked access: the message is built out of line.
 inline void CheckIndex(long long index, long long size, const char* where)
 {
-    if (index < 0 || index >= size)
-        throw CInvalidArgException(std::string(where) + ": index " + std::to_string(index) + " outside 0.." +
-                                   std::to_string(size - 1));
+    if (index < 0 || index >= size) ThrowIndexOutside(index, size, where);
 }

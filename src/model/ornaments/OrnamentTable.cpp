@@ -157,7 +157,7 @@ COrnamentProps::COrnamentProps() : m_label(u"0") {}
 COrnamentProps::COrnamentProps(int glyph, int row, int nameIndex, int glyphKind)
     : m_glyph(glyph), m_row(row), m_nameIndex(nameIndex),
       m_glyphKind(glyphKind == -1 ? LookupOrnamentGlyphKind(row, glyph) : glyphKind),
-      m_label(CString::Formatted("%d", glyph))
+      m_label(CString::FromNumber(glyph))
 {
     if (nameIndex >= 0 && nameIndex < kOrnamentTypes) m_typeName = CString(kTypes[nameIndex].name);
 }
@@ -166,7 +166,7 @@ void COrnamentProps::SetGlyph(int glyph)
 {
     m_glyph = glyph;
     m_glyphKind = LookupOrnamentGlyphKind(m_row, GetGlyph());
-    m_label = CString::Formatted("%d", glyph);
+    m_label = CString::FromNumber(glyph);
 }
 
 void COrnamentProps::Serialize(CArchive& ar)
@@ -192,7 +192,7 @@ void COrnamentProps::Serialize(CArchive& ar)
     m_archivedRow = m_row;
     m_row = -1;
     m_nameIndex = -1;
-    m_label = CString::Formatted("%d", GetGlyph());
+    m_label = CString::FromNumber(GetGlyph());
 }
 
 // ---- COrnamentTable -------------------------------------------------------------
@@ -243,7 +243,7 @@ void COrnamentTable::SetGlyphSet(int row)
         const OrnamentType& t = kTypes[i];
         p->m_glyph = r == 0 ? t.tabGlyph : t.notationGlyph;
         p->m_glyphKind = r == 0 ? t.tabKind : t.notationKind;
-        p->m_label = CString::Formatted("%d", p->m_glyph);
+        p->m_label = CString::FromNumber(p->m_glyph);
         p->m_row = i;
     }
 }
@@ -308,7 +308,7 @@ void COrnamentTable::ConvertOldGlyphs()
         if (converted == p->GetGlyph()) continue;
         p->m_glyph = converted;
         p->m_glyphKind = LookupOrnamentGlyphKind(0, converted);
-        p->m_label = CString::Formatted("%d", converted);
+        p->m_label = CString::FromNumber(converted);
     }
     SetGlyphSet(1);
 }

@@ -218,9 +218,29 @@ void CSectionArray::ReflowAll(int elements)
         }
 }
 
+namespace {
+// Raises what building the current part's lists raises: a system without
+// that part.
+void RequireCurrentPart(CSystemArray& section)
+{
+    const int p = section.GetCurrentPartIndex();
+    if (p < 0 || p >= section.m_definitions.GetSize() || !section.m_definitions.GetAt(p)) return;
+    for (CStaveArray* system : section)
+        if (system) PartOf(*system, p);
+}
+} // namespace
+
 int CSystemArray::Update(bool linkFlag)
 {
-    if (m_definitions.GetSize() > 0) GetCurrentInstrumentDef();
+    // Aligning the voices of a system reads the ticks that the current
+    // part's lists give its chords. Without aligning, nothing before the
+    // lists built below reads them, and those replace the ticks and the lists.
+    if (m_definitions.GetSize() > 0) {
+        if (linkFlag)
+            GetCurrentInstrumentDef();
+        else
+            RequireCurrentPart(*this);
+    }
     for (int i = 0; i < GetSize(); ++i) LinkSystem(i, linkFlag);
     for (int d = 0; d < m_definitions.GetSize(); ++d) NumberBars(d);
     for (int d = 0; d < m_definitions.GetSize(); ++d) {

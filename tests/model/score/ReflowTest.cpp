@@ -325,4 +325,29 @@ TEST(FixUpAfterLoad, AttachesDefinitionsAndSurvivesAFailedUpdate)
     EXPECT_EQ(s.m_metreDenominator, 2);
 }
 
+TEST(FixUpAfterLoad, AnUpdateThatFailsOnAMissingPartRetimesNothing)
+{
+    // A system without the current part stops the update before any voice
+    // is timed: the chords of the other systems stay as they were read.
+    CSystemArray s;
+    Build(s, {"a b |", "c |"});
+    nChordArray& first = s.GetAt(0)->GetAt(0)->m_voice1;
+    for (nChord* c : first) c->rhythm = static_cast<WORD>(c->rhythm & ~nChord::kGroupStart);
+    std::vector<WORD> before;
+    for (const nChord* c : first) before.push_back(c->rhythm);
+    s.GetAt(1)->RemoveAll();
+    EXPECT_THROW(s.Update(false), CInvalidArgException);
+    std::vector<WORD> after;
+    for (const nChord* c : first) after.push_back(c->rhythm);
+    EXPECT_EQ(after, before);
+
+    // With every part in place the same update times them.
+    CSystemArray whole;
+    Build(whole, {"a b |", "c |"});
+    for (nChord* c : whole.GetAt(0)->GetAt(0)->m_voice1)
+        c->rhythm = static_cast<WORD>(c->rhythm & ~nChord::kGroupStart);
+    whole.Update(false);
+    EXPECT_TRUE(whole.GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->rhythm & nChord::kGroupStart);
+}
+
 } // namespace
