@@ -495,7 +495,7 @@ void nChord::Serialize(CArchive& ar)
         ar << flags << rhythm;
         notes.Serialize(ar);
         events.Serialize(ar);
-        ar << extraFlags << text << markByte;
+        ar << extraFlags << text.Get() << markByte;
         return;
     }
     ar >> flags >> rhythm;
@@ -507,7 +507,11 @@ void nChord::Serialize(CArchive& ar)
         extraFlags = 0;
         notes.SortByCourse();
     }
-    if (VersionAtLeast(u"7.8")) ar >> text >> markByte;
+    if (VersionAtLeast(u"7.8")) {
+        CString read;
+        ar >> read >> markByte;
+        text = std::move(read);
+    }
     if (VersionAtMost(u"8.45")) UpgradeOldChord();
     if (VersionAtMost(u"9.16")) {
         if (!text.IsEmpty()) {

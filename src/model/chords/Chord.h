@@ -4,6 +4,7 @@
 #include "framework/core/Arrays.h"
 #include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
+#include "framework/core/CompactString.h"
 #include "framework/core/InlineVector.h"
 #include "framework/core/Object.h"
 #include "model/chords/MetaEvent.h"
@@ -121,7 +122,7 @@ public:
     WORD extraFlags = 0;
     BYTE groupIndex = 0; // runtime
     BYTE markByte = 0;
-    CString text;
+    CCompactString text;
     CMetaEventArray events;
     nNoteArray notes;
 

@@ -1,4 +1,5 @@
 #include "framework/core/CString.h"
+#include "framework/core/CompactString.h"
 #include "framework/core/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,38 @@ TEST(CString, TokenizeAndNumbers)
     f.AppendFormat(" %05.1f", 2.5);
     EXPECT_EQ(f, "3/4 002.5");
     EXPECT_EQ(CString::Formatted("%s", std::string(600, 'x').c_str()).GetLength(), 600);
+}
+
+// Texts in turn: each reads back, an empty one leaves nothing held, and
+// copies and moves keep the text apart from the one they came from.
+TEST(CompactString, HoldsATextOnlyWhileItHasOne)
+{
+    const CString texts[] = {CString(),
+                             CString("a"),
+                             CString("a text longer than any string keeps in place"),
+                             CString(),
+                             CString("Laute \xC3\xA4"),
+                             CString("a")};
+    CCompactString s;
+    EXPECT_TRUE(s.IsEmpty());
+    for (const CString& t : texts) {
+        SCOPED_TRACE(t.ToUtf8());
+        s = t;
+        EXPECT_EQ(s.Get(), t);
+        EXPECT_EQ(s.IsEmpty(), t.IsEmpty());
+        EXPECT_EQ(s.GetLength(), t.GetLength());
+        EXPECT_EQ(s.ToUtf8(), t.ToUtf8());
+        EXPECT_TRUE(s == t);
+        CCompactString copy(s);
+        copy = CString("changed");
+        EXPECT_EQ(s.Get(), t);
+        copy = s;
+        EXPECT_TRUE(copy == s);
+        CCompactString moved(std::move(copy));
+        EXPECT_EQ(moved.Get(), t);
+        EXPECT_TRUE(copy.IsEmpty());
+    }
+    s.Empty();
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(s == "");
 }
