@@ -224,6 +224,13 @@ size_t CArchive::ReadStringLength(bool& wide)
 
 CString CArchive::ReadString()
 {
+    CString s;
+    ReadString(s);
+    return s;
+}
+
+void CArchive::ReadString(CString& into)
+{
     RequireLoading("string read");
     const size_t at = m_pos;
     bool wide = false;
@@ -240,11 +247,15 @@ CString CArchive::ReadString()
             *this >> c;
             s[i] = static_cast<char16_t>(c);
         }
-        return CString(std::move(s));
+        into = CString(std::move(s));
+        return;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(m_data + m_pos), n);
     m_pos += n;
-    return n ? CString::FromCp1252(bytes) : CString();
+    if (n)
+        into = CString::FromCp1252(bytes);
+    else
+        into.Empty();
 }
 
 void CArchive::WriteObject(const CObject* obj)

@@ -82,6 +82,9 @@ public:
     void WriteWideString(std::u16string_view s);
     void WriteNarrowString(const std::string& bytes);
     CString ReadString();
+    // The same into s: an empty string (most of those a document holds) is
+    // made without a string to move.
+    void ReadString(CString& s);
 
     // Object references. ReadObject claims ownership of what it returns: a
     // reference to an object that something already owns is refused, so a
@@ -144,7 +147,7 @@ public:
     CArchive& operator>>(double& v) { return ReadValue(v); }
     CArchive& operator>>(CString& s)
     {
-        s = ReadString();
+        ReadString(s);
         return *this;
     }
     CArchive& operator>>(CPoint& p) { return *this >> p.x >> p.y; }

@@ -222,10 +222,10 @@ void dfLogFont::Serialize(CArchive& ar)
            << m_sizeAdjust;
         return;
     }
-    const CString faceBefore = GetFaceName();
+    // The numbers read leave the face the record had in place.
     SerializeLogFont(ar, m_lf);
-    CString face = faceBefore;
-    ar.Value(face);
+    CString face;
+    ar >> face;
     ar.Value(m_block1[0]).Value(m_block1[1]);
     ar.Value(m_zoom);
     ar.Value(m_size).Value(m_afterSize);
@@ -233,7 +233,7 @@ void dfLogFont::Serialize(CArchive& ar)
     if (VersionAbove(u"6.3")) ar >> m_color;
     if (VersionAtLeast(u"9.53")) ar >> m_sizeAdjust;
     // "TabDefault" stands for whatever face the record had.
-    if (face == u"TabDefault") face = faceBefore == u"TabDefault" ? CString(u"Dizerove") : faceBefore;
+    if (face == u"TabDefault") face = m_lf.FaceView() == u"TabDefault" ? CString(u"Dizerove") : GetFaceName();
     m_lf.SetFaceName(face);
     m_lf.lfWidth = 0;
     m_zoom = 100.0f;
