@@ -93,18 +93,15 @@ CVoiceGroup& CClef::GetVoiceGroup(int voice)
     return m_voiceGroups[voice == 0 ? 0 : 1];
 }
 
-CPedalArray& CClef::Pedals()
+void CClef::SetPedals(std::vector<CPedal*>&& pedals)
 {
-    if (!m_pedals) m_pedals = std::make_unique<CPedalArray>();
-    return *m_pedals;
-}
-
-void CClef::ClearPedals()
-{
-    if (m_pedals)
-        m_pedals->RemoveAll();
-    else
-        m_pedals = std::make_unique<CPedalArray>(0);
+    // Most chords have none: the staff then keeps nothing on the heap.
+    if (pedals.empty()) {
+        m_pedals.reset();
+        return;
+    }
+    if (!m_pedals) m_pedals = std::make_unique<std::vector<CPedal*>>();
+    *m_pedals = std::move(pedals);
 }
 
 void CClef::ResetLayout()

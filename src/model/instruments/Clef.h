@@ -12,6 +12,7 @@
 #include "model/key/Key.h"
 #include <memory>
 #include <utility>
+#include <vector>
 
 class CDC;
 class CInstrumentDlg;
@@ -155,16 +156,16 @@ public:
     LONG m_raiseClef = 0;     // staff steps, -8..8
     LONG m_flagDirection = 0; // the lowest note sets the lower voice's flags
     CKey m_key;
-    // The staff's own ten pedals, made on first use: a staff's pedals are
-    // not stored and the drawing empties them, so most staves never hold any.
-    CPedalArray& Pedals();
+    // The pedals in force at the chord being drawn: the definition's (not
+    // owned), held only while a staff with pedals is drawn.
+    void SetPedals(std::vector<CPedal*>&& pedals);
     // The first active pedal of the string; null when the staff has none.
     const CPedal* FindPedalForString(int string) const
     {
-        return m_pedals ? m_pedals->FindPedalForString(string) : nullptr;
+        return m_pedals ? FirstPedalForString(*m_pedals, string) : nullptr;
     }
     // Leaves the staff without pedals.
-    void ClearPedals();
+    void ClearPedals() { m_pedals.reset(); }
 
     // Layout values, recomputed by every draw.
     int m_workingInts[4] = {0, 0, 0, 0};
@@ -197,7 +198,7 @@ private:
     CInstrumentDlg* m_owner = nullptr;
     CTabInstrument* m_tabInstrument = nullptr;
     std::unique_ptr<CVoiceGroup[]> m_voiceGroups; // two
-    std::unique_ptr<CPedalArray> m_pedals;
+    std::unique_ptr<std::vector<CPedal*>> m_pedals;
 };
 
 // Staff descriptors of a definition, owned, in staff order.

@@ -29,9 +29,7 @@ const char16_t* CPedalArray::PedalLabel(int index)
 
 CPedal* CPedalArray::FindPedalForString(int string) const
 {
-    for (CPedal* pedal : *this)
-        if (pedal && pedal->m_halfSteps != 0 && pedal->AffectsString(string)) return pedal;
-    return nullptr;
+    return FirstPedalForString(*this, string);
 }
 
 void CPedalArray::CopyFrom(const CPedalArray& source)

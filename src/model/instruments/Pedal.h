@@ -28,6 +28,14 @@ public:
     CString m_caption;
 };
 
+// The first pedal of pedals that retunes the string (0-based); null when none.
+template <class Pedals> CPedal* FirstPedalForString(const Pedals& pedals, int string)
+{
+    for (CPedal* pedal : pedals)
+        if (pedal && pedal->m_halfSteps != 0 && pedal->AffectsString(string)) return pedal;
+    return nullptr;
+}
+
 // The ten pedals of an instrument. Owns them; the copy operations keep sizes.
 class CPedalArray : public CObjectArray<CPedal> {
     DECLARE_SERIAL(CPedalArray)

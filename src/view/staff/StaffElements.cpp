@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
+#include "model/chords/PedalEvents.h"
 #include "view/fonts/FontRecordDraw.h"
 
 namespace {
@@ -128,6 +130,11 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
         SelectTabLetters(m_letterRun);
     }
     if (code == 12 && m_tabStaff) m_charKind = m_charKind ? 0 : (m_tab->m_flagGrouping & 3);
+    if (m_def) {
+        std::vector<CPedal*> pedals;
+        m_droppedEvents += CollectActivePedals(c.events, pedals, m_def->m_pedals);
+        m_staff.SetPedals(std::move(pedals));
+    }
 
     m_prevChordX = m_chordX;
     m_chordX = x;

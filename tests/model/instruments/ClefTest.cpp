@@ -37,7 +37,11 @@ TEST(Clef, SettingsCopyKeepsOwnKeyAndPedals)
     a.m_raiseClef = -3;
     a.m_voicesShown = 2;
     a.m_key.Set(3, false);
-    a.Pedals()[0]->m_halfSteps = 2;
+    CPedal pedal;
+    pedal.m_stringMask = 1;
+    pedal.m_halfSteps = 2;
+    a.SetPedals({&pedal});
+    EXPECT_EQ(a.FindPedalForString(0), &pedal);
     a.m_workingInts[0] = 9;
     b = a;
     EXPECT_EQ(b.m_tablature, 1);
@@ -45,12 +49,12 @@ TEST(Clef, SettingsCopyKeepsOwnKeyAndPedals)
     EXPECT_EQ(b.m_raiseClef, -3);
     EXPECT_EQ(b.m_voicesShown, 2);
     EXPECT_EQ(b.m_key.GetCount(), 0);
-    EXPECT_EQ(b.Pedals()[0]->m_halfSteps, 0);
+    EXPECT_EQ(b.FindPedalForString(0), nullptr);
     EXPECT_EQ(b.m_workingInts[0], 0);
     CClef c(a);
     EXPECT_EQ(c.m_clef, CClef::clefF);
     EXPECT_EQ(c.m_key.GetCount(), 0);
-    EXPECT_EQ(c.Pedals().GetSize(), 10);
+    EXPECT_EQ(c.FindPedalForString(0), nullptr);
 }
 
 TEST(ClefArchive, ElevenValuesAsWritten)

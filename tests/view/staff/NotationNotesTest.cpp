@@ -9,6 +9,7 @@
 
 #include "StaffFixtures.h"
 #include "StaffRecording.h"
+#include "support/RecordingPrompt.h"
 #include "view/staff/StaffPainter.h"
 
 namespace {
@@ -163,6 +164,59 @@ TEST(NotationNotes, CourseSignsAndTheFretPositionOfTheChord)
     const std::vector<std::string> heads = Glyphs(Log(p), 103);
     ASSERT_EQ(heads.size(), 1u);
     EXPECT_EQ(YOf(heads[0]), p.Part().GetAt(0)->GetStepY(CKey().PitchToStep(p.Def().m_tab.GetOpenPitch(1) + 23 + 3)));
+}
+
+TEST(NotationNotes, PedalsInForceRetuneTheirCourses)
+{
+    // Pedal 0 stands engaged and raises course 1 a semitone; pedal 3 lowers
+    // course 2 a semitone only on the chord whose event engages it.
+    struct Case {
+        const char* name;
+        bool pedals;
+        int shifts[3]; // of the three heads
+        size_t signs;  // accidentals drawn
+    };
+    const Case cases[] = {
+        {"without pedals nothing moves", false, {0, 0, 0}, 0},
+        {"standing and engaged pedals move their courses", true, {1, -1, 0}, 1},
+    };
+    for (const Case& t : cases) {
+        fixtures::RecordingPrompt prompt;
+        Section f;
+        stafffix::Lute(f.Def(), "EBGDAE", 6, CTabInstrument::styleModern);
+        stafffix::Staff(f.Def(), false, CClef::clefG8);
+        CPedalArray& pedals = f.Def().m_pedals;
+        if (t.pedals) {
+            pedals.GetAt(0)->m_persistent = 1;
+            pedals.GetAt(0)->m_stringMask = 1u << 1;
+            pedals.GetAt(0)->m_halfSteps = 1;
+            pedals.GetAt(3)->m_persistent = 0;
+            pedals.GetAt(3)->m_stringMask = 1u << 2;
+            pedals.GetAt(3)->m_halfSteps = -1;
+        }
+        f.Voices(0, "3:1/0 3:2/0 3:2/0 |");
+        nChordArray& v = f.Part().m_voice1;
+        v.GetAt(1)->events.AddPedalEvent(3);
+        // Events naming no pedal leave their chords, said once for the staff.
+        v.GetAt(0)->events.AddPedalEvent(12);
+        v.GetAt(2)->events.AddPedalEvent(-1);
+        const std::string log = Log(f);
+        const CClef& s = *f.Part().GetAt(0);
+        const std::vector<std::string> heads = Glyphs(log, 103);
+        ASSERT_EQ(heads.size(), 3u) << t.name << "\n" << log;
+        const int courses[] = {1, 2, 2};
+        for (int i = 0; i < 3; ++i) {
+            const int pitch = f.Def().m_tab.GetOpenPitch(courses[i]) + 23 + t.shifts[i];
+            EXPECT_EQ(YOf(heads[i]), s.GetStepY(CKey().PitchToStep(pitch))) << t.name << " head " << i;
+        }
+        EXPECT_EQ(Glyphs(log, 150).size() + Glyphs(log, 151).size(), t.signs) << t.name;
+        EXPECT_EQ(v.GetAt(0)->events.GetSize(), 0) << t.name;
+        EXPECT_EQ(v.GetAt(1)->events.GetSize(), 1) << t.name;
+        EXPECT_EQ(v.GetAt(2)->events.GetSize(), 0) << t.name;
+        EXPECT_EQ(prompt.All(), "|Invalid meta event\n") << t.name;
+        // The staff holds no pedal once drawn.
+        EXPECT_EQ(s.FindPedalForString(1), nullptr) << t.name;
+    }
 }
 
 } // namespace
