@@ -73,6 +73,7 @@ bool CMainFrame::Create()
     CreateStatusBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) {
+            m_lastActive = child;
             child->View()->OnActivateView();
             child->OnActivated();
         }
@@ -141,6 +142,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
         doc, [this, doc] { return m_app.SaveModified(doc); }, [this, doc] { m_app.ReleaseDocument(doc); },
         m_app.m_mdiTabMode == 0, m_mdi);
     m_mdi->addSubWindow(child);
+    m_lastActive = child;
     child->SetNotifyFrame([this] { PostFrameMessage(kMsgRefreshLists); });
     child->SetFacsimileMenu([this](const QPoint& global) { ShowFacsimileMenu(global); });
     child->setWindowTitle(m_app.DocumentTitle(doc));
@@ -148,8 +150,10 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
         [this](int id) { QTimer::singleShot(0, this, [this, id] { m_app.Router().Execute(id); }); });
     child->showMaximized();
     child->View()->OnInitialUpdate();
+    m_mdi->setActiveSubWindow(child);
     child->View()->setFocus();
     UpdateTitle();
+    m_app.Router().ScheduleUpdate();
     return child;
 }
 
@@ -208,11 +212,13 @@ void CMainFrame::ShowFacsimileMenu(const QPoint& global)
 
 CChildFrame* CMainFrame::ActiveChild() const
 {
-    auto* active = dynamic_cast<CChildFrame*>(m_mdi->activeSubWindow());
-    if (active) return active;
-    // Without focus (offscreen, minimised) the current tab still counts.
-    auto* current = dynamic_cast<CChildFrame*>(m_mdi->currentSubWindow());
-    return current;
+    if (!m_mdi) return nullptr;
+    if (auto* active = dynamic_cast<CChildFrame*>(m_mdi->activeSubWindow())) return active;
+    // Without focus (offscreen, minimised, not yet shown) the window last
+    // made or activated still counts, then the current tab.
+    if (m_lastActive && m_mdi->subWindowList().contains(m_lastActive.data())) return m_lastActive.data();
+    if (auto* current = dynamic_cast<CChildFrame*>(m_mdi->currentSubWindow())) return current;
+    return nullptr;
 }
 
 CPellarkView* CMainFrame::ActiveView() const

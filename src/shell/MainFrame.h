@@ -5,6 +5,7 @@
 #include "framework/ui/CommandRouter.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <vector>
 
@@ -62,4 +63,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::vector<QLabel*> m_panes;
     int m_editMode = 0;
+    // The child last made or activated: the window system activates none
+    // while the main window is not yet shown or has no focus.
+    QPointer<CChildFrame> m_lastActive;
 };

@@ -161,6 +161,25 @@ TEST(StartUp, DocumentOnTheCommandLineOpensInATitledWindow)
     EXPECT_EQ(app.MainFrame()->windowTitle(), "CorvinTab");
 }
 
+TEST(StartUp, DocumentOnTheCommandLineIsActiveFromTheStart)
+{
+    // Before any other window is opened or activated, the commands that need
+    // a document answer for it, as they do for one opened with File Open.
+    ClearProfile();
+    QTemporaryDir dir;
+    const std::string path = window::SaveDocument(dir, "Lute book.plk", {12, 3}, 2);
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({QString::fromStdString(path)})));
+    QCoreApplication::processEvents();
+    app.Router().UpdateActions();
+    for (int id : {cmd::kFileSave, cmd::kFileSaveAs, cmd::kFileClose, cmd::kFilePrint, cmd::kPrintPreview,
+                   cmd::kExportPdf, cmd::kZoom75, cmd::kZoom75 + 1, cmd::kZoom800, cmd::kFindBar})
+        EXPECT_TRUE(app.Router().Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(app.Router().Action(cmd::kZoom75 + 1)->isChecked());
+    EXPECT_EQ(app.MainFrame()->ActiveView()->GetDocument(), app.Documents()[0]);
+}
+
 TEST(StartUp, MissingOrRefusedDocumentGivesItsMessageAndAnEmptyDocument)
 {
     QTemporaryDir dir;
