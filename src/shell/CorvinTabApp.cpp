@@ -3,6 +3,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/DialogBase.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/UiPrompts.h"
 #include "midi/import/MidiImport.h"
@@ -67,6 +68,8 @@ struct CCorvinTabApp::OpenDocument {
 CCorvinTabApp::CCorvinTabApp()
 {
     g_app = this;
+    // Every dialog reads the patterned-background switch where it lives.
+    SetDialogBackgroundSwitch(&m_patternedBackgrounds);
     m_router.SetChain([this] { return m_mainFrame ? m_mainFrame->RoutingChain() : std::vector<CCmdTarget*>{this}; });
     RegisterCommands();
 }
@@ -81,6 +84,7 @@ CCorvinTabApp::~CCorvinTabApp()
     CPLViewerDoc::SetSavePrompt({});
     if (&WebPictures() == this) SetWebPictures(nullptr);
     if (g_app == this) SetPageBackground({});
+    if (g_app == this) SetDialogBackgroundSwitch(nullptr);
     // The options die with the application: new definitions must not reach them.
     if (m_installedDefaultInstrument) CInstrumentDlg::SetDefaultProvider(m_previousDefaultInstrument);
     if (g_app == this) g_app = nullptr;

@@ -1,0 +1,56 @@
+#pragma once
+// Driving modal dialogs from a test: act runs on the next modal dialog of
+// type T once it is shown (exec() has started its loop); a dialog that
+// never comes fails the test instead of hanging it.
+#include "framework/ui/DialogBase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace modal {
+
+// The widgets' application, made once for the test program.
+inline void EnsureApp()
+{
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "dialog_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+template <class T = QDialog> void WhenShown(std::function<void(T&)> act, int timeoutMs = 5000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, waited, timeoutMs] {
+        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            *waited += 10;
+            if (*waited > timeoutMs) {
+                timer->deleteLater();
+                ADD_FAILURE() << "no modal dialog came";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start(10);
+}
+
+// The control of the active modal dialog named name, or a failed test.
+template <class C> C* Control(QWidget& dialog, const QString& name)
+{
+    C* c = FindControl<C>(&dialog, name);
+    EXPECT_NE(c, nullptr) << "no control named " << name.toStdString();
+    return c;
+}
+
+} // namespace modal
