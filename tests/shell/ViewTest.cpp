@@ -32,28 +32,42 @@ CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
 namespace {
 
-// Staff geometry as the staff drawing leaves it: system i, part p at
+// A page as the staff drawing lays it out: system i, part p at
 // (100, 200 + 300 i + 120 p), columns 30 wide, lines 12 apart; part 0
 // tablature, part 1 notation.
-void LayOut(CSystemArray& s)
+PageLayout LayOut(CSystemArray& s)
 {
+    PageLayout page;
     for (int i = 0; i < s.GetSize(); ++i) {
         CStaveArray* system = s.GetAt(i);
         system->m_rect = CRect(80, 180 + 300 * i, 720, 460 + 300 * i);
+        SystemLayout& laid = page.systems.emplace_back();
+        laid.system = system;
+        laid.rect = system->m_rect;
         for (int p = 0; p < system->GetSize(); ++p) {
             CInstrument* part = system->GetAt(p);
             CClef* staff = part->GetAt(0);
             const int top = 200 + 300 * i + 120 * p;
             staff->m_tablature = p == 0 ? 1 : 0;
             staff->m_staffLines = p == 0 ? 6 : 5;
-            staff->m_staffRect = CRect(100, top, 700, top + 60);
-            staff->m_columnWidth = 30;
-            staff->m_lineSpacing = 12;
             staff->m_columnCount = part->m_voice1.GetSize() + 1;
             staff->m_cursorLines = p == 0 ? 6 : 17;
             part->m_rect = CRect(100, top, 700, top + 80);
+            PartLayout& partLaid = laid.parts.emplace_back();
+            partLaid.part = part;
+            partLaid.rect = part->m_rect;
+            StaffLayout& staffLaid = partLaid.staves.emplace_back();
+            staffLaid.staff = staff;
+            staffLaid.rect = CRect(100, top, 700, top + 60);
+            staffLaid.tablature = staff->m_tablature != 0;
+            staffLaid.lines = staff->m_staffLines;
+            staffLaid.columnWidth = 30;
+            staffLaid.lineSpacing = 12;
+            staffLaid.cursorLines = staff->m_cursorLines;
+            staffLaid.voiceSlots[0] = part->m_voice1.GetSize();
         }
     }
+    return page;
 }
 
 struct OpenView {
@@ -61,11 +75,11 @@ struct OpenView {
     {
         path = window::SaveDocument(dir, "view.plk", sections, parts);
         EXPECT_TRUE(doc.OnOpenDocument(path));
-        for (CSystemArray* s : doc.m_sections) LayOut(*s);
         view = std::make_unique<CPellarkView>(&doc);
         view->resize(900, 700);
         view->show();
         view->OnInitialUpdate();
+        if (!doc.m_sections.IsEmpty()) view->SetPageLayout(LayOut(*doc.GetCurrentSection()));
     }
     QTemporaryDir dir;
     std::string path;
@@ -199,8 +213,9 @@ TEST(EditingView, SelectionSnapsToColumns)
 {
     OpenView v({2});
     CPellarkView& view = *v.view;
-    CClef* staff = v.doc.GetCurrentStave();
-    staff->m_staffRect = CRect(0, 200, 700, 260);
+    PageLayout page = LayOut(*v.doc.GetCurrentSection());
+    page.systems[0].parts[0].staves[0].rect = CRect(0, 200, 700, 260);
+    view.SetPageLayout(page);
     struct Case {
         CRect drag;
         CRect selected;

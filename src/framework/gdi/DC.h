@@ -26,6 +26,13 @@ struct DrawGroup {
     int index = -1;
 };
 
+// Receives the layout a drawing works out (the staff drawing's systems);
+// what it keeps is the drawing layer's business.
+class CLayoutSink {
+public:
+    virtual ~CLayoutSink() = default;
+};
+
 class CDC {
 public:
     CDC();
@@ -177,6 +184,11 @@ public:
     virtual void BeginGroup(const DrawGroup& group) { (void)group; }
     virtual void EndGroup() {}
 
+    // --- Layout -------------------------------------------------------------
+    // Where a drawing hands the layout it works out; null keeps nothing.
+    void SetLayoutSink(CLayoutSink* sink) { m_layoutSink = sink; }
+    CLayoutSink* LayoutSink() const { return m_layoutSink; }
+
 protected:
     struct State {
         CPen pen;
@@ -225,6 +237,7 @@ private:
 
     State m_state;
     std::vector<State> m_saved;
+    CLayoutSink* m_layoutSink = nullptr;
     bool m_pathOpen = false;
     CPathData m_path;
 };

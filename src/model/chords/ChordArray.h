@@ -42,7 +42,6 @@ public:
     bool IsOwning() const { return m_owning; }
 
     CMetaEvent* metreEvent = nullptr; // not owned
-    CUIntArray positions;
     int minTicks = 65535;
     int maxTicks = 0;
     int totalTicks = 0;

@@ -119,8 +119,6 @@ public:
     int GetTopLinePitch() const;
     // Moves the cursor by a navigation code (virtual key - 0x20); 1 when it moved.
     int MoveCursor(int direction, int lowestRow);
-    // Where the caret goes for the cursor.
-    CPoint GetCursorPoint() const;
 
     // Set by the part before a draw.
     ULONGLONG m_positionKey = 0; // staff, part and system indexes and counts
@@ -169,7 +167,6 @@ public:
 
     // Layout values, recomputed by every draw.
     int m_workingInts[4] = {0, 0, 0, 0};
-    CUIntArray m_barPositions;
     float m_layoutFloats[2] = {0.0f, 0.0f};
     int m_leftIndent = 0;
     int m_zoom = 100;

@@ -69,8 +69,6 @@ public:
     // rectangle's top, which moves down past them; 0 when a staff failed.
     int Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth, int columnWidth,
              int partFlags, const CPageDlg* page);
-    // Makes the staff under the point current and points its cursor there; 1.
-    int HitTest(CPoint p);
 
     int m_activeVoice = 0;
     CVoicesArray m_voices; // refers to the two voices below
@@ -109,8 +107,6 @@ public:
     // first bar's number into the rectangle; 0 when a part failed or the
     // rectangle is empty. indexWord carries the page's bits in its top 12.
     int Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& rect, ULONGLONG positionWord = 0);
-    // Whether a part is under the point; that part becomes current.
-    bool HitTest(CPoint p);
     // Longest part in ticks.
     int GetMaxPartDuration() const;
 
@@ -292,10 +288,6 @@ public:
     // Marks where the current staff's voice of part p moves across the
     // staff's top line, in every system, so that its stems turn there.
     void FormatFlagBeams(int part);
-
-    // The system under the point among count systems from first (made
-    // current); null when the point is on none of them.
-    CStaveArray* HitTestSystem(int first, int count, CPoint p);
 
     // Analysis.
     void AnalyzeKeySignature();

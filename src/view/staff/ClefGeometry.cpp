@@ -1,5 +1,5 @@
-// Where things lie on a staff after a draw: course and step rows, the cursor
-// and its caret point. The staff keeps what its last draw measured.
+// Where things lie on a staff after a draw: course and step rows, and the
+// cursor's moves. The staff keeps what its last draw measured.
 #include <algorithm>
 
 #include "model/score/Score.h"
@@ -82,15 +82,4 @@ int CClef::MoveCursor(int direction, int lowestRow)
         return 0;
     default: return 0;
     }
-}
-
-CPoint CClef::GetCursorPoint() const
-{
-    const int step = m_tablature ? m_lineSpacing : m_lineSpacing / 2;
-    CPoint p(m_cursor.x * m_columnWidth + m_staffRect.left, m_cursor.y * step + m_staffRect.top);
-    if (m_tablature) {
-        p.x -= 4;
-        p.y += m_lineSpacing / 4;
-    }
-    return p;
 }

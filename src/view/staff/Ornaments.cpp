@@ -228,7 +228,7 @@ void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
         break;
     }
     if (j >= m_count) j = std::min(m_index + std::max(1, n.links & 7), m_count);
-    const int x2 = m_proportional ? ColumnX(j) : m_left + j * m_callerColumnWidth;
+    const int x2 = ColumnX(j);
     int y2 = y;
     if (target && !m_tabStaff)
         y2 = m_staff.GetStepY(m_staff.m_key.PitchToStep(target->pitch + m_staff.m_key.m_transposition)) +

@@ -75,20 +75,11 @@ StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page)
     if (!m_tab && m_def) m_tab = &m_def->m_tab;
 }
 
-int StaffPainter::ColumnX(int j) const
-{
-    if (m_proportional) {
-        const CUIntArray& t = m_staff.m_barPositions;
-        if (j >= 0 && j < t.GetSize()) return static_cast<int>(t.GetAt(j));
-        return m_right;
-    }
-    return m_columnWidth * j + m_left;
-}
-
 void StaffPainter::LayoutColumns(const nChordArray& voice, int left, int right, int cw, bool proportional, float ppt,
-                                 bool barSpacing, CUIntArray& table, int baseTick)
+                                 bool barSpacing, std::vector<int>& table, int baseTick)
 {
-    table.RemoveAll();
+    table.clear();
+    table.reserve(static_cast<size_t>(voice.GetSize()) + 1);
     const int half = barSpacing ? cw / 2 : 0;
     int running = left;
     int lastX = left;
@@ -114,9 +105,9 @@ void StaffPainter::LayoutColumns(const nChordArray& voice, int left, int right, 
             }
             lastX = x;
         }
-        table.Add(static_cast<UINT>(x));
+        table.push_back(x);
     }
-    table.Add(static_cast<UINT>(right));
+    table.push_back(right);
 }
 
 bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth)
@@ -126,8 +117,14 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     s.m_lastStaffRect = rect;
     s.m_zoom = m_opt.draw.zoom;
     m_gu.m_zoom = m_opt.draw.zoom;
-    s.m_barPositions.RemoveAll();
-    if (!m_tab) return false;
+    m_layout = StaffLayout();
+    m_layout.staff = &s;
+    m_layout.rect = rect;
+    m_layout.indent = labelWidth;
+    if (!m_tab) {
+        RecordLayout();
+        return false;
+    }
     m_charKind = m_tab->m_flagGrouping & 3;
     m_tabStaff = s.m_tablature != 0;
     s.m_staffKind = m_tab->m_style;
@@ -176,14 +173,12 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         if ((mode & 3) != 0 && low) {
             m_secondVoice = s.m_flagDirection;
             m_drawStaff = !(mode == CClef::voicesBoth && s.m_activeVoice == 0);
-            DrawContent(*low, key, columnWidth);
-            low->positions = s.m_barPositions;
+            DrawContent(*low, 1, key, columnWidth);
         }
         if ((mode == 0 || (mode & 2) != 0) && high) {
             m_secondVoice = 0;
             m_drawStaff = !(mode == CClef::voicesBoth && s.m_activeVoice == 1);
-            DrawContent(*high, key, columnWidth);
-            high->positions = s.m_barPositions;
+            DrawContent(*high, 0, key, columnWidth);
         }
     } catch (const std::exception&) {
         ok = false;
@@ -206,7 +201,22 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     // chords, so this is said once, after the staff is drawn.
     if (m_droppedEvents) ShowMessage(CString(kInvalidMetaEventMessage));
     rect.bottom = s.m_staffRect.bottom;
+    RecordLayout();
     return ok;
+}
+
+void StaffPainter::RecordLayout()
+{
+    const CClef& s = m_staff;
+    m_layout.rect = s.m_staffRect;
+    m_layout.lines = m_lines;
+    m_layout.lineSpacing = m_sp;
+    m_layout.penHalf = m_half;
+    m_layout.belowUnit = s.m_belowUnit;
+    m_layout.cursorLines = s.m_cursorLines;
+    m_layout.tablature = s.m_tablature != 0;
+    m_layout.columnWidth = m_columnWidth;
+    if (LayoutRecorder* recorder = LayoutRecorder::Of(m_dc)) recorder->AddStaff(std::move(m_layout));
 }
 
 void StaffPainter::SelectTabLetters(int sizeChange)
@@ -228,7 +238,7 @@ void StaffPainter::SelectStaffFont()
     m_staffFont = m_dc.GetCurrentFont().LogFont();
 }
 
-void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerColumnWidth)
+void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& key, int callerColumnWidth)
 {
     CClef& s = m_staff;
     m_highlight = CRect(-1, 0, -1, 0);
@@ -236,6 +246,7 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
     SelectStaffFont();
 
     m_voice = &voice;
+    m_voiceIndex = voiceIndex;
     m_count = voice.GetSize();
     m_runningX = m_left;
     m_lastFlag = -1;
@@ -245,8 +256,17 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
     m_accidentalPending = false;
     m_prevChordX = -100000;
     if (!m_proportional) m_columnWidth = callerColumnWidth;
-    m_callerColumnWidth = callerColumnWidth;
     s.m_columnWidth = m_columnWidth;
+    // The layout first: the marking, the chords and the caret take their columns from it.
+    m_layout.proportional = m_proportional;
+    m_layout.columnWidth = m_columnWidth;
+    m_layout.voiceSlots[voiceIndex] = m_count;
+    std::vector<int>& columns = m_layout.columns[voiceIndex];
+    if (m_proportional)
+        LayoutColumns(voice, m_left, m_right, m_columnWidth, true, m_pixelsPerTick, m_def && m_def->m_showBarLines,
+                      columns, m_baseTick);
+    else
+        columns.clear();
 
     // The marked range; a marking from an earlier line starts at the left edge.
     bool markLeft = false, markRight = false;
@@ -259,14 +279,11 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
             markLeft = true;
         }
 
-    const bool barSpacing = m_def && m_def->m_showBarLines;
-    LayoutColumns(voice, m_left, m_right, m_columnWidth, m_proportional, m_pixelsPerTick, barSpacing, s.m_barPositions,
-                  m_baseTick);
     if (markStart >= 0) {
         int prevX = m_left;
         for (int i = 0; i < m_count; ++i) {
             const nChord* c = voice.GetAt(i);
-            const int x = static_cast<int>(s.m_barPositions.GetAt(i));
+            const int x = ColumnX(i);
             if (c && c->IsOrdinary()) {
                 if (c->position == markStart) {
                     m_highlight.left = prevX;
@@ -298,7 +315,7 @@ void StaffPainter::DrawContent(nChordArray& voice, const CKey& key, int callerCo
     m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
     for (int i = 0; i < m_count; ++i) {
         nChord* c = voice.GetAt(i);
-        const int x = m_proportional ? ColumnX(i) : m_left + i * callerColumnWidth;
+        const int x = ColumnX(i);
         if (c) {
             CDrawGroupScope group(m_dc, DrawGroup{c->IsBarLine() ? "bar" : "chord", c, i});
             DrawElement(*c, i, x);

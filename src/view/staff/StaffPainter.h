@@ -9,6 +9,7 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/staff/BeamGroup.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffLayout.h"
 
 // The second set of clef glyphs belongs to the staff's "Renaissance" clef style.
 inline int SquareClefs(const CClef& s)
@@ -25,14 +26,18 @@ public:
     // Draws the voices the staff shows; false when drawing raised an error.
     bool Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth);
 
-    // The column layout of a voice alone (x of each element, then the right edge).
+    // The proportional column table of a voice (x of each slot, then the right edge).
     static void LayoutColumns(const nChordArray& voice, int left, int right, int columnWidth, bool proportional,
-                              float pixelsPerTick, bool barSpacing, CUIntArray& table, int baseTick = 0);
+                              float pixelsPerTick, bool barSpacing, std::vector<int>& table, int baseTick = 0);
 
 private:
     // Voice passes and layout.
-    void DrawContent(nChordArray& voice, const CKey& key, int columnWidth);
-    int ColumnX(int j) const;
+    // voiceIndex: 0 the upper voice, 1 the lower.
+    void DrawContent(nChordArray& voice, int voiceIndex, const CKey& key, int columnWidth);
+    // The column of slot j of the voice being drawn, as laid out.
+    int ColumnX(int j) const { return m_layout.CellX(j, m_voiceIndex); }
+    // Hands the staff's layout to the context's recorder.
+    void RecordLayout();
     void SelectStaffFont();
     // The tablature letters' font, sizeChange tenths of a point from the instrument's.
     void SelectTabLetters(int sizeChange);
@@ -125,11 +130,12 @@ private:
     int m_label = 0;
     bool m_proportional = false;
     int m_columnWidth = 0;
-    int m_callerColumnWidth = 0;
     int m_runningX = 0;
     float m_pixelsPerTick = 0;
     int m_baseTick = 0; // ticks of a linear voice start at the section's start
     nChordArray* m_voice = nullptr;
+    int m_voiceIndex = 0;
+    StaffLayout m_layout;
     int m_count = 0;
     int m_left = 0, m_right = 0;
     CRect m_highlight;

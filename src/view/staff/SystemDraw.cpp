@@ -1,9 +1,10 @@
 // A system (its parts, their joins and bracket) and a part (its staves and
-// brace), and finding the part, staff and cursor under a point.
+// brace); each hands its layout to the context's recorder.
 #include <algorithm>
 
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffLayout.h"
 #include "view/staff/StaffPainter.h"
 
 bool CClef::Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
@@ -22,6 +23,8 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
     GraphicUtil gu(dc, &opt.draw);
     m_rect = rect;
+    LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
+    if (recorder) recorder->BeginPart(*this);
     int ok = 1;
     const int staves = GetSize();
     const CKey key = m_definition ? m_definition->m_key : CKey();
@@ -45,6 +48,7 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
     }
     rect.bottom = rect.top;
     m_rect.bottom = rect.top;
+    if (recorder) recorder->EndPart(m_rect);
     if (staves >= 2) {
         const int unit = MulDiv(1, gu.LogPixelsX(), 254) * ((partFlags & 2) ? 2 : 1);
         const int x = rect.left - headerWidth - std::max(1, unit);
@@ -55,28 +59,6 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
         dc->SelectObject(old);
     }
     return ok;
-}
-
-int CInstrument::HitTest(CPoint p)
-{
-    for (int k = GetSize() - 1; k >= 0; --k) {
-        CClef* s = GetAt(k);
-        if (!s) continue;
-        const int sp = std::max(1, s->m_lineSpacing);
-        CRect hit(s->m_staffRect.left - s->m_leftIndent, s->m_staffRect.top - sp, s->m_staffRect.right, 0);
-        hit.bottom = hit.top + 6 * sp;
-        if (!hit.PtInRect(p)) continue;
-        m_currentStaff = k;
-        const int step = s->m_tablature ? sp : std::max(1, sp / 2);
-        const int cw = std::max(1, s->m_columnWidth);
-        const int column = (p.x - s->m_staffRect.left) / cw;
-        const int line = (p.y - s->m_staffRect.top) / step;
-        if (column >= 0 && column < s->m_columnCount) s->m_cursor.x = column;
-        if (line >= 0 && line < s->m_cursorLines) s->m_cursor.y = line;
-        return 1;
-    }
-    // Nothing under the point: the cursor stays where it was.
-    return 0;
 }
 
 int CStaveArray::GetMaxPartDuration() const
@@ -117,7 +99,12 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     m_headerWidth = header;
     rect.left += header;
     m_rect = rect;
-    if (m_skip) return 1;
+    LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
+    if (recorder) recorder->BeginSystem(*this);
+    if (m_skip) {
+        if (recorder) recorder->EndSystem(m_rect, header);
+        return 1;
+    }
     rect.left += m_layoutC2 * gu.ScaleX(500) / 100;
     rect.right -= m_layoutC3 * gu.ScaleX(500) / 100;
 
@@ -155,6 +142,7 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
         }
     }
     m_rect.bottom = rect.top;
+    if (recorder) recorder->EndSystem(m_rect, header);
     if (parts >= 2) {
         CPen old = dc->SelectObject(CPen(PS_SOLID, std::max(1, gu.ScaleX(20)), 0));
         for (int x : {given.left + header - header, rect.right}) {
@@ -168,40 +156,4 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
                            firstLine);
     }
     return ok;
-}
-
-bool CStaveArray::HitTest(CPoint p)
-{
-    // Parts reach 3 mm above their first staff, so a click just above a staff finds it.
-    auto raise = [](const CInstrument& part) { return part.GetSize() > 0 ? part.GetAt(0)->m_belowUnit * 3 / 4 : 0; };
-    CRect all = m_rect;
-    all.left -= m_headerWidth;
-    if (GetSize() > 0 && GetAt(0)) all.top -= raise(*GetAt(0));
-    if (!all.PtInRect(p)) return false;
-    for (int i = GetSize() - 1; i >= 0; --i) {
-        CInstrument* part = GetAt(i);
-        if (!part) continue;
-        CRect r = part->m_rect;
-        r.left -= m_headerWidth;
-        r.top -= raise(*part);
-        if (!r.PtInRect(p)) continue;
-        m_currentPart = i;
-        return part->HitTest(p) != 0;
-    }
-    return false;
-}
-
-CStaveArray* CSystemArray::HitTestSystem(int first, int count, CPoint p)
-{
-    if (!m_pageRect.IsRectEmpty() && !m_pageRect.PtInRect(p)) return nullptr;
-    for (int i = std::max(0, first); i < std::min(GetSize(), first + count); ++i) {
-        CStaveArray* s = GetAt(i);
-        if (!s || s->m_skip) continue;
-        if (s->HitTest(p)) {
-            m_currentSystem = i;
-            return s;
-        }
-    }
-    // Between systems nothing is hit.
-    return nullptr;
 }

@@ -1,9 +1,11 @@
 #include "view/ui/PellarkView.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
+#include "framework/ui/UiPrompts.h"
 #include "view/pages/PageServices.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/SectionListBoxes.h"
@@ -91,9 +93,44 @@ int CPellarkView::GetZoom() const
 void CPellarkView::SetZoom(int percent)
 {
     m_doc->m_settings.m_pageSettings.m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    InvalidateLayout();
     UpdateScrollSizes();
     viewport()->update();
     PlaceCaret();
+}
+
+void CPellarkView::SetPageLayout(PageLayout layout) const
+{
+    m_pageLayout = std::move(layout);
+    m_layoutValid = true;
+    m_layoutPage = m_currentPage;
+    m_layoutZoom = GetZoom();
+    m_layoutSection = m_doc->m_sections.m_current;
+}
+
+const PageLayout& CPellarkView::CurrentPageLayout() const
+{
+    const bool fresh = m_layoutValid && m_layoutPage == m_currentPage && m_layoutZoom == GetZoom() &&
+                       m_layoutSection == m_doc->m_sections.m_current;
+    if (fresh || m_doc->m_sections.IsEmpty() || PaintingScope::Active()) return m_pageLayout;
+    // Not drawn since it changed: laid out as the screen would draw it, drawing nothing.
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    CImageDC measure(1, 1, logicalDpiX());
+    CBoundsDC bounds(logicalDpiX(), logicalDpiY(), false, CSize(20000, 20000), &measure);
+    LayoutRecorder recorder;
+    bounds.SetLayoutSink(&recorder);
+    PageDrawing().DrawPage(*m_doc, bounds, m_currentPage);
+    SetPageLayout(std::move(recorder.page));
+    return m_pageLayout;
+}
+
+const StaffLayout* CPellarkView::CurrentStaffLayout() const
+{
+    CInstrument* part = GetCurrentPart();
+    if (!part) return nullptr;
+    const CStaveArray* system = m_doc->GetCurrentSystem();
+    const SystemLayout* laid = CurrentPageLayout().Find(system);
+    return laid ? laid->Staff(system->m_currentPart, part->m_currentStaff) : nullptr;
 }
 
 int CPellarkView::GetPageCount()
@@ -137,8 +174,15 @@ void CPellarkView::OnDraw(CDC& dc)
 {
     if (m_doc->m_sections.IsEmpty()) return;
     SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    if (dc.IsPrinting()) {
+        PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
+        return;
+    }
+    LayoutRecorder recorder;
+    dc.SetLayoutSink(&recorder);
     PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
-    if (dc.IsPrinting()) return;
+    dc.SetLayoutSink(nullptr);
+    SetPageLayout(std::move(recorder.page));
     DrawSelection(dc, false);
     DrawHighlight(dc);
     CSystemArray* section = m_doc->GetCurrentSection();
@@ -163,8 +207,8 @@ void CPellarkView::OnPaintOverlay(QPainter& painter)
 {
     if (!m_caretShown || !m_caretPlaced) return;
     const CPoint p = LogicalToDevice(m_caretLogical);
-    CClef* staff = GetCurrentStave();
-    const int ls = staff ? std::max(staff->m_lineSpacing, 4) : 10;
+    const StaffLayout* staff = CurrentStaffLayout();
+    const int ls = staff ? std::max(staff->lineSpacing, 4) : 10;
     QRect r;
     switch (m_caretShape) {
     case kCaretTablature: r = QRect(p.x, p.y - ls / 2, std::max(ls * 3 / 4, 4), ls); break;
@@ -179,6 +223,7 @@ void CPellarkView::OnPaintOverlay(QPainter& painter)
 void CPellarkView::OnUpdate(CDocView*, long hint, CObject* hintObject)
 {
     if (hint == 657) return;
+    InvalidateLayout();
     if (hint == 3) {
         m_playing = 0;
         m_currentPage = PageOfCurrentSystem();

@@ -6,6 +6,7 @@
 // the page drawing; the view owns no music logic.
 #include "document/doc/PellarkDoc.h"
 #include "framework/ui/CommandRouter.h"
+#include "view/staff/StaffLayout.h"
 #include "view/ui/ScrollViewBase.h"
 
 #include <QBasicTimer>
@@ -63,6 +64,16 @@ public:
     void SetCurrentPart(int index);
     // The tracker's rectangle snapped to the current stave's columns.
     CRect GetSelectionRect();
+    // --- Layout of the page shown -------------------------------------------
+    // Kept from the page's last paint; an edit, another zoom or another page
+    // makes it stale, and the next paint (or the caret, laying the page out
+    // without drawing) makes it anew.
+    const PageLayout& CurrentPageLayout() const;
+    // The current staff's layout; null without one.
+    const StaffLayout* CurrentStaffLayout() const;
+    // The page shown laid out as given, as if just drawn.
+    void SetPageLayout(PageLayout layout) const;
+    void InvalidateLayout() const { m_layoutValid = false; }
     void SetTrackerRect(const CRect& r) { m_tracker = r; }
     CRect GetTrackerRect() const { return m_tracker; }
     int SetCursorToBar(int bar);
@@ -152,4 +163,10 @@ private:
     QString m_highlightText;
     QBasicTimer m_highlightTimer;
     std::optional<CPoint> m_labelledCaret; // where the caret last named a note
+    // The page cache: the layout of page m_layoutPage at zoom m_layoutZoom.
+    mutable PageLayout m_pageLayout;
+    mutable bool m_layoutValid = false;
+    mutable int m_layoutPage = -1;
+    mutable int m_layoutZoom = 0;
+    mutable int m_layoutSection = -1;
 };

@@ -40,22 +40,24 @@ CClef* CPellarkView::GetCurrentStave() const
 std::optional<CPoint> CPellarkView::CaretPoint() const
 {
     const CClef* staff = GetCurrentStave();
-    if (!staff) return std::nullopt;
-    return staff->GetCursorPoint();
+    const StaffLayout* laid = staff ? CurrentStaffLayout() : nullptr;
+    if (!laid) return std::nullopt;
+    return laid->CaretPoint(staff->m_cursor, GetCurrentPart()->m_activeVoice);
 }
 
 void CPellarkView::PlaceCaret()
 {
     CInstrument* part = GetCurrentPart();
     CClef* staff = GetCurrentStave();
+    if (part && staff)
+        part->m_activeVoice =
+            staff->m_voicesShown == CClef::voicesBoth ? (staff->m_voiceSelector & 1) : (staff->m_voicesShown & 1);
     const std::optional<CPoint> p = CaretPoint();
     if (!part || !staff || !p) {
         m_caretPlaced = false;
         viewport()->update();
         return;
     }
-    part->m_activeVoice =
-        staff->m_voicesShown == CClef::voicesBoth ? (staff->m_voiceSelector & 1) : (staff->m_voicesShown & 1);
     m_caretLogical = *p;
     m_caretPlaced = true;
     if (!IsPlaying()) {
@@ -139,26 +141,11 @@ void CPellarkView::SetCurrentPart(int index)
 
 CRect CPellarkView::GetSelectionRect()
 {
-    CClef* staff = GetCurrentStave();
-    if (!staff) {
-        m_tracker = CRect();
-        return CRect();
-    }
-    const int x0 = staff->m_staffRect.left, y0 = staff->m_staffRect.top;
-    const CRect staveRect(x0, y0, staff->m_staffRect.right, (staff->m_staffLines - 1) * staff->m_lineSpacing + y0);
-    const int cw = staff->m_columnWidth;
-    const CRect t = m_tracker;
-    if (cw == 0 || t.right - t.left < cw / 2) {
-        m_tracker = CRect();
-        return CRect();
-    }
-    const int d = t.left - x0, e = t.right - x0;
-    const int left = ((d % cw + d) / cw) * cw - cw / 3 + x0;
-    const int right = ((e - e % cw) / cw) * cw + cw / 3 + x0;
-    CRect snapped(left, t.top, right, t.bottom), both;
-    both.IntersectRect(snapped, staveRect);
-    if (both.IsRectEmpty()) both = CRect();
-    return CRect(both.left, y0 - 12, both.right, staveRect.bottom + 12);
+    const StaffLayout* laid = GetCurrentStave() ? CurrentStaffLayout() : nullptr;
+    const CRect selected = laid ? laid->SelectionRect(m_tracker, GetCurrentPart()->m_activeVoice) : CRect();
+    // A drag too narrow to select anything is forgotten.
+    if (selected.IsRectEmpty() && selected.top == selected.bottom) m_tracker = CRect();
+    return selected;
 }
 
 void CPellarkView::DrawSelection(CDC& dc, bool recompute)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "StaffFixtures.h"
+#include "document/settings/PageSettings.h"
 #include "framework/gdi/BoundsDC.h"
+#include "view/staff/StaffLayout.h"
 
 namespace {
 
@@ -27,12 +29,17 @@ TEST(HitTest, FindsThePartStaffColumnAndChordUnderAPoint)
     Build(f);
     CStaveArray& system = f.System();
     CBoundsDC dc(96, 96);
+    LayoutRecorder recorder;
+    dc.SetLayoutSink(&recorder);
     ASSERT_EQ(system.Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
+    ASSERT_EQ(recorder.page.systems.size(), 1u);
+    const SystemLayout& laid = recorder.page.systems[0];
+    auto hitTest = [&](CPoint p) { return ApplyHit(system, laid.HitTest(p)); };
 
     CClef& notation = *f.Part(1).GetAt(0);
     const int x = notation.m_staffRect.left + 2 * notation.m_columnWidth + notation.m_columnWidth / 3;
     const int y = notation.GetStepY(CKey().PitchToStep(71));
-    ASSERT_TRUE(system.HitTest(CPoint(x, y)));
+    ASSERT_TRUE(hitTest(CPoint(x, y)));
     EXPECT_EQ(system.m_currentPart, 1);
     EXPECT_EQ(f.Part(1).m_currentStaff, 0);
     EXPECT_EQ(notation.m_cursor.x, 2);
@@ -51,12 +58,12 @@ TEST(HitTest, FindsThePartStaffColumnAndChordUnderAPoint)
 
     // A click just above the tablature staff selects it, the lowest row.
     CClef& tab = *f.Part(0).GetAt(0);
-    ASSERT_TRUE(system.HitTest(CPoint(tab.m_staffRect.left + 5, tab.m_staffRect.top - tab.m_lineSpacing / 2)));
+    ASSERT_TRUE(hitTest(CPoint(tab.m_staffRect.left + 5, tab.m_staffRect.top - tab.m_lineSpacing / 2)));
     EXPECT_EQ(system.m_currentPart, 0);
     EXPECT_EQ(tab.m_cursor.x, 0);
 
     // Far below the system nothing is hit and the current part stays.
-    EXPECT_FALSE(system.HitTest(CPoint(x, 2000)));
+    EXPECT_FALSE(hitTest(CPoint(x, 2000)));
     EXPECT_EQ(system.m_currentPart, 0);
     EXPECT_EQ(dc.HitTest(CPoint(x, 2000)), nullptr);
 }
@@ -69,6 +76,9 @@ TEST(HitTest, NothingBetweenSystems)
     f.Fill(f.Def(0), f.s.GetAt(1)->GetAt(0)->m_voice1, "3:0/0 |");
     f.Fill(f.Def(1), f.s.GetAt(1)->GetAt(1)->m_voice1, "3:n60 |");
     CBoundsDC dc(96, 96);
+    LayoutRecorder recorder;
+    dc.SetLayoutSink(&recorder);
+    const PageLayout& page = recorder.page;
     CStaveArray& first = *f.s.GetAt(0);
     CStaveArray& second = *f.s.GetAt(1);
     ASSERT_EQ(first.Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
@@ -76,14 +86,14 @@ TEST(HitTest, NothingBetweenSystems)
     ASSERT_EQ(second.Draw(&dc, nullptr, 0, CRect(100, gapTop + 300, 900, gapTop + 600)), 1);
 
     f.s.m_currentSystem = 0;
-    EXPECT_EQ(f.s.HitTestSystem(0, 2, CPoint(400, gapTop + 150)), nullptr);
+    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, gapTop + 150)), nullptr);
     EXPECT_EQ(f.s.m_currentSystem, 0);
     const CClef& staff = *second.GetAt(1)->GetAt(0);
-    EXPECT_EQ(f.s.HitTestSystem(0, 2, CPoint(400, staff.m_staffRect.top + 2)), &second);
+    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, staff.m_staffRect.top + 2)), &second);
     EXPECT_EQ(f.s.m_currentSystem, 1);
     // A system that holds no music of its own is never hit.
     second.m_skip = 1;
-    EXPECT_EQ(f.s.HitTestSystem(0, 2, CPoint(400, staff.m_staffRect.top + 2)), nullptr);
+    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, staff.m_staffRect.top + 2)), nullptr);
 }
 
 } // namespace
@@ -123,5 +133,97 @@ TEST(SystemLayout, EachPartStandsBelowThePartBefore)
         EXPECT_LE(first.m_staffRect.top + 4 * first.m_lineSpacing, second.m_staffRect.top) << failing;
     }
 }
+
+} // namespace
+
+namespace {
+
+// The caret, a dragged selection and a click, each against the boxes the
+// drawing gave the chords, with equal and proportional spacing at two
+// resolutions.
+struct LandingCase {
+    const char* name;
+    bool proportional;
+    int dpi;
+};
+
+class ChordLanding : public testing::TestWithParam<LandingCase> {};
+
+TEST_P(ChordLanding, CaretSelectionAndClickLandOnTheChordsAsDrawn)
+{
+    const LandingCase& c = GetParam();
+    Section f;
+    f.Parts(2);
+    stafffix::Lute(f.Def(0), "GDAFCG", 6);
+    stafffix::Staff(f.Def(0), true).m_spacingBelow = 3;
+    stafffix::Staff(f.Def(1), false, CClef::clefG).m_spacingBelow = 3;
+    CStaveArray& system = f.System();
+    // Unequal values, so that time-proportional columns differ from equal ones.
+    f.Voices(0, "2:0/2 4:1/0 4:2/3 3:0/0 | 3:1/2 5:0/0 5:2/2 4:1/1 |");
+    f.Voices(1, "2:n67 4:n69 4:n71 3:n72 | 3:n74 5:n72 5:n71 4:n69 |");
+    CPageDlg page;
+    page.m_proportionalShown = c.proportional ? 1 : 0;
+    page.m_systemTrackers = 0;
+    const int k = c.dpi / 96;
+    CBoundsDC dc(c.dpi, c.dpi, false, CSize(1000 * k, 1000 * k));
+    LayoutRecorder recorder;
+    dc.SetLayoutSink(&recorder);
+    // The first of two systems, so that proportional columns fill the width.
+    ASSERT_EQ(system.Draw(&dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), ULONGLONG{1} << 16), 1);
+    ASSERT_EQ(recorder.page.systems.size(), 1u);
+    const SystemLayout& laid = recorder.page.systems[0];
+
+    bool movedByTime = false;
+    for (int p = 0; p < 2; ++p) {
+        const StaffLayout* staff = laid.Staff(p, 0);
+        ASSERT_NE(staff, nullptr) << c.name;
+        const nChordArray& voice = f.Part(p).m_voice1;
+        const int middle = staff->rect.top + (staff->lines - 1) * staff->lineSpacing / 2;
+        std::vector<CRect> boxes(static_cast<size_t>(voice.GetSize()));
+        for (int i = 0; i < voice.GetSize(); ++i) {
+            // A chord by its first note's letter or head; a bar line by itself.
+            const nChord* chord = voice.GetAt(i);
+            const CBoundsDC::Box* box = dc.Find(chord->IsOrdinary() ? static_cast<const void*>(chord->notes.GetAt(0))
+                                                                    : static_cast<const void*>(chord));
+            ASSERT_NE(box, nullptr) << c.name << " part " << p << " slot " << i;
+            boxes[static_cast<size_t>(i)] = box->rect;
+            if (!voice.GetAt(i)->IsOrdinary()) continue;
+            const CRect& r = box->rect;
+            const std::string where =
+                std::string(c.name) + " part " + std::to_string(p) + " chord " + std::to_string(i);
+            // The caret's column lies on the note: a head's left edge, a
+            // letter's middle (the tablature caret's box starts 4 to its left).
+            const CPoint caret = staff->CaretPoint(CPoint(i, 0), 0);
+            const int column = caret.x + (staff->tablature ? 4 : 0);
+            auto onNote = [&](int x) { return x >= r.left - staff->columnWidth / 8 && x <= r.CenterPoint().x; };
+            EXPECT_TRUE(onNote(column)) << where << ": " << column << " in " << r.left << ".." << r.right;
+            // Equal columns miss the notes of proportional spacing.
+            if (!onNote(staff->rect.left + i * staff->columnWidth)) movedByTime = true;
+            // A click on the chord finds its part, staff and cell.
+            LayoutHit hit;
+            ASSERT_EQ(recorder.page.HitTest(CPoint(r.CenterPoint().x, middle), hit), &laid) << where;
+            EXPECT_EQ(hit.part, p) << where;
+            EXPECT_EQ(hit.staff, 0) << where;
+            EXPECT_EQ(hit.cell, i) << where;
+            EXPECT_EQ(laid.FindChord(voice.GetAt(i))->cell, i) << where;
+        }
+        // A drag from the middle of the second chord to the middle of the
+        // fourth selects those three and neither neighbour (the first chord, the bar line).
+        const CRect drag(boxes[1].CenterPoint().x, staff->rect.top, boxes[3].CenterPoint().x, middle);
+        const CRect selected = staff->SelectionRect(drag, 0);
+        const std::string where = std::string(c.name) + " part " + std::to_string(p);
+        EXPECT_LE(selected.left, boxes[1].left) << where;
+        EXPECT_GE(selected.right, boxes[3].CenterPoint().x) << where;
+        EXPECT_GT(selected.left, boxes[0].CenterPoint().x) << where;
+        EXPECT_LT(selected.right, boxes[4].CenterPoint().x) << where;
+    }
+    EXPECT_EQ(movedByTime, c.proportional) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChordLanding,
+                         testing::Values(LandingCase{"equal96", false, 96}, LandingCase{"equal600", false, 600},
+                                         LandingCase{"proportional96", true, 96},
+                                         LandingCase{"proportional600", true, 600}),
+                         [](const testing::TestParamInfo<LandingCase>& i) { return std::string(i.param.name); });
 
 } // namespace

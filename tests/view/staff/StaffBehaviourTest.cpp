@@ -198,7 +198,7 @@ TEST(StaffCursor, MovesAndCaretPoints)
     stafffix::Lute(f.Def(), "GDAFCG", 6);
     stafffix::Staff(f.Def(), true);
     f.Voices(0, "3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0");
-    Log(f);
+    const StaffLayout laid = LaidOut(f);
     CClef& s = *f.Part().GetAt(0);
     // One column more than the voice's slots (its bar lines included).
     const int n = f.Part().m_voice1.GetSize() + 1;
@@ -219,17 +219,17 @@ TEST(StaffCursor, MovesAndCaretPoints)
     EXPECT_EQ(s.MoveCursor(8, 0), 0) << "Down stops at the sixth course";
     // Tablature caret: 4 pixels left, a quarter spacing down.
     s.m_cursor = CPoint(2, 3);
-    EXPECT_EQ(s.GetCursorPoint(), CPoint(s.m_staffRect.left + 2 * s.m_columnWidth - 4,
-                                         s.m_staffRect.top + 3 * s.m_lineSpacing + s.m_lineSpacing / 4));
+    EXPECT_EQ(laid.CaretPoint(s.m_cursor, 0), CPoint(s.m_staffRect.left + 2 * s.m_columnWidth - 4,
+                                                     s.m_staffRect.top + 3 * s.m_lineSpacing + s.m_lineSpacing / 4));
     // A notation staff steps by half spaces and may rise above the staff.
     Section notation;
     stafffix::Staff(notation.Def(), false);
     notation.Voices(0, "3:n60");
-    Log(notation);
+    const StaffLayout notationLaid = LaidOut(notation);
     CClef& ns = *notation.Part().GetAt(0);
     ns.m_cursor = CPoint(1, 0);
     EXPECT_EQ(ns.MoveCursor(6, -12), 1);
-    EXPECT_EQ(ns.GetCursorPoint(),
+    EXPECT_EQ(notationLaid.CaretPoint(ns.m_cursor, 0),
               CPoint(ns.m_staffRect.left + ns.m_columnWidth, ns.m_staffRect.top - ns.m_lineSpacing / 2));
 }
 

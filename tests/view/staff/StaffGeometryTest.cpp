@@ -122,11 +122,10 @@ TEST_P(Columns, ColumnX)
     Section f;
     stafffix::Staff(f.Def(), false);
     f.Voices(0, c.voice);
-    CUIntArray table;
+    std::vector<int> table;
     StaffPainter::LayoutColumns(f.Part().m_voice1, 1000, 2000, 100, c.proportional, c.pixelsPerTick, c.barSpacing,
                                 table);
-    std::vector<unsigned> xs;
-    for (int i = 0; i < table.GetSize(); ++i) xs.push_back(table.GetAt(i));
+    const std::vector<unsigned> xs(table.begin(), table.end());
     EXPECT_EQ(xs, c.xs);
 }
 

@@ -9,6 +9,7 @@
 #include "document/settings/PageSettings.h"
 #include "framework/gdi/GlyphService.h"
 #include "framework/gdi/RecordingDC.h"
+#include "view/staff/StaffLayout.h"
 
 namespace stafflog {
 
@@ -21,6 +22,19 @@ inline std::string Log(Section& f, bool printing = false, const CPageDlg* page =
     CRect r(100, 100, 900, 100);
     EXPECT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
     return dc.Joined();
+}
+
+// The layout of the part's first staff drawn as Log draws it.
+inline StaffLayout LaidOut(Section& f, const CPageDlg* page = nullptr, int part = 0)
+{
+    CRecordingDC dc(96, 96, false);
+    LayoutRecorder recorder;
+    dc.SetLayoutSink(&recorder);
+    CInstrument& p = f.Part(part);
+    CRect r(100, 100, 900, 100);
+    EXPECT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
+    EXPECT_EQ(recorder.staves.size(), 1u);
+    return recorder.staves.empty() ? StaffLayout() : recorder.staves.front();
 }
 
 inline int Count(const std::string& log, const std::string& what)

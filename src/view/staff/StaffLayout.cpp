@@ -1,0 +1,232 @@
+#include "view/staff/StaffLayout.h"
+
+#include <algorithm>
+
+#include "model/score/Score.h"
+
+int StaffLayout::CellX(int i, int voice) const
+{
+    const int cw = std::max(1, columnWidth);
+    const std::vector<int>& t = columns[voice & 1];
+    if (!proportional || t.empty()) return rect.left + i * cw;
+    const int last = static_cast<int>(t.size()) - 1;
+    if (i < 0) return t.front() + i * cw;
+    if (i > last) return t.back() + (i - last) * cw;
+    return t[static_cast<size_t>(i)];
+}
+
+int StaffLayout::CellAt(int x, int voice) const
+{
+    const int cw = std::max(1, columnWidth);
+    const int first = CellX(0, voice);
+    if (x < first) return first - x < cw ? 0 : -1;
+    const std::vector<int>& t = columns[voice & 1];
+    if (!proportional || t.empty()) return (x - first) / cw;
+    const int last = static_cast<int>(t.size()) - 1;
+    if (x >= t.back()) return last + (x - t.back()) / cw;
+    // The columns never go back, so the cell is the last one starting at or before x.
+    const auto after = std::upper_bound(t.begin(), t.end(), x);
+    return static_cast<int>(after - t.begin()) - 1;
+}
+
+int StaffLayout::NearestCell(int x, int voice) const
+{
+    const int k = CellAt(x, voice);
+    if (k < 0) return k;
+    return CellX(k + 1, voice) - x <= x - CellX(k, voice) ? k + 1 : k;
+}
+
+int StaffLayout::RowAt(int y) const
+{
+    const int step = tablature ? std::max(1, lineSpacing) : std::max(1, lineSpacing / 2);
+    return (y - rect.top) / step;
+}
+
+CPoint StaffLayout::CaretPoint(CPoint cursor, int voice) const
+{
+    const int step = tablature ? lineSpacing : lineSpacing / 2;
+    CPoint p(CellX(cursor.x, voice), cursor.y * step + rect.top);
+    if (tablature) {
+        // The tablature caret is a box left of the letter's place.
+        p.x -= 4;
+        p.y += lineSpacing / 4;
+    }
+    return p;
+}
+
+CRect StaffLayout::SelectionRect(const CRect& t, int voice) const
+{
+    const int cw = columnWidth;
+    if (cw <= 0 || t.right - t.left < cw / 2) return CRect();
+    const int x0 = rect.left, y0 = rect.top;
+    const CRect staveRect(x0, y0, rect.right, (lines - 1) * lineSpacing + y0);
+    const int left = CellX(std::max(0, NearestCell(t.left, voice)), voice) - cw / 3;
+    const int atRight = CellAt(t.right, voice);
+    const int right = (atRight < 0 ? CellX(0, voice) - cw : CellX(atRight, voice)) + cw / 3;
+    CRect snapped(left, t.top, right, t.bottom), both;
+    both.IntersectRect(snapped, staveRect);
+    if (both.IsRectEmpty()) both = CRect();
+    return CRect(both.left, y0 - 12, both.right, staveRect.bottom + 12);
+}
+
+CRect StaffLayout::HitRect() const
+{
+    const int sp = std::max(1, lineSpacing);
+    const int top = rect.top - sp;
+    return CRect(rect.left - indent, top, rect.right, top + 6 * sp);
+}
+
+const StaffLayout* SystemLayout::Staff(int part, int staff) const
+{
+    if (part < 0 || part >= static_cast<int>(parts.size())) return nullptr;
+    const std::vector<StaffLayout>& staves = parts[static_cast<size_t>(part)].staves;
+    if (staff < 0 || staff >= static_cast<int>(staves.size())) return nullptr;
+    return &staves[static_cast<size_t>(staff)];
+}
+
+namespace {
+
+// Parts reach 3 mm above their first staff, so a click just above a staff finds it.
+int Raise(const PartLayout& part)
+{
+    return part.staves.empty() ? 0 : part.staves.front().belowUnit * 3 / 4;
+}
+
+int ActiveVoice(const PartLayout& part)
+{
+    return part.part && part.part->m_activeVoice ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<LayoutHit> SystemLayout::HitTest(CPoint p) const
+{
+    CRect all = rect;
+    all.left -= header;
+    if (!parts.empty()) all.top -= Raise(parts.front());
+    if (!all.PtInRect(p)) return std::nullopt;
+    for (int i = static_cast<int>(parts.size()) - 1; i >= 0; --i) {
+        const PartLayout& part = parts[static_cast<size_t>(i)];
+        CRect r = part.rect;
+        r.left -= header;
+        r.top -= Raise(part);
+        if (!r.PtInRect(p)) continue;
+        LayoutHit hit;
+        hit.part = i;
+        for (int k = static_cast<int>(part.staves.size()) - 1; k >= 0; --k) {
+            const StaffLayout& s = part.staves[static_cast<size_t>(k)];
+            if (!s.HitRect().PtInRect(p)) continue;
+            const int voice = ActiveVoice(part);
+            hit.staff = k;
+            const int cell = s.CellAt(p.x, voice);
+            if (cell >= 0 && cell < s.CellCount(voice)) hit.cell = cell;
+            const int row = s.RowAt(p.y);
+            if (row >= 0 && row < s.cursorLines) hit.row = row;
+            break;
+        }
+        return hit;
+    }
+    return std::nullopt;
+}
+
+std::optional<ChordPlace> SystemLayout::FindChord(const nChord* chord) const
+{
+    if (!chord) return std::nullopt;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const CInstrument* part = parts[i].part;
+        if (!part || parts[i].staves.empty()) continue;
+        for (const nChordArray* v : {&part->m_voice1, &part->m_voice2}) {
+            const int cell = v->Find(chord);
+            if (cell >= 0) return ChordPlace{static_cast<int>(i), 0, cell};
+        }
+    }
+    return std::nullopt;
+}
+
+const SystemLayout* PageLayout::Find(const CStaveArray* system) const
+{
+    for (const SystemLayout& s : systems)
+        if (s.system == system) return &s;
+    return nullptr;
+}
+
+const SystemLayout* PageLayout::HitTest(CPoint p, LayoutHit& hit) const
+{
+    for (const SystemLayout& s : systems) {
+        if (s.system && s.system->m_skip) continue;
+        if (const std::optional<LayoutHit> h = s.HitTest(p); h && h->staff >= 0) {
+            hit = *h;
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void LayoutRecorder::BeginSystem(const CStaveArray& system)
+{
+    page.systems.push_back(SystemLayout{});
+    m_system = &page.systems.back();
+    m_system->system = &system;
+    m_part = nullptr;
+}
+
+void LayoutRecorder::BeginPart(const CInstrument& part)
+{
+    if (!m_system) return;
+    m_system->parts.push_back(PartLayout{});
+    m_part = &m_system->parts.back();
+    m_part->part = &part;
+}
+
+void LayoutRecorder::AddStaff(StaffLayout&& staff)
+{
+    if (m_part)
+        m_part->staves.push_back(std::move(staff));
+    else
+        staves.push_back(std::move(staff));
+}
+
+void LayoutRecorder::EndPart(const CRect& rect)
+{
+    if (m_part) m_part->rect = rect;
+    m_part = nullptr;
+}
+
+void LayoutRecorder::EndSystem(const CRect& rect, int header)
+{
+    if (m_system) {
+        m_system->rect = rect;
+        m_system->header = header;
+    }
+    m_system = nullptr;
+    m_part = nullptr;
+}
+
+bool ApplyHit(CStaveArray& system, const std::optional<LayoutHit>& hit)
+{
+    if (!hit || hit->part < 0 || hit->part >= system.GetSize()) return false;
+    system.m_currentPart = hit->part;
+    CInstrument* part = system.GetAt(hit->part);
+    if (!part || hit->staff < 0 || hit->staff >= part->GetSize()) return false;
+    part->m_currentStaff = hit->staff;
+    CClef* staff = part->GetAt(hit->staff);
+    if (hit->cell >= 0) staff->m_cursor.x = hit->cell;
+    if (hit->row >= 0) staff->m_cursor.y = hit->row;
+    return true;
+}
+
+CStaveArray* HitTestPage(CSystemArray& section, const PageLayout& page, CPoint p)
+{
+    if (!section.m_pageRect.IsRectEmpty() && !section.m_pageRect.PtInRect(p)) return nullptr;
+    for (const SystemLayout& s : page.systems) {
+        const int index = section.Find(s.system);
+        if (index < 0 || s.system->m_skip) continue;
+        CStaveArray* system = section.GetAt(index);
+        if (ApplyHit(*system, s.HitTest(p))) {
+            section.m_currentSystem = index;
+            return system;
+        }
+    }
+    // Between systems nothing is hit.
+    return nullptr;
+}

@@ -1,0 +1,135 @@
+#pragma once
+// Where a drawn system's parts, staves, columns and cursor cells lie. The
+// staff drawing lays a staff out before it paints and draws its chords at
+// the columns laid out here; the caret, the selection and hit-testing read
+// the same layout, so no column formula is written twice.
+//
+// A drawing hands its layouts to the context's layout sink when it has one
+// (a LayoutRecorder); without one nothing is kept.
+#include "framework/core/Geometry.h"
+#include "framework/gdi/DC.h"
+
+#include <optional>
+#include <vector>
+
+class CClef;
+class CInstrument;
+class CStaveArray;
+class CSystemArray;
+class nChord;
+
+// One staff as laid out: its lines, its cursor rows and its columns.
+struct StaffLayout {
+    const CClef* staff = nullptr;
+    CRect rect;     // columns from left to right; the top line to the staff's bottom
+    int indent = 0; // the label's room left of rect.left
+    int lines = 5;  // staff lines drawn
+    int lineSpacing = 10;
+    int penHalf = 0;
+    int belowUnit = 0;   // 4 mm of room below the staff
+    int cursorLines = 0; // rows the cursor reaches
+    bool tablature = false;
+    int columnWidth = 50;
+    bool proportional = false;
+    // Proportional spacing: x of each slot of the voice, then the right edge;
+    // per voice (0 the upper, 1 the lower). Equal spacing needs no table.
+    std::vector<int> columns[2];
+    int voiceSlots[2] = {0, 0}; // slots of each voice laid out
+
+    // x of cursor cell i of a voice, the column its chord is drawn at; cells
+    // outside the laid-out ones lie a column width apart.
+    int CellX(int i, int voice) const;
+    // The cell whose column starts at or before x (a point less than a
+    // column left of the first column counts as the first); -1 further left.
+    int CellAt(int x, int voice) const;
+    // The cell whose column lies nearest to x.
+    int NearestCell(int x, int voice) const;
+    // The cursor row under y.
+    int RowAt(int y) const;
+    // Cursor cells of a voice: one more than its slots.
+    int CellCount(int voice) const { return voiceSlots[voice & 1] + 1; }
+    // Where the caret stands for a cursor (cell, row).
+    CPoint CaretPoint(CPoint cursor, int voice) const;
+    // A dragged rectangle snapped to the columns it spans and cut to the
+    // staff, reaching 12 units above and below it; empty when the drag is
+    // under half a column wide.
+    CRect SelectionRect(const CRect& tracker, int voice) const;
+    // Where a click finds the staff: from the label to the right edge, from
+    // a line spacing above the top line, six spacings down.
+    CRect HitRect() const;
+};
+
+struct PartLayout {
+    const CInstrument* part = nullptr;
+    CRect rect;
+    std::vector<StaffLayout> staves;
+};
+
+// What a click landed on: part and staff of the system, cursor cell and row
+// (-1 where the point lies outside the cells or rows).
+struct LayoutHit {
+    int part = -1;
+    int staff = -1;
+    int cell = -1;
+    int row = -1;
+};
+
+// A chord's place: part, staff (the part's first) and cell.
+struct ChordPlace {
+    int part = -1;
+    int staff = -1;
+    int cell = -1;
+};
+
+struct SystemLayout {
+    const CStaveArray* system = nullptr;
+    CRect rect;     // the parts' area, as the system keeps it
+    int header = 0; // the room for clef and key left of it
+    std::vector<PartLayout> parts;
+
+    const StaffLayout* Staff(int part, int staff) const;
+    // The part, staff, cell and row under a point; none outside every part.
+    // Parts reach 3 mm above their first staff.
+    std::optional<LayoutHit> HitTest(CPoint p) const;
+    // Where a chord of the system's voices lies; none when it is not drawn here.
+    std::optional<ChordPlace> FindChord(const nChord* chord) const;
+};
+
+// The systems of one drawn page, in drawing order.
+struct PageLayout {
+    std::vector<SystemLayout> systems;
+
+    const SystemLayout* Find(const CStaveArray* system) const;
+    // The system under a point and what in it; none between systems.
+    const SystemLayout* HitTest(CPoint p, LayoutHit& hit) const;
+};
+
+// A layout sink that keeps a page's layouts as the systems are drawn.
+class LayoutRecorder : public CLayoutSink {
+public:
+    PageLayout page;
+    // Staves drawn on their own, outside any part.
+    std::vector<StaffLayout> staves;
+
+    void BeginSystem(const CStaveArray& system);
+    void BeginPart(const CInstrument& part);
+    void AddStaff(StaffLayout&& staff);
+    void EndPart(const CRect& rect);
+    void EndSystem(const CRect& rect, int header);
+
+    // The recorder of a context, or null.
+    static LayoutRecorder* Of(const CDC& dc) { return dynamic_cast<LayoutRecorder*>(dc.LayoutSink()); }
+
+private:
+    SystemLayout* m_system = nullptr;
+    PartLayout* m_part = nullptr;
+};
+
+// A click applied to the system: the part and staff hit become current and
+// the staff's cursor moves to the cell and row hit where they exist. False
+// when nothing was hit (the current part and cursor stay).
+bool ApplyHit(CStaveArray& system, const std::optional<LayoutHit>& hit);
+// The system of the section under a point of the page laid out; it becomes
+// the current system, its part and staff current. Null between systems, out
+// of the section's page rectangle, or on a system without music of its own.
+CStaveArray* HitTestPage(CSystemArray& section, const PageLayout& page, CPoint p);
