@@ -26,14 +26,20 @@ int CPellarkDoc::OnNewDocument()
     DeleteContents();
     m_path.clear();
     m_sections.m_current = -1;
+    if (!RunDocumentWizard()) return 0;
+    PostLoad();
+    m_modified = false;
+    return 1;
+}
+
+int CPellarkDoc::RunDocumentWizard()
+{
     CSystemArray* section = Wizard() ? Wizard()(*this) : new CSystemArray;
     if (!section) return 0;
     section->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
-    m_sections.InsertAt(0, section);
-    m_sections.m_current = -1;
-    SetCurrentSection(0);
-    PostLoad();
-    m_modified = false;
+    const int at = std::clamp(m_sections.m_current + 1, 0, m_sections.GetSize());
+    m_sections.InsertAt(at, section);
+    SetCurrentSection(at);
     return 1;
 }
 

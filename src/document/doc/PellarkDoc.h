@@ -166,6 +166,11 @@ public:
     // Without one installed a new document gets one empty section.
     using DocumentWizard = std::function<CSystemArray*(CPellarkDoc& doc)>;
     static void SetDocumentWizard(DocumentWizard wizard);
+    // Runs the wizard (the new-document one while the document has no
+    // section, else the new-section one) and puts the section it built after
+    // the current one, made current: 1, or 0 when the user cancelled. The
+    // window refills its section list.
+    int RunDocumentWizard();
 
     // Makes system index (clamped to the section's systems) current with its
     // cursor at the first column; returns the page of the section that shows it.

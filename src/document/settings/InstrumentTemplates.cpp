@@ -26,6 +26,24 @@ CInstrumentTemplates::LoadResult CInstrumentTemplates::Load(const std::string& p
     return m_loaded = LoadResult::kRead;
 }
 
+namespace {
+std::string& ApplicationDatabasePath()
+{
+    static std::string path;
+    return path;
+}
+} // namespace
+
+void CInstrumentTemplates::SetApplicationPath(const std::string& path)
+{
+    ApplicationDatabasePath() = path;
+}
+
+const std::string& CInstrumentTemplates::ApplicationPath()
+{
+    return ApplicationDatabasePath();
+}
+
 CInstrumentDlg* CInstrumentTemplates::GetAt(int index) const
 {
     return index >= 0 && index < m_instruments.GetSize() ? m_instruments.GetAt(index) : nullptr;

@@ -12,6 +12,11 @@ public:
 
     // Reads the database at path; with no file there, the built-in presets.
     LoadResult Load(const std::string& path);
+    // The database the application keeps (its instrument database path),
+    // which the dialogs that offer instruments read.
+    static void SetApplicationPath(const std::string& path);
+    static const std::string& ApplicationPath();
+    LoadResult LoadApplicationDatabase() { return Load(ApplicationPath()); }
     int GetSize() const { return m_instruments.GetSize(); }
     // The definition at index; null outside the database.
     CInstrumentDlg* GetAt(int index) const;

@@ -1,0 +1,7 @@
+#include "document/ui/DocumentDialogs.h"
+
+DocumentDialogs& InstalledDocumentDialogs()
+{
+    static DocumentDialogs dialogs;
+    return dialogs;
+}
