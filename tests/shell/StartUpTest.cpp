@@ -152,7 +152,9 @@ TEST(StartUp, DocumentOnTheCommandLineOpensInATitledWindow)
     EXPECT_EQ(app.MainFrame()->windowTitle(), "Lute book.plk - CorvinTab");
     CPellarkView* view = app.MainFrame()->ActiveView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->GetPageCount(), 2);
+    // The first section's twelve systems of two parts take more than one page.
+    EXPECT_GE(view->GetPageCount(), 2);
+    EXPECT_EQ(view->GetPageCount(), doc->SectionPageCount());
     // The document is in the recent-file list, and File Close routes to it.
     EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(QString::fromStdString(path)).absoluteFilePath());
     EXPECT_TRUE(app.Router().Execute(cmd::kFileClose));

@@ -56,7 +56,53 @@ int CPellarkDoc::SelectSystem(int index)
         if (system->GetSize() > 0)
             if (CClef* staff = system->GetAt(system->m_currentPart)->GetCurrentStave()) staff->m_cursor.x = 0;
     }
-    return index / std::max(section->m_stavesPerPage, 1);
+    return PageOfSystem(index);
+}
+
+namespace {
+
+// The section's pages from the last pagination, or null when it was of
+// another section or the section has changed size since.
+const std::vector<PageRun>* SectionRuns(const CPellarkDoc& doc)
+{
+    if (doc.m_sections.IsEmpty()) return nullptr;
+    const CSystemArray* s = doc.GetCurrentSection();
+    const PageBreakTable& layout = doc.m_pagination;
+    if (layout.section != s || layout.sectionSize != s->GetSize() || layout.sectionPages.empty()) return nullptr;
+    return &layout.sectionPages;
+}
+
+int PerPage(const CPellarkDoc& doc)
+{
+    return std::max(doc.GetCurrentSection()->m_stavesPerPage, 1);
+}
+
+} // namespace
+
+int CPellarkDoc::PageOfSystem(int index) const
+{
+    if (m_sections.IsEmpty()) return 0;
+    const std::vector<PageRun>* runs = SectionRuns(*this);
+    if (!runs) return std::max(index, 0) / PerPage(*this);
+    for (size_t p = 0; p < runs->size(); ++p)
+        if (index < (*runs)[p].first + (*runs)[p].count) return static_cast<int>(p);
+    return static_cast<int>(runs->size()) - 1;
+}
+
+int CPellarkDoc::FirstSystemOfPage(int page) const
+{
+    if (m_sections.IsEmpty()) return 0;
+    const std::vector<PageRun>* runs = SectionRuns(*this);
+    if (!runs) return std::max(page, 0) * PerPage(*this);
+    return (*runs)[static_cast<size_t>(std::clamp(page, 0, static_cast<int>(runs->size()) - 1))].first;
+}
+
+int CPellarkDoc::SectionPageCount() const
+{
+    if (m_sections.IsEmpty()) return 0;
+    if (const std::vector<PageRun>* runs = SectionRuns(*this)) return static_cast<int>(runs->size());
+    const int q = PerPage(*this);
+    return std::max((GetCurrentSection()->GetSize() + q - 1) / q, 1);
 }
 
 void CPellarkDoc::AddView(CDocView* view)

@@ -3,6 +3,7 @@
 // ".plk" and ".pkt" files. Headless: messages go through the prompt
 // interface, and nothing here opens a window.
 #include "document/doc/DocView.h"
+#include "document/doc/PageRuns.h"
 #include "document/settings/DocumentSettings.h"
 #include "framework/core/LoadMessages.h"
 #include "midi/import/MidiImport.h"
@@ -175,6 +176,12 @@ public:
     // Makes system index (clamped to the section's systems) current with its
     // cursor at the first column; returns the page of the section that shows it.
     int SelectSystem(int index);
+    // The current section's pages as the last pagination broke them (by the
+    // staves per page until it has): the page that shows system index, the
+    // first system of page p (clamped), and how many pages there are.
+    int PageOfSystem(int index) const;
+    int FirstSystemOfPage(int page) const;
+    int SectionPageCount() const;
 
     // The views that show this document (not owned).
     void AddView(CDocView* view);
@@ -201,6 +208,7 @@ public:
     // The systems of every section in printing order, null for an empty
     // place; refers to systems the sections own.
     std::vector<CStaveArray*> m_workSection;
+    PageBreakTable m_pagination;
     CStringArray m_sectionList;
     CDocumentSettings m_settings;
 

@@ -1,4 +1,4 @@
-// Pagination of a document into its print job, and the drawing of one page:
+// PageBreakTable of a document into its print job, and the drawing of one page:
 // a page of systems with its headings, running header and page number, or
 // a comments, facsimile or blank page.
 #include "document/doc/PellarkDoc.h"
@@ -9,6 +9,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/PageSystems.h"
@@ -34,14 +35,14 @@ int StavesPerPage(const CSystemArray& s)
     return std::max(1, s.m_stavesPerPage);
 }
 
-// A section's run of pages: its pages of systems, its comments, its
-// facsimiles and its page break.
-void AppendPageSequence(CPageDlg& page, CSystemArray& s, int blanks)
+// A section's run of pages: its pages of systems (each run counted from the
+// section's first entry in the work section), its comments, its facsimiles
+// and its page break.
+void AppendPageSequence(CPageDlg& page, CSystemArray& s, const std::vector<PageRun>& runs, int firstEntry)
 {
     PageSequencing& list = page.m_pages;
-    const int q = StavesPerPage(s);
-    for (int i = 0; i < (s.GetSize() + blanks) / q; ++i)
-        list.AddSequence(q, PageSequencing::kSectionPage, s.m_position, q * i);
+    for (const PageRun& run : runs)
+        list.AddSequence(run.count, PageSequencing::kSectionPage, s.m_position, run.first - firstEntry);
     if (page.m_printSectionComments && !s.m_secondPreface.m_rtf.IsEmpty()) {
         if (!page.m_commentsAtEnd)
             list.AddSequences(PageSequencing::kSectionComment, s.m_position, s.m_secondPreface.MeasureForPrinter(), 0);
@@ -148,13 +149,15 @@ int CPellarkDoc::Paginate(bool build)
     page.m_sectionComments.m_bulletLines = 0;
     m_workSection.clear();
     if (!build) return 0;
+    // Systems are measured afresh on the job's device.
+    m_pagination.Clear();
+    const int available = PageMusicHeight(*this);
 
     if (!page.m_printAllSections) {
-        CSystemArray* s = GetCurrentSection();
-        // Counted by the staves per page the section's pages are drawn with.
-        const int q = StavesPerPage(*s);
-        const int pages = (s->GetSize() + q - 1) / q;
-        page.m_pages.AddSequences(PageSequencing::kSectionPage, m_sections.m_current, pages, q);
+        const int pages = BreakCurrentSection(*this);
+        for (int i = 0; i < pages; ++i)
+            page.m_pages.AddSequence(m_pagination.sectionPages[static_cast<size_t>(i)].count,
+                                     PageSequencing::kSectionPage, m_sections.m_current, i);
         return pages;
     }
     if (page.m_newPageOnNewSection) {
@@ -165,14 +168,21 @@ int CPellarkDoc::Paginate(bool build)
             const int q = StavesPerPage(*s);
             s->m_firstPage = r;
             s->m_firstRow = 0;
+            const int start = static_cast<int>(m_workSection.size());
             AddSystems(m_workSection, *s);
-            const int blanks = (q - s->GetSize() % q) % q;
+            CPageBreaker breaker(available, q);
+            for (int k = start; k < static_cast<int>(m_workSection.size()); ++k)
+                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]));
+            std::vector<PageRun> runs = breaker.Pages();
+            for (PageRun& run : runs) run.first += start;
+            // The last page keeps its empty places, as a full page would.
+            const int blanks = runs.empty() ? 0 : (q - runs.back().count % q) % q;
             m_workSection.insert(m_workSection.end(), blanks, nullptr);
-            const int n = (s->GetSize() + blanks) / q;
-            for (int k = 0; k < n; ++k) m_pageSystems.Add(q);
+            if (!runs.empty()) runs.back().count += blanks;
+            for (const PageRun& run : runs) m_pageSystems.Add(run.count);
             m_pageStarts.Add(r);
-            AppendPageSequence(page, *s, blanks);
-            r += n;
+            AppendPageSequence(page, *s, runs, start);
+            r += static_cast<int>(runs.size());
         }
         if (page.m_sectionComments.m_bulletLines > 0) {
             page.m_sectionComments.m_rtf += "}";
@@ -180,7 +190,8 @@ int CPellarkDoc::Paginate(bool build)
         }
     } else {
         const int q = page.StavesPerPage();
-        int e = 0;
+        CPageBreaker breaker(available, q);
+        const auto currentPage = [&] { return std::max(0, static_cast<int>(breaker.Pages().size()) - 1); };
         for (int i = 0; i < m_sections.GetSize(); ++i) {
             CSystemArray* s = m_sections.GetAt(i);
             if (!s) continue;
@@ -188,21 +199,33 @@ int CPellarkDoc::Paginate(bool build)
                 s->m_stavesPerPage = q;
                 SetModifiedFlag();
             }
-            s->m_firstPage = e / q;
-            s->m_firstRow = e % q;
-            // The page the section's first system is on.
-            m_pageStarts.Add(e / q);
+            const int start = static_cast<int>(m_workSection.size());
             AddSystems(m_workSection, *s);
-            e = static_cast<int>(m_workSection.size());
-            const int gap = (q - e % q) % q;
-            if (gap != 0) {
-                const int blanks = std::min(gap, std::max(0, page.m_blanksBetweenSections));
-                m_workSection.insert(m_workSection.end(), blanks, nullptr);
-                e += blanks;
+            for (int k = start; k < static_cast<int>(m_workSection.size()); ++k) {
+                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]));
+                if (k == start) {
+                    s->m_firstPage = currentPage();
+                    s->m_firstRow = k - breaker.Pages().back().first;
+                }
+            }
+            if (s->GetSize() == 0) {
+                s->m_firstPage = currentPage();
+                s->m_firstRow = breaker.RowsOnPage();
+            }
+            // The page the section's first system is on.
+            m_pageStarts.Add(s->m_firstPage);
+            const int rows = breaker.RowsOnPage();
+            const int gap = rows == 0 ? 0 : (q - rows % q) % q;
+            const int blanks = std::min(gap, std::max(0, page.m_blanksBetweenSections));
+            for (int k = 0; k < blanks; ++k) {
+                m_workSection.push_back(nullptr);
+                breaker.Add(SystemExtentOf(*this, nullptr), true);
             }
         }
-        const int pages = std::max(1, (static_cast<int>(m_workSection.size()) + q - 1) / q);
-        page.m_pages.AddSequences(PageSequencing::kSectionPage, 0, pages, q);
+        if (breaker.Pages().empty()) page.m_pages.AddSequence(0, PageSequencing::kSectionPage, 0, 0);
+        int n = 0;
+        for (const PageRun& run : breaker.Pages())
+            page.m_pages.AddSequence(run.count, PageSequencing::kSectionPage, 0, n++);
         std::vector<int> starts;
         for (int i = 0; i < m_pageStarts.GetSize(); ++i) starts.push_back(static_cast<int>(m_pageStarts.GetAt(i)));
         page.m_pages.ResolveSectionPages(starts);
@@ -215,7 +238,8 @@ int CPellarkDoc::Paginate(bool build)
 void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
 {
     CPageDlg& page = m_settings.m_pageSettings;
-    const PageSequencing::stPageSequence* e = page.m_pages.Entry(page.m_pages.m_frontPageCount + p);
+    const int front = page.m_pages.m_frontPageCount;
+    const PageSequencing::stPageSequence* e = page.m_pages.Entry(front + p);
     const int size = static_cast<int>(m_workSection.size());
     if (newPageOnNewSection) {
         if (e->b != 0) return;
@@ -228,7 +252,7 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
     for (int i = 0; i < m_sections.GetSize(); ++i) {
         CSystemArray* s = m_sections.GetAt(i);
         if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
-        const int at = s->m_firstPage * StavesPerPage(*s) + s->m_firstRow;
+        const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
         if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
         page.m_leftOffset = s->m_leftOffset;
@@ -258,8 +282,7 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
         try {
             const PageSequencing::stPageSequence* e = page.m_pages.Entry(page.m_pages.m_frontPageCount + p);
             if (!page.m_newPageOnNewSection) {
-                const int q = page.StavesPerPage();
-                textArea = DrawPageSystems(*this, dc, m_workSection, p * q, q, p);
+                textArea = DrawPageSystems(*this, dc, m_workSection, e->start, e->count, p);
             } else {
                 if (e->kind == PageSequencing::kBlank) return;
                 CSystemArray* s = m_sections.GetAt(e->a);
@@ -286,10 +309,17 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
     } else {
         CSystemArray* s = GetCurrentSection();
         page.m_leftOffset = s->m_leftOffset;
-        const int q = StavesPerPage(*s);
+        const PageBreakTable& layout = m_pagination;
+        if (layout.section != s || layout.sectionSize != s->GetSize() || layout.sectionPages.empty())
+            BreakCurrentSection(*this);
         std::vector<CStaveArray*> systems;
         for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
-        textArea = DrawPageSystems(*this, dc, systems, p * q, q, p);
+        const auto& runs = m_pagination.sectionPages;
+        if (p >= 0 && p < static_cast<int>(runs.size()))
+            textArea = DrawPageSystems(*this, dc, systems, runs[static_cast<size_t>(p)].first,
+                                       runs[static_cast<size_t>(p)].count, p);
+        else
+            textArea = DrawPageSystems(*this, dc, systems, s->GetSize(), 0, p);
         s->m_pageRect = textArea;
         // The first page shows the headings on screen as in print.
         if (p == 0) {

@@ -19,6 +19,7 @@ struct Services {
     CPellarkDoc* document = nullptr;
     IRichTextRenderer* richText = nullptr;
     CDC* jobDevice = nullptr;
+    CDC* measure = nullptr;
     SystemPainter painter;
 };
 
@@ -151,6 +152,16 @@ void SetRichTextRenderer(IRichTextRenderer* renderer)
 void SetPrintJobDevice(CDC* dc)
 {
     The().jobDevice = dc;
+}
+
+CDC* GetMeasuringDevice()
+{
+    return The().jobDevice ? The().jobDevice : The().measure;
+}
+
+void SetMeasuringDevice(CDC* dc)
+{
+    The().measure = dc;
 }
 
 PrinterPage GetPrinterPage()

@@ -82,6 +82,11 @@ struct PrinterPage {
 PrinterPage GetPrinterPage();
 // The device of the running print job (not owned); null when it ends.
 void SetPrintJobDevice(CDC* dc);
+// What text is measured on while systems are measured for pagination: the
+// running print job's device, else the one a back end installs (not owned),
+// else none (the bounds context's own measures).
+CDC* GetMeasuringDevice();
+void SetMeasuringDevice(CDC* dc);
 
 // Draws one system with its top at rect.top between rect.left and
 // rect.right; sets rect.bottom to where the system ends and returns 0 when

@@ -3,6 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 
@@ -27,16 +28,26 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     for (CSystemArray* s : doc.m_sections)
         if (s) s->ResetCarriedClefChanges();
     const int n = std::min(count, size - first);
+    // Each system takes the room pagination measured for it, so that the
+    // page holds what pagination gave it.
+    std::vector<SystemExtent> extents;
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        extents.push_back(SystemExtentOf(doc, systems[static_cast<size_t>(first + i)]));
+        total += extents.back().height + (i > 0 ? extents.back().above : 0);
+    }
+    const auto units = [&](int tenthsMm) { return PageUnitsZoomed(page, dc, tenthsMm); };
+    // Justified systems share out what the page has left between them.
+    const int gap = n >= 2 && page.m_verticalJustification ? std::max(0, (area.Height() - units(total)) / (n - 1)) : 0;
     GraphicUtil g(&dc, page.m_zoom);
     // The indent of the section being drawn, millimetres as tenths.
-    const int indent = PageUnitsZoomed(page, dc, page.m_leftOffset * 10);
-    const int emptyPlace = PageUnitsZoomed(page, dc, 200);
+    const int indent = units(page.m_leftOffset * 10);
     int y = area.top;
-    int gap = 0;
     for (int i = 0; i < n; ++i) {
         CStaveArray* system = systems[static_cast<size_t>(first + i)];
+        if (i > 0) y += units(extents[static_cast<size_t>(i)].above);
         if (!system) {
-            y += emptyPlace;
+            y += units(extents[static_cast<size_t>(i)].height);
             continue;
         }
         CRect r(area.left + indent, y, area.right, y);
@@ -44,18 +55,12 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
         DrawSystem(*system, g, page, indexWord, r);
         r.bottom = std::max(r.bottom, r.top);
         system->m_rect = r;
-        if (i == 0 && n >= 2 && page.m_verticalJustification) {
-            // Systems spread down the page by the first one's height.
-            const int h = r.Height();
-            const int gg = (area.bottom - n * h - area.top) / n;
-            gap = std::max(0, gg + gg / (n - 1));
-        }
-        y = r.bottom;
+        int next = std::max(r.bottom, y + units(extents[static_cast<size_t>(i)].height));
         if (system->m_endText && !system->m_endText->IsHidden()) {
             system->m_endText->DrawAtOffset(dc, page.m_zoom, r.left, r.bottom);
-            y = std::max(y, r.bottom + system->m_endText->MeasureText(dc).Height());
+            next = std::max(next, r.bottom + system->m_endText->MeasureText(dc).Height());
         }
-        y += gap;
+        y = next + gap;
     }
     return area;
 }

@@ -7,6 +7,16 @@
 #include "view/staff/StaffLayout.h"
 #include "view/staff/StaffPainter.h"
 
+namespace {
+
+// A part's brace is this many millimetres wide, over two.
+constexpr int kBraceWidth = 6;
+// The bracket's bar is 1.5 u and its hooks 10 u wide, u = 8 x this in
+// hundredths of a millimetre.
+constexpr int kBracketThickness = 4;
+
+} // namespace
+
 bool CClef::Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
                  const CPageDlg* page)
 {
@@ -52,7 +62,9 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
     if (staves >= 2) {
         const int unit = MulDiv(1, gu.LogPixelsX(), 254) * ((partFlags & 2) ? 2 : 1);
         const int x = rect.left - headerWidth - std::max(1, unit);
-        gu.DrawBrace(lastLine - firstTop, 20, 1, x, firstTop);
+        // Opening towards the staves, its ends left of the opening line.
+        CDrawGroupScope brace(*dc, DrawGroup{"brace", this, 0});
+        gu.DrawBrace(lastLine - firstTop, kBraceWidth, 0, x, firstTop);
         CPen old = dc->SelectObject(CPen(PS_SOLID, 1, 0));
         dc->MoveTo(rect.left - headerWidth, firstTop);
         dc->LineTo(rect.left - headerWidth, lastLine + 1);
@@ -151,9 +163,17 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
             dc->LineTo(lx, lastLine + 1);
         }
         dc->SelectObject(old);
-        if (opt.bracketSystems && !(m_layoutC1 & 2))
-            gu.DrawBracket(false, lastLine - firstLine, gu.ScaleX(60), 0, m_rect.left - header - gu.ScaleX(100),
-                           firstLine);
+        if (opt.bracketSystems && !(m_layoutC1 & 2)) {
+            // Left of the opening line (and of any part's brace), hooks
+            // turned towards the staves and ending before the line.
+            bool braces = false;
+            for (const CInstrument* part : items()) braces = braces || (part && part->GetSize() >= 2);
+            const int u = gu.ScaleY(8 * kBracketThickness);
+            const int hooks = 2 * u * 5;
+            const int line = m_rect.left - header - gu.ScaleX(braces ? 100 + 50 * kBraceWidth + 150 : 100);
+            CDrawGroupScope bracket(*dc, DrawGroup{"bracket", this, 0});
+            gu.DrawBracket(false, lastLine - firstLine, kBracketThickness, 0, line - hooks - hooks / 2 + u, firstLine);
+        }
     }
     return ok;
 }

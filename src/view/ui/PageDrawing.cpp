@@ -1,6 +1,7 @@
 #include "view/ui/PageDrawing.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "view/pages/PageBreaks.h"
 #include "view/pages/qt/QtPageServices.h"
 
 #include <algorithm>
@@ -17,9 +18,7 @@ public:
         SetActivePageSettings(&doc.m_settings.m_pageSettings);
         if (printing) return doc.Paginate(true);
         doc.Paginate(false);
-        const CSystemArray* s = doc.GetCurrentSection();
-        const int perPage = std::max(s->m_stavesPerPage, 1);
-        return std::max((s->GetSize() + perPage - 1) / perPage, 1);
+        return BreakCurrentSection(doc);
     }
     void DrawPage(CPellarkDoc& doc, CDC& dc, int page) override
     {

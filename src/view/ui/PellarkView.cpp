@@ -166,8 +166,7 @@ void CPellarkView::UpdateScrollSizes()
 int CPellarkView::PageOfCurrentSystem() const
 {
     if (m_doc->m_sections.IsEmpty()) return 0;
-    const CSystemArray* s = m_doc->GetCurrentSection();
-    return s->m_currentSystem / std::max(s->m_stavesPerPage, 1);
+    return m_doc->PageOfSystem(m_doc->GetCurrentSection()->m_currentSystem);
 }
 
 void CPellarkView::OnDraw(CDC& dc)
@@ -226,6 +225,7 @@ void CPellarkView::OnUpdate(CDocView*, long hint, CObject* hintObject)
     InvalidateLayout();
     if (hint == 3) {
         m_playing = 0;
+        PageDrawing().Paginate(*m_doc, false);
         m_currentPage = PageOfCurrentSystem();
         ScrollToPosition(CPoint(0, 0));
         viewport()->update();
@@ -314,7 +314,7 @@ void CPellarkView::keyPressEvent(QKeyEvent* e)
 void CPellarkView::RegisterCommands()
 {
     const auto notPlaying = [this](CCmdUI& ui) { ui.Enable(!IsPlaying()); };
-    const auto systemsPerPage = [this] { return std::max(m_doc->GetCurrentSection()->m_stavesPerPage, 1); };
+    const auto lastPage = [this] { return m_doc->SectionPageCount() - 1; };
     const auto systemCount = [this] { return m_doc->GetCurrentSection()->GetSize(); };
     const auto hasSection = [this] { return !m_doc->m_sections.IsEmpty(); };
 
@@ -322,20 +322,18 @@ void CPellarkView::RegisterCommands()
         cmd::kPageUp,
         [=, this] {
             if (!hasSection() || m_currentPage <= 0) return;
-            m_currentPage = GoToSystem((m_currentPage - 1) * systemsPerPage());
+            m_currentPage = GoToSystem(m_doc->FirstSystemOfPage(m_currentPage - 1));
             ScrollToPosition(CPoint(0, 0));
         },
         [=, this](CCmdUI& ui) { ui.Enable(hasSection() && m_currentPage >= 1 && !IsPlaying()); });
     OnCommand(
         cmd::kPageDown,
         [=, this] {
-            if (!hasSection() || m_currentPage >= (systemCount() - 1) / systemsPerPage()) return;
-            m_currentPage = GoToSystem((m_currentPage + 1) * systemsPerPage());
+            if (!hasSection() || m_currentPage >= lastPage()) return;
+            m_currentPage = GoToSystem(m_doc->FirstSystemOfPage(m_currentPage + 1));
             ScrollToPosition(CPoint(0, 0));
         },
-        [=, this](CCmdUI& ui) {
-            ui.Enable(hasSection() && m_currentPage < (systemCount() - 1) / systemsPerPage() && !IsPlaying());
-        });
+        [=, this](CCmdUI& ui) { ui.Enable(hasSection() && m_currentPage < lastPage() && !IsPlaying()); });
     OnCommand(
         cmd::kPreviousSystem, [=, this] { GoToSystem(m_doc->GetCurrentSection()->m_currentSystem - 1); },
         [=, this](CCmdUI& ui) {

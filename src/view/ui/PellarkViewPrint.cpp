@@ -6,6 +6,7 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"
+#include "view/pages/PageBreaks.h"
 #include "view/pages/PrintLoop.h"
 #include "view/ui/PageDrawing.h"
 
@@ -28,8 +29,8 @@ public:
     ~ScreenStateScope()
     {
         if (!m_doc.m_sections.IsEmpty()) {
-            const CSystemArray* s = m_doc.GetCurrentSection();
-            m_page = s->m_currentSystem / std::max(s->m_stavesPerPage, 1);
+            BreakCurrentSection(m_doc);
+            m_page = m_doc.PageOfSystem(m_doc.GetCurrentSection()->m_currentSystem);
         }
         SetActivePageSettings(&m_doc.m_settings.m_pageSettings);
         m_view.UpdateScrollSizes();

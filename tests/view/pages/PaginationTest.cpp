@@ -4,10 +4,14 @@
 
 #include "PagesFixture.h"
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/RecordingDC.h"
 #include "support/DefaultInstrument.h"
+#include "view/pages/PageBreaks.h"
 #include "view/pages/PrintLoop.h"
+
 #include "view/pages/qt/QtPageServices.h"
+#include <map>
 
 CORVIN_INSTALL_DEFAULT_INSTRUMENT();
 
@@ -171,6 +175,92 @@ TEST_F(Pagination, TheSectionCommentsListStartsFromItsHeaderEveryTime)
     EXPECT_EQ(doc.Paginate(false), 0);
     EXPECT_EQ(page.m_sectionComments.m_rtf.ToUtf8(), header);
     EXPECT_EQ(page.m_sectionComments.m_bulletLines, 0);
+}
+
+// Systems of 60 mm and more: staves with the most room below them.
+void MakeTall(CPellarkDoc& doc)
+{
+    for (CSystemArray* s : doc.m_sections)
+        for (CStaveArray* system : *s)
+            for (CInstrument* part : *system)
+                for (CClef* staff : *part) staff->m_spacingBelow = 14;
+}
+
+// Prints the job on an A4 page at 600 dpi and returns, page by page, the
+// boxes of the systems drawn; a system not drawn at all is missing.
+std::vector<std::vector<std::pair<const void*, CRect>>> PrintedSystems(CPellarkDoc& doc, CSize& page)
+{
+    std::vector<std::vector<std::pair<const void*, CRect>>> pages;
+    page = CSize(MulDiv(2100, 600, 254), MulDiv(2970, 600, 254));
+    CBoundsDC dc(600, 600, true, page);
+    CPrintJob job(doc, dc);
+    for (int n = 1; n <= job.PageCount(); ++n) {
+        dc.Clear();
+        job.PrintPage(n);
+        pages.emplace_back();
+        for (const CBoundsDC::Box& b : dc.Groups())
+            if (std::string(b.group.kind) == "system") pages.back().emplace_back(b.group.object, b.rect);
+    }
+    return pages;
+}
+
+// A page holds the systems that fit: tall systems take more pages than the
+// staves per page would give them, each wholly on one page and none left out,
+// in every way a job is laid out.
+TEST_F(Pagination, EverySystemPrintsWhollyOnAPage)
+{
+    const struct {
+        const char* name;
+        int printAll, newPage;
+    } layouts[] = {{"current section", 0, 0}, {"sections on new pages", 1, 1}, {"sections running on", 1, 0}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        Sections(doc, {20, 7}, 8);
+        MakeTall(doc);
+        CPageDlg& settings = doc.m_settings.m_pageSettings;
+        settings.m_printAllSections = layout.printAll;
+        settings.m_newPageOnNewSection = layout.newPage;
+        settings.m_blanksBetweenSections = 1;
+        CSize page;
+        const auto pages = PrintedSystems(doc, page);
+        const int expected = layout.printAll ? 27 : 20;
+        EXPECT_GT(static_cast<int>(pages.size()), (expected + 7) / 8);
+        std::map<const void*, int> drawn;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            EXPECT_FALSE(pages[p].empty()) << "page " << p + 1;
+            EXPECT_LE(pages[p].size(), 8u) << "page " << p + 1;
+            for (const auto& [system, box] : pages[p]) {
+                ++drawn[system];
+                EXPECT_GE(box.top, 0) << "page " << p + 1;
+                EXPECT_LE(box.bottom, page.cy) << "page " << p + 1;
+            }
+        }
+        EXPECT_EQ(static_cast<int>(drawn.size()), expected);
+        for (const auto& [system, times] : drawn) EXPECT_EQ(times, 1);
+    }
+}
+
+// The screen shows the pages the job prints, and moving through them reaches
+// every system; paginating changes nothing the caret reads.
+TEST_F(Pagination, TheScreensPagesAreThePrintedOnes)
+{
+    Sections(doc, {20}, 8);
+    MakeTall(doc);
+    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    s.GetAt(3)->GetAt(0)->GetAt(0)->m_staffRect = CRect(1, 2, 3, 4);
+    const int printed = doc.Paginate(true);
+    doc.Paginate(false);
+    EXPECT_EQ(BreakCurrentSection(doc), printed);
+    EXPECT_EQ(doc.SectionPageCount(), printed);
+    EXPECT_EQ(s.GetAt(3)->GetAt(0)->GetAt(0)->m_staffRect, CRect(1, 2, 3, 4));
+    int next = 0;
+    for (int p = 0; p < printed; ++p) {
+        EXPECT_EQ(doc.FirstSystemOfPage(p), next);
+        EXPECT_EQ(doc.PageOfSystem(next), p);
+        next += doc.m_pagination.sectionPages[static_cast<size_t>(p)].count;
+    }
+    EXPECT_EQ(next, 20);
 }
 
 } // namespace

@@ -97,6 +97,9 @@ void InstallQtPageServices()
         EnsureQtDrawing();
         static QtRichTextRenderer renderer;
         SetRichTextRenderer(&renderer);
+        // Systems are measured for pagination at the resolution PDFs are printed at.
+        static CImageDC measure(1, 1, 600, true);
+        SetMeasuringDevice(&measure);
     });
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// What pagination leaves for the page drawing and the view: how much room
+// each system takes and which systems each page of the current section
+// holds. Run-time only; pagination rebuilds it.
+#include <unordered_map>
+#include <vector>
+
+class CStaveArray;
+class CSystemArray;
+
+// Tenths of a millimetre at zoom 100: the ink a system has above its top,
+// and its height from its top to the lowest of its own bottom, its ink and
+// the end text after it.
+struct SystemExtent {
+    int above = 0;
+    int height = 0;
+};
+
+// Entries first to first + count - 1 of a list of systems.
+struct PageRun {
+    int first = 0;
+    int count = 0;
+};
+
+struct PageBreakTable {
+    std::unordered_map<const CStaveArray*, SystemExtent> extents;
+    // The pages of one section as the screen shows it (and as it prints
+    // when only the current section is printed).
+    const CSystemArray* section = nullptr;
+    int sectionSize = 0;
+    std::vector<PageRun> sectionPages;
+
+    void Clear()
+    {
+        extents.clear();
+        section = nullptr;
+        sectionSize = 0;
+        sectionPages.clear();
+    }
+};

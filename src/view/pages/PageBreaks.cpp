@@ -1,0 +1,212 @@
+#include "view/pages/PageBreaks.h"
+
+#include "document/doc/PellarkDoc.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/pages/PageServices.h"
+
+#include <algorithm>
+
+namespace {
+
+// The empty place of a missing entry, as the page drawing leaves it.
+constexpr int kEmptyPlace = 200;
+// Room left between the ink of one system and the next.
+constexpr int kInkGap = 20;
+
+// What drawing a system to measure it changes and must put back: the zoom
+// of the screen and the footnotes of the page being drawn.
+class MeasureScope {
+public:
+    explicit MeasureScope(CPageDlg& page)
+        : m_page(page), m_zoom(page.m_zoom), m_footnotes(page.m_footnotes), m_counter(page.m_footnoteCounter)
+    {
+        page.m_zoom = 100;
+    }
+    ~MeasureScope()
+    {
+        m_page.m_zoom = m_zoom;
+        m_page.m_footnotes = m_footnotes;
+        m_page.m_footnoteCounter = m_counter;
+    }
+    MeasureScope(const MeasureScope&) = delete;
+    MeasureScope& operator=(const MeasureScope&) = delete;
+
+private:
+    CPageDlg& m_page;
+    int m_zoom;
+    CString m_footnotes;
+    int m_counter;
+};
+
+// The geometry drawing leaves on a staff, which the caret, the selection and
+// hit-testing read until the next drawing.
+struct StaffGeometry {
+    decltype(CClef::m_zoom) zoom;
+    CRect staffRect, lastStaffRect, labelRect;
+    decltype(CClef::m_smallGap) smallGap;
+    decltype(CClef::m_penHalf) penHalf;
+    decltype(CClef::m_lineSpacing) lineSpacing;
+    decltype(CClef::m_leftIndent) leftIndent;
+    decltype(CClef::m_columnWidth) columnWidth;
+    decltype(CClef::m_belowUnit) belowUnit;
+    decltype(CClef::m_flagBaseline) flagBaseline;
+    decltype(CClef::m_columnCount) columnCount;
+    decltype(CClef::m_cursorLines) cursorLines;
+    decltype(CClef::m_systemColumns) systemColumns;
+    decltype(CClef::m_positionKey) positionKey;
+    decltype(CClef::m_showAids) showAids;
+};
+
+template <class F> void EachField(CClef& c, StaffGeometry& g, F f)
+{
+    f(c.m_zoom, g.zoom);
+    f(c.m_staffRect, g.staffRect);
+    f(c.m_lastStaffRect, g.lastStaffRect);
+    f(c.m_labelRect, g.labelRect);
+    f(c.m_smallGap, g.smallGap);
+    f(c.m_penHalf, g.penHalf);
+    f(c.m_lineSpacing, g.lineSpacing);
+    f(c.m_leftIndent, g.leftIndent);
+    f(c.m_columnWidth, g.columnWidth);
+    f(c.m_belowUnit, g.belowUnit);
+    f(c.m_flagBaseline, g.flagBaseline);
+    f(c.m_columnCount, g.columnCount);
+    f(c.m_cursorLines, g.cursorLines);
+    f(c.m_systemColumns, g.systemColumns);
+    f(c.m_positionKey, g.positionKey);
+    f(c.m_showAids, g.showAids);
+}
+
+// Measuring draws on another device than the screen's: the system, its
+// parts and staves get their screen geometry back afterwards.
+class GeometryScope {
+public:
+    explicit GeometryScope(CStaveArray& system)
+        : m_system(system), m_rect(system.m_rect), m_header(system.m_headerWidth)
+    {
+        for (CInstrument* part : system) {
+            if (!part) continue;
+            m_parts.emplace_back(part, part->m_rect);
+            for (CClef* c : *part) {
+                if (!c) continue;
+                m_staves.emplace_back(c, StaffGeometry{});
+                EachField(*c, m_staves.back().second, [](auto& field, auto& kept) { kept = field; });
+            }
+        }
+    }
+    ~GeometryScope()
+    {
+        m_system.m_rect = m_rect;
+        m_system.m_headerWidth = m_header;
+        for (auto& [part, rect] : m_parts) part->m_rect = rect;
+        for (auto& [c, kept] : m_staves) EachField(*c, kept, [](auto& field, auto& k) { field = k; });
+    }
+    GeometryScope(const GeometryScope&) = delete;
+    GeometryScope& operator=(const GeometryScope&) = delete;
+
+private:
+    CStaveArray& m_system;
+    CRect m_rect;
+    int m_header;
+    std::vector<std::pair<CInstrument*, CRect>> m_parts;
+    std::vector<std::pair<CClef*, StaffGeometry>> m_staves;
+};
+
+} // namespace
+
+int PageMusicHeight(const CPellarkDoc& doc)
+{
+    const CPageDlg& page = doc.m_settings.m_pageSettings;
+    const PrinterPage printer = GetPrinterPage();
+    const int height = MulDiv(printer.physicalHeight, 254, std::max(printer.dpiY, 1));
+    return std::max(1, height - page.m_topMargin - page.m_bottomMargin);
+}
+
+SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
+{
+    if (!system) return {0, kEmptyPlace};
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    MeasureScope scope(page);
+    GeometryScope geometry(*system);
+    ActiveDocumentScope active(&doc);
+    CDC* measure = GetMeasuringDevice();
+    const int dpi = measure ? measure->GetDeviceCaps(LOGPIXELSY) : 600;
+    const PrinterPage printer = GetPrinterPage();
+    const int width = MulDiv(printer.physicalWidth, dpi, std::max(printer.dpiX, 1));
+    // Far enough down that ink above the system is kept.
+    const int top = 4 * MulDiv(printer.physicalHeight, dpi, std::max(printer.dpiY, 1));
+    CBoundsDC dc(dpi, dpi, true, CSize(width, 8 * top), measure);
+    GraphicUtil g(&dc, 100);
+    CRect r(MulDiv(page.m_leftMargin + page.m_leftOffset * 10, dpi, 254), top,
+            width - MulDiv(page.m_rightMargin, dpi, 254), top);
+    DrawSystem(*system, g, page, 0, r);
+    int bottom = std::max(r.bottom, top);
+    if (system->m_endText && !system->m_endText->IsHidden())
+        bottom = std::max(bottom, r.bottom + system->m_endText->MeasureText(dc).Height());
+    const CRect& ink = dc.Bounds();
+    int above = 0;
+    if (!ink.IsRectEmpty()) {
+        bottom = std::max(bottom, ink.bottom + MulDiv(kInkGap, dpi, 254));
+        above = std::max(0, top - ink.top);
+    }
+    return {MulDiv(above, 254, dpi), MulDiv(bottom - top, 254, dpi)};
+}
+
+SystemExtent SystemExtentOf(CPellarkDoc& doc, CStaveArray* system)
+{
+    if (!system) return {0, kEmptyPlace};
+    auto& extents = doc.m_pagination.extents;
+    if (auto it = extents.find(system); it != extents.end()) return it->second;
+    const SystemExtent e = MeasureSystem(doc, system);
+    extents[system] = e;
+    return e;
+}
+
+bool CPageBreaker::Add(const SystemExtent& e, bool emptyPlace)
+{
+    const int index = m_entries++;
+    if (m_pages.empty()) {
+        m_pages.push_back({index, 1});
+        m_used = e.height;
+        return true;
+    }
+    PageRun& page = m_pages.back();
+    const int need = m_used + e.above + e.height;
+    // An empty place rides on the page it follows and draws nothing there.
+    if (emptyPlace || (page.count < m_max && need <= m_available)) {
+        ++page.count;
+        m_used = need;
+        return false;
+    }
+    m_pages.push_back({index, 1});
+    m_used = e.height;
+    return true;
+}
+
+std::vector<PageRun> BreakIntoPages(CPellarkDoc& doc, const std::vector<CStaveArray*>& entries, int maxPerPage)
+{
+    CPageBreaker breaker(PageMusicHeight(doc), maxPerPage);
+    for (CStaveArray* s : entries) breaker.Add(SystemExtentOf(doc, s), s == nullptr);
+    return breaker.Pages();
+}
+
+int BreakCurrentSection(CPellarkDoc& doc)
+{
+    PageBreakTable& layout = doc.m_pagination;
+    if (doc.m_sections.IsEmpty()) {
+        layout.Clear();
+        return 0;
+    }
+    CSystemArray* s = doc.GetCurrentSection();
+    std::vector<CStaveArray*> systems;
+    for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
+    // Edits change what a system needs; freed systems must not be found again.
+    layout.extents.clear();
+    layout.sectionPages = BreakIntoPages(doc, systems, std::max(s->m_stavesPerPage, 1));
+    if (layout.sectionPages.empty()) layout.sectionPages.push_back({0, 0});
+    layout.section = s;
+    layout.sectionSize = s->GetSize();
+    return static_cast<int>(layout.sectionPages.size());
+}
