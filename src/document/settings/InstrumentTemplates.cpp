@@ -6,6 +6,7 @@
 #include "framework/core/Prompt.h"
 
 #include <filesystem>
+#include <memory>
 
 CInstrumentTemplates::LoadResult CInstrumentTemplates::Load(const std::string& path)
 {
@@ -62,6 +63,21 @@ bool CInstrumentTemplates::RemoveAt(int index)
     if (!d) return false;
     m_instruments.RemoveObject(d);
     return true;
+}
+
+int CInstrumentTemplates::Add(const CInstrumentDlg& definition)
+{
+    auto copy = std::make_unique<CInstrumentDlg>();
+    try {
+        copy->CopyFrom(definition);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    int at = 0;
+    for (int i = 0; i < m_instruments.GetSize(); ++i)
+        if (const CInstrumentDlg* d = m_instruments.GetAt(i); d && d->m_family <= definition.m_family) at = i + 1;
+    m_instruments.InsertAt(at, copy.release());
+    return at;
 }
 
 bool CInstrumentTemplates::SaveDatabase(const std::string& path, CString* message)

@@ -24,6 +24,9 @@ public:
     std::vector<CString> Names() const;
     // Removes the definition at index; false outside the database.
     bool RemoveAt(int index);
+    // A copy of definition, after the last definition of its family or of an
+    // earlier one; its index, or -1 when it cannot be copied.
+    int Add(const CInstrumentDlg& definition);
     // Asks "Save your changes to the instrument database?" and writes the
     // file whole (never a database that was unreadable); false when not written.
     bool SaveDatabase(const std::string& path, CString* message = nullptr);
