@@ -9,6 +9,10 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "model/score/Score.h"
 #include "view/staff/SystemImage.h"
+#if __has_include("view/staff/StaffLayout.h")
+#include "view/staff/StaffLayout.h"
+#define CORVIN_HAS_STAFF_LAYOUT 1
+#endif
 
 namespace {
 
@@ -92,5 +96,34 @@ void BM_LayoutSectionThroughBounds(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSystems);
 }
 BENCHMARK(BM_LayoutSectionThroughBounds)->Unit(benchmark::kMillisecond);
+
+// The section drawn page-wise at screen-to-print resolution, as the view
+// draws it: every system laid out (its layout kept, where the drawing keeps
+// one) and painted into an image of A4's width.
+void BM_LayOutAndDrawSectionAt150Dpi(benchmark::State& state)
+{
+    EnsureQtDrawing();
+    auto section = BuildSection();
+    CPageDlg page;
+    page.m_systemTrackers = 0;
+    constexpr int kDpi150 = 150;
+    CImageDC dc(1240, 400, kDpi150, false);
+    for (auto _ : state) {
+#ifdef CORVIN_HAS_STAFF_LAYOUT
+        LayoutRecorder recorder;
+        dc.SetLayoutSink(&recorder);
+#endif
+        for (int i = 0; i < kSystems; ++i) {
+            dc.FillSolidRect(CRect(0, 0, 1240, 400), RGB(255, 255, 255));
+            section->GetAt(i)->Draw(&dc, &page, 0, CRect(90, 100, 1150, 100), (ULONGLONG{kSystems - 1} << 16) | i);
+        }
+#ifdef CORVIN_HAS_STAFF_LAYOUT
+        dc.SetLayoutSink(nullptr);
+        benchmark::DoNotOptimize(recorder.page.systems.size());
+#endif
+    }
+    state.SetItemsProcessed(state.iterations() * kSystems);
+}
+BENCHMARK(BM_LayOutAndDrawSectionAt150Dpi)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -24,22 +24,35 @@ nNotes* nChordArray::FindNextNoteOnCourse(int& pos, int course) const
     return nullptr;
 }
 
-int CollectActivePedals(CMetaEventArray& events, std::vector<CPedal*>& out, const CPedalArray& pedals)
+namespace {
+
+bool NamesNoPedal(const CMetaEvent& e, const CPedalArray& pedals)
+{
+    return e.value1 < 0 || e.value1 >= pedals.GetSize();
+}
+
+} // namespace
+
+void CollectActivePedals(const CMetaEventArray& events, std::vector<CPedal*>& out, const CPedalArray& pedals)
 {
     out = pedals.CollectPersistentPedals();
-    int invalid = 0;
-    for (int i = 0; i < events.GetSize(); ++i) {
-        const CMetaEvent* e = events.GetAt(i);
-        if (!e || e->type != MetaType::Pedal) continue;
-        if (e->value1 < 0 || e->value1 >= pedals.GetSize()) {
-            events.DeleteAt(i--);
-            ++invalid;
-            continue;
-        }
+    for (const CMetaEvent* e : events) {
+        if (!e || e->type != MetaType::Pedal || NamesNoPedal(*e, pedals)) continue;
         CPedal* p = pedals.GetAt(e->value1);
         if (p && p->m_persistent == 0) out.push_back(p);
     }
-    return invalid;
+}
+
+int RemoveInvalidPedalEvents(CMetaEventArray& events, const CPedalArray& pedals)
+{
+    int removed = 0;
+    for (int i = 0; i < events.GetSize(); ++i) {
+        const CMetaEvent* e = events.GetAt(i);
+        if (!e || e->type != MetaType::Pedal || !NamesNoPedal(*e, pedals)) continue;
+        events.DeleteAt(i--);
+        ++removed;
+    }
+    return removed;
 }
 
 void nChordArray::MarkVoiceSplit(int limit, int start, bool byPitch)

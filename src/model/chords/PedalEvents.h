@@ -8,7 +8,9 @@
 
 inline constexpr const char* kInvalidMetaEventMessage = "Invalid meta event";
 
-// Fills out with the pedals in force; pedal events whose index lies outside
-// the list are removed from the chord. Returns how many were removed, so the
-// caller can say "Invalid meta event" once (never from a paint handler).
-int CollectActivePedals(CMetaEventArray& events, std::vector<CPedal*>& out, const CPedalArray& pedals);
+// Fills out with the pedals in force: the standing ones and those the events
+// engage. An event naming no pedal of the list engages nothing.
+void CollectActivePedals(const CMetaEventArray& events, std::vector<CPedal*>& out, const CPedalArray& pedals);
+// Removes the pedal events whose index lies outside the list; how many went,
+// so that the caller can say "Invalid meta event" once.
+int RemoveInvalidPedalEvents(CMetaEventArray& events, const CPedalArray& pedals);

@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/LoadMessages.h"
 #include "framework/core/Version.h"
+#include "model/chords/PedalEvents.h"
 
 IMPLEMENT_SERIAL(CInstrument, CObject, 0)
 IMPLEMENT_SERIAL(CStaveArray, CObject, 0)
@@ -246,6 +247,8 @@ bool CSystemArray::FixUpAfterLoad()
         for (int p = 0; p < system->GetSize() && p < m_definitions.GetSize(); ++p)
             if (system->GetAt(p) && m_definitions.GetAt(p)) system->GetAt(p)->AttachDefinition(m_definitions.GetAt(p));
     }
+    // Said once for the file, not on every paint of the chords.
+    if (RemoveInvalidPedalEvents() > 0) ReportLoadMessage(CString(kInvalidMetaEventMessage));
     try {
         Update(false);
     } catch (const std::exception&) {
@@ -255,6 +258,22 @@ bool CSystemArray::FixUpAfterLoad()
         return false;
     }
     return true;
+}
+
+int CSystemArray::RemoveInvalidPedalEvents()
+{
+    int removed = 0;
+    for (CStaveArray* system : *this) {
+        if (!system) continue;
+        for (CInstrument* part : *system) {
+            if (!part || !part->m_definition) continue;
+            const CPedalArray& pedals = part->m_definition->m_pedals;
+            for (nChordArray* voice : {&part->m_voice1, &part->m_voice2})
+                for (nChord* c : *voice)
+                    if (c && !c->events.IsEmpty()) removed += ::RemoveInvalidPedalEvents(c->events, pedals);
+        }
+    }
+    return removed;
 }
 
 void CSystemArray::Serialize(CArchive& ar)

@@ -163,6 +163,9 @@ public:
     // Re-attaches the definitions after loading; false when the update
     // failed ("Error setting instruments", metre 2/2).
     bool FixUpAfterLoad();
+    // Takes out the pedal events that name no pedal of their part's
+    // definition; how many went. Loading says "Invalid meta event" for them.
+    int RemoveInvalidPedalEvents();
     // Relinks, renumbers, gives every chord its position and sets the
     // systems' keys; the linear lists are left empty. Returns 1.
     int Update(bool linkFlag);

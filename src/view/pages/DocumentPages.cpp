@@ -195,10 +195,7 @@ int CPellarkDoc::Paginate(bool build)
         for (int i = 0; i < m_sections.GetSize(); ++i) {
             CSystemArray* s = m_sections.GetAt(i);
             if (!s) continue;
-            if (s->m_stavesPerPage != q) {
-                s->m_stavesPerPage = q;
-                SetModifiedFlag();
-            }
+            // Pages of the page settings' systems, whatever the section's own number.
             const int start = static_cast<int>(m_workSection.size());
             AddSystems(m_workSection, *s);
             for (int k = start; k < static_cast<int>(m_workSection.size()); ++k) {

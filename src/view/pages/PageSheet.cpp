@@ -160,8 +160,8 @@ void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
                      m_pageNumberText.Mid(percent + 1).ToUtf8().c_str());
     else
         label.Format("%s %d", m_pageNumberText.ToUtf8().c_str(), n);
-    m_pageNumberBlock.m_text = label;
-    m_pageNumberBlock.m_flags |= 0x10;
+    // The number is drawn, never kept: the stored block stays as it was read.
+    const int flags = m_pageNumberBlock.m_flags | 0x10;
     const CRect& s = m_sheetRect;
     const bool odd = pageNumber % 2 == 1;
     int x = s.right - PageUnits(dc, 100), y = s.top;
@@ -179,8 +179,7 @@ void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
     default: break;
     }
     if (label.IsEmpty()) return;
-    DrawBlockText(m_pageNumberBlock.m_font, dc, label, align, m_pageNumberBlock.m_flags, x, y,
-                  static_cast<float>(m_zoom));
+    DrawBlockText(m_pageNumberBlock.m_font, dc, label, align, flags, x, y, static_cast<float>(m_zoom));
 }
 
 void CPageDlg::DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y)

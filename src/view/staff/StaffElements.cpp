@@ -132,7 +132,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
     if (code == 12 && m_tabStaff) m_charKind = m_charKind ? 0 : (m_tab->m_flagGrouping & 3);
     if (m_def) {
         std::vector<CPedal*> pedals;
-        m_droppedEvents += CollectActivePedals(c.events, pedals, m_def->m_pedals);
+        CollectActivePedals(c.events, pedals, m_def->m_pedals);
         m_staff.SetPedals(std::move(pedals));
     }
 

@@ -5,8 +5,6 @@
 #include <exception>
 
 #include "document/settings/PageSettings.h"
-#include "framework/core/Prompt.h"
-#include "model/chords/PedalEvents.h"
 #include "view/fonts/FontRecordDraw.h"
 
 namespace {
@@ -197,9 +195,6 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     s.m_raiseClef = savedRaise;
     s.ClearPedals();
     s.m_selected = 0;
-    // Pedal events naming no pedal of the instrument are gone from their
-    // chords, so this is said once, after the staff is drawn.
-    if (m_droppedEvents) ShowMessage(CString(kInvalidMetaEventMessage));
     rect.bottom = s.m_staffRect.bottom;
     RecordLayout();
     return ok;

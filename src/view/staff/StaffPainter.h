@@ -167,10 +167,9 @@ private:
     BeamGroup m_groups[2];
     BeamGroup m_tabGroup;
     int m_beamStyle = 0;
-    int m_divisor = 2;       // tuplet divisor of the chord being drawn
-    int m_bassCount = 0;     // bass courses drawn for the chord
-    int m_letterRun = 0;     // tenths of a point of a run of smaller or larger letters
-    int m_droppedEvents = 0; // pedal events removed for naming no pedal
+    int m_divisor = 2;   // tuplet divisor of the chord being drawn
+    int m_bassCount = 0; // bass courses drawn for the chord
+    int m_letterRun = 0; // tenths of a point of a run of smaller or larger letters
     bool m_courseSignBelow = false;
     struct TupletTracker {
         int startX = 0, extremeY = 0, count = 0, accumulated = 0, target = 0, reference = 0, divisor = 0;

@@ -751,10 +751,15 @@ TEST(Helpers, PedalEventsOutsideThePedalListAreRemovedOnce)
     events.AddPedalEvent(12);
     events.AddPedalEvent(-1);
     std::vector<CPedal*> active;
-    EXPECT_EQ(CollectActivePedals(events, active, pedals), 2);
+    // Collecting the pedals in force changes nothing: the events naming no pedal engage nothing.
+    CollectActivePedals(events, active, pedals);
+    EXPECT_EQ(events.GetSize(), 3);
+    EXPECT_EQ(active.size(), pedals.CollectPersistentPedals().size() + 1);
+    EXPECT_EQ(RemoveInvalidPedalEvents(events, pedals), 2);
     EXPECT_EQ(events.GetSize(), 1);
+    CollectActivePedals(events, active, pedals);
     EXPECT_NE(std::find(active.begin(), active.end(), pedals.GetAt(2)), active.end());
-    EXPECT_EQ(CollectActivePedals(events, active, pedals), 0);
+    EXPECT_EQ(RemoveInvalidPedalEvents(events, pedals), 0);
 }
 
 } // namespace

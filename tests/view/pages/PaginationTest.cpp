@@ -2,6 +2,10 @@
 // section of every section's systems and the sections' first pages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "PagesFixture.h"
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/BoundsDC.h"
@@ -400,3 +404,55 @@ TEST_F(Pagination, InstrumentNamesFollowThePageZoom)
     EXPECT_NEAR(drawn(false, 50), at100 / 2, 1);
     EXPECT_EQ(drawn(true, 200), at100) << "printing draws at 100";
 }
+
+namespace {
+
+std::string SavedBytes(CPellarkDoc& doc, const std::filesystem::path& path)
+{
+    EXPECT_TRUE(doc.OnSaveDocument(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Pages drawn for print and for the screen, and drawn again: the document
+// is never marked modified, the drawing again saves the bytes the first
+// drawing left, pagination keeps each section's own systems a page, and a
+// pedal event naming no pedal stays on its chord (loading takes those out).
+TEST_F(Pagination, DrawingPagesTwiceChangesNeitherTheSavedBytesNorTheModifiedFlag)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "pagination-draw-twice";
+    std::filesystem::create_directories(dir);
+    Sections(doc, {10, 3}, 4);
+    // The page settings' systems a page differ from the sections' own.
+    doc.m_settings.m_pageSettings.m_systemsPerPage = 6;
+    CMetaEventArray& events = doc.m_sections.GetAt(0)->GetAt(1)->GetAt(0)->m_voice1.GetAt(0)->events;
+    events.AddPedalEvent(3);
+    events.AddPedalEvent(12);
+    // Saving gives a definition without a name block text its name: saved once, the document is settled.
+    SavedBytes(doc, dir / "settled.plk");
+    doc.SetModifiedFlag(false);
+    std::string first;
+    for (int round = 0; round < 3; ++round) {
+        const int pages = doc.Paginate(true);
+        ASSERT_GT(pages, 1);
+        for (int p = 0; p < pages; ++p) {
+            CRecordingDC printer(96, 96, true, CSize(794, 1123));
+            PreparePageRect(doc, printer);
+            doc.DrawPage(printer, p);
+        }
+        doc.Paginate(false);
+        CRecordingDC screen(96, 96, false, CSize(1200, 1400));
+        PreparePageRect(doc, screen);
+        doc.DrawPage(screen, 0);
+        EXPECT_FALSE(doc.IsModified()) << "round " << round;
+        EXPECT_EQ(doc.m_sections.GetAt(0)->m_stavesPerPage, 4) << "round " << round;
+        EXPECT_EQ(events.GetSize(), 2) << "round " << round;
+        if (round == 0)
+            first = SavedBytes(doc, dir / "first.plk");
+        else
+            EXPECT_EQ(SavedBytes(doc, dir / "again.plk"), first) << "round " << round;
+        doc.SetModifiedFlag(false);
+    }
+}
+
+} // namespace

@@ -197,7 +197,7 @@ TEST(NotationNotes, PedalsInForceRetuneTheirCourses)
         f.Voices(0, "3:1/0 3:2/0 3:2/0 |");
         nChordArray& v = f.Part().m_voice1;
         v.GetAt(1)->events.AddPedalEvent(3);
-        // Events naming no pedal leave their chords, said once for the staff.
+        // Events naming no pedal engage nothing; drawing leaves them where they are.
         v.GetAt(0)->events.AddPedalEvent(12);
         v.GetAt(2)->events.AddPedalEvent(-1);
         const std::string log = Log(f);
@@ -210,12 +210,17 @@ TEST(NotationNotes, PedalsInForceRetuneTheirCourses)
             EXPECT_EQ(YOf(heads[i]), s.GetStepY(CKey().PitchToStep(pitch))) << t.name << " head " << i;
         }
         EXPECT_EQ(Glyphs(log, 150).size() + Glyphs(log, 151).size(), t.signs) << t.name;
+        EXPECT_EQ(v.GetAt(0)->events.GetSize(), 1) << t.name;
+        EXPECT_EQ(v.GetAt(2)->events.GetSize(), 1) << t.name;
+        EXPECT_EQ(prompt.All(), "") << t.name;
+        // The staff holds no pedal once drawn.
+        EXPECT_EQ(s.FindPedalForString(1), nullptr) << t.name;
+        // The fix-up after loading takes them out, said once for the section.
+        f.s.FixUpAfterLoad();
         EXPECT_EQ(v.GetAt(0)->events.GetSize(), 0) << t.name;
         EXPECT_EQ(v.GetAt(1)->events.GetSize(), 1) << t.name;
         EXPECT_EQ(v.GetAt(2)->events.GetSize(), 0) << t.name;
         EXPECT_EQ(prompt.All(), "|Invalid meta event\n") << t.name;
-        // The staff holds no pedal once drawn.
-        EXPECT_EQ(s.FindPedalForString(1), nullptr) << t.name;
     }
 }
 

@@ -268,12 +268,14 @@ TEST(StaffEvents, DrawingPassesOverEmptyAndInvalidEventsAndGoesOn)
     c.events.Add(new CMetaEvent(MetaType::Lyric, CString("la"), 0, 0, 0));
     const std::string log = Log(f);
     EXPECT_NE(log.find("\"la\""), std::string::npos) << "the lyric after them is drawn";
-    // The pedal event names no pedal: it leaves the chord before the events
-    // are drawn. Each drawn event's group names its place in the chord's list.
-    EXPECT_NE(log.find("BeginGroup event 1"), std::string::npos) << log;
+    // The pedal event names no pedal: drawing passes over it and leaves it
+    // (loading takes such events out). Each drawn event's group names its
+    // place in the chord's list.
+    EXPECT_NE(log.find("BeginGroup event 2"), std::string::npos) << log;
     EXPECT_EQ(log.find("BeginGroup event 0"), std::string::npos) << "the empty caption is passed over; not the type";
-    ASSERT_EQ(c.events.GetSize(), 2);
-    EXPECT_EQ(c.events.GetAt(1)->type, MetaType::Lyric);
+    ASSERT_EQ(c.events.GetSize(), 3);
+    EXPECT_EQ(c.events.GetAt(1)->type, MetaType::Pedal);
+    EXPECT_EQ(c.events.GetAt(2)->type, MetaType::Lyric);
 }
 
 TEST(StaffEvents, TextStepsAndStoredRectangles)
