@@ -92,7 +92,6 @@ bool CFileFinderDlg::OnOK()
 {
     m_selected.clear();
     for (const QListWidgetItem* item : m_list->selectedItems()) m_selected << item->text();
-    if (m_selected.isEmpty()) m_selected = m_found;
     return true;
 }
 

@@ -20,7 +20,7 @@ public:
     // Lists the files under the root now.
     void Search();
     QStringList Found() const { return m_found; }
-    // The files selected when OK was pressed (all when none was selected).
+    // The files selected when OK was pressed.
     QStringList Selected() const { return m_selected; }
     QString Root() const;
 
