@@ -4,8 +4,11 @@
 #include "WindowFixtures.h"
 #include "library/DocumentGroup.h"
 #include "library/ui/GroupDlg.h"
+#include "library/ui/XmlTableExportDlg.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/LibraryExports.h"
 #include "support/ModalDialogs.h"
+#include "support/PlktoolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +214,37 @@ TEST_F(DatabasePane, DeletingAGroupRemovesItsFileAndNode)
     EXPECT_FALSE(QFile::exists(app.m_xmlFolder + "/one.cvdb"));
     ASSERT_EQ(bar.Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(bar.Tree()->topLevelItem(0)->text(0), "Two");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LibraryExports, TheWebPackageOfADocumentHasItsPdfAndItsSectionsPages)
+{
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    const std::string path = (dir.path() + "/book.plk").toStdString();
+    ASSERT_TRUE(window::SaveDocumentAt(path, {12, 4}, 1, 5));
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const std::vector<int> pages = libraryexports::PrintedSectionPages(doc);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], 0);
+    EXPECT_GT(pages[1], pages[0]); // twelve systems take more than a page
+    modal::WhenShown<XMLWEB_ExportDlg>([&](XMLWEB_ExportDlg& d) {
+        QLineEdit* folder = modal::Control<QLineEdit>(d, "Web folder");
+        folder->selectAll();
+        QTest::keyClicks(folder, dir.path() + "/site");
+        QTest::mouseClick(modal::Control<QPushButton>(d, "OK"), Qt::LeftButton);
+        if (d.isVisible()) d.reject();
+    });
+    ASSERT_TRUE(libraryexports::RunWebExport(doc, nullptr)) << (prompts.messages.empty() ? "" : prompts.messages[0]);
+    const auto info = fixtures::RunCommand("pdfinfo " + (dir.path() + "/site/book.pdf").toStdString());
+    EXPECT_EQ(info.status, 0) << info.out;
+    const auto page = fixtures::RunCommand("xmllint --xpath 'string((//Section)[2]/Page)' " +
+                                           (dir.path() + "/site/contents.xml").toStdString());
+    EXPECT_EQ(page.out, std::to_string(pages[1] + 1) + "\n");
 }
 
 } // namespace

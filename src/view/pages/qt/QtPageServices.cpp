@@ -103,7 +103,8 @@ void InstallQtPageServices()
     });
 }
 
-int PrintDocumentToPdf(CPellarkDoc& doc, const std::string& path, std::string& error, int dpi)
+int PrintDocumentToPdf(CPellarkDoc& doc, const std::string& path, std::string& error, int dpi,
+                       std::vector<int>* pageSections)
 {
     InstallQtPageServices();
     const CPageDlg& page = doc.m_settings.m_pageSettings;
@@ -115,7 +116,8 @@ int PrintDocumentToPdf(CPellarkDoc& doc, const std::string& path, std::string& e
     }
     int pages = 0;
     try {
-        pages = PrintDocument(doc, pdf, [&] { return pdf.NewPage(); });
+        pages = PrintDocument(
+            doc, pdf, [&] { return pdf.NewPage(); }, pageSections);
     } catch (const std::exception& e) {
         error = e.what();
         return -1;
