@@ -322,6 +322,13 @@ TEST(PlktoolDocument, NewInfoResaveAndJsonDump)
         CPellarkDoc doc;
         auto* section = new CSystemArray;
         scorebuild::Build(*section, {"a b.h | c d", "r e.e f.e |"}, {"g r |"});
+        // A note no course of the instrument plays, as staff notation holds it.
+        for (nChord* c : section->GetAt(0)->GetAt(0)->m_voice2)
+            if (c && c->IsOrdinary() && !c->notes.IsEmpty()) {
+                c->notes.GetAt(0)->course = 40;
+                c->notes.GetAt(0)->pitch = 77;
+                break;
+            }
         doc.m_sections.Add(section);
         ASSERT_TRUE(doc.OnSaveDocument(once));
     }
@@ -335,6 +342,7 @@ TEST(PlktoolDocument, NewInfoResaveAndJsonDump)
     EXPECT_NE(r.out.find("\"pitch\":60}"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"kind\":\"bar\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"kind\":\"rest\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"course\":null,\"pitch\":77}"), std::string::npos) << r.out;
 }
 
 TEST(PlktoolDocument, WarningsGiveStatusTwoAndRefusalsOneLine)

@@ -84,6 +84,18 @@ TEST(MidiImport, ReadsTracksWithRunningStatusAndMetaEvents)
     EXPECT_EQ(u.notes.GetAt(1)->time, 192u); // a two-byte delta
 }
 
+TEST(MidiImport, ATempoTheWriterWroteReadsBackAsItWas)
+{
+    for (DWORD bpm : {60u, 90u, 100u, 120u, 133u, 177u, 240u}) {
+        const std::uint32_t us = MicrosecondsPerQuarter(bpm);
+        Bytes t = {0, 0xFF, 0x51, 3, BYTE(us >> 16), BYTE(us >> 8), BYTE(us), 0, 0x90, 60, 90, 96, 0x80, 60, 0};
+        t.insert(t.end(), kEnd.begin(), kEnd.end());
+        MidiImport imp;
+        ASSERT_TRUE(imp.Read(Cat({Header(0, 1, 96), Chunk("MTrk", t)}))) << imp.Error();
+        EXPECT_EQ(imp.Track(0).tempo, int(bpm)) << us << " us";
+    }
+}
+
 TEST(MidiImport, ChosenTracksMergeWithTheFirstTempoMetreAndKey)
 {
     MidiImport imp;

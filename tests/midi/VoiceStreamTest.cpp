@@ -756,14 +756,17 @@ TEST(VoiceStream, BuildPartChannelsAndModes)
         int channels;
         std::vector<std::pair<int, int>> notes; // key, channel
     } cases[] = {
-        {0, 0, 0, false, 2, {{60, 4}, {48, 5}}}, {0, 0, 0, true, 1, {{60, 4}, {48, 4}}},
-        {0, 0, 4, false, 1, {{60, 9}, {48, 9}}}, // percussion
-        {1, 1, 0, false, 1, {{48, 4}}},          // only the caret's voice, as the first
+        {0, 0, 0, false, 2, {{60, 4}, {48, 5}}},  {0, 0, 0, true, 1, {{60, 4}, {48, 4}}},
+        {0, 0, 10, false, 1, {{60, 9}, {48, 9}}}, // percussion, on the drum channel
+        {0, 0, 4, false, 2, {{60, 4}, {48, 5}}},  // a guitar is no drum
+        {1, 1, 0, false, 1, {{48, 4}}},           // only the caret's voice, as the first
         {1, 0, 0, false, 1, {{60, 4}}},
     };
     for (const Case& c : cases) {
         CInstrumentDlg d;
         d.m_family = static_cast<BYTE>(c.family);
+        // A section's file track takes the drum channel by the same family.
+        EXPECT_EQ(TrackSettingsFor(d).percussion, c.family == 10) << c.family;
         d.m_midi.m_mergeVoices = c.merge;
         d.m_voice1.Add(Chord(kQuarter, {{60, 0}}));
         d.m_voice2.Add(Chord(kQuarter, {{48, 5}}));

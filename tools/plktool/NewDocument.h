@@ -21,6 +21,15 @@ inline void NewDocument(CPellarkDoc& doc)
     doc.m_sections.m_current = 0;
 }
 
+// The sections an import added to the document New made: the empty one New
+// made goes, so the saved document holds what the file gave and no more.
+inline void KeepImportedSections(CPellarkDoc& doc, int before)
+{
+    CSectionArray& sections = doc.m_sections;
+    while (before-- > 0 && sections.GetSize() > 1) sections.DeleteSection(0);
+    sections.m_current = sections.GetSize() - 1;
+}
+
 // Bars and notes of each instrument of an imported section, on standard output.
 void PrintImportedSection(CSystemArray& section);
 
@@ -44,7 +53,9 @@ int ImportIntoNewDocument(const Args& args, const std::string& command, size_t m
         path = in;
         return true;
     };
+    const int before = doc.m_sections.GetSize();
     if (!import(doc, choose)) return Fail(in + ": " + prompt.message);
+    KeepImportedSections(doc, before);
     PrintImportedSection(*doc.GetCurrentSection());
     return SaveDocument(doc, args[1]);
 }

@@ -51,11 +51,13 @@ void JsonVoice(std::string& out, const nChordArray& voice, const CInstrumentDlg*
             "{\"kind\":\"" + std::string(ChordKind(*c)) + "\",\"rhythm\":" + std::to_string(c->rhythm) + ",\"notes\":[";
         bool firstNote = true;
         for (const nNotes* n : c->notes) {
-            if (!n || n->course == nNotes::kInvalidCourse) continue;
+            if (!n) continue;
             out += firstNote ? "" : ",";
             firstNote = false;
-            out += "{\"course\":" + std::to_string(n->course);
-            if (d && n->pitch != 0 && n->course < d->m_tab.GetCourseCount())
+            // A note of the staff alone, which no course plays, is listed too.
+            const bool played = n->course != nNotes::kInvalidCourse && (!d || n->course < d->m_tab.GetCourseCount());
+            out += "{\"course\":" + (played ? std::to_string(n->course) : std::string("null"));
+            if (d && played && n->pitch != 0)
                 out += ",\"fret\":" + std::to_string(n->pitch - d->m_tab.GetTuning().GetOpenMidi(n->course));
             out += ",\"pitch\":" + std::to_string(n->pitch) + "}";
         }

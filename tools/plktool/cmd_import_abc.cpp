@@ -10,7 +10,7 @@
 
 namespace {
 
-// A new document, then the tunes of an ABC file as sections after its first.
+// A new document holding the tunes of an ABC file, one section each.
 int ImportAbc(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("import-abc needs FILE OUT.plk");
@@ -19,10 +19,12 @@ int ImportAbc(const plktool::Args& args)
     plktool::ToolPrompt prompt;
     CPellarkDoc doc;
     plktool::NewDocument(doc);
+    const int before = doc.m_sections.GetSize();
     CAbcImport import(&doc);
     const int added = import.ImportFile(in);
     if (added <= 0) return plktool::Fail(prompt.message);
-    for (int i = 1; i < doc.m_sections.GetSize(); ++i) {
+    plktool::KeepImportedSections(doc, before);
+    for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
         const CSystemArray& s = *doc.m_sections.GetAt(i);
         std::printf("section %d: %s, %d/%d, %d instruments, %d systems\n", i + 1,
                     s.m_titleBlock.m_text.ToUtf8().c_str(), s.m_metreNumerator, s.m_metreDenominator,

@@ -23,7 +23,11 @@ bool CPellarkDoc::ExportMusicXml(const std::string& path, int section) const
     w.OpenInMemory();
     WriteMusicXmlDocumentType(w);
     w.OpenElementWithAttribute(u"score-partwise", u"version", u"2.0");
-    m_settings.WriteMusicXmlIdentification(w);
+    // One section exported is its own movement; of several, the document's
+    // title or else the first section's names the score.
+    const CString first = sections.empty() || !sections.front() ? CString() : sections.front()->m_titleBlock.m_text;
+    m_settings.WriteMusicXmlIdentification(
+        w, sections.size() == 1 || m_settings.m_titleBlock.m_text.IsEmpty() ? first : CString());
     WriteMusicXmlSections(w, sections);
     w.CloseElement(u"score-partwise");
     // Written whole, so that a failed export leaves what was there.

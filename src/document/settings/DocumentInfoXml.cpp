@@ -97,9 +97,9 @@ void CDocumentSettings::WriteXmlEncoding(XMLWriter& w) const
     w.CloseElement(CString("encoding"));
 }
 
-void CDocumentSettings::WriteMusicXmlIdentification(XMLWriter& w) const
+void CDocumentSettings::WriteMusicXmlIdentification(XMLWriter& w, const CString& movementTitle) const
 {
-    w.WriteElement(CString("movement-title"), m_titleBlock.m_text);
+    w.WriteElement(CString("movement-title"), movementTitle.IsEmpty() ? m_titleBlock.m_text : movementTitle);
     w.OpenElement(CString("identification"));
     Creator(w, "composer", m_authorBlock.m_text);
     w.WriteElement(CString("rights"), m_copyrightBlock.m_text);

@@ -58,7 +58,8 @@ public:
     // The descriptive data as XML: the MusicXML header, the own XML
     // document part (with the section titles in document order), the file
     // database's settings element and their parts.
-    void WriteMusicXmlIdentification(XMLWriter& w) const;
+    // The movement title is movementTitle, or the document's title when that is empty.
+    void WriteMusicXmlIdentification(XMLWriter& w, const CString& movementTitle = CString()) const;
     void WriteXmlEncoding(XMLWriter& w) const;
     void WriteXmlDocumentInfo(XMLWriter& w, const std::vector<CString>& sectionTitles) const;
     void WriteXmlSettings(XMLWriter& w) const;

@@ -806,7 +806,7 @@ int CAbcImport::ImportText(const std::string& text, const std::string& name)
                 m_warnings.push_back("skipped a tune without notes: " + tune.title);
                 continue;
             }
-            LayOutImportedSection(*section);
+            section->LayOutImported(CSystemArray::kTakeSectionKey | CSystemArray::kClearForcedBarLines);
             sections.push_back(std::move(section));
         }
     } catch (const AbcError& e) {

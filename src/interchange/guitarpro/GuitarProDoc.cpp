@@ -182,7 +182,7 @@ std::unique_ptr<CSystemArray> GuitarProDoc::BuildSection(int& notes)
     song.current_track = 0;
     if (notes == 0) return nullptr;
 
-    LayOutImportedSection(*section);
+    section->LayOutImported(CSystemArray::kTakeSectionKey | CSystemArray::kClearForcedBarLines);
     return section;
 }
 

@@ -5,27 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-// Systems are laid out by this many slots.
-constexpr int kLineLength = 18;
-} // namespace
-
-void LayOutImportedSection(CSystemArray& section)
-{
-    section.CopyKeyToDefinitions();
-    for (CInstrumentDlg* d : section.m_definitions)
-        if (d) d->UpdateVoiceStaffPitches();
-    section.AddSystem(0);
-    section.ReapplyStaffClefs();
-    for (CInstrumentDlg* d : section.m_definitions) {
-        d->m_voice1.SetOwning(false);
-        d->m_voice2.SetOwning(false);
-    }
-    section.ApplyStaveCommand(33105); // "Clear forced barlines"
-    section.Reflow(1, kLineLength);
-    section.Reflow(0, kLineLength);
-}
-
 void AppendImportedSection(CPellarkDoc& document, std::unique_ptr<CSystemArray> section)
 {
     CSectionArray& sections = document.m_sections;

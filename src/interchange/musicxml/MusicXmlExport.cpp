@@ -45,7 +45,7 @@ void WriteKeyAndTime(XMLWriter& w, const CSystemArray& s)
     w.OpenElement(u"key");
     const int count = std::clamp(s.m_key.GetCount(), 0, 7);
     w.WriteIntElement(u"fifths", s.m_key.IsFlats() ? -count : count);
-    w.WriteElement(u"mode", u"major");
+    w.WriteElement(u"mode", s.m_key.IsMinor() ? u"minor" : u"major");
     w.CloseElement(u"key");
     const bool sane = SaneMetre(s.m_metreNumerator, s.m_metreDenominator);
     w.OpenElement(u"time");

@@ -93,20 +93,6 @@ std::unique_ptr<CSystemArray> MusicXMLImport::MakeSection()
     return section;
 }
 
-void MusicXMLImport::LayOut(CSystemArray& section)
-{
-    section.AddSystem(0);
-    section.ReapplyStaffClefs();
-    for (CInstrumentDlg* d : section.m_definitions) {
-        d->m_voice1.SetOwning(false);
-        d->m_voice2.SetOwning(false);
-    }
-    section.ApplyStaveCommand(33105); // "Clear forced barlines"
-    section.RebuildAllVoiceLists(0, 0);
-    section.Reflow(1, kLineLength);
-    section.Reflow(0, kLineLength);
-}
-
 std::unique_ptr<CSystemArray> MusicXMLImport::BuildSection(const MusicXML2::Scorvinelement& tags)
 {
     std::unique_ptr<CSystemArray> section = MakeSection();
@@ -121,7 +107,7 @@ std::unique_ptr<CSystemArray> MusicXMLImport::BuildSection(const MusicXML2::Scor
         }
     } forget{*this};
     BuildFromTags(tags);
-    LayOut(*section);
+    section->LayOutImported(CSystemArray::kClearForcedBarLines);
     return section;
 }
 

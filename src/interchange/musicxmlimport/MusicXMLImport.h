@@ -36,7 +36,6 @@ public:
     static constexpr const char* kUnreadable = "Sorry, I am unable to read this file";
     static constexpr const char* kNoParts = "Sorry, I am unable to read the instrument data in this file";
     static constexpr int kSlurSlots = 8;
-    static constexpr int kLineLength = 18; // chords a system takes on re-layout
 
     // The open-file prompt: fills the path and answers true, or false when
     // the user cancels. The user interface installs the real dialog.
@@ -80,7 +79,6 @@ private:
     int ImportRead();
     int Fail(const CString& message);
     std::unique_ptr<CSystemArray> MakeSection();
-    static void LayOut(CSystemArray& section);
 
     CString m_error;
 };

@@ -194,7 +194,8 @@ bool MidiImport::ParseTrack(const std::vector<BYTE>& bytes, TrackInfo& t)
                 if (len == 3) {
                     const DWORD us = DWORD(data[0]) << 16 | DWORD(data[1]) << 8 | data[2];
                     if (us == 0) break; // no tempo at all
-                    const int bpm = static_cast<int>(60000000u / us);
+                    // Rounded: 90 a minute is written as 666667 microseconds.
+                    const int bpm = static_cast<int>((60000000u + us / 2) / us);
                     if (t.tempo < 0) t.tempo = bpm;
                     meta(3, bpm & 0xFF, 0)->duration = bpm;
                 }

@@ -77,7 +77,7 @@ MidiTrackSettings TrackSettingsFor(const CInstrumentDlg& d)
     const MIDIControllers& m = d.m_midi;
     MidiTrackSettings s;
     s.name = d.GetName();
-    s.percussion = d.m_family == 4;
+    s.percussion = d.m_family == CInstrumentDlg::kFamilyPercussion;
     s.program = Byte7(m.m_program);
     s.volume = Byte7(m.m_volume);
     s.pan = Byte7(m.m_pan);

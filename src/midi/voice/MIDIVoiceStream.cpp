@@ -66,7 +66,7 @@ VoicePlaySettings VoicePlaySettings::From(const CInstrumentDlg& d)
     s.echoOctave = m.m_echoOctave;
     s.echoChannel = m.m_echoChannel & 0x0F;
     s.voicesOnOneChannel = m.m_mergeVoices != 0;
-    s.percussion = d.m_family == 4;
+    s.percussion = d.m_family == CInstrumentDlg::kFamilyPercussion;
     s.key = d.m_key;
     s.ornaments = &d.m_glyphPage.m_table;
     return s;

@@ -41,6 +41,8 @@ class CInstrumentDlg : public CObject {
     DECLARE_SERIAL(CInstrumentDlg)
 public:
     static constexpr int kFamilyCount = 11;
+    static constexpr int kFamilyGuitar = 4;
+    static constexpr int kFamilyPercussion = 10; // played on the drum channel
     // Commands of the MIDI switches.
     enum { cmdMute = 33979, cmdMonophonic, cmdPlayOrnaments, cmdSwitch4, cmdSwitch5, cmdSwitch6, cmdVoicesToChannel };
 

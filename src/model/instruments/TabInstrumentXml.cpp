@@ -1,6 +1,8 @@
 #include "framework/xmlwriter/XMLWriter.h"
 #include "model/instruments/TabInstrument.h"
 
+#include <algorithm>
+
 void CTabInstrument::WriteXML(XMLWriter& w) const
 {
     w.AddAttribute(u"style", GetStyleName());
@@ -48,7 +50,9 @@ void CTabInstrument::WriteStaffDetails(XMLWriter& w, int staff) const
     for (int line = 1; line <= lines; ++line) {
         // Line 1 is the lowest line course.
         const nTuning::Course c = m_tuning.GetCourse(lines - line);
-        const int midi = c.pitch + 23;
+        // A course tuned to MIDI 0 keeps 233 in its byte (0 - 23): the
+        // sounding pitch is the byte's wrap-around, within MIDI's range.
+        const int midi = (c.pitch + 23) & 0x7F;
         const int alter = c.accidental == '#' ? 1 : c.accidental == 'b' ? -1 : 0;
         // MusicXML spells the course as written, with its octave counted
         // from middle C = 4; an 'H' course sounds as the A above.
@@ -58,7 +62,8 @@ void CTabInstrument::WriteStaffDetails(XMLWriter& w, int staff) const
         w.OpenElement(u"staff-tuning");
         w.WriteElement(u"tuning-step", CString(step));
         if (alter != 0) w.WriteIntElement(u"tuning-alter", alter);
-        w.WriteIntElement(u"tuning-octave", (midi - alter) / 12 - 1);
+        // MusicXML's octaves run from 0 to 9.
+        w.WriteIntElement(u"tuning-octave", std::clamp((midi - alter) / 12 - 1, 0, 9));
         w.CloseElement(u"staff-tuning");
     }
     w.WriteIntElement(u"capo", 0);

@@ -129,20 +129,9 @@ bool CSystemArray::BuildFromMidiImport(const nMidiImportRecord& source, CString&
     m_metreDenominator = denominator;
     m_tempoWord = static_cast<DWORD>(std::clamp(source.tempo, 1, 0xFFF));
     m_key = key;
-    // One system holds everything until the section is laid out once.
     ClearAll();
-    AddSystem(0);
-    for (auto& owned : definitions) {
-        CInstrumentDlg* d = owned.release();
-        d->m_voice1.SetOwning(false); // the chords go to the systems
-        d->m_voice2.SetOwning(false);
-        AddInstrument(d);
-        const int last = m_definitions.GetSize() - 1;
-        DistributeVoice(d->m_voice1, last, 0);
-        DistributeVoice(d->m_voice2, last, 1);
-    }
-    const int width = static_cast<int>(std::clamp<unsigned>(reflowWidth, 1, 10000));
-    Reflow(1, width);
-    Reflow(0, width);
+    for (auto& owned : definitions) m_definitions.Add(owned.release());
+    // The bar lines stand where the file's metre put them already.
+    LayOutImported(kTakeSectionKey, static_cast<int>(std::min<unsigned>(reflowWidth, 10000)));
     return true;
 }

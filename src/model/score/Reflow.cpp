@@ -1,6 +1,8 @@
 // The section's linear voice lists and the re-layout of bars over systems.
 #include "model/score/Score.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsBreak(const nChord* c)
@@ -207,6 +209,26 @@ int CSystemArray::Reflow(int pass, int elements)
         }
     }
     return Update(true);
+}
+
+void CSystemArray::LayOutImported(unsigned steps, int lineLength)
+{
+    if (steps & kTakeSectionKey) {
+        CopyKeyToDefinitions();
+        for (CInstrumentDlg* d : m_definitions)
+            if (d) d->UpdateVoiceStaffPitches();
+    }
+    AddSystem(0);
+    ReapplyStaffClefs();
+    for (CInstrumentDlg* d : m_definitions) {
+        d->m_voice1.SetOwning(false); // the chords are the systems' now
+        d->m_voice2.SetOwning(false);
+    }
+    if (steps & kClearForcedBarLines) ApplyStaveCommand(33105); // "Clear forced barlines"
+    RebuildAllVoiceLists(0, 0);
+    const int width = std::clamp(lineLength, 1, 10000);
+    Reflow(1, width);
+    Reflow(0, width);
 }
 
 void CSectionArray::ReflowAll(int elements)

@@ -186,6 +186,18 @@ public:
     // pass 1 gathers everything into the first system, pass 0 pours it
     // back with a break about every `elements` slots.
     int Reflow(int pass, int elements);
+    // Slots a system takes when an imported section is first laid out.
+    static constexpr int kImportLineLength = 18;
+    // What the last step of an import does besides laying out.
+    enum ImportStep : unsigned {
+        kTakeSectionKey = 1,      // the definitions take the section's key and respell their notes
+        kClearForcedBarLines = 2, // bar lines where the metre puts them become plain ones
+    };
+    // The last step of every import: the definitions own the chords they
+    // were given (or the systems already hold them); the chords go into the
+    // systems and the section is laid out in lines of lineLength slots. The
+    // notes' courses are kept.
+    void LayOutImported(unsigned steps, int lineLength = kImportLineLength);
     void NumberBars(int definition);
     int PropagateKeys();
     void ResetBarsPerSystem(int barsPerSystem);

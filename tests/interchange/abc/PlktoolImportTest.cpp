@@ -1,5 +1,7 @@
 // The import commands of plktool: a document written on success, one line
 // naming the file on failure, and nothing written then.
+#include "document/doc/PellarkDoc.h"
+#include "model/score/Score.h"
 #include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,14 @@ TEST(PlktoolImport, WritesTheDocumentOrFailsWithOneLine)
     const fs::path tune = Write("tune.abc", "X:1\nT:Air\nK:C\nc2 d2 | e4 |\n");
     fixtures::ToolRun r = Import("import-abc", tune);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("section 2: Air"), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::exists(tune.string() + ".plk"));
+    EXPECT_NE(r.out.find("section 1: Air"), std::string::npos) << r.out;
+    {
+        // The document holds the tune only, not the empty section New makes.
+        CPellarkDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(tune.string() + ".plk"));
+        ASSERT_EQ(saved.m_sections.GetSize(), 1);
+        EXPECT_EQ(saved.m_sections.GetAt(0)->m_titleBlock.m_text, CString("Air"));
+    }
 
     const fs::path warned = Write("warned.abc", "X:1\nK:C\n\"C\"c4 |\n");
     r = Import("import-abc", warned);

@@ -408,6 +408,16 @@ TEST(MusicXmlSections, CreditsPartsPerStaffAndTheTempo)
                        "<sound tempo=\"60\" dynamics=\"71\"/>"),
               std::string::npos);
 
+    // A minor key keeps its mode; a course tuned to MIDI 0 (a drum's) is
+    // written in MusicXML's octaves.
+    guitar->m_key = CKey(1, true, 1);
+    guitar->m_definitions.GetAt(0)->m_tab.GetTuning().SetCourse(5, 0);
+    const std::string minor = fixtures::Markup(mxl::ScoreText({guitar.get()}));
+    EXPECT_EQ(Outline(minor, "fifths|mode"), "fifths=-1 mode=minor fifths=-1 mode=minor") << minor;
+    EXPECT_NE(minor.find("<staff-tuning line=\"1\"><tuning-step>C</tuning-step><tuning-octave>0</tuning-octave>"),
+              std::string::npos)
+        << minor;
+
     guitar->m_titleBlock.m_text.Empty();
     guitar->m_authorBlock.m_text = "Anon.";
     EXPECT_EQ(fixtures::Markup(mxl::ScoreText({guitar.get()})).find("<credit"), std::string::npos);

@@ -67,6 +67,11 @@ TEST_F(PlktoolMusicXml, WritesEverySectionOrTheOneNamed)
         EXPECT_NE(xml.find("<score-partwise version=\"2.0\""), std::string::npos);
         EXPECT_EQ(xml.find("Part 1 - Lute") != std::string::npos, c.lute) << c.section;
         EXPECT_EQ(xml.find("<sign>G</sign>") != std::string::npos, c.guitar) << c.section;
+        // The document has no title: the section exported, or the first, names the movement.
+        EXPECT_NE(
+            xml.find(c.lute ? "<movement-title>Pavan</movement-title>" : "<movement-title>Study</movement-title>"),
+            std::string::npos)
+            << c.section;
     }
 }
 

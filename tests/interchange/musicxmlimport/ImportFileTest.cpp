@@ -255,8 +255,9 @@ TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
     EXPECT_NE(out.find("instrument 1: Lute"), std::string::npos) << out;
     CPellarkDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(plk));
-    ASSERT_EQ(reopened.m_sections.GetSize(), 2);
-    EXPECT_EQ(Measures(Voice(*reopened.m_sections.GetAt(1), 0)), 3);
+    // The imported section only: no empty section before it.
+    ASSERT_EQ(reopened.m_sections.GetSize(), 1);
+    EXPECT_EQ(Measures(Voice(*reopened.m_sections.GetAt(0), 0)), 3);
 
     const std::string bad =
         WriteFixture("import-tool-bad.xml", "<score-partwise><part-list></part-list></score-partwise>");

@@ -515,6 +515,11 @@ TEST(TabImport, ToolMakesANewDocumentFromAFile)
     fs::remove(plk);
     fixtures::ToolRun run = fixtures::RunPlktool(PLKTOOL_PATH, "import-tab " + tab + " " + plk);
     ASSERT_EQ(run.status, 0) << run.out;
+    {
+        CPellarkDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(plk));
+        EXPECT_EQ(saved.m_sections.GetSize(), 1);
+    }
     const std::string again = (dir / "again.tab").string();
     run = fixtures::RunPlktool(PLKTOOL_PATH, "tab " + plk + " " + again + " 1");
     ASSERT_EQ(run.status, 0) << run.out;

@@ -209,6 +209,50 @@ TEST(PlktoolPage, RefusesAPageOutsideTheJobInOneLine)
     EXPECT_FALSE(fs::exists(d / "x.png"));
 }
 
+TEST(PlktoolPdf, PrintsEverySectionOrTheOneNamed)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    const fs::path d = OutDir("pdf-sections");
+    CPellarkDoc doc;
+    pagesfixture::Build(doc, d);
+    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    const fs::path plk = d / "book.plk";
+    ASSERT_TRUE(doc.OnSaveDocument(plk.string()));
+    const auto pdf = [&](const std::string& options, const std::string& name) {
+        return Shell(std::string(PLKTOOL_PATH) + " pdf " + options + " '" + plk.string() + "' '" + (d / name).string() +
+                     "'");
+    };
+    // The document prints its current section; --all prints every one, as
+    // "Print all sections" does, front matter included.
+    ASSERT_EQ(pdf("", "current.pdf").status, 0);
+    ASSERT_EQ(pdf("--all", "all.pdf").status, 0);
+    doc.m_settings.m_pageSettings.m_printAllSections = 1;
+    const fs::path saysAll = d / "says-all.plk";
+    ASSERT_TRUE(doc.OnSaveDocument(saysAll.string()));
+    ASSERT_EQ(
+        Shell(std::string(PLKTOOL_PATH) + " pdf '" + saysAll.string() + "' '" + (d / "says-all.pdf").string() + "'")
+            .status,
+        0);
+    EXPECT_EQ(PdfPages(d / "all.pdf"), PdfPages(d / "says-all.pdf"));
+    EXPECT_GT(PdfPages(d / "all.pdf"), PdfPages(d / "current.pdf"));
+    for (const std::string& title : pagesfixture::kSectionTitles)
+        EXPECT_TRUE(Contains(Shell("pdftotext '" + (d / "all.pdf").string() + "' -").out, title)) << title;
+
+    // --section 2 prints the second section alone.
+    ASSERT_EQ(pdf("--section 2", "second.pdf").status, 0);
+    const std::string second = Shell("pdftotext '" + (d / "second.pdf").string() + "' -").out;
+    EXPECT_TRUE(Contains(second, pagesfixture::kSectionTitles[1])) << second;
+    EXPECT_FALSE(Contains(second, pagesfixture::kSectionTitles[0])) << second;
+
+    for (const char* bad : {"--section 4", "--section x", "--section", "--all --section 1"}) {
+        const ShellRun r = pdf(bad, "bad.pdf");
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << bad << ": " << r.out;
+        EXPECT_FALSE(fs::exists(d / "bad.pdf")) << bad;
+    }
+    EXPECT_NE(pdf("--section 4", "bad.pdf").out.find("book.plk: no section 4 among 3"), std::string::npos);
+}
+
 // A document of one section of eight systems of four bars, nothing else.
 void EightSystems(CPellarkDoc& doc)
 {
