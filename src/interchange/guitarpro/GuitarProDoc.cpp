@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace corvin::gp;
 
@@ -125,7 +127,7 @@ int GuitarProDoc::ImportSong()
     } catch (const std::exception& e) {
         return Fail(CString(kUnreadable) + "\n" + CString(e.what()));
     }
-    if (!section || notes == 0) return Fail(CString(kNoNotes));
+    if (!section) return Fail(CString(kNoNotes));
 
     AppendImportedSection(*m_owner, std::move(section));
     return 1;
@@ -145,6 +147,7 @@ std::unique_ptr<CSystemArray> GuitarProDoc::BuildSection(int& notes)
     }
     notes = 0;
     song.current_track = 0;
+    std::vector<std::pair<std::unique_ptr<CInstrumentDlg>, int>> tracks; // with the notes each holds
     for (int t = 0; t < m_trackCount && song.current_track < static_cast<int>(song.tracks.size()); ++t) {
         const gp_track& track = song.tracks[song.current_track];
         auto definition = std::make_unique<CInstrumentDlg>();
@@ -173,14 +176,16 @@ std::unique_ptr<CSystemArray> GuitarProDoc::BuildSection(int& notes)
         tab.SetSpacings(60, 30);
 
         const int met = ImportTracks(*section, track, *definition);
-        if (met > 0) {
-            section->m_definitions.Add(definition.release());
-            notes += met;
-        }
+        notes += met;
+        tracks.emplace_back(std::move(definition), met);
         ++song.current_track;
     }
     song.current_track = 0;
-    if (notes == 0) return nullptr;
+    // Tracks without notes are left out, unless no track has any: then
+    // every track comes in as its bars of rests, with its tuning and metre.
+    for (auto& [definition, met] : tracks)
+        if (met > 0 || notes == 0) section->m_definitions.Add(definition.release());
+    if (section->m_definitions.IsEmpty()) return nullptr;
 
     section->LayOutImported(CSystemArray::kTakeSectionKey | CSystemArray::kClearForcedBarLines);
     return section;

@@ -466,12 +466,11 @@ TEST(GpImportDocument, FailuresAndCancelLeaveTheDocumentAsItWas)
     EXPECT_TRUE(prompt.messages.empty()) << "a cancelled dialog says nothing";
 }
 
-TEST(GpImportDocument, ASongWithoutNotesAddsNoSection)
+TEST(GpImportDocument, ASongOfRestsComesInAsItsBarsOfRests)
 {
     QuietPrompt prompt;
     CPellarkDoc doc;
     NewDocument(doc);
-    const auto before = Store(doc);
     GuitarProDoc import;
     import.m_owner = &doc;
     import.m_reader.song.tracks = {Track({{kTime,
@@ -500,10 +499,27 @@ TEST(GpImportDocument, ASongWithoutNotesAddsNoSection)
                                             { Empty() } }})};
     import.m_reader.track_count = 2;
     import.m_reader.bar_count = 2;
-    EXPECT_EQ(import.ImportSong(), 0);
-    EXPECT_EQ(Store(doc), before);
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], std::string("|") + GuitarProDoc::kNoNotes);
+    import.m_reader.song.tracks[1].name = "Bass";
+    import.m_reader.song.tracks[1].tuning = {28, 33, 38, 43};
+    // Every track keeps its tuning and its bars, each a bar of rests.
+    ASSERT_EQ(import.ImportSong(), 1) << (prompt.messages.empty() ? "" : prompt.messages[0]);
+    EXPECT_TRUE(prompt.messages.empty());
+    CSystemArray* s = doc.GetCurrentSection();
+    ASSERT_EQ(s->m_definitions.GetSize(), 2);
+    EXPECT_EQ(s->m_definitions.GetAt(1)->GetName().ToUtf8(), "Bass");
+    EXPECT_EQ(s->m_definitions.GetAt(1)->m_tab.GetCourseCount(), 4);
+    EXPECT_EQ(s->m_definitions.GetAt(1)->m_tab.GetTuning().GetOpenMidi(0), 43);
+    EXPECT_EQ(std::make_pair(s->m_metreNumerator, s->m_metreDenominator), std::make_pair(4, 4));
+    for (int p = 0; p < 2; ++p) {
+        int restTicks = 0;
+        for (const CStaveArray* system : *s)
+            for (const nChord* c : system->GetAt(p)->m_voice1)
+                if (c && c->IsOrdinary() && !c->IsContinuationBar()) {
+                    EXPECT_TRUE(c->notes.IsEmpty());
+                    restTicks += c->DurationTicks();
+                }
+        EXPECT_EQ(restTicks, 2 * 768) << p; // two whole bars
+    }
 }
 
 TEST(GpImportDocument, OnlyTracksWithNotesBecomeInstrumentsAndDrumsDrawThreeLines)
