@@ -19,6 +19,7 @@ constexpr int kWhole = 768;
 constexpr WORD kBarBeginRepeat = 145;
 constexpr WORD kBarEndRepeat = 129;
 constexpr WORD kBarDouble = 49;
+constexpr WORD kBarBothRepeats = 161; // an end and a begin repeat on one line
 constexpr WORD kLinkTied = 0x0800;
 // A file this long is no tune collection.
 constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
@@ -435,22 +436,29 @@ void Parser::Body(const std::string& s)
         if (c == '|' || c == ':' || (c == '[' && i + 1 < s.size() && s[i + 1] == '|')) {
             std::size_t j = i;
             while (j < s.size() && (s[j] == '|' || s[j] == ':' || s[j] == '[' || s[j] == ']')) {
-                if (s[j] == '[' && j > i && j + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[j + 1])))
-                    break;
+                // A bracket is of the bar only in "[|" and "|]"; otherwise an
+                // inline field, a chord or an ending follows the bar.
+                if (s[j] == '[' && j > i && !(j + 1 < s.size() && s[j + 1] == '|')) break;
+                if (s[j] == ']' && s[j - 1] != '|') break;
                 ++j;
             }
             const std::string bar = s.substr(i, j - i);
             i = j;
             const bool left = bar.front() == ':', right = bar.back() == ':';
             WORD flags = nChord::kPlainBar;
-            if (left)
+            if (left && right)
+                flags = kBarBothRepeats;
+            else if (left)
                 flags = kBarEndRepeat;
             else if (right)
                 flags = kBarBeginRepeat;
             else if (bar.size() > 1)
                 flags = kBarDouble;
             AddBar(flags);
-            if (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '[')) {
+            const auto digit = [&](std::size_t k) {
+                return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]));
+            };
+            if (digit(i) || (i < s.size() && s[i] == '[' && digit(i + 1))) {
                 if (s[i] == '[') ++i;
                 while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ',' || s[i] == '-'))
                     ++i;
@@ -680,8 +688,11 @@ int BuildVoice(const Voice& voice, const Tune& tune, CInstrumentDlg& d, std::vec
         if (e.kind == Event::Bar) {
             nChord* last = out.IsEmpty() ? nullptr : out.GetAt(out.GetSize() - 1);
             if (last && last->IsBarLine()) {
-                // Two bar lines in a row make one.
-                if (e.barFlags != nChord::kPlainBar) last->flags = e.barFlags;
+                // Two bar lines in a row make one; ":| |:" keeps both repeats.
+                if (last->flags == kBarEndRepeat && e.barFlags == kBarBeginRepeat)
+                    last->flags = kBarBothRepeats;
+                else if (e.barFlags != nChord::kPlainBar)
+                    last->flags = e.barFlags;
                 continue;
             }
             auto* c = new nChord;

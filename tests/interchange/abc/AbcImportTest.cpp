@@ -40,7 +40,7 @@ std::string KeyChange(const nChord& c)
 }
 
 // One part's music over all systems: "|" a bar line, written or placed by the
-// timing at the end of a full bar ("|:" begin and ":|" end of a repeat, "||"
+// timing at the end of a full bar ("|:" begin and ":|" end of a repeat, ":|:" both, "||"
 // a double bar), "K+2" a key change ("|K+2" on a bar line), "T3/4" a time
 // signature, "z192" a rest of
 // 192 ticks, "67/2:192" a note of pitch 67 on course 2 lasting 192 ticks
@@ -53,7 +53,11 @@ std::string Describe(const CSystemArray& s, int part)
             if (!c || c->IsContinuationBar()) continue;
             std::string word;
             if (c->IsBarLine()) {
-                word = c->flags == 145 ? "|:" : c->flags == 129 ? ":|" : c->flags == 49 ? "||" : "|";
+                word = c->flags == 145   ? "|:"
+                       : c->flags == 129 ? ":|"
+                       : c->flags == 161 ? ":|:"
+                       : c->flags == 49  ? "||"
+                                         : "|";
                 word += KeyChange(*c);
             } else if (c->flags == 18) {
                 const CMetaEvent* e = c->events.FindType(MetaType::TimeSignature);
@@ -152,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TuneCase{"a metre or unit length after the key and before any voice holds for every voice",
                                "X:1\nK:C\nM:2/4\nL:1/4\nV:1\nZ |\nV:2\nC2 |\n",
                                {"T2/4 z384 / T2/4 60/1:384"}},
+                      TuneCase{"inline fields, a chord and an ending right after a bar line; a final bar and an end "
+                               "and a begin repeat apart",
+                               "X:1\nM:2/4\nL:1/4\nK:C\nc2 |[K:D] f2 |[L:1/8] c4 |[ce]4 :| |: c4 |[1 c4 |]\n",
+                               {"T2/4 72/0:384 |K+2 78/0:384 | 73/0:384 | 76/0+73/1:384 :|: 73/0:384 | 73/0:384 ||"}},
                       TuneCase{"each voice the header names is a part, and music before the body's first voice field "
                                "goes to the first",
                                "X:1\nL:1/4\nV:1\nV:2\nK:C\nc2|\nV:2\nC2|\n",
