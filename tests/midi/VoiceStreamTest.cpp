@@ -209,8 +209,11 @@ TEST(VoiceStream, TiedChordExtendsBothNotes)
 {
     Voice v;
     nChord* tied = Chord(kQuarter, {{60, 1}, {64, 0}});
-    for (nNotes* n : tied->notes) n->links = 8;
-    v << Chord(kQuarter, {{60, 1}, {64, 0}}) << tied << Chord(kQuarter, {{67, 0}});
+    for (nNotes* n : tied->notes) n->links = 0x800;
+    // A slur code of 8 in the low bits is no tie.
+    nChord* slurred = Chord(kQuarter, {{67, 0}});
+    slurred->notes.GetAt(0)->links = 8;
+    v << Chord(kQuarter, {{60, 1}, {64, 0}}) << tied << slurred;
     VoicePlaySettings s;
     MIDIVoiceStream m;
     m.AddChordEvents(v.Timed(), true, s);
@@ -222,7 +225,7 @@ TEST(VoiceStream, TiedChordExtendsBothNotes)
     // A tie with nothing to tie to still sounds.
     Voice lone;
     nChord* c = Chord(kQuarter, {{62, 0}});
-    c->notes.GetAt(0)->links = 8;
+    c->notes.GetAt(0)->links = 0x800;
     lone << c;
     MIDIVoiceStream m2;
     m2.AddChordEvents(lone.Timed(), true, s);

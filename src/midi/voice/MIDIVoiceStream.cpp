@@ -41,9 +41,11 @@ int SustainValue(const nNotes& n)
     return (n.extra & 4) ? -size : size;
 }
 
+// The tie is 8 in the technique nibble (bits 8-11), as the imports and the
+// "Tied note" command write it; the low bits hold the slur.
 bool IsTied(const nNotes& n)
 {
-    return (n.links & 0x0F) == 8;
+    return ((n.links >> 8) & 0x0F) == 8;
 }
 
 } // namespace
