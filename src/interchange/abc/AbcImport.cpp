@@ -57,6 +57,7 @@ struct Voice {
     int tupletLeft = 0, tupletP = 1, tupletQ = 1;
     int broken = 0; // >0: the next note is shortened by 2^n, <0 lengthened
     bool tiePending = false;
+    bool bassClef = false; // "clef=bass" in its voice or key field
 };
 
 struct Tune {
@@ -67,8 +68,23 @@ struct Tune {
     int tempo = 0;
     int fifths = 0;
     bool haveKey = false;
+    bool bassClef = false; // the header's key field names the bass clef
     std::vector<Voice> voices;
 };
+
+// A key or voice field that names the bass clef: "clef=bass", "clef=F" or
+// the bare word "bass".
+bool NamesBassClef(const std::string& value)
+{
+    std::istringstream in(value);
+    std::string word;
+    while (in >> word) {
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (word == "clef=bass" || word == "clef=f" || word == "bass" || word.rfind("clef=bass", 0) == 0) return true;
+    }
+    return false;
+}
 
 // The digits at i as a number, no larger than cap.
 int ReadNumber(const std::string& s, std::size_t& i, int cap = 100000)
@@ -207,6 +223,7 @@ void Parser::SelectVoice(const std::string& value)
         }
         it->named = true;
     }
+    if (NamesBassClef(value.substr(value.find(id) + id.size()))) it->bassClef = true;
     if (!name.empty()) it->name = name;
     m_voice = static_cast<std::size_t>(it - m_tune->voices.begin());
 }
@@ -279,6 +296,7 @@ void Parser::Field(char name, const std::string& raw, bool body)
         const int fifths = FifthsOfKey(value, ok);
         if (!ok) Warn("skipped the key \"" + value + "\"");
         if (!m_tune->haveKey || (body && m_tuneWide)) {
+            if (!m_tune->haveKey && NamesBassClef(value)) m_tune->bassClef = true;
             m_tune->haveKey = true;
             m_tune->fifths = fifths;
             m_inBody = m_tuneWide = true;
@@ -287,6 +305,7 @@ void Parser::Field(char name, const std::string& raw, bool body)
             m_voice = 0;
         } else if (body) {
             Voice& voice = Current();
+            if (NamesBassClef(value)) voice.bassClef = true;
             voice.events.push_back(Event{Event::Key, 0, {}, {}, 0, fifths, 0});
             voice.keyGiven = true;
             voice.fifths = fifths;
@@ -809,6 +828,9 @@ int CAbcImport::ImportText(const std::string& text, const std::string& name)
                     d->LinkStaves();
                 }
                 if (d->GetStaffCount() == 0) d->AddStaff();
+                if (v.bassClef || tune.bassClef)
+                    for (CClef* staff : d->GetStaves())
+                        if (staff && !staff->IsTablature()) staff->m_clef = CClef::clefF;
                 d->SetName(CString::FromUtf8(v.name.empty() ? v.id : v.name));
                 notes += BuildVoice(v, tune, *d, m_warnings);
                 section->m_definitions.Add(d.release());

@@ -166,6 +166,30 @@ INSTANTIATE_TEST_SUITE_P(
                                {"T4/4 72/0:384 | / T4/4 60/1:384 |"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(AbcImport, ABassClefInTheKeyOrVoiceFieldGoesToThePartsStaff)
+{
+    struct Case {
+        const char* abc;
+        std::vector<bool> bass; // of each part's first staff
+    };
+    for (const Case& c : {Case{"X:1\nK:C clef=bass\nC,4|\n", {true}},
+                          Case{"X:1\nK:C\nV:1\nV:2 clef=bass\nc4|\nV:2\nC,4|\n", {false, true}},
+                          Case{"X:1\nK:C\nV:bass\nc4|\n", {false}},
+                          Case{"X:1\nK:C\nV:1\nc4|\nV:2\n[K:C bass] C,4|\n", {false, true}}}) {
+        RecordingPrompt prompt;
+        CPellarkDoc doc;
+        NewDocument(doc);
+        CAbcImport import(&doc);
+        ASSERT_EQ(import.ImportText(c.abc, "clef.abc"), 1) << c.abc;
+        EXPECT_TRUE(import.Warnings().empty()) << c.abc << import.Warnings().front();
+        const CSystemArray& s = *doc.GetCurrentSection();
+        std::vector<bool> bass;
+        for (int p = 0; p < s.m_definitions.GetSize(); ++p)
+            bass.push_back(s.GetDefinition(p)->GetStaff(0)->m_clef == CClef::clefF);
+        EXPECT_EQ(bass, c.bass) << c.abc;
+    }
+}
+
 TEST(AbcImport, NotesAfterAKeyChangeAreSpelledInTheNewKey)
 {
     // The same black key is F sharp in C and G flat in D flat: the staff
