@@ -1,5 +1,8 @@
 #include "framework/richtext/ui/RichTextEditor.h"
 
+#include "framework/core/Prompt.h"
+#include "framework/ui/UiPrompts.h"
+
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 
@@ -11,11 +14,10 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QIcon>
 #include <QImage>
-#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -104,14 +106,51 @@ bool IsTextPath(const QString& path)
     return path.right(3) == QLatin1String("txt"); // as the editor always did: case matters
 }
 
+// Pictures of every kind the desktop reads, not only the bitmaps of old.
+const char* const kPictureFilter = "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff);;All files (*)";
+
 } // namespace
+
+// The editing area: pictures pasted or dropped go into the text as embedded
+// images, as a picture chosen from a file does.
+class CRichTextEditor::PictureEdit : public QTextEdit {
+public:
+    PictureEdit(CRichTextEditor& editor, QWidget* parent) : QTextEdit(parent), m_editor(editor) {}
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (source->hasImage()) {
+            const QImage img = qvariant_cast<QImage>(source->imageData());
+            if (img.isNull()) {
+                m_editor.Warn("The picture on the clipboard cannot be read.");
+                return;
+            }
+            m_editor.InsertImage(img);
+            return;
+        }
+        QTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    CRichTextEditor& m_editor;
+};
+
+void CRichTextEditor::Warn(const QString& message)
+{
+    ShowMessage(CString(message.toStdString()));
+}
 
 CRichTextEditor::CRichTextEditor(QWidget* parent) : QWidget(parent)
 {
     m_toolbar = new QToolBar(this);
     m_toolbar->setIconSize(QSize(24, 24));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_edit = new QTextEdit(this);
+    m_edit = new PictureEdit(*this, this);
     m_edit->setAcceptRichText(true);
     m_edit->document()->setDocumentMargin(4);
     auto* layout = new QVBoxLayout(this);
@@ -239,19 +278,19 @@ void CRichTextEditor::RunCommand(int id)
         break;
     case ID_INSERT_IMAGE: {
         if (!editing) break;
-        QString path = QFileDialog::getOpenFileName(this, "Open a bitmap file", m_imageFolder, "*.bmp");
-        if (!path.isEmpty() && !InsertImageFile(path)) QMessageBox::warning(this, windowTitle(), m_error);
+        QString path = UiPrompts().OpenFileName(this, "Open a bitmap file", m_imageFolder, kPictureFilter);
+        if (!path.isEmpty() && !InsertImageFile(path)) Warn(m_error);
         break;
     }
     case ID_OPEN: {
         if (!editing) break;
-        QString path = QFileDialog::getOpenFileName(this, "Open a rich text format file", m_openFolder, "*.rtf");
-        if (!path.isEmpty() && !OpenFile(path)) QMessageBox::warning(this, windowTitle(), m_error);
+        QString path = UiPrompts().OpenFileName(this, "Open a rich text format file", m_openFolder, "*.rtf");
+        if (!path.isEmpty() && !OpenFile(path)) Warn(m_error);
         break;
     }
     case ID_SAVE: {
-        QString path = QFileDialog::getSaveFileName(this, "Save as a rich text file", m_saveFolder, "*.rtf");
-        if (!path.isEmpty() && !SaveFile(path)) QMessageBox::warning(this, windowTitle(), m_error);
+        QString path = UiPrompts().SaveFileName(this, "Save as a rich text file", m_saveFolder, "*.rtf");
+        if (!path.isEmpty() && !SaveFile(path)) Warn(m_error);
         break;
     }
     case ID_COPY: Copy(); break;
@@ -386,6 +425,12 @@ bool CRichTextEditor::InsertImageFile(const QString& path)
         m_error = QString("%1 is not a picture that can be read.").arg(path);
         return false;
     }
+    InsertImage(img);
+    return true;
+}
+
+void CRichTextEditor::InsertImage(const QImage& img)
+{
     QUrl name(QString("editorpict:%1").arg(++m_pictures));
     m_edit->document()->addResource(QTextDocument::ImageResource, name, img);
     QTextImageFormat f;
@@ -394,5 +439,4 @@ bool CRichTextEditor::InsertImageFile(const QString& path)
     f.setHeight(img.height());
     m_edit->textCursor().insertImage(f);
     m_error.clear();
-    return true;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QAction;
+class QImage;
 class QTextEdit;
 class QToolBar;
 
@@ -60,12 +61,16 @@ public:
     bool OpenFile(const QString& path);
     bool SaveFile(const QString& path) const;
     bool InsertImageFile(const QString& path);
+    // A picture into the text at the cursor, embedded.
+    void InsertImage(const QImage& image);
     const QString& LastError() const { return m_error; }
 
     // Folders the file prompts start in.
     void SetFolders(const QString& images, const QString& open, const QString& save);
 
 private:
+    class PictureEdit;
+    void Warn(const QString& message);
     bool Show(std::u16string_view rtf, richtext::RtfEnd end);
     void AddCommand(int id, const char* prompt);
     void ToggleEffect(int id);
