@@ -12,7 +12,8 @@
 
 CChildFrame::CChildFrame(CPellarkDoc* doc, std::function<bool()> closing, std::function<void()> closed, bool systemMenu,
                          QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(doc), m_closing(std::move(closing)), m_closed(std::move(closed))
+    : QMdiSubWindow(parent), CCmdTarget(CommandScope::kFrame), m_doc(doc), m_closing(std::move(closing)),
+      m_closed(std::move(closed))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     if (!systemMenu) setSystemMenu(nullptr);

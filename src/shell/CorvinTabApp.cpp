@@ -10,6 +10,7 @@
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
 #include "shell/ChildFrame.h"
+#include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
 #include "view/draw/GraphicUtil.h"
@@ -41,26 +42,9 @@ const char* const kFilter = "CorvinTab Files (*.plk)";
 
 } // namespace
 
-// The commands a document answers: save, save as, close, and opening a
-// facsimile picture beside the score.
-class DocumentCommands : public CCmdTarget {
-public:
-    DocumentCommands(CCorvinTabApp& app, CPellarkDoc* doc)
-    {
-        OnCommand(cmd::kFileSave, [&app, doc] { app.SaveDocument(doc, false); });
-        OnCommand(cmd::kFileSaveAs, [&app, doc] { app.SaveDocument(doc, true); });
-        OnCommand(cmd::kFileClose, [&app, doc] { app.CloseDocument(doc); });
-        OnCommand(cmd::kImportMidiFile, [&app, doc] { app.ImportMidiFile(doc); });
-        OnCommand(cmd::kOpenFacsimileImage, [doc] {
-            const CString path = GraphicUtil::BrowseImageFile();
-            if (!path.IsEmpty()) doc->OpenFacsimile(path);
-        });
-    }
-};
-
 struct CCorvinTabApp::OpenDocument {
     std::unique_ptr<CPellarkDoc> doc;
-    std::unique_ptr<DocumentCommands> commands;
+    std::unique_ptr<CDocumentController> commands;
     QPointer<CChildFrame> frame;
     int untitledNumber = 0;
 };
@@ -187,31 +171,43 @@ void CCorvinTabApp::CleanUp()
 
 void CCorvinTabApp::RegisterCommands()
 {
-    OnCommand(cmd::kFileNew, [this] { OnFileNew(); });
-    OnCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
-    OnCommand(cmd::kSaveAll, [this] { OnSaveAll(); });
-    OnCommand(cmd::kRunTabProgram, [this] { OnRunTabProgram(); });
-    OnCommand(cmd::kOpenAbcFile, [this] { OnOpenAbcFile(); });
-    OnCommand(cmd::kViewXmlIndex, [this] { OnViewXmlIndex(); });
-    OnCommand(cmd::kPlayMidiFile, [this] { OnOpenMidiFile(); });
-    OnCommand(cmd::kResetMidiPlayerPath, [this] { OnSetMidiToWavPath(); });
-    OnCommand(cmd::kPageTexture, [this] { ChooseTexture(); });
-    OnCommand(
-        cmd::kViewPaperTexture,
-        [this] {
-            m_options.m_usePaperTexture = !m_options.m_usePaperTexture;
-            ApplyPageBackground();
-        },
-        [this](CCmdUI& ui) { ui.SetCheck(m_options.m_usePaperTexture); });
-    OnCommand(cmd::kPrintSetup, [this] {
-        QPrinter printer;
-        UiPrompts().PrintDialog(m_mainFrame.get(), printer);
-    });
-    OnCommand(cmd::kAbout, [this] {
-        QMessageBox::about(m_mainFrame.get(), "About Corvin",
-                           "Corvin Tablature Composer\nVersion " + m_version +
-                               "\n\nAn editor for lute, baroque guitar and guitar tablature.");
-    });
+    using A = CCorvinTabApp;
+    Register(cmd::kFileNew, &A::OnFileNew);
+    Register(cmd::kFileOpen, &A::OnFileOpen);
+    Register(cmd::kSaveAll, &A::OnSaveAll);
+    Register(cmd::kRunTabProgram, &A::OnRunTabProgram);
+    Register(cmd::kOpenAbcFile, &A::OnOpenAbcFile);
+    Register(cmd::kViewXmlIndex, &A::OnViewXmlIndex);
+    Register(cmd::kPlayMidiFile, &A::OnOpenMidiFile);
+    Register(cmd::kResetMidiPlayerPath, &A::OnSetMidiToWavPath);
+    Register(cmd::kPageTexture, &A::ChooseTexture);
+    Register(cmd::kViewPaperTexture, &A::OnTogglePaperTexture, nullptr, &A::IsPaperTextureOn);
+    Register(cmd::kPrintSetup, &A::OnPrintSetup);
+    Register(cmd::kAbout, &A::OnAbout);
+}
+
+void CCorvinTabApp::OnTogglePaperTexture()
+{
+    m_options.m_usePaperTexture = !m_options.m_usePaperTexture;
+    ApplyPageBackground();
+}
+
+bool CCorvinTabApp::IsPaperTextureOn() const
+{
+    return m_options.m_usePaperTexture;
+}
+
+void CCorvinTabApp::OnPrintSetup()
+{
+    QPrinter printer;
+    UiPrompts().PrintDialog(m_mainFrame.get(), printer);
+}
+
+void CCorvinTabApp::OnAbout()
+{
+    QMessageBox::about(m_mainFrame.get(), "About Corvin",
+                       "Corvin Tablature Composer\nVersion " + m_version +
+                           "\n\nAn editor for lute, baroque guitar and guitar tablature.");
 }
 
 void CCorvinTabApp::ImportMidiFile(CPellarkDoc* doc)
@@ -272,7 +268,8 @@ CPellarkDoc* CCorvinTabApp::AddDocument(std::unique_ptr<CPellarkDoc> doc)
     CPellarkDoc* raw = doc.get();
     raw->SetHasMainWindow(m_mainFrame != nullptr);
     entry->doc = std::move(doc);
-    entry->commands = std::make_unique<DocumentCommands>(*this, raw);
+    entry->commands = std::make_unique<CDocumentController>(this, *raw);
+    raw->SetStateListener([this] { m_router.StateChanged(); });
     if (raw->GetPathName().empty()) entry->untitledNumber = ++m_untitled;
     OpenDocument* e = entry.get();
     m_documents.push_back(std::move(entry));

@@ -183,6 +183,10 @@ private:
     void OnFileNew();
     void OnFileOpen();
     void OnSaveAll();
+    void OnTogglePaperTexture();
+    bool IsPaperTextureOn() const;
+    void OnPrintSetup();
+    void OnAbout();
     bool PrintFromCommandLine(CPellarkDoc* doc);
     void InstallFilePrompts();
 

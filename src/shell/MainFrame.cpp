@@ -31,7 +31,7 @@ constexpr PaneSpec kPanes[CMainFrame::kStatusPanes] = {
 
 } // namespace
 
-CMainFrame::CMainFrame(CCorvinTabApp& app) : m_app(app)
+CMainFrame::CMainFrame(CCorvinTabApp& app) : CCmdTarget(CommandScope::kFrame), m_app(app)
 {
     setObjectName("MainFrame");
     setWindowTitle("CorvinTab");
@@ -120,20 +120,59 @@ QString CMainFrame::PaneText(int pane) const
 
 void CMainFrame::RegisterCommands()
 {
-    OnCommand(
-        cmd::kStatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
-        [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
-    OnCommand(
-        cmd::kEditMode, [this] { m_editMode = !m_editMode; }, [this](CCmdUI& ui) { ui.SetCheck(m_editMode); });
-    OnCommand(
-        cmd::kFullScreen, [this] { isFullScreen() ? showMaximized() : showFullScreen(); },
-        [this](CCmdUI& ui) { ui.SetCheck(isFullScreen()); });
-    OnCommand(
-        cmd::kCascade, [this] { m_mdi->cascadeSubWindows(); },
-        [this](CCmdUI& ui) { ui.Enable(m_app.m_mdiTabMode == 0); });
-    OnCommand(
-        cmd::kTile, [this] { m_mdi->tileSubWindows(); }, [this](CCmdUI& ui) { ui.Enable(m_app.m_mdiTabMode == 0); });
-    OnCommand(cmd::kExit, [this] { close(); });
+    using F = CMainFrame;
+    Register(cmd::kStatusBar, &F::OnToggleStatusBar, nullptr, &F::IsStatusBarShown);
+    Register(cmd::kEditMode, &F::OnToggleEditMode, nullptr, &F::EditMode);
+    Register(cmd::kFullScreen, &F::OnToggleFullScreen, nullptr, &F::IsFullScreenShown);
+    Register(cmd::kCascade, &F::OnCascade, &F::HasWindowArrangement);
+    Register(cmd::kTile, &F::OnTile, &F::HasWindowArrangement);
+    Register(cmd::kExit, &F::OnExit);
+}
+
+void CMainFrame::OnToggleStatusBar()
+{
+    statusBar()->setVisible(!statusBar()->isVisible());
+}
+
+bool CMainFrame::IsStatusBarShown() const
+{
+    return statusBar()->isVisible();
+}
+
+void CMainFrame::OnToggleEditMode()
+{
+    m_editMode = !m_editMode;
+}
+
+void CMainFrame::OnToggleFullScreen()
+{
+    isFullScreen() ? showMaximized() : showFullScreen();
+}
+
+bool CMainFrame::IsFullScreenShown() const
+{
+    return isFullScreen();
+}
+
+void CMainFrame::OnCascade()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+void CMainFrame::OnTile()
+{
+    m_mdi->tileSubWindows();
+}
+
+bool CMainFrame::HasWindowArrangement() const
+{
+    // Tabs are not arranged.
+    return m_app.m_mdiTabMode == 0;
+}
+
+void CMainFrame::OnExit()
+{
+    close();
 }
 
 CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
@@ -197,15 +236,9 @@ void CMainFrame::SetListBoxes(QListWidget* sections, QListWidget* facsimiles)
 void CMainFrame::ShowFacsimileMenu(const QPoint& global)
 {
     // The facsimile view's own menu, through the command table's actions.
-    static constexpr int kItems[] = {33022, 33024, 32948, 33056, 33025, 33061, 0, 33026, 57603, 33339, 33027};
     if (CChildFrame* child = ActiveChild()) child->setFocus();
     QMenu menu(this);
-    for (int id : kItems) {
-        if (id == 0)
-            menu.addSeparator();
-        else if (QAction* a = m_app.Router().Action(id))
-            menu.addAction(a);
-    }
+    m_app.Router().FillContextMenu(menu, "facsimile");
     m_app.Router().UpdateActions();
     menu.exec(global);
 }

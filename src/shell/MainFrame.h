@@ -57,6 +57,15 @@ protected:
 private:
     void CreateStatusBar();
     void RegisterCommands();
+    void OnToggleStatusBar();
+    bool IsStatusBarShown() const;
+    void OnToggleEditMode();
+    void OnToggleFullScreen();
+    bool IsFullScreenShown() const;
+    void OnCascade();
+    void OnTile();
+    bool HasWindowArrangement() const;
+    void OnExit();
     void ShowFacsimileMenu(const QPoint& global);
 
     CCorvinTabApp& m_app;

@@ -122,6 +122,7 @@ void CPellarkDoc::UpdateAllViews(CDocView* sender, long hint, CObject* hintObjec
     for (CDocView* v : views)
         if (v != sender && std::find(m_views.begin(), m_views.end(), v) != m_views.end())
             v->OnUpdate(sender, hint, hintObject);
+    NotifyStateChanged();
 }
 
 void CPellarkDoc::SetModifiedAndUpdate(long hint)

@@ -77,6 +77,13 @@ public:
     // before it changes the current section; a new edit also empties the
     // redo stack, so that a redo never brings back a state of another edit.
     int PushUndo();
+    // An edit in two steps, as the window brackets its edit commands:
+    // BeginEdit takes the snapshot of the current section (none when
+    // snapshot is false); EndEdit(true) makes it the newest undo step,
+    // empties the redo stack and sets the modified flag; EndEdit(false)
+    // drops it and changes nothing.
+    void BeginEdit(bool snapshot = true);
+    void EndEdit(bool changed);
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
     void OnEditUndo();
@@ -188,11 +195,23 @@ public:
     void RemoveView(CDocView* view);
     const std::vector<CDocView*>& GetViews() const { return m_views; }
     void UpdateAllViews(CDocView* sender, long hint = 0, CObject* hintObject = nullptr);
+    // The one notice that command states may have changed: the document
+    // changed, or one of its views moved its caret, page or zoom. The
+    // window's command layer listens and refreshes every surface.
+    void SetStateListener(std::function<void()> listener) { m_stateListener = std::move(listener); }
+    void NotifyStateChanged() const
+    {
+        if (m_stateListener) m_stateListener();
+    }
     // Sets the modified flag and updates every view with hint and the
     // current section's current system.
     void SetModifiedAndUpdate(long hint);
 
-    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    void SetModifiedFlag(bool modified = true)
+    {
+        m_modified = modified;
+        NotifyStateChanged();
+    }
     bool IsModified() const { return m_modified; }
     const std::string& GetPathName() const { return m_path; }
     // Whether a main window exists for the post-load steps.
@@ -225,6 +244,8 @@ private:
     std::vector<LoadMessage> m_loadMessages;
     std::string m_path;
     std::vector<CDocView*> m_views;
+    std::function<void()> m_stateListener;
+    std::unique_ptr<CUndoSectionArray> m_pendingUndo; // between BeginEdit and EndEdit
     // Made by the pages library, which knows the picture document.
     std::shared_ptr<CPLViewerDoc> m_facsimile;
 };

@@ -24,6 +24,32 @@ int CPellarkDoc::PushUndo()
     return GetCurrentSection()->PushUndo(m_undo);
 }
 
+void CPellarkDoc::BeginEdit(bool snapshot)
+{
+    m_pendingUndo.reset();
+    if (!snapshot || m_undo.m_capacity <= 0 || m_sections.IsEmpty()) return;
+    CSystemArray* section = nullptr;
+    try {
+        section = GetCurrentSection();
+    } catch (const CInvalidArgException&) {
+        return; // no current section to keep
+    }
+    auto pending = std::make_unique<CUndoSectionArray>(1);
+    if (section && section->PushUndo(*pending) && !pending->IsEmpty()) m_pendingUndo = std::move(pending);
+}
+
+void CPellarkDoc::EndEdit(bool changed)
+{
+    const std::unique_ptr<CUndoSectionArray> pending = std::move(m_pendingUndo);
+    if (!changed) return;
+    if (pending && !pending->IsEmpty()) {
+        m_undo.InsertAt(0, pending->Detach(0));
+        Trim(m_undo);
+        m_redo.RemoveAll();
+    }
+    SetModifiedFlag();
+}
+
 void CPellarkDoc::OnEditUndo()
 {
     if (m_undo.IsEmpty()) return;

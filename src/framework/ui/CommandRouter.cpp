@@ -4,49 +4,67 @@
 #include "framework/core/Prompt.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 
+void CCmdTarget::Add(int first, int last, Handler handler, UpdateHandler update)
+{
+    auto entry = std::make_shared<const Entry>(Entry{std::move(handler), std::move(update)});
+    for (int id = first; id <= last; ++id) m_entries.emplace(id, entry);
+}
+
 void CCmdTarget::OnCommand(int id, std::function<void()> handler, UpdateHandler update)
 {
-    m_entries.push_back({id, id, [h = std::move(handler)](int) { h(); }, std::move(update)});
+    Add(
+        id, id,
+        [h = std::move(handler)](int) {
+            h();
+            return true;
+        },
+        std::move(update));
 }
 
-void CCmdTarget::OnCommandRange(int first, int last, Handler handler, UpdateHandler update)
+void CCmdTarget::OnCommandRange(int first, int last, std::function<void(int)> handler, UpdateHandler update)
 {
-    m_entries.push_back({first, last, std::move(handler), std::move(update)});
+    Add(
+        first, last,
+        [h = std::move(handler)](int id) {
+            h(id);
+            return true;
+        },
+        std::move(update));
 }
 
-const CCmdTarget::Entry* CCmdTarget::FindEntry(int id) const
+std::vector<int> CCmdTarget::HandledIds() const
 {
-    for (const Entry& e : m_entries)
-        if (id >= e.first && id <= e.last) return &e;
-    return nullptr;
+    std::vector<int> ids;
+    ids.reserve(m_entries.size());
+    for (const auto& [id, entry] : m_entries) ids.push_back(id);
+    return ids;
 }
 
-bool CCmdTarget::HandlesCommand(int id) const
+bool CCmdTarget::DispatchCommand(int id, bool* changed)
 {
-    return FindEntry(id) != nullptr;
-}
-
-bool CCmdTarget::DispatchCommand(int id)
-{
-    const Entry* e = FindEntry(id);
-    if (!e || !e->handler) return false;
+    auto it = m_entries.find(id);
+    if (it == m_entries.end() || !it->second->handler) return false;
     // The handler may replace this target's entries; keep it alive for the call.
-    Handler h = e->handler;
-    h(id);
+    const std::shared_ptr<const Entry> entry = it->second;
+    const bool did = entry->handler(id);
+    if (changed) *changed = did;
     return true;
 }
 
 bool CCmdTarget::UpdateCommand(CCmdUI& ui)
 {
-    const Entry* e = FindEntry(ui.GetID());
-    if (!e) return false;
-    if (e->update) e->update(ui);
+    auto it = m_entries.find(ui.GetID());
+    if (it == m_entries.end()) return false;
+    const std::shared_ptr<const Entry> entry = it->second;
+    if (entry->update) entry->update(ui);
     return true;
 }
 
@@ -56,15 +74,31 @@ CommandRouter::~CommandRouter() = default;
 
 void CommandRouter::CreateActions(QWidget* owner)
 {
+    QActionGroup* group = nullptr;
+    const CommandInfo* previous = nullptr;
     for (const CommandInfo& info : m_table.Entries()) {
-        if (info.id == 0) continue;
+        if (info.id == 0) {
+            previous = nullptr;
+            continue;
+        }
         auto* action = new QAction(QString::fromStdString(info.text), owner);
         QList<QKeySequence> keys;
         for (const std::string& k : info.keys) keys << QKeySequence(QString::fromStdString(k));
         action->setShortcuts(keys);
         action->setStatusTip(QString::fromStdString(info.status));
         action->setToolTip(QString::fromStdString(info.tooltip.empty() ? info.status : info.tooltip));
+        action->setWhatsThis(QString::fromStdString(info.Description()));
+        if (!info.icon.empty()) action->setIcon(QIcon::fromTheme(QString::fromStdString(info.icon)));
         action->setShortcutContext(Qt::WindowShortcut);
+        action->setCheckable(info.Checkable());
+        // Radio rows that follow each other in one menu are one group.
+        if (info.kind == CommandKind::kRadio) {
+            const bool sameGroup = previous && previous->kind == CommandKind::kRadio && previous->menu == info.menu &&
+                                   previous->submenu == info.submenu;
+            if (!sameGroup) group = new QActionGroup(owner);
+            group->addAction(action);
+        }
+        previous = &info;
         const int id = info.id;
         connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
         owner->addAction(action);
@@ -76,16 +110,47 @@ void CommandRouter::BuildMenus(QMenuBar* bar)
 {
     for (const std::string& name : m_table.Menus()) {
         QMenu* menu = bar->addMenu(QString::fromStdString(name));
+        std::map<std::string, QMenu*> submenus;
+        // The menu a row goes in: the top menu or a submenu under it, made
+        // where its first row stands.
+        const auto menuOf = [&](const std::string& path) {
+            QMenu* at = menu;
+            std::string sofar;
+            size_t start = 0;
+            while (!path.empty() && start <= path.size()) {
+                const size_t slash = std::min(path.find('/', start), path.size());
+                sofar = path.substr(0, slash);
+                QMenu*& sub = submenus[sofar];
+                if (!sub) {
+                    sub = at->addMenu(QString::fromStdString(path.substr(start, slash - start)));
+                    connect(sub, &QMenu::aboutToShow, this, &CommandRouter::UpdateActions);
+                }
+                at = sub;
+                start = slash + 1;
+            }
+            return at;
+        };
         for (const CommandInfo& info : m_table.Entries()) {
             if (info.menu != name) continue;
+            QMenu* at = menuOf(info.submenu);
             if (info.id == 0) {
-                menu->addSeparator();
+                at->addSeparator();
             } else if (QAction* a = Action(info.id)) {
-                menu->addAction(a);
+                at->addAction(a);
             }
         }
         // A menu shows the states of the moment.
         connect(menu, &QMenu::aboutToShow, this, &CommandRouter::UpdateActions);
+    }
+}
+
+void CommandRouter::FillContextMenu(QMenu& menu, const std::string& name)
+{
+    for (const CommandInfo* info : m_table.ItemsOf(&CommandInfo::contexts, name)) {
+        if (info->id == 0)
+            menu.addSeparator();
+        else if (QAction* a = Action(info->id))
+            menu.addAction(a);
     }
 }
 
@@ -98,40 +163,63 @@ QAction* CommandRouter::Action(int id) const
 bool CommandRouter::Execute(int id)
 {
     bool handled = false;
+    CEditableDocument* document = nullptr;
+    bool changed = true;
     try {
-        if (m_chain)
-            for (CCmdTarget* target : m_chain())
-                if (target && target->DispatchCommand(id)) {
-                    handled = true;
-                    break;
-                }
+        const std::vector<CCmdTarget*> chain = m_chain ? m_chain() : std::vector<CCmdTarget*>{};
+        const CommandInfo* info = m_table.Find(id);
+        if (info && info->edit != CommandEdit::kNone)
+            for (CCmdTarget* target : chain)
+                if (target && (document = target->EditableDocument())) break;
+        for (CCmdTarget* target : chain) {
+            if (!target || !target->HandlesCommand(id)) continue;
+            handled = true;
+            if (document) document->BeginEdit(info->edit == CommandEdit::kEdit);
+            target->DispatchCommand(id, &changed);
+            break;
+        }
     } catch (const std::exception& e) {
-        // An exception must not leave the event loop; the command stops here.
+        // An exception must not leave the event loop; the command stops
+        // here. What it changed before can be undone.
         ShowMessage(CString("The command could not be completed: ") + CString(e.what()));
         handled = true;
+        changed = true;
+    }
+    if (handled && document) {
+        try {
+            document->EndEdit(changed);
+        } catch (const std::exception& e) {
+            ShowMessage(CString("The command could not be completed: ") + CString(e.what()));
+        }
     }
     ScheduleUpdate();
     return handled;
 }
 
-CCmdUI CommandRouter::QueryState(int id)
+CCmdUI CommandRouter::QueryState(const std::vector<CCmdTarget*>& chain, int id)
 {
     CCmdUI ui(id);
-    if (m_chain)
-        for (CCmdTarget* target : m_chain())
-            if (target && target->UpdateCommand(ui)) return ui;
+    for (CCmdTarget* target : chain)
+        if (target && target->UpdateCommand(ui)) return ui;
     ui.Enable(false);
     return ui;
+}
+
+CCmdUI CommandRouter::QueryState(int id)
+{
+    return QueryState(m_chain ? m_chain() : std::vector<CCmdTarget*>{}, id);
 }
 
 void CommandRouter::UpdateActions()
 {
     m_updatePending = false;
+    // One chain for the whole pass; each id is then a few table lookups.
+    const std::vector<CCmdTarget*> chain = m_chain ? m_chain() : std::vector<CCmdTarget*>{};
     for (auto& [id, action] : m_actions) {
         if (!action) continue;
         CCmdUI ui(id);
         try {
-            ui = QueryState(id);
+            ui = QueryState(chain, id);
         } catch (const std::exception&) {
             ui = CCmdUI(id);
             ui.Enable(false);

@@ -2,7 +2,8 @@
 // Commands by id: every id of the command table is one QAction; a command
 // goes to the first target of the routing chain (active view, its document,
 // the frames, the application) that handles it, and update handlers set the
-// actions' enabled and checked states when the user interface is idle.
+// actions' enabled and checked states when the user interface is idle and
+// whenever a document or view says its state changed.
 #include "framework/ui/CommandTable.h"
 
 #include <QObject>
@@ -10,10 +11,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 class QWidget;
 
@@ -35,31 +40,100 @@ private:
     int m_check = -1;
 };
 
-// Anything that handles commands: handlers registered by id or id range;
-// the first registration that covers an id wins.
+// The document side of the table's edit commands: the router calls
+// BeginEdit before the handler and EndEdit after it.
+class CEditableDocument {
+public:
+    virtual ~CEditableDocument() = default;
+    // snapshot: take the undo snapshot of what the command may change.
+    virtual void BeginEdit(bool snapshot) = 0;
+    // changed false: the handler did nothing (a cancelled dialog); the
+    // snapshot is dropped and the modified flag left as it was.
+    virtual void EndEdit(bool changed) = 0;
+};
+
+// Anything that handles commands: a controller of one scope. Handlers are
+// registered by id or id range, as member functions of the controller (or
+// as functions); the first registration of an id wins. A run handler that
+// returns bool says whether it changed anything (false: an edit command
+// did nothing and leaves no undo step).
 class CCmdTarget {
 public:
-    using Handler = std::function<void(int id)>;
+    using Handler = std::function<bool(int id)>;
     using UpdateHandler = std::function<void(CCmdUI&)>;
+    explicit CCmdTarget(CommandScope scope = CommandScope::kApplication) : m_scope(scope) {}
     virtual ~CCmdTarget() = default;
+    CCmdTarget(const CCmdTarget&) = delete;
+    CCmdTarget& operator=(const CCmdTarget&) = delete;
+
+    CommandScope Scope() const { return m_scope; }
+    // The document this target edits, for the table's edit commands; null
+    // for a target that holds none.
+    virtual CEditableDocument* EditableDocument() { return nullptr; }
 
     void OnCommand(int id, std::function<void()> handler, UpdateHandler update = {});
-    void OnCommandRange(int first, int last, Handler handler, UpdateHandler update = {});
-    bool HandlesCommand(int id) const;
-    // Runs the handler of id; false when this target has none.
-    bool DispatchCommand(int id);
+    void OnCommandRange(int first, int last, std::function<void(int)> handler, UpdateHandler update = {});
+
+    bool HandlesCommand(int id) const { return m_entries.count(id) != 0; }
+    // The ids this target handles, in no order.
+    std::vector<int> HandledIds() const;
+    // Runs the handler of id; false when this target has none. changed, when
+    // given, receives what the handler said it did.
+    bool DispatchCommand(int id, bool* changed = nullptr);
     // Runs the update handler of id (a handled id without one is enabled);
     // false when this target does not handle id.
     bool UpdateCommand(CCmdUI& ui);
 
+protected:
+    // Member function handlers: run, then optional enabled and checked
+    // tests (none: always enabled, no check mark given).
+    template <class T, class R>
+    void Register(int id, R (T::*run)(), std::type_identity_t<bool (T::*)() const> enabled = nullptr,
+                  std::type_identity_t<bool (T::*)() const> checked = nullptr)
+    {
+        T* self = static_cast<T*>(this);
+        Add(
+            id, id, [self, run](int) { return Result(self, run); },
+            Update(self, enabled, checked, [](auto f, T* s, int) { return (s->*f)(); }));
+    }
+    // One handler for the ids first..last, each function given the id.
+    template <class T, class R>
+    void RegisterRange(int first, int last, R (T::*run)(int),
+                       std::type_identity_t<bool (T::*)(int) const> enabled = nullptr,
+                       std::type_identity_t<bool (T::*)(int) const> checked = nullptr)
+    {
+        T* self = static_cast<T*>(this);
+        Add(
+            first, last, [self, run](int id) { return Result(self, run, id); },
+            Update(self, enabled, checked, [](auto f, T* s, int id) { return (s->*f)(id); }));
+    }
+
 private:
     struct Entry {
-        int first, last;
         Handler handler;
         UpdateHandler update;
     };
-    const Entry* FindEntry(int id) const;
-    std::vector<Entry> m_entries;
+    void Add(int first, int last, Handler handler, UpdateHandler update);
+    template <class T, class F, class... A> static bool Result(T* self, F f, A... a)
+    {
+        if constexpr (std::is_same_v<decltype((self->*f)(a...)), void>) {
+            (self->*f)(a...);
+            return true;
+        } else {
+            return static_cast<bool>((self->*f)(a...));
+        }
+    }
+    template <class T, class F, class Call> static UpdateHandler Update(T* self, F enabled, F checked, Call call)
+    {
+        if (!enabled && !checked) return {};
+        return [self, enabled, checked, call](CCmdUI& ui) {
+            if (enabled) ui.Enable(call(enabled, self, ui.GetID()));
+            if (checked) ui.SetCheck(call(checked, self, ui.GetID()));
+        };
+    }
+
+    CommandScope m_scope;
+    std::unordered_map<int, std::shared_ptr<const Entry>> m_entries;
 };
 
 class CommandRouter : public QObject {
@@ -69,23 +143,36 @@ public:
     explicit CommandRouter(const CommandTable& table = CommandTable::Builtin(), QObject* parent = nullptr);
     ~CommandRouter() override;
 
+    const CommandTable& Table() const { return m_table; }
     void SetChain(Chain chain) { m_chain = std::move(chain); }
-    // Creates one action per command of the table, owned by and active in owner.
+    // Creates one action per command of the table, owned by and active in
+    // owner: text, keys, prompts, icon, checkable from the kind, radio rows
+    // of one menu in one exclusive group.
     void CreateActions(QWidget* owner);
-    // Fills a menu bar with the table's menus.
+    // Fills a menu bar with the table's menus and submenus.
     void BuildMenus(QMenuBar* bar);
+    // Fills menu with the items of the table's context menu name.
+    void FillContextMenu(QMenu& menu, const std::string& name);
     QAction* Action(int id) const;
 
-    // Routes a command; false when no target handles it. A failure inside a
-    // handler is reported as a message and the program goes on.
+    // Routes a command; false when no target handles it. A command the
+    // table marks as an edit is bracketed by the chain's document
+    // (BeginEdit, EndEdit). A failure inside a handler is reported as a
+    // message and the program goes on.
     bool Execute(int id);
     // The state update handlers give id now (disabled when nothing handles it).
     CCmdUI QueryState(int id);
     // Updates every action now / on the next idle turn of the event loop.
     void UpdateActions();
     void ScheduleUpdate();
+    // The one notice of a document or view that command states may have
+    // changed (an edit, the caret moved): every surface is refreshed on
+    // the next idle turn.
+    void StateChanged() { ScheduleUpdate(); }
 
 private:
+    static CCmdUI QueryState(const std::vector<CCmdTarget*>& chain, int id);
+
     const CommandTable& m_table;
     Chain m_chain;
     std::map<int, QPointer<QAction>> m_actions;

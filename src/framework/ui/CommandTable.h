@@ -1,8 +1,24 @@
 #pragma once
-// The commands of the window: ids, menu places, texts, accelerators and
-// status-bar prompts, read from the table compiled into the program.
+// The commands of the window: ids, names, menu places, texts, accelerators,
+// prompts, kinds, scopes and the surfaces that show them, read from the
+// table compiled into the program (resources/commands/commands.tsv, whose
+// header describes the columns).
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+enum class CommandKind { kAction, kCheck, kRadio };
+enum class CommandScope { kApplication, kFrame, kDocument, kView, kPane };
+// What a command does to the document: nothing, an undoable edit of the
+// current section, or a change that only sets the modified flag.
+enum class CommandEdit { kNone, kEdit, kModify };
+
+// One place of a surface: its name ("facsimile", "Home/Clipboard") and the
+// item's order there.
+struct CommandPlace {
+    std::string name;
+    int order = 0;
+};
 
 struct CommandInfo {
     int id = 0;       // 0 for a separator
@@ -11,12 +27,30 @@ struct CommandInfo {
     std::vector<std::string> keys;
     std::string status; // status-bar prompt
     std::string tooltip;
+    std::string name;    // symbolic name, "kFileNew"
+    std::string submenu; // path under the menu, "/" between levels
+    CommandKind kind = CommandKind::kAction;
+    CommandScope scope = CommandScope::kApplication;
+    CommandEdit edit = CommandEdit::kNone;
+    std::string icon; // freedesktop theme name
+    std::string accessible;
+    std::string description;
+    std::vector<CommandPlace> ribbon, toolbars, palettes, contexts;
+
+    bool Checkable() const { return kind != CommandKind::kAction; }
+    // The accessible name: the column, else the text without "&" and "...".
+    std::string AccessibleName() const;
+    // The description: the column, else the status prompt.
+    const std::string& Description() const { return description.empty() ? status : description; }
+    // Whether any surface shows the command or a key runs it.
+    bool Shown() const;
 };
 
 class CommandTable {
 public:
-    // Parses lines "id\tmenu\ttext\tkeys\tprompt"; "-" as id is a separator.
-    // A malformed line raises std::runtime_error naming its line number.
+    // Parses the table's rows (see the file's header); "-" as id is a
+    // separator. A malformed line raises std::runtime_error naming its
+    // line number.
     static CommandTable Parse(const std::string& text);
     // The table of the program.
     static const CommandTable& Builtin();
@@ -26,7 +60,12 @@ public:
     const CommandInfo* Find(int id) const;
     // Top-level menus in the order they first appear.
     std::vector<std::string> Menus() const;
+    // The rows (separators included) that a place of a surface shows, in
+    // their order there: places is one of the CommandInfo place lists.
+    std::vector<const CommandInfo*> ItemsOf(std::vector<CommandPlace> CommandInfo::*places,
+                                            const std::string& name) const;
 
 private:
     std::vector<CommandInfo> m_entries;
+    std::unordered_map<int, size_t> m_index;
 };

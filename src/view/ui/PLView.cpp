@@ -2,6 +2,7 @@
 
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "framework/ui/CommandIds.h"
 #include "framework/ui/UiPrompts.h"
 #include "picture/bitmaps/PLWinBmp.h"
 #include "view/draw/GraphicUtil.h"
@@ -30,11 +31,6 @@ int MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c)
     return c == 0 ? 0 : static_cast<int>((a * b + c / 2) / c);
 }
 
-// Command ids of the view.
-constexpr int kZoomModeCmd = 32948, kFitImage = 33025, kFitFrame = 33061, kCopy = 57634, kPaste = 57637,
-              kSaveImage = 57603, kAddImageToList = 33022, kOpenNewFacsimile = 33026, kCloseFacsimile = 33024,
-              kClearCache = 33027, kGrayScale = 33056, kPrint = 57607;
-
 } // namespace
 
 void CPLView::OnFitFrame()
@@ -50,7 +46,7 @@ void CPLView::SetPictureCacheFolder(const CString& folder)
     CacheFolder() = folder;
 }
 
-CPLView::CPLView(CPellarkDoc* doc, QWidget* parent) : CZoomView(parent), m_doc(doc)
+CPLView::CPLView(CPellarkDoc* doc, QWidget* parent) : CZoomView(parent), CCmdTarget(CommandScope::kView), m_doc(doc)
 {
     setObjectName("FacsimileView");
     setFocusPolicy(Qt::StrongFocus);
@@ -300,52 +296,66 @@ void CPLView::OnCloseFacsimile()
 
 void CPLView::RegisterCommands()
 {
-    const auto hasPicture = [this](CCmdUI& ui) { ui.Enable(GetViewerDocument().GetBitmap() != nullptr); };
-    OnCommand(
-        kZoomModeCmd, [this] { OnZoomMode(); }, [this](CCmdUI& ui) { ui.SetCheck(m_zoomMode); });
-    OnCommand(kFitImage, [this] { FitImageWidth(); });
-    OnCommand(
-        kFitFrame, [this] { OnFitFrame(); }, hasPicture);
-    OnCommand(
-        kCopy,
-        [this] {
-            if (const PLDIBSection* bmp = GetViewerDocument().GetBitmap()) bmp->CopyToClipboard();
-        },
-        hasPicture);
-    OnCommand(kPaste, [this] {
-        // The clipboard's picture replaces the one shown.
-        if (PLDIBSection* bmp = GetViewerDocument().GetBitmap()) {
-            bmp->CreateFromClipboard();
-            viewport()->update();
-            ResetView();
-        }
-    });
-    OnCommand(
-        kSaveImage, [this] { GetViewerDocument().SaveImage(); }, hasPicture);
-    OnCommand(
-        kAddImageToList,
-        [this] {
-            const CString path = GetViewerDocument().GetPathName();
-            if (m_hooks.addToList && !path.IsEmpty()) m_hooks.addToList(path);
-        },
-        hasPicture);
-    OnCommand(kOpenNewFacsimile, [this] {
-        const CString path = GraphicUtil::BrowseImageFile();
-        if (path.IsEmpty()) return;
-        // The new picture's size, not the old one's.
-        if (GetViewerDocument().LoadImage(path)) OnUpdate(nullptr, kHintFacsimileLoaded, nullptr);
-        viewport()->update();
-    });
-    OnCommand(
-        kCloseFacsimile, [this] { OnCloseFacsimile(); }, hasPicture);
-    OnCommand(
-        kClearCache,
-        [this] {
-            GetViewerDocument().ClearCachedImage(CacheFolder());
-            OnCloseFacsimile();
-        },
-        hasPicture);
-    OnCommand(kGrayScale, [] {});
-    OnCommand(
-        kPrint, [this] { OnFilePrint(); }, hasPicture);
+    using V = CPLView;
+    Register(cmd::kZoomMode, &V::OnZoomMode, nullptr, &V::IsZoomMode);
+    Register(cmd::kFitImage, &V::FitImageWidth);
+    Register(cmd::kFitFrame, &V::OnFitFrame, &V::HasPicture);
+    Register(cmd::kCopy, &V::OnCopyPicture, &V::HasPicture);
+    Register(cmd::kPaste, &V::OnPastePicture);
+    // The facsimile's Save and Print: the picture's, while this view has the focus.
+    Register(cmd::kFileSave, &V::OnSaveImage, &V::HasPicture);
+    Register(cmd::kAddImageToList, &V::OnAddImageToList, &V::HasPicture);
+    Register(cmd::kOpenNewFacsimile, &V::OnOpenNewFacsimile);
+    Register(cmd::kCloseFacsimile, &V::OnCloseFacsimile, &V::HasPicture);
+    Register(cmd::kClearCache, &V::OnClearCache, &V::HasPicture);
+    Register(cmd::kGrayScale, &V::OnGrayScale);
+    Register(cmd::kFilePrint, &V::OnFilePrint, &V::HasPicture);
 }
+
+bool CPLView::HasPicture() const
+{
+    return GetViewerDocument().GetBitmap() != nullptr;
+}
+
+void CPLView::OnCopyPicture()
+{
+    if (const PLDIBSection* bmp = GetViewerDocument().GetBitmap()) bmp->CopyToClipboard();
+}
+
+void CPLView::OnPastePicture()
+{
+    // The clipboard's picture replaces the one shown.
+    if (PLDIBSection* bmp = GetViewerDocument().GetBitmap()) {
+        bmp->CreateFromClipboard();
+        viewport()->update();
+        ResetView();
+    }
+}
+
+void CPLView::OnSaveImage()
+{
+    GetViewerDocument().SaveImage();
+}
+
+void CPLView::OnAddImageToList()
+{
+    const CString path = GetViewerDocument().GetPathName();
+    if (m_hooks.addToList && !path.IsEmpty()) m_hooks.addToList(path);
+}
+
+void CPLView::OnOpenNewFacsimile()
+{
+    const CString path = GraphicUtil::BrowseImageFile();
+    if (path.IsEmpty()) return;
+    // The new picture's size, not the old one's.
+    if (GetViewerDocument().LoadImage(path)) OnUpdate(nullptr, kHintFacsimileLoaded, nullptr);
+    viewport()->update();
+}
+
+void CPLView::OnClearCache()
+{
+    GetViewerDocument().ClearCachedImage(CacheFolder());
+    OnCloseFacsimile();
+}
+
+void CPLView::OnGrayScale() {}

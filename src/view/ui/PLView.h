@@ -75,6 +75,14 @@ protected:
 
 private:
     void RegisterCommands();
+    bool HasPicture() const;
+    void OnCopyPicture();
+    void OnPastePicture();
+    void OnSaveImage();
+    void OnAddImageToList();
+    void OnOpenNewFacsimile();
+    void OnClearCache();
+    void OnGrayScale();
     void OnCloseFacsimile();
     bool HasScrollBar() const;
 

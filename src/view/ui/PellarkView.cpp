@@ -46,7 +46,8 @@ void CPellarkView::SetDefaultZoom(int percent)
     DefaultZoom() = std::clamp(percent, kMinZoom, kMaxZoom);
 }
 
-CPellarkView::CPellarkView(CPellarkDoc* doc, QWidget* parent) : MSJSuperView(parent), m_doc(doc)
+CPellarkView::CPellarkView(CPellarkDoc* doc, QWidget* parent)
+    : MSJSuperView(parent), CCmdTarget(CommandScope::kView), m_doc(doc)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -94,6 +95,7 @@ void CPellarkView::SetZoom(int percent)
 {
     m_doc->m_settings.m_pageSettings.m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     InvalidateLayout();
+    m_doc->NotifyStateChanged();
     UpdateScrollSizes();
     viewport()->update();
     PlaceCaret();
@@ -299,78 +301,146 @@ void CPellarkView::keyPressEvent(QKeyEvent* e)
         m_playing = 0;
         return;
     }
-    if (e->key() == Qt::Key_Plus && (e->modifiers() & Qt::KeypadModifier)) {
-        if (GetZoom() < 500) SetZoom(GetZoom() + 10);
-        return;
-    }
-    if (e->key() == Qt::Key_Minus && (e->modifiers() & Qt::KeypadModifier)) {
-        if (GetZoom() > 40) SetZoom(GetZoom() - 10);
-        return;
-    }
     if (!OnKeyNavigation(e->key(), e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         MSJSuperView::keyPressEvent(e);
 }
 
 void CPellarkView::RegisterCommands()
 {
-    const auto notPlaying = [this](CCmdUI& ui) { ui.Enable(!IsPlaying()); };
-    const auto lastPage = [this] { return m_doc->SectionPageCount() - 1; };
-    const auto systemCount = [this] { return m_doc->GetCurrentSection()->GetSize(); };
-    const auto hasSection = [this] { return !m_doc->m_sections.IsEmpty(); };
+    using V = CPellarkView;
+    Register(cmd::kPageUp, &V::OnPageUp, &V::CanPageUp);
+    Register(cmd::kPageDown, &V::OnPageDown, &V::CanPageDown);
+    Register(cmd::kPreviousSystem, &V::OnPreviousSystem, &V::CanGoToPreviousSystem);
+    Register(cmd::kNextSystem, &V::OnNextSystem, &V::CanGoToNextSystem);
+    Register(cmd::kSectionBeginning, &V::OnSectionBeginning);
+    Register(cmd::kPreviousSection, &V::OnPreviousSection, &V::CanGoToPreviousSection);
+    Register(cmd::kNextSection, &V::OnNextSection, &V::CanGoToNextSection);
+    Register(cmd::kFindBar, &V::FindBar, &V::HasSection);
+    RegisterRange(cmd::kZoom75, cmd::kZoom800, &V::OnZoomPreset, nullptr, &V::IsZoomPreset);
+    Register(cmd::kZoomIn, &V::OnZoomIn);
+    Register(cmd::kZoomOut, &V::OnZoomOut);
+    Register(cmd::kFilePrint, &V::OnFilePrint, &V::IsIdle);
+    Register(cmd::kPrintPreview, &V::OnFilePrintPreview, &V::IsIdle);
+    Register(cmd::kExportPdf, &V::OnExportPdf, &V::IsIdle);
+}
 
-    OnCommand(
-        cmd::kPageUp,
-        [=, this] {
-            if (!hasSection() || m_currentPage <= 0) return;
-            m_currentPage = GoToSystem(m_doc->FirstSystemOfPage(m_currentPage - 1));
-            ScrollToPosition(CPoint(0, 0));
-        },
-        [=, this](CCmdUI& ui) { ui.Enable(hasSection() && m_currentPage >= 1 && !IsPlaying()); });
-    OnCommand(
-        cmd::kPageDown,
-        [=, this] {
-            if (!hasSection() || m_currentPage >= lastPage()) return;
-            m_currentPage = GoToSystem(m_doc->FirstSystemOfPage(m_currentPage + 1));
-            ScrollToPosition(CPoint(0, 0));
-        },
-        [=, this](CCmdUI& ui) { ui.Enable(hasSection() && m_currentPage < lastPage() && !IsPlaying()); });
-    OnCommand(
-        cmd::kPreviousSystem, [=, this] { GoToSystem(m_doc->GetCurrentSection()->m_currentSystem - 1); },
-        [=, this](CCmdUI& ui) {
-            ui.Enable(hasSection() && m_doc->GetCurrentSection()->m_currentSystem > 0 && !IsPlaying());
-        });
-    OnCommand(
-        cmd::kNextSystem, [=, this] { GoToSystem(m_doc->GetCurrentSection()->m_currentSystem + 1); },
-        [=, this](CCmdUI& ui) {
-            ui.Enable(hasSection() && m_doc->GetCurrentSection()->m_currentSystem < systemCount() - 1 && !IsPlaying());
-        });
-    OnCommand(cmd::kSectionBeginning, [=, this] {
-        if (!hasSection()) return;
-        setFocus();
-        GoToSystem(0);
-        m_currentPage = 0;
-        OnKeyNavigation(Qt::Key_Home, Qt::NoModifier);
-        ScrollToPosition(CPoint(0, 0));
-    });
-    OnCommand(
-        cmd::kPreviousSection, [this] { SelectSection(m_doc->m_sections.m_current - 1); },
-        [this](CCmdUI& ui) { ui.Enable(!IsPlaying() && m_doc->m_sections.m_current > 0); });
-    OnCommand(
-        cmd::kNextSection, [this] { SelectSection(m_doc->m_sections.m_current + 1); },
-        [this](CCmdUI& ui) {
-            ui.Enable(!IsPlaying() && m_doc->m_sections.m_current < m_doc->m_sections.GetSize() - 1);
-        });
-    OnCommand(
-        cmd::kFindBar, [this] { FindBar(); }, [=](CCmdUI& ui) { ui.Enable(hasSection()); });
-    OnCommandRange(
-        cmd::kZoom75, cmd::kZoom800, [this](int id) { SetZoom(kZoomSteps[id - cmd::kZoom75]); },
-        [this](CCmdUI& ui) { ui.SetRadio(GetZoom() == kZoomSteps[ui.GetID() - cmd::kZoom75]); });
-    OnCommand(
-        cmd::kFilePrint, [this] { OnFilePrint(); }, notPlaying);
-    OnCommand(
-        cmd::kPrintPreview, [this] { OnFilePrintPreview(); }, notPlaying);
-    OnCommand(
-        cmd::kExportPdf, [this] { OnExportPdf(); }, notPlaying);
+bool CPellarkView::HasSection() const
+{
+    return !m_doc->m_sections.IsEmpty();
+}
+
+bool CPellarkView::IsIdle() const
+{
+    return !IsPlaying();
+}
+
+int CPellarkView::LastPage() const
+{
+    return m_doc->SectionPageCount() - 1;
+}
+
+void CPellarkView::OnPageUp()
+{
+    if (!HasSection() || m_currentPage <= 0) return;
+    m_currentPage = GoToSystem(m_doc->FirstSystemOfPage(m_currentPage - 1));
+    ScrollToPosition(CPoint(0, 0));
+}
+
+bool CPellarkView::CanPageUp() const
+{
+    return HasSection() && m_currentPage >= 1 && !IsPlaying();
+}
+
+void CPellarkView::OnPageDown()
+{
+    if (!HasSection() || m_currentPage >= LastPage()) return;
+    m_currentPage = GoToSystem(m_doc->FirstSystemOfPage(m_currentPage + 1));
+    ScrollToPosition(CPoint(0, 0));
+}
+
+bool CPellarkView::CanPageDown() const
+{
+    return HasSection() && m_currentPage < LastPage() && !IsPlaying();
+}
+
+void CPellarkView::OnPreviousSystem()
+{
+    GoToSystem(m_doc->GetCurrentSection()->m_currentSystem - 1);
+}
+
+bool CPellarkView::CanGoToPreviousSystem() const
+{
+    return HasSection() && m_doc->GetCurrentSection()->m_currentSystem > 0 && !IsPlaying();
+}
+
+void CPellarkView::OnNextSystem()
+{
+    GoToSystem(m_doc->GetCurrentSection()->m_currentSystem + 1);
+}
+
+bool CPellarkView::CanGoToNextSystem() const
+{
+    return HasSection() && m_doc->GetCurrentSection()->m_currentSystem < m_doc->GetCurrentSection()->GetSize() - 1 &&
+           !IsPlaying();
+}
+
+void CPellarkView::OnSectionBeginning()
+{
+    if (!HasSection()) return;
+    setFocus();
+    GoToSystem(0);
+    m_currentPage = 0;
+    OnKeyNavigation(Qt::Key_Home, Qt::NoModifier);
+    ScrollToPosition(CPoint(0, 0));
+}
+
+void CPellarkView::OnPreviousSection()
+{
+    SelectSection(m_doc->m_sections.m_current - 1);
+}
+
+bool CPellarkView::CanGoToPreviousSection() const
+{
+    return !IsPlaying() && m_doc->m_sections.m_current > 0;
+}
+
+void CPellarkView::OnNextSection()
+{
+    SelectSection(m_doc->m_sections.m_current + 1);
+}
+
+bool CPellarkView::CanGoToNextSection() const
+{
+    return !IsPlaying() && m_doc->m_sections.m_current < m_doc->m_sections.GetSize() - 1;
+}
+
+void CPellarkView::OnZoomPreset(int id)
+{
+    SetZoom(kZoomSteps[id - cmd::kZoom75]);
+}
+
+bool CPellarkView::IsZoomPreset(int id) const
+{
+    return GetZoom() == kZoomSteps[id - cmd::kZoom75];
+}
+
+void CPellarkView::OnZoomIn()
+{
+    // While the score plays a key only stops it.
+    if (IsPlaying()) {
+        m_playing = 0;
+        return;
+    }
+    if (GetZoom() < 500) SetZoom(GetZoom() + 10);
+}
+
+void CPellarkView::OnZoomOut()
+{
+    if (IsPlaying()) {
+        m_playing = 0;
+        return;
+    }
+    if (GetZoom() > 40) SetZoom(GetZoom() - 10);
 }
 
 void CPellarkView::SelectSection(int index)

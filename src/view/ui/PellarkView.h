@@ -133,6 +133,27 @@ protected:
 
 private:
     void RegisterCommands();
+    bool HasSection() const;
+    bool IsIdle() const;
+    int LastPage() const;
+    void OnPageUp();
+    bool CanPageUp() const;
+    void OnPageDown();
+    bool CanPageDown() const;
+    void OnPreviousSystem();
+    bool CanGoToPreviousSystem() const;
+    void OnNextSystem();
+    bool CanGoToNextSystem() const;
+    void OnSectionBeginning();
+    void OnPreviousSection();
+    bool CanGoToPreviousSection() const;
+    void OnNextSection();
+    bool CanGoToNextSection() const;
+    void OnZoomPreset(int id);
+    bool IsZoomPreset(int id) const;
+    // The keypad's plus and minus.
+    void OnZoomIn();
+    void OnZoomOut();
     void DrawSelection(CDC& dc, bool recompute);
     void DrawHighlight(CDC& dc);
     // The section of each page of the last print job; -1 for other pages.

@@ -47,6 +47,8 @@ std::optional<CPoint> CPellarkView::CaretPoint() const
 
 void CPellarkView::PlaceCaret()
 {
+    // The caret moves: what the commands show may change with it.
+    m_doc->NotifyStateChanged();
     CInstrument* part = GetCurrentPart();
     CClef* staff = GetCurrentStave();
     if (part && staff)

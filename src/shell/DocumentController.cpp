@@ -1,0 +1,52 @@
+#include "shell/DocumentController.h"
+
+#include "framework/ui/CommandIds.h"
+#include "shell/CorvinTabApp.h"
+#include "view/draw/GraphicUtil.h"
+
+CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
+    : CCmdTarget(CommandScope::kDocument), m_app(app), m_doc(doc)
+{
+    using C = CDocumentController;
+    Register(cmd::kFileSave, &C::OnFileSave, &C::HasApplication);
+    Register(cmd::kFileSaveAs, &C::OnFileSaveAs, &C::HasApplication);
+    Register(cmd::kFileClose, &C::OnFileClose, &C::HasApplication);
+    Register(cmd::kImportMidiFile, &C::OnImportMidiFile, &C::HasApplication);
+    Register(cmd::kOpenFacsimileImage, &C::OnOpenFacsimileImage);
+}
+
+void CDocumentController::BeginEdit(bool snapshot)
+{
+    m_doc.BeginEdit(snapshot);
+}
+
+void CDocumentController::EndEdit(bool changed)
+{
+    m_doc.EndEdit(changed);
+}
+
+void CDocumentController::OnFileSave()
+{
+    if (m_app) m_app->SaveDocument(&m_doc, false);
+}
+
+void CDocumentController::OnFileSaveAs()
+{
+    if (m_app) m_app->SaveDocument(&m_doc, true);
+}
+
+void CDocumentController::OnFileClose()
+{
+    if (m_app) m_app->CloseDocument(&m_doc);
+}
+
+void CDocumentController::OnImportMidiFile()
+{
+    if (m_app) m_app->ImportMidiFile(&m_doc);
+}
+
+void CDocumentController::OnOpenFacsimileImage()
+{
+    const CString path = GraphicUtil::BrowseImageFile();
+    if (!path.IsEmpty()) m_doc.OpenFacsimile(path);
+}

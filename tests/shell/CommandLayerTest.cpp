@@ -1,0 +1,247 @@
+// The command layer in the running window: the table against the handlers
+// the window registers, edit commands and undo, states that follow the caret,
+// and keys from the table.
+#include "WindowFixtures.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/CommandRouter.h"
+#include "framework/ui/Profile.h"
+#include "shell/ChildFrame.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/DocumentController.h"
+#include "shell/MainFrame.h"
+#include "view/ui/PLView.h"
+#include "view/ui/PellarkView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+QStringList Args(std::initializer_list<QString> rest)
+{
+    QStringList a{"corvintab", "--no-splash"};
+    for (const QString& s : rest) a << s;
+    return a;
+}
+
+// The application with one document of two parts open.
+struct OpenApp {
+    OpenApp()
+    {
+        Profile::Settings().clear();
+        Profile::Flush();
+        path = window::SaveDocument(dir, "commands.plk", {6, 2}, 2);
+        ok = app.InitInstance(Args({QString::fromStdString(path)}));
+        if (ok && !app.Documents().empty()) doc = app.Documents()[0];
+    }
+    QTemporaryDir dir;
+    std::string path;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    bool ok = false;
+    CPellarkDoc* doc = nullptr;
+};
+
+std::vector<BYTE> Bytes(CSystemArray& s)
+{
+    std::unique_ptr<CSystemArray> read = LoadSectionFromMemory(SaveObjectToMemory(s));
+    return read ? SaveObjectToMemory(*read) : std::vector<BYTE>();
+}
+
+const char* ScopeName(CommandScope s)
+{
+    switch (s) {
+    case CommandScope::kApplication: return "application";
+    case CommandScope::kFrame: return "frame";
+    case CommandScope::kDocument: return "document";
+    case CommandScope::kView: return "view";
+    case CommandScope::kPane: return "pane";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(CommandLayer, TableAndRegisteredHandlersMatchOneToOne)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    CChildFrame* child = a.app.MainFrame()->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    std::vector<CCmdTarget*> controllers = a.app.MainFrame()->RoutingChain();
+    controllers.push_back(child->FacsimileView());
+    const CommandTable& table = CommandTable::Builtin();
+
+    std::set<std::pair<int, CommandScope>> handled;
+    for (CCmdTarget* c : controllers) {
+        ASSERT_NE(c, nullptr);
+        for (int id : c->HandledIds()) {
+            EXPECT_NE(table.Find(id), nullptr) << "handler without a row: " << id;
+            handled.insert({id, c->Scope()});
+        }
+    }
+    // Shown in the facsimile view's menu, edited by a dialog still to come.
+    const std::set<int> laterDialogs = {cmd::kEditImageCaption};
+    for (const CommandInfo& row : table.Entries()) {
+        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id)) continue;
+        EXPECT_TRUE(handled.count({row.id, row.scope}))
+            << "row " << row.id << " (" << row.name << ") has no handler of scope " << ScopeName(row.scope);
+    }
+}
+
+namespace {
+
+// A view-scope controller whose edit does whatever it likes to the section.
+struct Editor : CCmdTarget {
+    Editor() : CCmdTarget(CommandScope::kView) {}
+};
+
+} // namespace
+
+TEST(CommandLayer, AnEditCommandIsUndoneByOneUndoWhateverItsHandlerDoes)
+{
+    window::ScriptedPrompts prompts;
+    CPellarkDoc doc(8);
+    auto* section = new CSystemArray;
+    window::BuildSection(*section, 3, 2);
+    doc.m_sections.Add(section);
+    doc.m_sections.m_current = 0;
+    CDocumentController controller(nullptr, doc);
+    const CommandTable table = CommandTable::Parse("1\t\tMangle\t\tm\tkMangle\t\taction\tview\tedit\n"
+                                                   "2\t\tCancel\t\tc\tkCancel\t\taction\tview\tedit\n"
+                                                   "3\t\tFail\t\tf\tkFail\t\taction\tview\tedit\n"
+                                                   "4\t\tLook\t\tl\tkLook\t\taction\tview\n");
+    Editor editor;
+    const auto mangle = [&doc] {
+        CSystemArray* s = doc.GetCurrentSection();
+        s->m_stavesPerPage = 2;
+        CInstrument* part = s->GetAt(1)->GetAt(0);
+        part->m_voice1.DeleteChords(0, 2, true);
+        s->GetAt(0)->GetAt(0)->m_voice1.GetAt(2)->text = CString("changed");
+    };
+    editor.OnCommand(1, mangle);
+    editor.OnCommand(3, [&] {
+        mangle();
+        throw std::runtime_error("half done");
+    });
+    editor.OnCommand(4, [] {});
+    CommandRouter router(table);
+    router.SetChain([&] { return std::vector<CCmdTarget*>{&editor, &controller}; });
+
+    // The handler takes no snapshot; the router does, and marks the document.
+    const std::vector<BYTE> before = Bytes(*doc.GetCurrentSection());
+    ASSERT_TRUE(router.Execute(1));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_NE(Bytes(*doc.GetCurrentSection()), before);
+    ASSERT_TRUE(doc.CanUndo());
+    doc.OnEditUndo();
+    EXPECT_EQ(Bytes(*doc.GetCurrentSection()), before);
+    EXPECT_FALSE(doc.CanUndo());
+
+    // A failing edit can be undone as far as it went.
+    doc.SetModifiedFlag(false);
+    EXPECT_TRUE(router.Execute(3));
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(doc.IsModified());
+    doc.OnEditUndo();
+    EXPECT_EQ(Bytes(*doc.GetCurrentSection()), before);
+
+    // A command that is no edit leaves neither a step nor the flag.
+    doc.m_undo.RemoveAll();
+    doc.SetModifiedFlag(false);
+    router.Execute(4);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+namespace {
+
+// An edit whose handler finds nothing to do says so.
+struct Canceller : CCmdTarget {
+    Canceller() : CCmdTarget(CommandScope::kView) { Register(2, &Canceller::OnCancel); }
+    bool OnCancel() { return false; }
+};
+
+} // namespace
+
+TEST(CommandLayer, AnEditThatDidNothingLeavesNoUndoStep)
+{
+    CPellarkDoc doc(8);
+    auto* section = new CSystemArray;
+    window::BuildSection(*section, 2, 1);
+    doc.m_sections.Add(section);
+    doc.m_sections.m_current = 0;
+    doc.PushUndo();
+    doc.OnEditUndo(); // one redo step waiting
+    doc.SetModifiedFlag(false);
+    CDocumentController controller(nullptr, doc);
+    Canceller canceller;
+    const CommandTable table = CommandTable::Parse("2\t\tCancel\t\tc\tkCancel\t\taction\tview\tedit\n");
+    CommandRouter router(table);
+    router.SetChain([&] { return std::vector<CCmdTarget*>{&canceller, &controller}; });
+    ASSERT_TRUE(router.Execute(2));
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(CommandLayer, MovingTheCaretRefreshesACheckedState)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    CClef* staff = view->GetCurrentStave();
+    ASSERT_NE(staff, nullptr);
+    const int start = staff->m_cursor.x;
+    // A check mark that follows the caret; nothing but the caret moves.
+    a.app.OnCommand(
+        cmd::kFormatStaff, [] {}, [&](CCmdUI& ui) { ui.SetCheck(view->GetCurrentStave()->m_cursor.x != start); });
+    a.app.Router().UpdateActions();
+    QAction* action = a.app.Router().Action(cmd::kFormatStaff);
+    ASSERT_FALSE(action->isChecked());
+    view->setFocus();
+    view->grab(); // drawn once, as the user sees it
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_NE(view->GetCurrentStave()->m_cursor.x, start);
+    QApplication::processEvents();
+    EXPECT_TRUE(action->isChecked());
+}
+
+TEST(CommandLayer, KeypadPlusAndMinusZoomThroughTheTable)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    QAction* in = a.app.Router().Action(cmd::kZoomIn);
+    QAction* out = a.app.Router().Action(cmd::kZoomOut);
+    // The keypad's keys are the actions' shortcuts, not the view's.
+    EXPECT_EQ(in->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+    EXPECT_EQ(out->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
+    view->SetZoom(100);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier); // the view itself ignores it
+    EXPECT_EQ(view->GetZoom(), 100);
+    in->trigger();
+    EXPECT_EQ(view->GetZoom(), 110);
+    out->trigger();
+    out->trigger();
+    EXPECT_EQ(view->GetZoom(), 90);
+    // The limits of the keys.
+    view->SetZoom(490);
+    in->trigger();
+    in->trigger();
+    EXPECT_EQ(view->GetZoom(), 500);
+    view->SetZoom(50);
+    out->trigger();
+    out->trigger();
+    EXPECT_EQ(view->GetZoom(), 40);
+}
