@@ -517,7 +517,14 @@ private:
     void EndStaff(const corvinelement&, size_t&)
     {
         if (!m.m_currentVoice) return;
-        if (target) m.m_workVoice.MergeIntoVoice(*target, section.m_metreNumerator, section.m_metreDenominator);
+        if (target && target->IsEmpty()) {
+            // The part's first staff: its chords go over as they are, so
+            // that a whole bar's rest stays one rest.
+            for (nChord* c : m.m_workVoice.DetachAll())
+                if (c) target->Add(c);
+        } else if (target) {
+            m.m_workVoice.MergeIntoVoice(*target, section.m_metreNumerator, section.m_metreDenominator);
+        }
         // Chords no part took (and those the merge emptied) go now.
         ClearSlurs();
         m.m_workVoice.RemoveAll();

@@ -336,6 +336,19 @@ TEST(MusicXmlImportFile, BarStylesAndRepeatsBecomeTheModelsBarLines)
     }
 }
 
+// A whole bar's rest, written with or without a type, stays one rest.
+TEST(MusicXmlImportFile, AWholeBarRestStaysOneRest)
+{
+    const std::string noType = "<note><rest/><duration>4</duration></note>";
+    const std::string measure = "<note><rest measure=\"yes\"/><duration>4</duration><type>whole</type></note>";
+    Imported r = Import(OnePart({noType, measure, NoteXml("C", 4, 4, "whole")}));
+    ASSERT_EQ(r.status, 1);
+    std::vector<int> ticks;
+    for (const Slot& s : Voice(r.Section(), 0))
+        if ((s.flags & 3) == 0 && (s.flags & 0xFFF3) != 65) ticks.push_back(s.ticks);
+    EXPECT_EQ(ticks, (std::vector<int>{768, 768, 768}));
+}
+
 // Values the model holds in no one chord arrive as tied chords of the same
 // length: two dots or more, and anything beyond a dotted breve.
 TEST(MusicXmlImportFile, LongerValuesThanOneChordHoldsBecomeTiedChords)
