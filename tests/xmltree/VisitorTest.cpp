@@ -1,9 +1,15 @@
+#include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/factory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace MusicXML2;
@@ -95,7 +101,70 @@ public:
     void visitStart(Sxmlelement& e) override { counts.push_back(e->refs()); }
 };
 
+// One typed interface, counting what reaches it.
+template <int N> class CountsType : public visitor<SMARTP<musicxml<N>>> {
+public:
+    int starts = 0;
+    int ends = 0;
+    int wrongType = 0;
+    void visitStart(SMARTP<musicxml<N>>& e) override
+    {
+        ++starts;
+        if (e->getType() != N) ++wrongType;
+    }
+    void visitEnd(SMARTP<musicxml<N>>&) override { ++ends; }
+};
+
+// Every element type's interface and the generic one.
+template <class> class EveryTypeOf;
+template <int... I>
+class EveryTypeOf<std::integer_sequence<int, I...>> : public CountsType<I + 1>..., public visitor<Sxmlelement> {
+public:
+    int generic = 0;
+    void visitStart(Sxmlelement&) override { ++generic; }
+    // Index: type number - 1.
+    std::vector<int> starts() const { return {CountsType<I + 1>::starts...}; }
+    std::vector<int> ends() const { return {CountsType<I + 1>::ends...}; }
+    int wrongTypes() const { return (CountsType<I + 1>::wrongType + ...); }
+};
+using EveryTypeVisitor = EveryTypeOf<std::make_integer_sequence<int, kElementTypeCount>>;
+
 } // namespace
+
+TEST(Visitors, EveryElementKindOfAFileReachesItsOwnTypedInterface)
+{
+    // A comment, an instruction and one element of every other name.
+    std::string text = "<score-partwise><!--c--><?pi x?>";
+    for (int t = k_pi + 1; t <= kElementTypeCount; ++t)
+        if (t != k_score_partwise) text += std::string("<") + kElementNames[t] + "/>";
+    text += "</score-partwise>";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("corvin-every-kind-" + std::to_string(::getpid()) + ".xml"))
+            .string();
+    std::ofstream(path, std::ios::binary) << text;
+    xmlreader reader;
+    testing::internal::CaptureStderr();
+    SXMLFile file = reader.ReadFile(path.c_str());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file) << errors;
+    Sxmlelement root = file->Elements();
+    ASSERT_EQ(root->elements.size(), size_t(kElementTypeCount - 1)); // and the root itself
+
+    EveryTypeVisitor v;
+    walk(root, v);
+    const std::vector<int> once(kElementTypeCount, 1);
+    EXPECT_EQ(v.starts(), once);
+    EXPECT_EQ(v.ends(), once);
+    EXPECT_EQ(v.wrongTypes(), 0);
+    EXPECT_EQ(v.generic, 0);
+
+    // A copy takes its own hooks, not the original's.
+    EveryTypeVisitor copy = v;
+    walk(root, copy);
+    EXPECT_EQ(copy.starts(), std::vector<int>(kElementTypeCount, 2));
+    EXPECT_EQ(v.starts(), once);
+}
 
 TEST(Visitors, TypedHooksComeInDocumentOrderAndOtherTypesAreWalkedThrough)
 {

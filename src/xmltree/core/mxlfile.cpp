@@ -141,9 +141,9 @@ bool IsZipBytes(std::string_view bytes)
 
 bool ReadMxlScore(const std::string& path, std::string& score, std::string& error)
 {
-    std::vector<BYTE> bytes;
+    CFileBytes bytes;
     try {
-        bytes = ReadWholeFile(path, kMaxScoreBytes);
+        bytes = ReadFileBytes(path, kMaxScoreBytes);
     } catch (const CFileException& e) {
         error = e.what();
         return false;

@@ -126,9 +126,19 @@ long xmlelement::GetLongValue(int type, long def)
     return it != End() ? (*it)->ValueAsLong() : def;
 }
 
+const std::string& xmlelement::TypeName(int type)
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out(kElementTypeCount + 1);
+        for (int t = 1; t <= kElementTypeCount; ++t) out[t] = kElementNames[t];
+        return out;
+    }();
+    return type > 0 && type <= kElementTypeCount ? names[size_t(type)] : names[0];
+}
+
 void xmlelement::EnterVisitor(basevisitor& v)
 {
-    if (auto* p = dynamic_cast<visitor<Sxmlelement>*>(&v)) {
+    if (auto* p = visitor<Sxmlelement>::of(v)) {
         Sxmlelement self = this;
         p->visitStart(self);
     }
@@ -136,7 +146,7 @@ void xmlelement::EnterVisitor(basevisitor& v)
 
 void xmlelement::LeaveVisitor(basevisitor& v)
 {
-    if (auto* p = dynamic_cast<visitor<Sxmlelement>*>(&v)) {
+    if (auto* p = visitor<Sxmlelement>::of(v)) {
         Sxmlelement self = this;
         p->visitEnd(self);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The element tree a parsed XML file becomes: reference-counted elements
 // with a name, a text value, ordered attributes and ordered children.
+#include "framework/core/BlockPool.h"
 #include "xmltree/core/smartpointer.h"
 #include "xmltree/core/visitor.h"
 
@@ -16,6 +17,8 @@ namespace MusicXML2 {
 class xmlattribute : public smartable {
 public:
     static SMARTP<xmlattribute> Create();
+    static void* operator new(size_t n) { return CBlockPool::New<xmlattribute>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<xmlattribute>(p, n); }
 
     void SetName(const std::string& name) { fName = name; }
     void SetValue(const std::string& value) { fValue = value; }
@@ -137,12 +140,25 @@ public:
 
     // A plain element of type 0, for names the element table lacks.
     static Sxmlelement Create();
+    // Elements and their attributes come from blocks: a large score holds
+    // millions of them, and making and freeing each from the heap was a
+    // third of reading one.
+    static void* operator new(size_t n) { return CBlockPool::New<xmlelement>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<xmlelement>(p, n); }
 
-    void SetName(const std::string& name) { fName = name; }
+    void SetName(const std::string& name)
+    {
+        fName = name;
+        fNamed = true;
+    }
     void SetValue(const std::string& value) { fValue = value; }
-    const std::string& getName() const { return fName; }
+    // The name given, else its type's: an element of the table is made
+    // without a string of its own.
+    const std::string& getName() const { return fNamed ? fName : TypeName(fType); }
     const std::string& getValue() const { return fValue; }
     int getType() const { return fType; }
+    // The name of an element type number; empty for 0 and numbers outside the table.
+    static const std::string& TypeName(int type);
     const std::vector<Sxmlattribute>& attributes() const { return fAttributes; }
 
     int AddAttribute(const Sxmlattribute& attr);
@@ -174,6 +190,7 @@ protected:
     int fType = 0;
 
 private:
+    bool fNamed = false;
     std::string fName;
     std::string fValue;
     std::vector<Sxmlattribute> fAttributes;

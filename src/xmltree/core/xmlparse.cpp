@@ -52,7 +52,7 @@ bool iequals(const std::string& a, const char* b)
 }
 
 // The encoding named by an XML declaration at the start of text, or "".
-std::string declaredEncoding(const std::string& text)
+std::string declaredEncoding(std::string_view text)
 {
     if (text.compare(0, 5, "<?xml") != 0) return {};
     size_t end = text.find("?>");
@@ -63,7 +63,7 @@ std::string declaredEncoding(const std::string& text)
     if (q == std::string::npos || q > end) return {};
     size_t close = text.find_first_of("\"'", q + 1);
     if (close == std::string::npos || close > end) return {};
-    return text.substr(q + 1, close - q - 1);
+    return std::string(text.substr(q + 1, close - q - 1));
 }
 
 inline bool isS(char c)
@@ -145,7 +145,7 @@ void decodeText(const char* b, const char* e, std::string& out)
 
 class Parser {
 public:
-    Parser(const std::string& text, reader* sink)
+    Parser(std::string_view text, reader* sink)
         : fBegin(text.data()), fP(text.data()), fEnd(text.data() + text.size()), fSink(sink)
     {
     }
@@ -584,6 +584,32 @@ private:
 
 } // namespace
 
+namespace {
+
+bool isLatin1(const std::string& enc)
+{
+    return iequals(enc, "ISO-8859-1") || iequals(enc, "ISO8859-1") || iequals(enc, "ISO_8859-1") ||
+           iequals(enc, "latin1") || iequals(enc, "latin-1");
+}
+
+bool isCp1252(const std::string& enc)
+{
+    return iequals(enc, "windows-1252") || iequals(enc, "cp1252");
+}
+
+// The bytes as they are when the grammar reads them unchanged (UTF-8 or
+// ASCII without carriage returns, as nearly every score is): no copy made.
+bool readsAsItIs(std::string_view text)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) return false;
+    if (std::memchr(text.data(), '\r', text.size())) return false;
+    const std::string enc = declaredEncoding(text);
+    return !isLatin1(enc) && !isCp1252(enc);
+}
+
+} // namespace
+
 std::string DecodeXmlInput(const char* data, size_t size)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(data);
@@ -595,9 +621,8 @@ std::string DecodeXmlInput(const char* data, size_t size)
     } else {
         text.assign(data, size);
         std::string enc = declaredEncoding(text);
-        bool latin1 = iequals(enc, "ISO-8859-1") || iequals(enc, "ISO8859-1") || iequals(enc, "ISO_8859-1") ||
-                      iequals(enc, "latin1") || iequals(enc, "latin-1");
-        bool cp1252 = iequals(enc, "windows-1252") || iequals(enc, "cp1252");
+        bool latin1 = isLatin1(enc);
+        bool cp1252 = isCp1252(enc);
         if (latin1 || cp1252) {
             std::string out;
             out.reserve(text.size() + text.size() / 16);
@@ -632,6 +657,12 @@ std::string DecodeXmlInput(const char* data, size_t size)
 
 bool ParseXmlBuffer(const char* data, size_t size, reader* sink)
 {
+    std::string_view bytes(data, size);
+    if (size >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (MusicXML2::readsAsItIs(bytes)) {
+        MusicXML2::Parser parser(bytes, sink);
+        return parser.Run();
+    }
     std::string text;
     try {
         text = MusicXML2::DecodeXmlInput(data, size);
@@ -645,7 +676,7 @@ bool ParseXmlBuffer(const char* data, size_t size, reader* sink)
 
 bool ParseXmlFile(const char* path, reader* sink)
 {
-    std::vector<unsigned char> bytes;
+    CFileBytes bytes;
     std::string error;
     if (!MusicXML2::ReadXmlFileBytes(path, bytes, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -656,10 +687,10 @@ bool ParseXmlFile(const char* path, reader* sink)
 
 namespace MusicXML2 {
 
-bool ReadXmlFileBytes(const char* path, std::vector<unsigned char>& bytes, std::string& error)
+bool ReadXmlFileBytes(const char* path, CFileBytes& bytes, std::string& error)
 {
     try {
-        bytes = ReadWholeFile(path, kMaxScoreBytes);
+        bytes = ReadFileBytes(path, kMaxScoreBytes);
         return true;
     } catch (const CFileException& e) {
         error = std::string("can't open file ") + e.what();

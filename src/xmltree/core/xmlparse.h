@@ -1,6 +1,8 @@
 #pragma once
 // The XML parser of the element tree: reads one file and reports what it
 // finds, in document order, to a sink.
+#include "framework/core/Files.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ inline constexpr size_t kMaxScoreBytes = size_t(256) << 20;
 
 // The bytes of the file at path: a regular file of at most kMaxScoreBytes.
 // Otherwise false with "can't open file ", the path and the reason in error.
-bool ReadXmlFileBytes(const char* path, std::vector<unsigned char>& bytes, std::string& error);
+bool ReadXmlFileBytes(const char* path, CFileBytes& bytes, std::string& error);
 
 // The bytes of a file as the grammar reads them: UTF-16 (by its byte-order
 // mark) and declared Latin-1 or Windows-1252 converted to UTF-8, a UTF-8

@@ -43,7 +43,7 @@ void xmlreader::begin()
 SXMLFile xmlreader::ReadFile(const char* path)
 {
     begin();
-    std::vector<unsigned char> bytes;
+    CFileBytes bytes;
     std::string error;
     if (!ReadXmlFileBytes(path, bytes, error)) {
         OnFileError(error);
@@ -56,7 +56,7 @@ SXMLFile xmlreader::ReadFile(const char* path)
             OnFileError("can't read compressed file " + std::string(path) + ": " + error);
             return SXMLFile();
         }
-        std::vector<unsigned char>().swap(bytes);
+        bytes = CFileBytes();
         return ReadBuffer(score.data(), score.size());
     }
     return ReadBuffer(view.data(), view.size());

@@ -34,9 +34,7 @@ Sxmlelement factory::createKnown(std::string_view name) const
 {
     auto it = fMap.find(name);
     if (it == fMap.end() || !it->second) return Sxmlelement();
-    Sxmlelement e = (*it->second)();
-    e->SetName(std::string(it->first));
-    return e;
+    return (*it->second)();
 }
 
 Sxmlelement factory::create(const std::string& name) const

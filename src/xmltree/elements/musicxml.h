@@ -13,7 +13,7 @@ public:
 
     void EnterVisitor(basevisitor& v) override
     {
-        if (auto* p = dynamic_cast<visitor<SMARTP<musicxml<N>>>*>(&v)) {
+        if (auto* p = visitor<SMARTP<musicxml<N>>>::of(v)) {
             SMARTP<musicxml<N>> self = this;
             p->visitStart(self);
         } else {
@@ -22,7 +22,7 @@ public:
     }
     void LeaveVisitor(basevisitor& v) override
     {
-        if (auto* p = dynamic_cast<visitor<SMARTP<musicxml<N>>>*>(&v)) {
+        if (auto* p = visitor<SMARTP<musicxml<N>>>::of(v)) {
             SMARTP<musicxml<N>> self = this;
             p->visitEnd(self);
         } else {
