@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace plktool {
 
@@ -36,6 +37,15 @@ bool EndsWith(const std::string& s, const char* tail)
 }
 
 } // namespace
+
+CPellarkDoc& LastingDocument()
+{
+    // Held from a pointer that is never freed, so that a leak checker sees
+    // the documents still reachable when the process ends.
+    static auto* const kept = new std::vector<CPellarkDoc*>;
+    kept->push_back(new CPellarkDoc);
+    return *kept->back();
+}
 
 int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
 {

@@ -18,6 +18,11 @@ public:
     std::string message;
 };
 
+// A new document that lasts until the process ends and is never closed:
+// the end of the process gives its memory back whole, where closing it would
+// free every chord and note one by one.
+CPellarkDoc& LastingDocument();
+
 // Opens a ".plk" (or, with templates, a ".pkt") file into doc. Returns 0 when
 // it opened cleanly, 2 when it opened with a warning (printed), 1 when it was
 // refused (printed). A path that is missing or not a regular file is refused

@@ -16,7 +16,7 @@ namespace plktool {
 template <class Print> int PrintOpenedDocument(const std::string& path, Print print)
 {
     QuietQt();
-    CPellarkDoc doc;
+    CPellarkDoc& doc = LastingDocument();
     const int opened = OpenDocument(path, doc);
     if (opened == 1) return 1;
     ToolPrompt prompt;

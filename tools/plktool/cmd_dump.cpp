@@ -116,7 +116,7 @@ int Dump(const plktool::Args& args)
     const bool json = !args.empty() && args[0] == "--json";
     if (args.size() != (json ? 2u : 1u)) return plktool::Fail("dump needs one .plk or .pkt file");
     const std::string& path = args.back();
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     const int status = plktool::OpenDocument(path, doc, true);
     if (status == 1) return 1;
     if (json) {

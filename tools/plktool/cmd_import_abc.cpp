@@ -17,7 +17,7 @@ int ImportAbc(const plktool::Args& args)
     const std::string& in = args[0];
     if (!std::filesystem::is_regular_file(in)) return plktool::Fail(in + ": no such file");
     plktool::ToolPrompt prompt;
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     plktool::NewDocument(doc);
     const int before = doc.m_sections.GetSize();
     CAbcImport import(&doc);

@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "DocumentOpen.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "midi/section/ImportSection.h"
@@ -34,7 +35,7 @@ int ImportMidi(const plktool::Args& args)
     }
     MidiImport::Result result;
     if (!im.ImportTracks(rows, result)) return plktool::Fail(args[0] + ": " + im.Error().ToUtf8());
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     CString error;
     auto section = BuildImportedSection(result, im.Division(), 0, error, doc.m_settings.GetReflowWidth());
     if (!section) return plktool::Fail(args[0] + ": " + error.ToUtf8());

@@ -11,7 +11,7 @@ int ImportTab(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("import-tab needs FILE.tab OUT.plk");
     plktool::ToolPrompt prompt;
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     doc.DeleteContents();
     doc.m_sections.Add(new CSystemArray);
     doc.m_sections.m_current = 0;

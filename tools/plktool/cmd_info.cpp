@@ -2,22 +2,32 @@
 #include "DocumentOpen.h"
 
 #include "framework/core/Archive.h"
-#include "framework/core/Files.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace {
+
+constexpr size_t kHeadBytes = size_t(1) << 16;
 
 // The file's signature and version as stored, its size, and what it holds.
 int Info(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("info needs one .plk file");
     const std::string& path = args[0];
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     const int status = plktool::OpenDocument(path, doc);
     if (status == 1) return 1;
-    const std::vector<BYTE> bytes = ReadWholeFile(path);
-    CArchive ar(bytes.data(), bytes.size());
+    // The signature and the version are the file's first two strings: its
+    // start is read again, not all of it.
+    std::vector<BYTE> head(kHeadBytes);
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const uintmax_t size = std::filesystem::file_size(path);
+    CArchive ar(head.data(), head.size());
     CString signature, version;
     ar >> signature >> version;
     long systems = 0, chords = 0, notes = 0;
@@ -40,8 +50,8 @@ int Info(const plktool::Args& args)
     }
     std::printf(
         "file: %s\nsignature: %s\nversion: %s\nbytes: %zu\nsections: %d\nsystems: %ld\nchords: %ld\nnotes: %ld\n",
-        path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), bytes.size(), doc.m_sections.GetSize(),
-        systems, chords, notes);
+        path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), static_cast<size_t>(size),
+        doc.m_sections.GetSize(), systems, chords, notes);
     return status;
 }
 

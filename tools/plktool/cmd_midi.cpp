@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "DocumentOpen.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "midi/section/SectionMidi.h"
@@ -25,7 +26,7 @@ CSystemArray* OpenSection(CPellarkDoc& doc, const std::string& path)
 int Midi(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("midi needs FILE.plk OUT.mid");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     CSystemArray* section = OpenSection(doc, args[0]);
     if (!section) return plktool::Fail("cannot read " + args[0]);
     CString error;
@@ -39,7 +40,7 @@ int Midi(const plktool::Args& args)
 int Render(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("render needs FILE.plk OUT.wav");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     CSystemArray* section = OpenSection(doc, args[0]);
     if (!section) return plktool::Fail("cannot read " + args[0]);
     CString error;

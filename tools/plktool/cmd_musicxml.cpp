@@ -21,7 +21,7 @@ int FindSection(const CPellarkDoc& doc, const std::string& name)
 int MusicXml(const plktool::Args& args)
 {
     if (args.size() != 2 && args.size() != 3) return plktool::Fail("musicxml needs FILE.plk OUT.xml [SECTION]");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     const int opened = plktool::OpenDocument(args[0], doc);
     if (opened == 1) return 1;
     int section = -1;

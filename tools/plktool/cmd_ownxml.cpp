@@ -11,7 +11,7 @@ namespace {
 int OwnXml(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("ownxml needs FILE.plk OUT.xml");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     if (plktool::OpenDocument(args[0], doc, true) == 1) return 1;
     std::string error;
     if (!ExportOwnXml(doc, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
@@ -22,7 +22,7 @@ int OwnXml(const plktool::Args& args)
 int Tab(const plktool::Args& args)
 {
     if (args.size() != 2 && args.size() != 3) return plktool::Fail("tab needs FILE.plk OUT.tab [SECTION]");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     if (plktool::OpenDocument(args[0], doc, true) == 1) return 1;
     CTabProperties options;
     options.allSections = args.size() == 2;
@@ -40,7 +40,7 @@ int Tab(const plktool::Args& args)
 int Braille(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("braille needs FILE.plk OUT.txt");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     if (plktool::OpenDocument(args[0], doc, true) == 1) return 1;
     std::string error;
     if (!ExportBraille(doc, args[1], DumpPage(), &error)) return plktool::Fail(args[1] + ": " + error);

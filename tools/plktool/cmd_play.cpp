@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "DocumentOpen.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "midi/player/DeviceStreams.h"
@@ -43,7 +44,7 @@ int Play(const plktool::Args& args)
         }
     }
     std::error_code ec;
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     if (!std::filesystem::is_regular_file(args[0], ec) || !doc.OnOpenDocument(args[0]))
         return plktool::Fail("cannot read " + args[0]);
     CSystemArray* section = doc.GetCurrentSection();

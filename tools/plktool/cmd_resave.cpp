@@ -7,7 +7,7 @@ namespace {
 int Resave(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("resave needs IN.plk and OUT.plk");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     const int status = plktool::OpenDocument(args[0], doc);
     if (status == 1) return 1;
     if (plktool::SaveDocument(doc, args[1]) != 0) return 1;
@@ -19,7 +19,7 @@ int Resave(const plktool::Args& args)
 int New(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("new needs OUT.plk");
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     doc.DeleteContents();
     doc.m_sections.Add(new CSystemArray);
     doc.m_sections.m_current = 0;

@@ -51,7 +51,7 @@ int System(const plktool::Args& args)
     if (ext != ".png" && ext != ".svg" && ext != ".pdf")
         return plktool::Fail(out + ": the output must end in .png, .svg or .pdf");
 
-    CPellarkDoc doc;
+    CPellarkDoc& doc = plktool::LastingDocument();
     const int opened = plktool::OpenDocument(path, doc);
     if (opened == 1) return 1;
     if (sectionNo < 1 || sectionNo > doc.m_sections.GetSize() || !doc.m_sections.GetAt(sectionNo - 1))

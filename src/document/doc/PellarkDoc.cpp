@@ -20,6 +20,8 @@ const char* const kNewerText =
     "copy.\nPlease update! ";
 const char* const kNewerCaption = "Please update to the latest version of Corvin";
 const char* const kNotADocument = "not a CorvinTab document";
+// The largest document file opened, as before: 2 GiB.
+constexpr size_t kMaxDocumentBytes = size_t(1) << 31;
 
 // A template written by a newer program: its blocks may hold items this
 // program would misread.
@@ -116,15 +118,18 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
         PostLoad();
         return true;
     }
-    std::vector<BYTE> bytes;
+    // Read a window at a time: a large document never holds its whole file
+    // beside itself.
+    std::unique_ptr<CInputFile> file;
     try {
-        bytes = ReadWholeFile(path);
+        file = std::make_unique<CInputFile>(path, kMaxDocumentBytes);
     } catch (const CFileException& e) {
         m_loadMessages.push_back({CString("Cannot open the document ") + CString(path) + ": " + CString(e.what()), {}});
         ShowMessage(m_loadMessages.back().text);
         return false;
     }
-    if (!ReadDocument(bytes.data(), bytes.size(), path)) return false;
+    CArchive ar([&file](BYTE* into, size_t n) { return file->Read(into, n); }, file->Size());
+    if (!ReadFrom(ar, path)) return false;
     // A document read only in part stays unbound, so that saving asks for a
     // new name and never overwrites the file it came from.
     m_path = m_unreadBytes ? std::string() : path;
@@ -133,19 +138,24 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
 
 bool CPellarkDoc::ReadDocument(const BYTE* data, size_t size, const std::string& name)
 {
+    CArchive ar(data, size);
+    return ReadFrom(ar, name);
+}
+
+bool CPellarkDoc::ReadFrom(CArchive& ar, const std::string& name)
+{
     DeleteContents();
     m_unreadBytes = 0;
-    const bool read = ReadCollectingMessages(data, size, name);
+    const bool read = ReadCollectingMessages(ar, name);
     for (const LoadMessage& m : m_loadMessages) ShowMessage(m.text, m.caption);
     return read;
 }
 
-bool CPellarkDoc::ReadCollectingMessages(const BYTE* data, size_t size, const std::string& name)
+bool CPellarkDoc::ReadCollectingMessages(CArchive& ar, const std::string& name)
 {
     LoadMessageScope messages;
     auto keepMessages = [&] { m_loadMessages = messages.Take(); };
     try {
-        CArchive ar(data, size);
         Serialize(ar);
         if (!m_refused) m_unreadBytes = ar.BytesRemaining();
     } catch (const std::exception& e) {

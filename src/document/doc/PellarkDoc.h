@@ -232,7 +232,9 @@ public:
     CDocumentSettings m_settings;
 
 private:
-    bool ReadCollectingMessages(const BYTE* data, size_t size, const std::string& name);
+    // Reading from ar, with the messages shown.
+    bool ReadFrom(CArchive& ar, const std::string& name);
+    bool ReadCollectingMessages(CArchive& ar, const std::string& name);
     // Reads a template file with read; false when the file is missing (no
     // message) or the read failed (its message shown).
     bool ReadTemplate(const std::string& path, const std::function<void(CArchive&)>& read);

@@ -39,7 +39,7 @@ CArchive::CArchive(Mode mode, std::vector<BYTE>& buffer) : m_mode(mode)
         m_out = &buffer;
     } else {
         m_data = buffer.data();
-        m_size = buffer.size();
+        m_size = m_total = buffer.size();
         ReserveLoadMap();
     }
 }
@@ -48,12 +48,57 @@ void CArchive::ReserveLoadMap()
 {
     // A stored object takes a dozen bytes or more: growing the map by
     // doubling would copy it again and again over a large document.
-    m_loadMap.reserve(m_size / 16 + 1);
+    m_loadMap.reserve(m_total / 16 + 1);
 }
 
-CArchive::CArchive(const BYTE* data, size_t size) : m_mode(load), m_data(data), m_size(data ? size : 0)
+CArchive::CArchive(const BYTE* data, size_t size) : m_mode(load), m_data(data), m_size(data ? size : 0), m_total(m_size)
 {
     ReserveLoadMap();
+}
+
+CArchive::CArchive(Source source, size_t totalBytes, size_t windowBytes)
+    : m_mode(load), m_total(totalBytes), m_source(std::move(source)),
+      m_window(std::min(std::max<size_t>(windowBytes, 64), std::max<size_t>(totalBytes, 64)))
+{
+    // Not cleared: every byte is read into before it is looked at.
+    m_buffer.reset(new BYTE[m_window]);
+    m_data = m_buffer.get();
+    ReserveLoadMap();
+}
+
+void CArchive::Refill(size_t n)
+{
+    if (!m_source)
+        throw CArchiveException(CArchiveException::endOfFile, std::to_string(n) + " bytes wanted at offset " +
+                                                                  std::to_string(GetPosition()) + ", " +
+                                                                  std::to_string(BytesRemaining()) + " left");
+    // What is left of the window moves to its start; a value longer than
+    // the window (a long string) gets a window of its size.
+    const size_t kept = m_size - m_pos;
+    if (n > m_window) {
+        std::unique_ptr<BYTE[]> larger(new BYTE[n]);
+        std::memcpy(larger.get(), m_data + m_pos, kept);
+        m_buffer = std::move(larger);
+        m_window = n;
+    } else if (kept) {
+        std::memmove(m_buffer.get(), m_data + m_pos, kept);
+    }
+    m_data = m_buffer.get();
+    m_base += m_pos;
+    m_pos = 0;
+    m_size = kept;
+    const size_t wanted = std::min(m_window, m_total - m_base);
+    while (m_size < wanted) {
+        const size_t got = m_source(m_buffer.get() + m_size, wanted - m_size);
+        // A file that ends before its size is found short where a value
+        // runs past its end, not before.
+        if (got == 0 && m_size >= n) break;
+        if (got == 0)
+            throw CArchiveException(CArchiveException::endOfFile, "the file ended at offset " +
+                                                                      std::to_string(m_base + m_size) + " of " +
+                                                                      std::to_string(m_total) + " bytes");
+        m_size += got;
+    }
 }
 
 CArchive::CArchive(Sink sink, size_t bufferBytes)
@@ -103,9 +148,16 @@ void CArchive::WriteBlock(const void* data, size_t n)
 size_t CArchive::Read(void* data, size_t n)
 {
     RequireLoading("read");
-    size_t k = std::min(n, BytesRemaining());
-    if (k) std::memcpy(data, m_data + m_pos, k);
-    m_pos += k;
+    const size_t k = std::min(n, BytesRemaining());
+    BYTE* to = static_cast<BYTE*>(data);
+    for (size_t left = k; left;) {
+        if (m_pos == m_size) Refill(std::min(left, m_window));
+        const size_t c = std::min(left, m_size - m_pos);
+        std::memcpy(to, m_data + m_pos, c);
+        m_pos += c;
+        to += c;
+        left -= c;
+    }
     return k;
 }
 
@@ -114,10 +166,9 @@ void CArchive::ReadExact(void* data, size_t n)
     RequireLoading("read");
     if (n > BytesRemaining())
         throw CArchiveException(CArchiveException::endOfFile, std::to_string(n) + " bytes wanted at offset " +
-                                                                  std::to_string(m_pos) + ", " +
+                                                                  std::to_string(GetPosition()) + ", " +
                                                                   std::to_string(BytesRemaining()) + " left");
-    if (n) std::memcpy(data, m_data + m_pos, n);
-    m_pos += n;
+    Read(data, n);
 }
 
 CArchive& CArchive::operator>>(bool& v)
@@ -157,7 +208,7 @@ size_t CArchive::ReadCount(size_t minElementBytes)
     }
     if (minElementBytes && count > BytesRemaining() / minElementBytes)
         throw CArchiveException(CArchiveException::malformed, "count " + std::to_string(count) + " at offset " +
-                                                                  std::to_string(m_pos) + " exceeds the " +
+                                                                  std::to_string(GetPosition()) + " exceeds the " +
                                                                   std::to_string(BytesRemaining()) + " bytes left");
     return count;
 }
@@ -232,7 +283,7 @@ CString CArchive::ReadString()
 void CArchive::ReadString(CString& into)
 {
     RequireLoading("string read");
-    const size_t at = m_pos;
+    const size_t at = GetPosition();
     bool wide = false;
     size_t n = ReadStringLength(wide);
     const size_t unit = wide ? 2 : 1;
@@ -250,6 +301,7 @@ void CArchive::ReadString(CString& into)
         into = CString(std::move(s));
         return;
     }
+    Window(n);
     const std::string_view bytes(reinterpret_cast<const char*>(m_data + m_pos), n);
     m_pos += n;
     if (n)
@@ -342,7 +394,7 @@ CObject* CArchive::ReadObjectRef(const CRuntimeClass* expected)
 CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
 {
     RequireLoading("object read");
-    const size_t at = m_pos;
+    const size_t at = GetPosition();
     WORD w;
     *this >> w;
     const CRuntimeClass* cls = nullptr;

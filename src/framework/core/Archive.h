@@ -41,13 +41,19 @@ public:
     using Sink = std::function<void(const BYTE*, size_t)>;
     static constexpr size_t kSinkBuffer = size_t(1) << 18;
     explicit CArchive(Sink sink, size_t bufferBytes = kSinkBuffer);
+    // Loading totalBytes from source, a window of the archive's own at a
+    // time, so that a large load never holds all its bytes at once. source
+    // fills up to n bytes and returns how many (0 only at the end).
+    using Source = std::function<size_t(BYTE* into, size_t n)>;
+    static constexpr size_t kSourceWindow = size_t(1) << 20;
+    CArchive(Source source, size_t totalBytes, size_t windowBytes = kSourceWindow);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
-    size_t GetPosition() const { return m_pos; }
-    size_t BytesRemaining() const { return m_size - m_pos; }
+    size_t GetPosition() const { return m_base + m_pos; }
+    size_t BytesRemaining() const { return m_total - m_base - m_pos; }
     // Bytes stored so far, flushed or not.
     size_t BytesStored() const
     {
@@ -196,6 +202,13 @@ private:
         return *this;
     }
     void WriteBlock(const void* data, size_t n);
+    // Loading from a source: at least n bytes (n <= BytesRemaining()) in
+    // the window from m_pos on.
+    void Window(size_t n)
+    {
+        if (n > m_size - m_pos) Refill(n);
+    }
+    void Refill(size_t n);
     void ReserveLoadMap();
     void RequireLoading(const char* what) const;
     void RequireStoring(const char* what) const;
@@ -214,9 +227,16 @@ private:
     BYTE* m_wp = nullptr;
     BYTE* m_wend = nullptr;
     size_t m_flushed = 0;
+    // Loading: the bytes at hand, m_size of them, read up to m_pos; they
+    // start at m_base of the m_total the load reads (all of them, without a
+    // source, in the window m_buffer of m_window bytes with one).
     const BYTE* m_data = nullptr;
     size_t m_size = 0;
     size_t m_pos = 0;
+    size_t m_base = 0;
+    size_t m_total = 0;
+    Source m_source;
+    size_t m_window = 0;
 
     // Storing: what has been written, by address, with its number; classes
     // apart, so that their few entries stay in the cache.

@@ -67,25 +67,49 @@ void CheckInputFile(const std::string& path, size_t maxBytes)
     ::close(OpenInput(path, maxBytes, st));
 }
 
-std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
+CInputFile::CInputFile(const std::string& path, size_t maxBytes) : m_path(path)
 {
     struct stat st {};
-    int fd = OpenInput(path, maxBytes, st);
-    // One byte more than the size: a file that grows is noticed.
-    std::vector<BYTE> bytes(static_cast<size_t>(st.st_size) + 1);
+    m_fd = OpenInput(path, maxBytes, st);
+    m_size = static_cast<size_t>(st.st_size);
+}
+
+CInputFile::~CInputFile()
+{
+    ::close(m_fd);
+}
+
+size_t CInputFile::Read(void* to, size_t n)
+{
+    BYTE* p = static_cast<BYTE*>(to);
     size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            std::string why = ErrnoText();
-            ::close(fd);
-            throw CFileException(path, why);
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+    while (got < n) {
+        ssize_t k = ::read(m_fd, p + got, n - got);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) throw CFileException(m_path, ErrnoText());
+        if (k == 0) break;
+        got += static_cast<size_t>(k);
     }
-    ::close(fd);
+    return got;
+}
+
+CFileBytes ReadFileBytes(const std::string& path, size_t maxBytes)
+{
+    CInputFile file(path, maxBytes);
+    CFileBytes bytes;
+    // One byte more than the size: a file that grows is noticed.
+    bytes.m_data.reset(new BYTE[file.Size() + 1]);
+    bytes.m_size = file.Read(bytes.m_data.get(), file.Size() + 1);
+    if (bytes.m_size > maxBytes) throw CFileException(path, "file too large (it grew while being read)");
+    return bytes;
+}
+
+std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
+{
+    CInputFile file(path, maxBytes);
+    // One byte more than the size: a file that grows is noticed.
+    std::vector<BYTE> bytes(file.Size() + 1);
+    const size_t got = file.Read(bytes.data(), bytes.size());
     if (got > maxBytes) throw CFileException(path, "file too large (it grew while being read)");
     bytes.resize(got);
     return bytes;

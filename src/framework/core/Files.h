@@ -5,14 +5,47 @@
 #include "framework/core/Types.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Throws CFileException when the file cannot be read, is not a regular file
 // (a directory, pipe or device) or exceeds maxBytes; the reason is one line.
 std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 31);
+// The same bytes in a buffer of their own that is not cleared before they
+// are read into it.
+class CFileBytes {
+public:
+    const BYTE* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+
+private:
+    friend CFileBytes ReadFileBytes(const std::string& path, size_t maxBytes);
+    std::unique_ptr<BYTE[]> m_data;
+    size_t m_size = 0;
+};
+CFileBytes ReadFileBytes(const std::string& path, size_t maxBytes = size_t(1) << 31);
 // The same checks without reading, for readers that open the file themselves.
 void CheckInputFile(const std::string& path, size_t maxBytes);
+// A regular file of at most maxBytes open for reading, read in pieces. Every
+// failure throws CFileException with the reason on one line.
+class CInputFile {
+public:
+    CInputFile(const std::string& path, size_t maxBytes);
+    ~CInputFile();
+    CInputFile(const CInputFile&) = delete;
+    CInputFile& operator=(const CInputFile&) = delete;
+
+    // The size when the file was opened.
+    size_t Size() const { return m_size; }
+    // Up to n bytes into to; fewer only at the end of the file.
+    size_t Read(void* to, size_t n);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    size_t m_size = 0;
+};
 // A size for a message: "N MB" from a megabyte on, else "N bytes".
 std::string SizeText(unsigned long long bytes);
 // A file written in pieces that takes the place of path only at Commit:

@@ -16,8 +16,8 @@ public:
     // Not const: it remembers the region it last looked in.
     DWORD Find(const void* p)
     {
-        const Table* t = RegionOf(Address(p) >> kRegionBits, false);
-        return t ? t->Find(Address(p)) : 0;
+        const Table<Offset>* t = RegionOf(Address(p) >> kRegionBits, false);
+        return t ? t->Find(OffsetOf(p)) : 0;
     }
 
     // p must be new to the index and not null; value not 0.
@@ -28,7 +28,7 @@ public:
     DWORD* Add(const void* p)
     {
         bool made = false;
-        DWORD* v = RegionOf(Address(p) >> kRegionBits, true)->Add(Address(p), made);
+        DWORD* v = RegionOf(Address(p) >> kRegionBits, true)->Add(OffsetOf(p), made);
         if (made) ++m_count;
         return v;
     }
@@ -42,17 +42,24 @@ private:
     {
         return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
     }
+    // Within its region an address is told by its offset: a slot of eight
+    // bytes, not sixteen. One more, as 0 is an empty slot.
+    using Offset = std::uint32_t;
+    static Offset OffsetOf(const void* p)
+    {
+        return static_cast<Offset>(Address(p) & ((std::uint64_t(1) << kRegionBits) - 1)) + 1;
+    }
 
     // Open addressing with linear probing, at most half full. Objects lie at
     // regular strides, which a plain mask of the address crowds into a few
     // slots, and so does a single multiply for some strides (136-byte chords
     // took eleven probes an insert): a multiply, a fold and a multiply spread
     // every stride alike.
-    class Table {
+    template <class Key> class Table {
     public:
         explicit Table(size_t size = 16) { Rehash(size); }
 
-        DWORD Find(std::uint64_t key) const
+        DWORD Find(Key key) const
         {
             for (size_t i = Home(key);; i = (i + 1) & m_mask) {
                 const Slot& s = m_slots[i];
@@ -60,12 +67,12 @@ private:
                 if (!s.key) return 0;
             }
         }
-        void Insert(std::uint64_t key, DWORD value)
+        void Insert(Key key, DWORD value)
         {
             bool made = false;
             *Add(key, made) = value;
         }
-        DWORD* Add(std::uint64_t key, bool& made)
+        DWORD* Add(Key key, bool& made)
         {
             size_t i = Home(key);
             for (; m_slots[i].key; i = (i + 1) & m_mask)
@@ -85,16 +92,16 @@ private:
 
     private:
         struct Slot {
-            std::uint64_t key = 0;
+            Key key = 0;
             DWORD value = 0;
         };
-        size_t Home(std::uint64_t key) const
+        size_t Home(Key key) const
         {
-            std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+            std::uint64_t h = std::uint64_t(key) * 0x9E3779B97F4A7C15ull;
             h ^= h >> 32;
             return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
         }
-        void Place(std::uint64_t key, DWORD value)
+        void Place(Key key, DWORD value)
         {
             size_t i = Home(key);
             while (m_slots[i].key) i = (i + 1) & m_mask;
@@ -118,13 +125,13 @@ private:
     };
 
     // The table of a region; null when it has none and make is false.
-    Table* RegionOf(std::uint64_t region, bool make)
+    Table<Offset>* RegionOf(std::uint64_t region, bool make)
     {
         if (m_last && m_lastRegion == region) return m_last;
         DWORD k = m_regions.Find(region + 1); // region 0 would read as an empty key
         if (!k) {
             if (!make) return nullptr;
-            m_tables.push_back(std::make_unique<Table>());
+            m_tables.push_back(std::make_unique<Table<Offset>>());
             k = static_cast<DWORD>(m_tables.size());
             m_regions.Insert(region + 1, k);
         }
@@ -133,9 +140,9 @@ private:
         return m_last;
     }
 
-    Table m_regions{64};
-    std::vector<std::unique_ptr<Table>> m_tables;
+    Table<std::uint64_t> m_regions{64};
+    std::vector<std::unique_ptr<Table<Offset>>> m_tables;
     std::uint64_t m_lastRegion = 0;
-    Table* m_last = nullptr;
+    Table<Offset>* m_last = nullptr;
     size_t m_count = 0;
 };

@@ -178,6 +178,95 @@ TEST(ArchiveObjects, AStoreThroughASinkGivesTheSameBytesInPieces)
     }
 }
 
+TEST(ArchiveObjects, ALoadFromASourceReadsWhatTheWholeBytesHoldInPieces)
+{
+    // Values, long and short strings of both widths, a block and objects
+    // with back references, so that each meets a window's end somewhere.
+    auto root = std::make_unique<TNode>();
+    for (int i = 0; i < 2000; ++i) {
+        auto* kid = new TNode;
+        kid->value = i;
+        kid->peer = i % 3 ? root.get() : nullptr;
+        root->kids.Add(kid);
+    }
+    const Bytes block(3000, 0x5A);
+    std::string narrow(700, 'n');
+    Bytes stored;
+    {
+        CArchive ar(CArchive::store, stored);
+        ar << root.get() << CString(std::u16string(900, u'w')) << 0x12345678u;
+        ar.WriteNarrowString(narrow);
+        ar.Write(block.data(), block.size());
+        ar << static_cast<BYTE>(7);
+    }
+    for (size_t window : {size_t(64), size_t(1000), CArchive::kSourceWindow}) {
+        SCOPED_TRACE(window);
+        size_t at = 0, largest = 0;
+        CArchive ar(
+            [&](BYTE* into, size_t n) {
+                // Never more than asked, and sometimes less, as a file may give.
+                const size_t k = std::min({n, stored.size() - at, n > 100 ? n - 37 : n});
+                std::memcpy(into, stored.data() + at, k);
+                at += k;
+                largest = std::max(largest, n);
+                return k;
+            },
+            stored.size(), window);
+        CObject* obj = nullptr;
+        ar >> obj;
+        std::unique_ptr<TNode> back(static_cast<TNode*>(obj));
+        CString wide, fromNarrow;
+        DWORD d = 0;
+        ar >> wide >> d >> fromNarrow;
+        Bytes readBlock(block.size());
+        ar.ReadExact(readBlock.data(), readBlock.size());
+        EXPECT_EQ(ar.GetPosition(), stored.size() - 1);
+        EXPECT_EQ(ar.BytesRemaining(), 1u);
+        BYTE last = 0;
+        ar >> last;
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(StoreRoot(back.get()), StoreRoot(root.get()));
+        EXPECT_EQ(wide, CString(std::u16string(900, u'w')));
+        EXPECT_EQ(d, 0x12345678u);
+        EXPECT_EQ(fromNarrow, CString(narrow.c_str()));
+        EXPECT_EQ(readBlock, block);
+        EXPECT_EQ(last, 7);
+        EXPECT_THROW(ar >> last, CArchiveException);
+        // The window grows only for a value longer than itself.
+        EXPECT_LE(largest, std::max(window, size_t(900 * 2)));
+    }
+}
+
+TEST(ArchiveObjects, ALoadFromASourceThatEndsEarlyIsTheEndOfTheFile)
+{
+    Bytes stored;
+    {
+        CArchive ar(CArchive::store, stored);
+        ar << CString(std::u16string(300, u'x')) << 1u;
+    }
+    // The file said it had these bytes and then had fewer.
+    size_t at = 0;
+    const size_t shrunk = stored.size() - 3;
+    CArchive ar(
+        [&](BYTE* into, size_t n) {
+            const size_t k = std::min(n, shrunk - at);
+            std::memcpy(into, stored.data() + at, k);
+            at += k;
+            return k;
+        },
+        stored.size(), 64);
+    CString s;
+    DWORD d = 0;
+    ASSERT_NO_THROW(ar >> s);
+    EXPECT_EQ(s.GetLength(), 300);
+    try {
+        ar >> d;
+        FAIL() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+}
+
 TEST(ArchiveObjects, ObjectsOnlyTheirListStoresAreNumberedLikeAnyOther)
 {
     // root: kids = a list of two such objects, a node that refers back to
