@@ -1,6 +1,7 @@
 // Opening, closing and saving documents of 40 and 320 sections with 30
 // systems each, every system holding a bar of chords; and the heap a large
 // one takes open.
+#include "BenchDocument.h"
 #include "document/doc/PellarkDoc.h"
 
 #include <benchmark/benchmark.h>
@@ -23,24 +24,7 @@ struct Fixture {
         path = (std::filesystem::temp_directory_path() /
                 ("corvin-bench-" + std::to_string(::getpid()) + "-" + std::to_string(sections) + ".plk"))
                    .string();
-        CPellarkDoc doc;
-        for (int s = 0; s < sections; ++s) {
-            auto* section = new CSystemArray;
-            while (section->GetSize() < 30) section->AddSystem(0);
-            section->GetDefinition(0)->SetName(CString("Lute"));
-            for (CStaveArray* system : *section) {
-                nChordArray& voice = system->GetAt(0)->m_voice1;
-                for (int c = 0; c < 16; ++c) {
-                    auto* chord = new nChord;
-                    chord->rhythm = 3;
-                    chord->notes.SetNote(40 + c % 12, c % 6, 20 + c % 7, true);
-                    chord->notes.SetNote(52 + c % 5, (c + 2) % 6, 27 + c % 5, true);
-                    voice.Add(chord);
-                }
-            }
-            doc.m_sections.Add(section);
-        }
-        doc.OnSaveDocument(path);
+        benchdoc::WriteDocument(sections, path);
     }
     ~Fixture()
     {

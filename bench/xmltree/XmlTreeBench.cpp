@@ -1,6 +1,7 @@
 // Reading MusicXML into element trees, timed beside libxml2's xmllint
 // reading the same files in the same run. The time of each benchmark is
 // ours; the counters give both and their ratio (ours / xmllint).
+#include "BenchScore.h"
 #include "xmltree/core/xmlreader.h"
 
 #include <benchmark/benchmark.h>
@@ -31,49 +32,13 @@ std::vector<std::string> suiteFiles()
     return out;
 }
 
-// About 25 MB: one part, 6000 measures of sixteen notes with the usual
-// attributes, directions and notations.
+// About 25 MB: 6000 measures.
 const std::string& largeFile()
 {
     static const std::string path = [] {
         std::string p = std::string(CORVIN_BUILD_DIR) + "/bench-xmltree-large.musicxml";
         if (fs::exists(p)) return p;
-        std::FILE* f = std::fopen(p.c_str(), "w");
-        if (!f) return std::string();
-        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-                   "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 2.0 Partwise//EN\" "
-                   "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
-                   "<score-partwise version=\"2.0\">\n  <part-list>\n    <score-part id=\"P1\">"
-                   "<part-name>Lute</part-name></score-part>\n  </part-list>\n  <part id=\"P1\">\n",
-                   f);
-        const char* steps = "CDEFGAB";
-        for (int m = 1; m <= 6000; ++m) {
-            std::fprintf(f, "    <measure number=\"%d\" width=\"240\">\n", m);
-            if (m == 1)
-                std::fputs("      <attributes><divisions>4</divisions><key><fifths>0</fifths></key>"
-                           "<time><beats>4</beats><beat-type>4</beat-type></time>"
-                           "<clef><sign>G</sign><line>2</line></clef></attributes>\n",
-                           f);
-            std::fputs("      <direction placement=\"above\"><direction-type><words>dolce</words>"
-                       "</direction-type></direction>\n",
-                       f);
-            for (int n = 0; n < 16; ++n)
-                std::fprintf(
-                    f,
-                    "      <note default-x=\"%d\">\n        <pitch><step>%c</step><octave>%d</octave></pitch>\n"
-                    "        <duration>1</duration><voice>1</voice><type>16th</type>"
-                    "<stem>up</stem><beam number=\"1\">%s</beam>\n"
-                    "        <notations><technical><string>%d</string><fret>%d</fret></technical>"
-                    "</notations>\n      </note>\n",
-                    10 + n * 14, steps[(m + n) % 7], 3 + n % 3,
-                    n % 4 == 0   ? "begin"
-                    : n % 4 == 3 ? "end"
-                                 : "continue",
-                    1 + n % 6, n % 5);
-            std::fputs("    </measure>\n", f);
-        }
-        std::fputs("  </part>\n</score-partwise>\n", f);
-        std::fclose(f);
+        if (!benchxml::WriteScore(6000, p)) return std::string();
         return p;
     }();
     return path;
