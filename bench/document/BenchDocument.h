@@ -1,6 +1,7 @@
 #pragma once
-// The benchmarks' document: sections of 30 systems, each system a bar of
-// sixteen two-note chords on one staff (about 36.7 kB of file a section).
+// The benchmarks' document: sections of 30 systems (unless told), each
+// system a bar of sixteen two-note chords on one staff (about 36.7 kB of
+// file a section of 30).
 #include "document/doc/PellarkDoc.h"
 
 #include <string>
@@ -9,12 +10,12 @@ namespace benchdoc {
 
 // Writes a document of the given sections to path; false when it cannot.
 // The default instrument must have a staff (the caller's provider gives it).
-inline bool WriteDocument(int sections, const std::string& path)
+inline bool WriteDocument(int sections, const std::string& path, int systems = 30)
 {
     CPellarkDoc doc;
     for (int s = 0; s < sections; ++s) {
         auto* section = new CSystemArray;
-        while (section->GetSize() < 30) section->AddSystem(0);
+        while (section->GetSize() < systems) section->AddSystem(0);
         section->GetDefinition(0)->SetName(CString("Lute"));
         for (CStaveArray* system : *section) {
             nChordArray& voice = system->GetAt(0)->m_voice1;

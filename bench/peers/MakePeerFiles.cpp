@@ -21,12 +21,14 @@ int main(int argc, char** argv)
     struct Doc {
         const char* name;
         int sections;
+        int systems;
     };
-    // 10 and 50 MB, one section, and one of about a hundred pages.
-    for (const Doc& d :
-         {Doc{"doc-10mb.plk", 273}, Doc{"doc-50mb.plk", 1362}, Doc{"doc-1.plk", 1}, Doc{"doc-pages.plk", 34}}) {
+    // 10 and 50 MB, one section, and one section of 800 systems that prints
+    // on 100 pages (eight systems a page).
+    for (const Doc& d : {Doc{"doc-10mb.plk", 273, 30}, Doc{"doc-50mb.plk", 1362, 30}, Doc{"doc-1.plk", 1, 30},
+                         Doc{"doc-pages.plk", 1, 800}}) {
         const std::string path = (dir / d.name).string();
-        if (!std::filesystem::exists(path) && !benchdoc::WriteDocument(d.sections, path)) {
+        if (!std::filesystem::exists(path) && !benchdoc::WriteDocument(d.sections, path, d.systems)) {
             std::fprintf(stderr, "make_peer_files: %s cannot be written\n", path.c_str());
             return 1;
         }

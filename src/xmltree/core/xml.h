@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,15 +147,11 @@ public:
     static void* operator new(size_t n) { return CBlockPool::New<xmlelement>(n); }
     static void operator delete(void* p, size_t n) { CBlockPool::Delete<xmlelement>(p, n); }
 
-    void SetName(const std::string& name)
-    {
-        fName = name;
-        fNamed = true;
-    }
+    void SetName(const std::string& name) { fName = std::make_unique<std::string>(name); }
     void SetValue(const std::string& value) { fValue = value; }
     // The name given, else its type's: an element of the table is made
     // without a string of its own.
-    const std::string& getName() const { return fNamed ? fName : TypeName(fType); }
+    const std::string& getName() const { return fName ? *fName : TypeName(fType); }
     const std::string& getValue() const { return fValue; }
     int getType() const { return fType; }
     // The name of an element type number; empty for 0 and numbers outside the table.
@@ -190,8 +187,8 @@ protected:
     int fType = 0;
 
 private:
-    bool fNamed = false;
-    std::string fName;
+    // Only a name of its own: a pointer, not a string in every element.
+    std::unique_ptr<std::string> fName;
     std::string fValue;
     std::vector<Sxmlattribute> fAttributes;
 };
