@@ -2,6 +2,7 @@
 // loop, beside MuseScore 3 exporting a score of the same number of pages to
 // PDF, measured in the same run.
 #include "../../tests/view/pages/PagesFixture.h"
+#include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -130,5 +131,102 @@ void BM_MuseScoreExportSamePagesToPdf(benchmark::State& state)
 }
 // One export: MuseScore takes about a minute for a score of this length.
 BENCHMARK(BM_MuseScoreExportSamePagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A two-part score of measures of four quarters, each note of the first
+// part with a lyric syllable, with its title and composer.
+void WriteDuo(const fs::path& path, int measures)
+{
+    std::ofstream f(path);
+    f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"2.0\">"
+         "<work><work-title>Sonata Seconda</work-title></work>"
+         "<identification><creator type=\"composer\">Anonimo</creator></identification><part-list>"
+         "<score-part id=\"P1\"><part-name>Voice 1</part-name></score-part>"
+         "<score-part id=\"P2\"><part-name>Voice 2</part-name></score-part></part-list>";
+    const char* steps = "CDEFGAB";
+    for (int p = 0; p < 2; ++p) {
+        f << "<part id=\"P" << p + 1 << "\">";
+        for (int m = 1; m <= measures; ++m) {
+            f << "<measure number=\"" << m << "\">";
+            if (m == 1)
+                f << "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                     "<clef><sign>G</sign><line>2</line></clef></attributes>";
+            for (int q = 0; q < 4; ++q) {
+                f << "<note><pitch><step>" << steps[(m + q + 2 * p) % 7] << "</step><octave>" << 4 - p
+                  << "</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type>";
+                if (p == 0) f << "<lyric number=\"1\"><text>la" << m << "x" << q + 1 << "</text></lyric>";
+                f << "</note>";
+            }
+            f << "</measure>";
+        }
+        f << "</part>";
+    }
+    f << "</score-partwise>\n";
+}
+
+// Measures of the duo that make a hundred pages of ours.
+constexpr int kHundredPageMeasures = 1600;
+double g_duoSeconds = 0;
+int g_duoPages = 0;
+
+// Paginating and printing an imported hundred-page duo to PDF, as
+// `plktool pdf` does: the import is not timed.
+void BM_PrintHundredPageDuoToPdf(benchmark::State& state)
+{
+    InstallQtPageServices();
+    const fs::path xml = Dir() / "duo.musicxml";
+    WriteDuo(xml, kHundredPageMeasures);
+    CPellarkDoc doc;
+    const std::string path = xml.string();
+    if (!ImportMusicXmlFile(doc, [&](const char*, const char*, std::string& chosen) {
+            chosen = path;
+            return true;
+        })) {
+        state.SkipWithError("the import failed");
+        return;
+    }
+    doc.m_settings.m_pageSettings.m_printAllSections = 1;
+    const std::string pdf = (Dir() / "duo.pdf").string();
+    std::string error;
+    double seconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        g_duoPages = PrintDocumentToPdf(doc, pdf, error);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        if (g_duoPages < 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    g_duoSeconds = runs ? seconds / runs : 0;
+    state.counters["pages"] = g_duoPages;
+}
+BENCHMARK(BM_PrintHundredPageDuoToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// MuseScore 3 exporting the same MusicXML file to PDF; "ratio" is its time
+// over ours.
+void BM_MuseScoreExportSameDuoToPdf(benchmark::State& state)
+{
+    if (std::system("command -v mscore3 >/dev/null 2>&1") != 0 || g_duoSeconds <= 0) {
+        state.SkipWithError("mscore3 not found, or the duo was not printed");
+        return;
+    }
+    const fs::path xml = Dir() / "duo.musicxml", pdf = Dir() / "duo-musescore.pdf";
+    const std::string cmd =
+        "QT_QPA_PLATFORM=offscreen mscore3 -o '" + pdf.string() + "' '" + xml.string() + "' >/dev/null 2>&1";
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("mscore3 failed");
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["pages"] = PdfPages(pdf);
+    state.counters["ratio"] = seconds / g_duoSeconds;
+}
+BENCHMARK(BM_MuseScoreExportSameDuoToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -126,8 +126,8 @@ void CRichDrawText::Draw(QPainter& painter, const CRect& rect, int zoom, double 
 
 bool CRichDrawText::Draw(CDC& dc, const CRect& rect, int zoom)
 {
-    // Rich text draws with Qt, so only the Qt back end can take it.
-    auto* qt = dynamic_cast<CPainterDC*>(&dc);
+    // Rich text draws with Qt, so only the Qt back ends can take it.
+    auto* qt = dynamic_cast<INativePainting*>(&dc);
     QPainter* p = qt ? qt->BeginNativePainting() : nullptr;
     if (!p) return false;
     Draw(*p, rect, zoom, dc.GetDeviceCaps(LOGPIXELSY));
@@ -182,8 +182,8 @@ void CRichDrawText::DrawPage(QPainter& painter, int page, CPoint topLeft, int zo
 
 bool CRichDrawText::DrawPage(CDC& dc, int page, CPoint topLeft, int zoom)
 {
-    // Rich text draws with Qt, so only the Qt back end can take it.
-    auto* qt = dynamic_cast<CPainterDC*>(&dc);
+    // Rich text draws with Qt, so only the Qt back ends can take it.
+    auto* qt = dynamic_cast<INativePainting*>(&dc);
     QPainter* p = qt ? qt->BeginNativePainting() : nullptr;
     if (!p) return false;
     DrawPage(*p, page, topLeft, zoom, dc.GetDeviceCaps(LOGPIXELSY));

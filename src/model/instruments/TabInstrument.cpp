@@ -340,7 +340,7 @@ void CTabInstrument::Serialize(CArchive& ar)
     if (m <= -14) ar >> m_colouredOrnaments;
     if (m <= -15) ar >> m_baroqueOptions;
     if (m <= -16) ar >> m_shortTimeSignatures;
-    if (m <= -17) m_drawOpaque = static_cast<WORD>(opaque & 1);
+    m_drawOpaque = m <= -17 ? static_cast<WORD>(opaque & 1) : WORD{0};
     if (m <= -18) ar >> m_diapasonStyle >> m_valueC;
     if (m <= -19) ar >> m_printTuning;
     if (m <= -20) ar >> m_staffOffsets;

@@ -154,7 +154,9 @@ public:
     LONG m_staffOffsets = 0;
     LONG m_valueC = 1;
     LONG m_diapasonStyle = 0;
-    WORD m_drawOpaque = 0;
+    // Letters break the staff lines behind them; files from before the
+    // setting existed read as drawn through.
+    WORD m_drawOpaque = 1;
     LONG m_shortTimeSignatures = 0;
     LONG m_baroqueOptions = 0;
     LONG m_diagramFlag = 0;

@@ -54,38 +54,71 @@ void AppendPageSequence(CPageDlg& page, CSystemArray& s, const std::vector<PageR
     if (s.m_flags & 1) list.AddSequence(0, PageSequencing::kBlank, s.m_position, 0);
 }
 
-// The section's title, comments and author blocks at its first system.
-void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, int zoom)
+// Where a heading block never placed stands, in screen pixels at scale 100
+// from the text area's corner: the title at the top, the comments and the
+// author 200 pixels left of the right margin, the author under the comments
+// (at 30, or lower when the comments need more room).
+CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page)
 {
-    for (CTrackText* b : {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock})
-        b->DrawAtOffset(dc, zoom, first.m_rect.left, first.m_rect.top);
+    const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
+    const auto toScreen = [&](int units, int dpi) { return MulDiv(MulDiv(units, 96, dpi), 100, zoom); };
+    const int right = toScreen(page.m_textArea.Width(), dc.GetDeviceCaps(LOGPIXELSX)) - 200;
+    int below = 30;
+    CTrackText& comments = s.m_commentsBlock;
+    if (block == 2 && !comments.IsHidden() && !comments.m_text.IsEmpty()) {
+        const CRect size = DrawBlockText(comments.m_font, dc, comments.m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0,
+                                         0, static_cast<float>(zoom));
+        // With half a line to spare between them.
+        below = std::max(below, 10 + toScreen(size.Height() * 3 / 2, dc.GetDeviceCaps(LOGPIXELSY)));
+    }
+    const CPoint places[] = {CPoint(0, 10), CPoint(right, 10), CPoint(right, below)};
+    return places[block];
 }
 
-// A heading block never placed (no offset from the first system) gets a
-// place of its own, in screen units at scale 100 from the text area's
-// corner: the title at the top, the comments and the author 200 units left
-// of the right margin, one below the other.
+// That place as an offset from the first system, as the block keeps it.
+CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CStaveArray& first, const CPageDlg& page)
+{
+    const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
+    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+    const CRect& area = page.m_textArea;
+    const auto fromScreen = [zoom](int px, int dpi) { return MulDiv(MulDiv(px, dpi, 96), zoom, 100); };
+    const CPoint at = HeadingPlace(block, dc, s, page);
+    return CPoint(MulDiv(area.left + fromScreen(at.x, dpiX) - first.m_rect.left, 254, dpiX),
+                  MulDiv(area.top + fromScreen(at.y, dpiY) - first.m_rect.top, 254, dpiY));
+}
+
+// A heading block that has been given no place yet.
+bool Unplaced(const CTrackText& b)
+{
+    return b.m_offset == CPoint(0, 0) && !b.IsHidden();
+}
+
+// The section's title, comments and author blocks at its first system; one
+// never placed stands where the screen would place it.
+void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, const CPageDlg& page)
+{
+    CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
+    for (int i = 0; i < 3; ++i) {
+        CTrackText& b = *blocks[i];
+        const CPoint stored = b.m_offset;
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page);
+        b.DrawAtOffset(dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
+        b.m_offset = stored;
+    }
+}
+
+// On screen a heading block never placed is given its place, which it keeps.
 void PlaceNewHeadings(CSystemArray& s, CDC& dc, const CStaveArray& first, const CPageDlg& page)
 {
     const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
-    const CRect& area = page.m_textArea;
-    const int right = MulDiv(area.Width(), 100, zoom) - 200;
-    const struct {
-        CTrackText& block;
-        CPoint position;
-    } places[] = {
-        {s.m_titleBlock, CPoint(0, 10)}, {s.m_commentsBlock, CPoint(right, 10)}, {s.m_authorBlock, CPoint(right, 30)}};
-    for (const auto& place : places) {
-        CTrackText& b = place.block;
-        if (b.m_offset != CPoint(0, 0) || b.IsHidden()) continue;
-        b.m_origin = area.TopLeft();
+    CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
+    for (int i = 0; i < 3; ++i) {
+        CTrackText& b = *blocks[i];
+        if (!Unplaced(b)) continue;
+        b.m_origin = page.m_textArea.TopLeft();
         b.m_scale = zoom;
-        b.m_position = place.position;
-        const int dx = MulDiv(area.left + MulDiv(place.position.x, zoom, 100) - first.m_rect.left, 254,
-                              dc.GetDeviceCaps(LOGPIXELSX));
-        const int dy = MulDiv(area.top + MulDiv(place.position.y, zoom, 100) - first.m_rect.top, 254,
-                              dc.GetDeviceCaps(LOGPIXELSY));
-        b.m_offset = CPoint(dx, dy);
+        b.m_position = HeadingPlace(i, dc, s, page);
+        b.m_offset = DefaultHeadingOffset(i, dc, s, first, page);
     }
 }
 
@@ -242,8 +275,7 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
         if (e->b != 0) return;
         CSystemArray* s = m_sections.GetAt(e->a);
         CheckIndex(e->start, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)])
-            DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)]) DrawHeadingBlocks(*s, dc, *first, page);
         return;
     }
     for (int i = 0; i < m_sections.GetSize(); ++i) {
@@ -251,7 +283,7 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
         if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
         const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*s, dc, *first, page);
         page.m_leftOffset = s->m_leftOffset;
     }
 }
@@ -322,7 +354,7 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
         if (p == 0) {
             CStaveArray* first = s->GetAt(0);
             if (first && !printing) PlaceNewHeadings(*s, dc, *first, page);
-            if (first) DrawHeadingBlocks(*s, dc, *first, page.m_zoom);
+            if (first) DrawHeadingBlocks(*s, dc, *first, page);
         }
         page.DrawPageNumber(dc, p + 1);
     }

@@ -304,15 +304,20 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
 
 void StaffPainter::DrawBassSlashes(int x, int y, int count, const CSize& letter)
 {
-    // The seventh course is the bare letter; each further course one more slash.
+    // The seventh course is the bare letter; each further course one more
+    // slash before it, leaning forward across the letter's body, as heavy as
+    // the letter's strokes.
     if (count <= 0) return;
-    CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(15)), RGB(0, 0, 0)));
+    const int weight = std::max(1, letter.cy / 12);
+    CPen old = m_dc.SelectObject(CPen(PS_SOLID, weight, RGB(0, 0, 0)));
     const int w = std::max(2, letter.cx / 2);
-    const int x0 = x - letter.cx / 2 - 1;
+    const int gap = std::max(weight + 1, w / 2);
+    const int right = x - letter.cx / 2 - weight;
+    const int low = y - letter.cy / 12, high = y - letter.cy * 5 / 12;
     for (int k = 0; k < count; ++k) {
-        const int sx = x0 - k * (w / 2 + 1);
-        m_dc.MoveTo(sx, y + 1);
-        m_dc.LineTo(sx - w / 2, y - std::max(2, letter.cy / 3));
+        const int sx = right - k * gap;
+        m_dc.MoveTo(sx - w / 2, low);
+        m_dc.LineTo(sx, high);
     }
     m_dc.SelectObject(old);
 }

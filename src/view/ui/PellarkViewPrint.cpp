@@ -8,6 +8,7 @@
 #include "framework/ui/UiPrompts.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PrintLoop.h"
+#include "view/pages/qt/QtPageServices.h"
 #include "view/ui/PageDrawing.h"
 
 #include <QFileInfo>
@@ -58,20 +59,17 @@ int CPellarkView::PrintPages(CPagedDC& dc)
 
 bool CPellarkView::ExportPdf(const std::string& path)
 {
-    const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
-    const CSize paper = GetPrinterPageSize(ps.m_printerLandscape != 0, ps.m_paperSize);
+    if (m_doc->m_sections.IsEmpty()) return false;
     int printed = 0;
     {
-        CPdfDC pdf(path, paper.cx, paper.cy);
-        if (!pdf.IsOpen()) {
-            ShowMessage(CString("Cannot write the PDF file ") + CString(path));
-            return false;
-        }
-        printed = PrintPages(pdf);
-        if (!pdf.Close()) {
-            ShowMessage(CString("Cannot write the PDF file ") + CString(path));
-            return false;
-        }
+        ScreenStateScope screen(*this, *m_doc, m_currentPage);
+        // The same writer and pages as the command line's.
+        std::string error;
+        printed = PrintDocumentToPdf(*m_doc, path, error);
+    }
+    if (printed < 0) {
+        ShowMessage(CString("Cannot write the PDF file ") + CString(path));
+        return false;
     }
     return printed > 0;
 }
@@ -82,6 +80,12 @@ void CPellarkView::OnFilePrint()
     const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
     SetPrinterPaper(printer, ps.m_printerLandscape != 0, ps.m_paperSize);
     if (!UiPrompts().PrintDialog(this, printer)) return;
+    // Printing to a file goes through the PDF writer, whose pages keep their
+    // groups and searchable text.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        ExportPdf(printer.outputFileName().toStdString());
+        return;
+    }
     CPrinterDC dc(&printer);
     PrintPages(dc);
 }

@@ -348,6 +348,27 @@ TEST(TabInstrumentArchive, OlderFormatMarkers)
     }
 }
 
+// A new instrument (made by hand, by an import or as the default) breaks the
+// staff lines behind its letters; a stored one keeps what it stored, and one
+// stored before the setting existed keeps its letters drawn through.
+TEST(TabInstrumentArchive, NewInstrumentsDrawLettersOpaqueStoredOnesKeepTheirSetting)
+{
+    EXPECT_EQ(CTabInstrument().m_drawOpaque, 1);
+    ArchiveVersionScope scope(kProgramVersion);
+    for (WORD stored : {WORD{0}, WORD{1}}) {
+        TabLayout layout;
+        layout.opaque = stored;
+        CTabInstrument t;
+        LoadObject(t, layout.Build().b);
+        EXPECT_EQ(t.m_drawOpaque, stored);
+    }
+    TabLayout old;
+    old.marker = -16;
+    CTabInstrument t;
+    LoadObject(t, old.Build().b);
+    EXPECT_EQ(t.m_drawOpaque, 0);
+}
+
 TEST(TabInstrumentArchive, RepairsOnLoading)
 {
     {

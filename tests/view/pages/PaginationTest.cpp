@@ -349,6 +349,12 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
         PreparePageRect(doc, printer);
         doc.DrawPage(printer, 0);
         EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "print places nothing";
+        // A document printed without being shown has its headings where the
+        // screen would place them, not on top of each other.
+        const CRect area = page.m_textArea;
+        EXPECT_EQ(drawnAt(printer, "Comments"), CPoint(area.right - 200, area.top + 10));
+        EXPECT_EQ(drawnAt(printer, "S0").y, area.top + 10);
+        EXPECT_NE(drawnAt(printer, "S0"), drawnAt(printer, "Comments"));
     }
     CRecordingDC screen(96, 96, false, CSize(1200, 1400));
     PreparePageRect(doc, screen);

@@ -352,3 +352,87 @@ TEST(PrintedPages, PageNumbersStandInEachOfTheEightPlacements)
 }
 
 } // namespace
+
+// An imported score of two parts, printed by the tool as a user prints it:
+// every system's first bar number and every lyric syllable of the source is
+// on the pages, the pages grow with the music, and the title and composer,
+// never placed by hand, stand once each where they do not meet.
+class ImportedScore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+        if (Shell("python3 -c pass").status != 0) GTEST_SKIP() << "python3 is not installed";
+        dir = OutDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    // Writes, imports and prints a score of the given bars; returns the PDF.
+    fs::path Print(int bars)
+    {
+        const fs::path xml = dir / ("score" + std::to_string(bars) + ".xml");
+        const fs::path plk = dir / ("score" + std::to_string(bars) + ".plk");
+        const fs::path pdf = dir / ("score" + std::to_string(bars) + ".pdf");
+        const std::string script = std::string(CORVIN_TEST_DATA_DIR) + "/sidebyside/make_score.py";
+        EXPECT_EQ(Shell("python3 '" + script + "' 2 " + std::to_string(bars) + " > '" + xml.string() + "'").status, 0);
+        const std::string tool = std::string(PLKTOOL_PATH) + " ";
+        const ShellRun imported = Shell(tool + "import-musicxml '" + xml.string() + "' '" + plk.string() + "'");
+        EXPECT_EQ(imported.status, 0) << imported.out;
+        const ShellRun printed = Shell(tool + "pdf '" + plk.string() + "' '" + pdf.string() + "'");
+        EXPECT_EQ(printed.status, 0) << printed.out;
+        return pdf;
+    }
+    fs::path dir;
+};
+
+TEST_F(ImportedScore, PrintsEveryBarAndEverySyllable)
+{
+    const fs::path pdf = Print(240);
+    const std::string text = Shell("pdftotext '" + pdf.string() + "' -").out;
+    int missing = 0;
+    for (int bar = 1; bar <= 240; ++bar)
+        for (int beat = 1; beat <= 4; ++beat)
+            if (!Contains(text, "la" + std::to_string(bar) + "x" + std::to_string(beat))) ++missing;
+    EXPECT_EQ(missing, 0) << "of 960 syllables";
+    // Each system's first bar number, from the document as imported.
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((dir / "score240.plk").string()));
+    std::set<std::string> words;
+    for (int p = 1; p <= PdfPages(pdf); ++p)
+        for (const Word& w : Words(pdf, p)) words.insert(w.text);
+    int systems = 0;
+    for (CSystemArray* s : doc.m_sections)
+        for (CStaveArray* system : *s)
+            if (system && system->m_bars.m_firstNumber > 1) {
+                ++systems;
+                EXPECT_EQ(words.count(std::to_string(system->m_bars.m_firstNumber)), 1u)
+                    << "bar " << system->m_bars.m_firstNumber;
+            }
+    EXPECT_GE(systems, 40);
+}
+
+TEST_F(ImportedScore, PagesGrowWithTheMusicAndTheHeadingsStandApart)
+{
+    const fs::path shorter = Print(60);
+    const fs::path longer = Print(240);
+    EXPECT_GE(PdfPages(longer), 3 * PdfPages(shorter));
+    for (const fs::path& pdf : {shorter, longer}) {
+        std::vector<Word> headings;
+        for (const Word& w : Words(pdf, 1))
+            if (w.text == "Sonata" || w.text == "Seconda" || w.text == "Anonimo") headings.push_back(w);
+        ASSERT_EQ(headings.size(), 3u) << pdf;
+        for (size_t i = 0; i < headings.size(); ++i)
+            for (size_t j = i + 1; j < headings.size(); ++j) {
+                const Word &a = headings[i], &b = headings[j];
+                const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                EXPECT_TRUE(apart) << a.text << " meets " << b.text;
+            }
+        // The work's title and its composer at the top right, one under the other.
+        const auto at = [&](const char* t) {
+            return *std::find_if(headings.begin(), headings.end(), [&](const Word& w) { return w.text == t; });
+        };
+        EXPECT_GT(at("Anonimo").x0, 0.5);
+        EXPECT_GT(at("Anonimo").y0, at("Sonata").y1);
+        EXPECT_LT(at("Anonimo").y1, 0.25);
+        for (int p = 2; p <= PdfPages(pdf); ++p)
+            for (const Word& w : Words(pdf, p)) EXPECT_NE(w.text, "Anonimo") << "page " << p;
+    }
+}

@@ -282,3 +282,41 @@ TEST(Fingering, LeftHandSignsFromCodeEight)
 }
 
 } // namespace
+
+// The bass courses of a French lute: "/a", "//a" and "///a" stand below the
+// staff with their slashes leaning forward before the letter, across its
+// body rather than on its baseline, and no thinner than its strokes.
+TEST(NoteFigures, BassCourseSlashesLeanForwardBeforeTheLetter)
+{
+    for (int slashes = 1; slashes <= 3; ++slashes) {
+        SCOPED_TRACE(slashes);
+        Section f;
+        stafffix::Lute(f.Def(), "GDAFCGFEDC", 6);
+        stafffix::Staff(f.Def(), true);
+        f.Voices(0, "3:" + std::to_string(6 + slashes) + "/0 |");
+        CRecordingDC dc(600, 600, true);
+        CInstrument& p = f.Part();
+        CRect r(500, 500, 5000, 500);
+        ASSERT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 240, f.Def().m_key, 360, nullptr));
+        const std::string log = dc.Joined();
+        std::smatch letter;
+        ASSERT_TRUE(std::regex_search(log, letter, std::regex("TextOut (\\d+),(\\d+) \"a\""))) << log;
+        const int lx = std::stoi(letter[1]), ly = std::stoi(letter[2]);
+        // Each slash a line from its foot up to the right, in a pen of weight.
+        const std::regex seg("Polyline (\\d+),(\\d+) (\\d+),(\\d+) pen\\(\\d+,(\\d+),");
+        const std::string before = log.substr(0, static_cast<size_t>(letter.position(0)));
+        int found = 0;
+        for (auto it = std::sregex_iterator(before.begin(), before.end(), seg); it != std::sregex_iterator(); ++it) {
+            const int x0 = std::stoi((*it)[1]), y0 = std::stoi((*it)[2]), x1 = std::stoi((*it)[3]),
+                      y1 = std::stoi((*it)[4]);
+            // Staff lines and anything not beside the letter are no slashes.
+            if (x1 - x0 > 200 || x0 >= lx || x0 < lx - 400 || y0 > ly + 50 || y0 < ly - 200) continue;
+            ++found;
+            EXPECT_LT(x0, x1) << "leans forward";
+            EXPECT_GT(y0, y1) << "rises to the right";
+            EXPECT_LT(y0, ly) << "above the baseline";
+            EXPECT_GE(std::stoi((*it)[5]), 3) << "no hairline at 600 dpi";
+        }
+        EXPECT_EQ(found, slashes) << log;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <tuple>
 
 #include "StaffFixtures.h"
@@ -368,12 +369,21 @@ TEST_P(SystemVectors, EveryGroupReachesTheSvgAndThePdfNestedAsDrawn)
     }
     EXPECT_EQ(fixtures::WithoutSpans(marked), groups);
     if (std::string(GetParam()) == "events") {
-        // Text drawn from the face's outlines is still text: a reader finds it.
-        const auto texts = fixtures::SpanTexts(marked);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "Pavana"), texts.end());
-        if (fixtures::HasCommand("pdftotext"))
+        // Text drawn from the face's outlines is still text: a reader finds
+        // it, each word with a box of its own size.
+        if (fixtures::HasCommand("pdftotext")) {
             EXPECT_NE(fixtures::RunCommand("pdftotext " + fixtures::ShellQuote(pdf.string()) + " -").out.find("Pavana"),
                       std::string::npos);
+            const std::string bbox =
+                fixtures::RunCommand("pdftotext -bbox " + fixtures::ShellQuote(pdf.string()) + " -").out;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(bbox, m,
+                                          std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                     "yMax=\"([0-9.]+)\">[^<]*Pavana<")))
+                << bbox;
+            EXPECT_GT(std::stod(m[3]) - std::stod(m[1]), 10.0);
+            EXPECT_GT(std::stod(m[4]) - std::stod(m[2]), 3.0);
+        }
     }
 }
 

@@ -226,7 +226,7 @@ std::pair<size_t, int> CMarkedPdfDC::TextGlyph(const Glyph& g, const QString& te
     for (size_t i = 0; i < m_fonts.size(); ++i)
         if (m_fonts[i].face == face && m_fonts[i].procs.size() < 256) font = i;
     if (font == m_fonts.size()) {
-        m_fonts.push_back({face, AddObject("null"), {}, {}, {}});
+        m_fonts.push_back({face, AddObject("null"), {}, {}, {}, {}});
     }
     // Glyph space rises upward, as readers of the text expect.
     const QPainterPath outline = QTransform::fromScale(1, -1).map(g.font.pathForGlyph(g.index));
@@ -250,6 +250,8 @@ std::pair<size_t, int> CMarkedPdfDC::TextGlyph(const Glyph& g, const QString& te
     f.procs.push_back(proc);
     f.widths.push_back(advance);
     f.unicode.push_back(unicode);
+    // Readers size the text's boxes by the font's box.
+    f.box = f.box.isNull() ? box : f.box.united(box);
     const std::pair<size_t, int> at{font, static_cast<int>(f.procs.size()) - 1};
     m_textGlyphs.emplace(key, at);
     return at;
@@ -259,11 +261,20 @@ void CMarkedPdfDC::WriteText(const Text& text)
 {
     const std::vector<Glyph> glyphs = ShapeText(text);
     if (!glyphs.empty()) {
-        m_content += "/Span <</ActualText " + TextString(text.text) + ">> BDC\n";
+        std::vector<std::pair<size_t, int>> codes;
+        bool mapped = true;
+        for (const Glyph& g : glyphs) {
+            codes.push_back(TextGlyph(g, text.text));
+            mapped = mapped && !m_fonts[codes.back().first].unicode[static_cast<size_t>(codes.back().second)].isEmpty();
+        }
+        // Glyphs that each map back to a character are read as they stand, box
+        // by box; a run with any other (a ligature) says what it shows.
+        if (!mapped) m_content += "/Span <</ActualText " + TextString(text.text) + ">> BDC\n";
         Begin(Blend::Normal);
         m_content += Rgb(text.color) + " rg BT\n";
-        for (const Glyph& g : glyphs) {
-            const auto [font, code] = TextGlyph(g, text.text);
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const Glyph& g = glyphs[i];
+            const auto [font, code] = codes[i];
             const QTransform t = QTransform::fromScale(1, -1) * g.placement;
             char hex[8];
             std::snprintf(hex, sizeof hex, "<%02X>", code);
@@ -271,7 +282,7 @@ void CMarkedPdfDC::WriteText(const Text& text)
                          Factor(t.m21()) + " " + Factor(t.m22()) + " " + Num(t.dx()) + " " + Num(t.dy()) + " Tm " +
                          hex + " Tj\n";
         }
-        m_content += "ET\nQ\nEMC\n";
+        m_content += mapped ? "ET\nQ\n" : "ET\nQ\nEMC\n";
     }
     WriteTextLines(text);
 }
@@ -307,9 +318,10 @@ void CMarkedPdfDC::WriteFonts()
                               "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                               "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n" +
                               map + "endcmap\nCMapName currentdict /CIDInit exch defineresource pop\nend\nend\n"));
-        m_objects[f.object - 1] = "<</Type /Font /Subtype /Type3 /FontBBox [0 0 0 0] /FontMatrix [1 0 0 1 0 0] "
-                                  "/CharProcs <<" +
-                                  procs + ">> /Encoding <</Type /Encoding /Differences [0 " + names +
+        m_objects[f.object - 1] = "<</Type /Font /Subtype /Type3 /FontBBox [" + Num(f.box.left()) + " " +
+                                  Num(f.box.top()) + " " + Num(f.box.right()) + " " + Num(f.box.bottom()) +
+                                  "] /FontMatrix [1 0 0 1 0 0] /CharProcs <<" + procs +
+                                  ">> /Encoding <</Type /Encoding /Differences [0 " + names +
                                   "]>> /FirstChar 0 /LastChar " + std::to_string(f.procs.size() - 1) + " /Widths [" +
                                   widths + "] /ToUnicode " + Ref(cmap) + " /Resources <<>>>>";
     }

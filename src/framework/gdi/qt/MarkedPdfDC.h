@@ -9,6 +9,7 @@
 // glyphs are form XObjects of their outlines drawn wherever they stand;
 // images are Flate-compressed image XObjects with a soft mask for their
 // transparency.
+#include <QRectF>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ private:
         std::vector<int> procs;
         std::vector<double> widths;
         std::vector<QString> unicode;
+        QRectF box; // of all its glyphs, in glyph space
     };
     std::vector<TextFont> m_fonts;
     std::map<std::string, std::pair<size_t, int>> m_textGlyphs; // glyph key to font and code

@@ -57,7 +57,17 @@ QPointF TextAlignmentOffset(UINT align, double width, double ascent, double desc
 // paint event, an image, a printer). Device caps come from the given
 // resolution and size; the painter's own transform at construction is kept
 // as the device origin.
-class CPainterDC : public CDC {
+// A context that code drawing with Qt directly (rich text) can paint on.
+class INativePainting {
+public:
+    virtual ~INativePainting() = default;
+    // A painter set to the current mapping and clip; nullptr without one.
+    // Call EndNativePainting before using the context again.
+    virtual QPainter* BeginNativePainting() = 0;
+    virtual void EndNativePainting() = 0;
+};
+
+class CPainterDC : public CDC, public INativePainting {
 public:
     CPainterDC(QPainter* painter, int dpiX, int dpiY, bool printing, QSize devicePixels);
     // A widget in its paint event: the widget's logical resolution, not printing.
@@ -66,11 +76,8 @@ public:
 
     int GetDeviceCaps(int index) const override;
     bool IsPrinting() const override { return m_printing; }
-    // The painter set to the current mapping and clip, for code that draws
-    // with Qt directly (rich text). nullptr without a painter. Call
-    // EndNativePainting before using this context again.
-    QPainter* BeginNativePainting();
-    void EndNativePainting();
+    QPainter* BeginNativePainting() override;
+    void EndNativePainting() override;
     QPainter* Painter() const { return m_painter; }
 
     // The Qt font a LOGFONT draws with: face substituted, em height in logical units.

@@ -21,14 +21,6 @@ constexpr int kOutlineSize = 1000;
 
 } // namespace
 
-CVectorDC::CVectorDC(int width, int height, int dpi, bool printing)
-    : m_dpi(dpi), m_pixels(std::max(1, width), std::max(1, height)), m_printing(printing)
-{
-    EnsureQtDrawing();
-}
-
-CVectorDC::~CVectorDC() = default;
-
 int CVectorDC::GetDeviceCaps(int index) const
 {
     return VirtualDeviceCaps(index, m_dpi, m_dpi, m_pixels);

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTransform>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "framework/gdi/DC.h"
 #include "framework/gdi/qt/QtDC.h"
 
-class CVectorDC : public CDC {
+class VectorPaintDevice;
+
+class CVectorDC : public CDC, public INativePainting {
 public:
     // A device of the given pixels at a resolution; printing skips screen aids.
     CVectorDC(int width, int height, int dpi, bool printing);
@@ -25,6 +28,11 @@ public:
 
     int GetDeviceCaps(int index) const override;
     bool IsPrinting() const override { return m_printing; }
+    // A painter whose drawing reaches the writer as paths, text runs and
+    // images in the context's current mapping, so that rich text drawn
+    // with Qt keeps its text searchable.
+    QPainter* BeginNativePainting() override;
+    void EndNativePainting() override;
 
     // How a shape meets what lies below it; the raster operations of the
     // painter contexts come out as the nearest blend a vector format has.
@@ -112,6 +120,7 @@ protected:
                          std::optional<COLORREF> transparent) override;
 
 private:
+    friend class VectorPaintEngine;
     QTransform ToDevice() const;
     Blend PenBlend() const;
     std::optional<Fill> MakeFill(const CBrush& brush) const;
@@ -125,4 +134,6 @@ private:
     CSize m_pixels;
     bool m_printing;
     CQtFontCache m_fonts;
+    std::unique_ptr<VectorPaintDevice> m_nativeDevice;
+    std::unique_ptr<QPainter> m_nativePainter;
 };

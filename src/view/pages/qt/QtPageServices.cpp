@@ -1,6 +1,7 @@
 #include "view/pages/qt/QtPageServices.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/richtext/RichDrawText.h"
 #include "view/pages/PageServices.h"
@@ -109,11 +110,9 @@ int PrintDocumentToPdf(CPellarkDoc& doc, const std::string& path, std::string& e
     InstallQtPageServices();
     const CPageDlg& page = doc.m_settings.m_pageSettings;
     const CSize paper = PaperSizeTenthsMm(page.m_paperSize, page.m_orientation || page.m_printerLandscape);
-    CPdfDC pdf(path, paper.cx, paper.cy, dpi);
-    if (!pdf.IsOpen()) {
-        error = "cannot write the PDF file";
-        return -1;
-    }
+    // The marked writer: every system, part, staff and chord a group of its
+    // own, and all text searchable, rich text included.
+    CMarkedPdfDC pdf(path, MulDivPixels(paper.cx, dpi), MulDivPixels(paper.cy, dpi), dpi);
     int pages = 0;
     try {
         pages = PrintDocument(
@@ -123,7 +122,7 @@ int PrintDocumentToPdf(CPellarkDoc& doc, const std::string& path, std::string& e
         return -1;
     }
     if (!pdf.Close()) {
-        error = "cannot finish the PDF file";
+        error = "cannot write the PDF file";
         return -1;
     }
     return pages;
