@@ -15,6 +15,7 @@
 #include <iconv.h>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace richtext {
@@ -101,6 +102,24 @@ public:
     virtual void LeaveTable() = 0;
 };
 
+// How a word that opens a destination treats its group.
+enum class DestWord {
+    Open,        // the group becomes the destination
+    FieldResult, // a field's shown text, linked when the field is a link
+    Field,       // a field begins
+    Result,      // an object's shown result
+    ShapePict,   // a picture in its modern wrapper
+};
+
+// What a control word does where it stands: p is its parameter (0 without
+// one), on its switch value (1 without a parameter).
+struct WordArgs {
+    Group& g;
+    bool hasParam;
+    int p;
+    int on;
+};
+
 // Deeper groups are read in their parent's state: keeps memory bounded.
 constexpr size_t kMaxDepth = 2000;
 
@@ -116,6 +135,16 @@ private:
     void OpenGroup();
     void CloseGroup();
     void ControlWord(const std::u16string& word, bool hasParam, int param);
+    // A word that opens a destination, at a group's start.
+    void OpenDestination(Dest d, DestWord word);
+    // The control words of each destination, each with its handler.
+    using WordTable = std::unordered_map<std::u16string_view, void (*)(Parser&, const WordArgs&)>;
+    static const WordTable& FontTableWords();
+    static const WordTable& ColorTableWords();
+    static const WordTable& PictWords();
+    static const WordTable& PnWords();
+    static const WordTable& TextWords();
+    static void TabStop(Parser& r, const WordArgs& a);
     void ControlSymbol(char16_t c);
     void Byte(int byte);   // a character given as a code-page byte
     void Char(char16_t c); // a character already in Unicode
@@ -493,6 +522,241 @@ void Parser::ControlSymbol(char16_t c)
     }
 }
 
+struct DestEntry {
+    Dest dest;
+    DestWord kind;
+};
+
+const std::unordered_map<std::u16string_view, DestEntry>& DestinationWords()
+{
+    static const std::unordered_map<std::u16string_view, DestEntry> table = [] {
+        std::unordered_map<std::u16string_view, DestEntry> t{
+            {u"fonttbl", {Dest::FontTable, DestWord::Open}},   {u"colortbl", {Dest::ColorTable, DestWord::Open}},
+            {u"pict", {Dest::Pict, DestWord::Open}},           {u"fldinst", {Dest::FieldInst, DestWord::Open}},
+            {u"object", {Dest::Object, DestWord::Open}},       {u"pn", {Dest::Pn, DestWord::Open}},
+            {u"fldrslt", {Dest::Text, DestWord::FieldResult}}, {u"result", {Dest::Text, DestWord::Result}},
+            {u"field", {Dest::Text, DestWord::Field}},         {u"shppict", {Dest::Text, DestWord::ShapePict}},
+        };
+        // Destinations whose content is never shown, one word after another.
+        static const std::u16string_view skipped =
+            u"pntext listtext info stylesheet header footer headerl headerr headerf footerl footerr "
+            u"footerf footnote annotation xe tc txe rxe bkmkstart bkmkend nonshppict themedata "
+            u"colorschememapping datastore latentstyles listtable listoverridetable rsidtbl generator "
+            u"filetbl revtbl xmlnstbl objdata objclass template author operator title";
+        for (size_t at = 0; at < skipped.size();) {
+            const size_t end = std::min(skipped.find(u' ', at), skipped.size());
+            t.emplace(skipped.substr(at, end - at), DestEntry{Dest::Skip, DestWord::Open});
+            at = end + 1;
+        }
+        return t;
+    }();
+    return table;
+}
+
+const Parser::WordTable& Parser::FontTableWords()
+{
+    static const WordTable table{
+        {u"f",
+         [](Parser& r, const WordArgs& a) {
+             r.CommitFont();
+             r.fontNum_ = a.p;
+         }},
+        {u"fcharset",
+         [](Parser& r, const WordArgs& a) {
+             if (int cp = CodePageOfCharset(a.p)) r.fontPages_[r.fontNum_] = cp;
+         }},
+    };
+    return table;
+}
+
+const Parser::WordTable& Parser::ColorTableWords()
+{
+    static const WordTable table{
+        {u"red", [](Parser& r, const WordArgs& a) { r.red_ = std::clamp(a.p, 0, 255); }},
+        {u"green", [](Parser& r, const WordArgs& a) { r.green_ = std::clamp(a.p, 0, 255); }},
+        {u"blue", [](Parser& r, const WordArgs& a) { r.blue_ = std::clamp(a.p, 0, 255); }},
+    };
+    return table;
+}
+
+const Parser::WordTable& Parser::PictWords()
+{
+    static const WordTable table{
+        {u"pngblip", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Png; }},
+        {u"jpegblip", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Jpeg; }},
+        {u"dibitem", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Dib; }},
+        {u"wbitmap", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Ddb; }},
+        {u"wmetafile", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Wmf; }},
+        {u"emfblip", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Emf; }},
+        {u"macpict", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Other; }},
+        {u"pmmetafile", [](Parser& r, const WordArgs&) { r.pict_.kind = PictureKind::Other; }},
+        {u"picw", [](Parser& r, const WordArgs& a) { r.pict_.picw = a.p; }},
+        {u"pich", [](Parser& r, const WordArgs& a) { r.pict_.pich = a.p; }},
+        {u"picwgoal", [](Parser& r, const WordArgs& a) { r.pict_.goalw = a.p; }},
+        {u"pichgoal", [](Parser& r, const WordArgs& a) { r.pict_.goalh = a.p; }},
+        {u"picscalex", [](Parser& r, const WordArgs& a) { r.pict_.scalex = a.p; }},
+        {u"picscaley", [](Parser& r, const WordArgs& a) { r.pict_.scaley = a.p; }},
+        {u"bin",
+         [](Parser& r, const WordArgs& a) {
+             if (a.p <= 0) return;
+             // Raw bytes follow; never past the end of the text.
+             size_t n = std::min(static_cast<size_t>(a.p), r.s_.size() - r.i_);
+             for (size_t k = 0; k < n; ++k) r.pict_.AddByte(static_cast<unsigned char>(r.s_[r.i_ + k] & 0xFF));
+             r.i_ += n;
+         }},
+    };
+    return table;
+}
+
+const Parser::WordTable& Parser::PnWords()
+{
+    static const WordTable table{
+        {u"pnlvlblt", [](Parser& r, const WordArgs&) { r.pnKind_ = 1; }},
+        {u"pndec", [](Parser& r, const WordArgs&) { r.pnKind_ = r.pnKind_ == 1 ? 1 : 2; }},
+        {u"pnlvlbody", [](Parser& r, const WordArgs&) { r.pnKind_ = r.pnKind_ == 1 ? 1 : 2; }},
+    };
+    return table;
+}
+
+// Words that stand for one character of the text.
+const std::unordered_map<std::u16string_view, char16_t>& CharacterWords()
+{
+    static const std::unordered_map<std::u16string_view, char16_t> table{
+        {u"emdash", 0x2014},    {u"endash", 0x2013},    {u"bullet", 0x2022},  {u"lquote", 0x2018},  {u"rquote", 0x2019},
+        {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D}, {u"emspace", 0x2003}, {u"enspace", 0x2002},
+    };
+    return table;
+}
+
+const Parser::WordTable& Parser::TextWords()
+{
+    static const WordTable table = [] {
+        WordTable t{
+            {u"par", [](Parser& r, const WordArgs&) { r.FinishParagraph(true); }},
+            {u"line", [](Parser& r, const WordArgs&) { r.Char(0x2028); }},
+            {u"tab", [](Parser& r, const WordArgs&) { r.Char('\t'); }},
+            {u"page",
+             [](Parser& r, const WordArgs&) {
+                 if (r.paraHasContent_ || !r.text_.isEmpty()) r.FinishParagraph(true);
+                 r.pendingBreak_ = true;
+             }},
+            {u"cell", [](Parser& r, const WordArgs&) { r.EndCell(); }},
+            {u"nestcell", [](Parser& r, const WordArgs&) { r.EndCell(); }},
+            {u"row", [](Parser& r, const WordArgs&) { r.EndRow(); }},
+            {u"nestrow", [](Parser& r, const WordArgs&) { r.EndRow(); }},
+            {u"trowd", [](Parser& r, const WordArgs&) { r.cellx_.clear(); }},
+            {u"cellx",
+             [](Parser& r, const WordArgs& a) {
+                 if (r.cellx_.size() < 64) r.cellx_.push_back(Space(a.p));
+             }},
+            {u"intbl", [](Parser&, const WordArgs& a) { a.g.para.intbl = true; }},
+            {u"pard", [](Parser&, const WordArgs& a) { a.g.para = ParaState{}; }},
+            {u"plain", [](Parser&, const WordArgs& a) { a.g.chr = CharState{}; }},
+            {u"ql", [](Parser&, const WordArgs& a) { a.g.para.align = 0; }},
+            {u"qc", [](Parser&, const WordArgs& a) { a.g.para.align = 1; }},
+            {u"qr", [](Parser&, const WordArgs& a) { a.g.para.align = 2; }},
+            {u"qj", [](Parser&, const WordArgs& a) { a.g.para.align = 3; }},
+            {u"qd", [](Parser&, const WordArgs& a) { a.g.para.align = 3; }},
+            {u"li", [](Parser&, const WordArgs& a) { a.g.para.li = Twips(a.p); }},
+            {u"ri", [](Parser&, const WordArgs& a) { a.g.para.ri = Twips(a.p); }},
+            {u"fi", [](Parser&, const WordArgs& a) { a.g.para.fi = Twips(a.p); }},
+            {u"sb", [](Parser&, const WordArgs& a) { a.g.para.sb = Space(a.p); }},
+            {u"sa", [](Parser&, const WordArgs& a) { a.g.para.sa = Space(a.p); }},
+            {u"tqr", [](Parser&, const WordArgs& a) { a.g.para.pendingTabType = 2; }},
+            {u"tqc", [](Parser&, const WordArgs& a) { a.g.para.pendingTabType = 1; }},
+            {u"tqdec", [](Parser&, const WordArgs& a) { a.g.para.pendingTabType = 3; }},
+            {u"tx", &Parser::TabStop},
+            {u"tb", &Parser::TabStop},
+            {u"ls", [](Parser&, const WordArgs& a) { a.g.para.list = 1; }},
+            {u"b", [](Parser&, const WordArgs& a) { a.g.chr.bold = a.on != 0; }},
+            {u"i", [](Parser&, const WordArgs& a) { a.g.chr.italic = a.on != 0; }},
+            {u"ulnone", [](Parser&, const WordArgs& a) { a.g.chr.underline = false; }},
+            {u"strike", [](Parser&, const WordArgs& a) { a.g.chr.strike = a.on != 0; }},
+            {u"striked", [](Parser&, const WordArgs& a) { a.g.chr.strike = a.on != 0; }},
+            {u"f", [](Parser&, const WordArgs& a) { a.g.chr.font = a.p; }},
+            {u"fs",
+             [](Parser&, const WordArgs& a) { a.g.chr.sizeHalf = a.hasParam && a.p > 0 ? std::min(a.p, 3276) : 24; }},
+            {u"cf", [](Parser&, const WordArgs& a) { a.g.chr.fg = std::max(a.p, 0); }},
+            {u"super", [](Parser&, const WordArgs& a) { a.g.chr.vertical = 1; }},
+            {u"sub", [](Parser&, const WordArgs& a) { a.g.chr.vertical = 2; }},
+            {u"nosupersub", [](Parser&, const WordArgs& a) { a.g.chr.vertical = 0; }},
+            {u"uc", [](Parser&, const WordArgs& a) { a.g.uc = std::clamp(a.p, 0, 16); }},
+            {u"deff", [](Parser& r, const WordArgs& a) { r.styles_.deff = a.p; }},
+            {u"ansicpg",
+             [](Parser& r, const WordArgs& a) {
+                 // Single-byte pages only; the others keep 1252.
+                 if (a.p == 874 || (a.p >= 1250 && a.p <= 1258)) r.ansicpg_ = a.p;
+             }},
+        };
+        for (std::u16string_view w : {u"ul", u"uld", u"uldb", u"ulw", u"uldash", u"ulth", u"ulwave"})
+            t.emplace(w, [](Parser&, const WordArgs& a) { a.g.chr.underline = a.on != 0; });
+        for (std::u16string_view w : {u"highlight", u"cb", u"chcbpat"})
+            t.emplace(w, [](Parser&, const WordArgs& a) { a.g.chr.bg = std::max(a.p, 0); });
+        return t;
+    }();
+    return table;
+}
+
+void Parser::TabStop(Parser&, const WordArgs& a)
+{
+    ParaState& para = a.g.para;
+    if (para.tabs.size() < 64) {
+        QTextOption::TabType t = para.pendingTabType == 2   ? QTextOption::RightTab
+                                 : para.pendingTabType == 1 ? QTextOption::CenterTab
+                                 : para.pendingTabType == 3 ? QTextOption::DelimiterTab
+                                                            : QTextOption::LeftTab;
+        para.tabs.emplace_back(TwipsToPx(Space(a.p)), t, t == QTextOption::DelimiterTab ? QChar('.') : QChar());
+    }
+    para.pendingTabType = 0;
+}
+
+void Parser::OpenDestination(Dest d, DestWord word)
+{
+    Group& g = G();
+    if (g.dest == Dest::Skip) return; // nothing inside a skipped group comes back
+    if (g.dest == Dest::Object && word != DestWord::Result) {
+        g.dest = Dest::Skip;
+        return;
+    }
+    switch (word) {
+    case DestWord::FieldResult:
+        FlushText();
+        g.dest = Dest::Text;
+        if (!fieldHref_.isEmpty()) g.href = fieldHref_;
+        fieldHref_.clear();
+        return;
+    case DestWord::Field: fieldHref_.clear(); return;
+    case DestWord::Result:
+    case DestWord::ShapePict: g.dest = Dest::Text; return;
+    case DestWord::Open: break;
+    }
+    FlushText();
+    g.dest = d;
+    switch (d) {
+    case Dest::FontTable:
+        fontName_.clear();
+        destDepth_ = stack_.size();
+        break;
+    case Dest::ColorTable:
+        styles_.colors.assign(1, QColor());
+        colorsStarted_ = false;
+        break;
+    case Dest::Pict:
+        pict_ = PictureData{};
+        destDepth_ = stack_.size();
+        break;
+    case Dest::FieldInst:
+        fieldInst_.clear();
+        destDepth_ = stack_.size();
+        break;
+    case Dest::Pn:
+        pnKind_ = 0;
+        destDepth_ = stack_.size();
+        break;
+    default: break;
+    }
+}
+
 void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
 {
     bool atStart = groupStart_;
@@ -500,7 +764,6 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
     groupStart_ = false;
     ignorable_ = false;
     Group& g = G();
-    const int on = hasParam ? p : 1;
 
     if (w == u"u") {
         if (SkippingFallback()) return;
@@ -519,81 +782,14 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
 
     // Destinations: only at the start of a group.
     if (atStart && overflow_ == 0) {
-        Dest d = Dest::Text;
-        bool isDest = true;
-        if (w == u"fonttbl")
-            d = Dest::FontTable;
-        else if (w == u"colortbl")
-            d = Dest::ColorTable;
-        else if (w == u"pict")
-            d = Dest::Pict;
-        else if (w == u"fldinst")
-            d = Dest::FieldInst;
-        else if (w == u"object")
-            d = Dest::Object;
-        else if (w == u"pn")
-            d = Dest::Pn;
-        else if (w == u"fldrslt" || w == u"result" || w == u"field" || w == u"shppict")
-            d = Dest::Text;
-        else if (w == u"pntext" || w == u"listtext" || w == u"info" || w == u"stylesheet" || w == u"header" ||
-                 w == u"footer" || w == u"headerl" || w == u"headerr" || w == u"headerf" || w == u"footerl" ||
-                 w == u"footerr" || w == u"footerf" || w == u"footnote" || w == u"annotation" || w == u"xe" ||
-                 w == u"tc" || w == u"txe" || w == u"rxe" || w == u"bkmkstart" || w == u"bkmkend" ||
-                 w == u"nonshppict" || w == u"themedata" || w == u"colorschememapping" || w == u"datastore" ||
-                 w == u"latentstyles" || w == u"listtable" || w == u"listoverridetable" || w == u"rsidtbl" ||
-                 w == u"generator" || w == u"filetbl" || w == u"revtbl" || w == u"xmlnstbl" || w == u"objdata" ||
-                 w == u"objclass" || w == u"template" || w == u"author" || w == u"operator" || w == u"title")
-            d = Dest::Skip;
-        else if (ignorable)
-            d = Dest::Skip;
-        else
-            isDest = false;
-        if (isDest) {
-            if (g.dest == Dest::Skip) return; // nothing inside a skipped group comes back
-            if (g.dest == Dest::Object && w != u"result") {
-                g.dest = Dest::Skip;
-                return;
-            }
-            if (w == u"fldrslt") {
-                FlushText();
-                g.dest = Dest::Text;
-                if (!fieldHref_.isEmpty()) g.href = fieldHref_;
-                fieldHref_.clear();
-                return;
-            }
-            if (w == u"field") {
-                fieldHref_.clear();
-                return;
-            }
-            if (w == u"result" || w == u"shppict") {
-                g.dest = Dest::Text; // a picture in its modern wrapper
-                return;
-            }
-            FlushText();
-            g.dest = d;
-            switch (d) {
-            case Dest::FontTable:
-                fontName_.clear();
-                destDepth_ = stack_.size();
-                break;
-            case Dest::ColorTable:
-                styles_.colors.assign(1, QColor());
-                colorsStarted_ = false;
-                break;
-            case Dest::Pict:
-                pict_ = PictureData{};
-                destDepth_ = stack_.size();
-                break;
-            case Dest::FieldInst:
-                fieldInst_.clear();
-                destDepth_ = stack_.size();
-                break;
-            case Dest::Pn:
-                pnKind_ = 0;
-                destDepth_ = stack_.size();
-                break;
-            default: break;
-            }
+        const auto& destinations = DestinationWords();
+        const auto d = destinations.find(w);
+        if (d != destinations.end()) {
+            OpenDestination(d->second.dest, d->second.kind);
+            return;
+        }
+        if (ignorable) {
+            OpenDestination(Dest::Skip, DestWord::Open);
             return;
         }
     }
@@ -603,277 +799,30 @@ void Parser::ControlWord(const std::u16string& w, bool hasParam, int p)
         i_ += std::min(static_cast<size_t>(std::max(p, 0)), s_.size() - i_);
         return;
     }
+    const WordTable* table = nullptr;
     switch (g.dest) {
     case Dest::Skip:
-    case Dest::Object: return;
-    case Dest::FontTable:
-        if (w == u"f") {
-            CommitFont();
-            fontNum_ = p;
-        } else if (w == u"fcharset") {
-            if (int cp = CodePageOfCharset(p)) fontPages_[fontNum_] = cp;
-        }
-        return;
-    case Dest::ColorTable:
-        if (w == u"red")
-            red_ = std::clamp(p, 0, 255);
-        else if (w == u"green")
-            green_ = std::clamp(p, 0, 255);
-        else if (w == u"blue")
-            blue_ = std::clamp(p, 0, 255);
-        return;
-    case Dest::Pict:
-        if (w == u"pngblip")
-            pict_.kind = PictureKind::Png;
-        else if (w == u"jpegblip")
-            pict_.kind = PictureKind::Jpeg;
-        else if (w == u"dibitem")
-            pict_.kind = PictureKind::Dib;
-        else if (w == u"wbitmap")
-            pict_.kind = PictureKind::Ddb;
-        else if (w == u"wmetafile")
-            pict_.kind = PictureKind::Wmf;
-        else if (w == u"emfblip")
-            pict_.kind = PictureKind::Emf;
-        else if (w == u"macpict" || w == u"pmmetafile")
-            pict_.kind = PictureKind::Other;
-        else if (w == u"picw")
-            pict_.picw = p;
-        else if (w == u"pich")
-            pict_.pich = p;
-        else if (w == u"picwgoal")
-            pict_.goalw = p;
-        else if (w == u"pichgoal")
-            pict_.goalh = p;
-        else if (w == u"picscalex")
-            pict_.scalex = p;
-        else if (w == u"picscaley")
-            pict_.scaley = p;
-        else if (w == u"bin" && p > 0) {
-            // Raw bytes follow; never past the end of the text.
-            size_t n = std::min(static_cast<size_t>(p), s_.size() - i_);
-            for (size_t k = 0; k < n; ++k) pict_.AddByte(static_cast<unsigned char>(s_[i_ + k] & 0xFF));
-            i_ += n;
-        }
-        return;
+    case Dest::Object:
     case Dest::FieldInst: return;
-    case Dest::Pn:
-        if (w == u"pnlvlblt")
-            pnKind_ = 1;
-        else if (w == u"pndec" || w == u"pnlvlbody")
-            pnKind_ = pnKind_ == 1 ? 1 : 2;
-        return;
-    case Dest::Text: break;
-    }
-
-    // Text destination.
-    if (w == u"par") {
-        FinishParagraph(true);
-        return;
-    }
-    if (w == u"line") {
-        Char(0x2028);
-        return;
-    }
-    if (w == u"tab") {
-        Char('\t');
-        return;
-    }
-    if (w == u"page") {
-        if (paraHasContent_ || !text_.isEmpty()) FinishParagraph(true);
-        pendingBreak_ = true;
-        return;
-    }
-    if (w == u"cell" || w == u"nestcell") {
-        EndCell();
-        return;
-    }
-    if (w == u"row" || w == u"nestrow") {
-        EndRow();
-        return;
-    }
-    if (w == u"trowd") {
-        cellx_.clear();
-        return;
-    }
-    if (w == u"cellx") {
-        if (cellx_.size() < 64) cellx_.push_back(Space(p));
-        return;
-    }
-    if (w == u"intbl") {
-        g.para.intbl = true;
-        return;
-    }
-    if (w == u"pard") {
-        g.para = ParaState{};
-        return;
-    }
-    if (w == u"plain") {
-        g.chr = CharState{};
-        return;
-    }
-    if (w == u"ql") {
-        g.para.align = 0;
-        return;
-    }
-    if (w == u"qc") {
-        g.para.align = 1;
-        return;
-    }
-    if (w == u"qr") {
-        g.para.align = 2;
-        return;
-    }
-    if (w == u"qj" || w == u"qd") {
-        g.para.align = 3;
-        return;
-    }
-    if (w == u"li") {
-        g.para.li = Twips(p);
-        return;
-    }
-    if (w == u"ri") {
-        g.para.ri = Twips(p);
-        return;
-    }
-    if (w == u"fi") {
-        g.para.fi = Twips(p);
-        return;
-    }
-    if (w == u"sb") {
-        g.para.sb = Space(p);
-        return;
-    }
-    if (w == u"sa") {
-        g.para.sa = Space(p);
-        return;
-    }
-    if (w == u"tqr") {
-        g.para.pendingTabType = 2;
-        return;
-    }
-    if (w == u"tqc") {
-        g.para.pendingTabType = 1;
-        return;
-    }
-    if (w == u"tqdec") {
-        g.para.pendingTabType = 3;
-        return;
-    }
-    if (w == u"tx" || w == u"tb") {
-        if (g.para.tabs.size() < 64) {
-            QTextOption::TabType t = g.para.pendingTabType == 2   ? QTextOption::RightTab
-                                     : g.para.pendingTabType == 1 ? QTextOption::CenterTab
-                                     : g.para.pendingTabType == 3 ? QTextOption::DelimiterTab
-                                                                  : QTextOption::LeftTab;
-            g.para.tabs.emplace_back(TwipsToPx(Space(p)), t, t == QTextOption::DelimiterTab ? QChar('.') : QChar());
+    case Dest::FontTable: table = &FontTableWords(); break;
+    case Dest::ColorTable: table = &ColorTableWords(); break;
+    case Dest::Pict: table = &PictWords(); break;
+    case Dest::Pn: table = &PnWords(); break;
+    case Dest::Text: {
+        const auto& characters = CharacterWords();
+        if (const auto c = characters.find(w); c != characters.end()) {
+            Char(c->second);
+            return;
         }
-        g.para.pendingTabType = 0;
-        return;
+        table = &TextWords();
+        break;
     }
-    if (w == u"ls") {
-        g.para.list = 1;
-        return;
     }
-    if (w == u"b") {
-        g.chr.bold = on != 0;
-        return;
-    }
-    if (w == u"i") {
-        g.chr.italic = on != 0;
-        return;
-    }
-    if (w == u"ul" || w == u"uld" || w == u"uldb" || w == u"ulw" || w == u"uldash" || w == u"ulth" || w == u"ulwave") {
-        g.chr.underline = on != 0;
-        return;
-    }
-    if (w == u"ulnone") {
-        g.chr.underline = false;
-        return;
-    }
-    if (w == u"strike" || w == u"striked") {
-        g.chr.strike = on != 0;
-        return;
-    }
-    if (w == u"f") {
-        g.chr.font = p;
-        return;
-    }
-    if (w == u"fs") {
-        g.chr.sizeHalf = hasParam && p > 0 ? std::min(p, 3276) : 24;
-        return;
-    }
-    if (w == u"cf") {
-        g.chr.fg = std::max(p, 0);
-        return;
-    }
-    if (w == u"highlight" || w == u"cb" || w == u"chcbpat") {
-        g.chr.bg = std::max(p, 0);
-        return;
-    }
-    if (w == u"super") {
-        g.chr.vertical = 1;
-        return;
-    }
-    if (w == u"sub") {
-        g.chr.vertical = 2;
-        return;
-    }
-    if (w == u"nosupersub") {
-        g.chr.vertical = 0;
-        return;
-    }
-    if (w == u"uc") {
-        g.uc = std::clamp(p, 0, 16);
-        return;
-    }
-    if (w == u"deff") {
-        styles_.deff = p;
-        return;
-    }
-    if (w == u"ansicpg") {
-        // Single-byte pages only; the others keep 1252.
-        if (p == 874 || (p >= 1250 && p <= 1258)) ansicpg_ = p;
-        return;
-    }
-    if (w == u"emdash") {
-        Char(0x2014);
-        return;
-    }
-    if (w == u"endash") {
-        Char(0x2013);
-        return;
-    }
-    if (w == u"bullet") {
-        Char(0x2022);
-        return;
-    }
-    if (w == u"lquote") {
-        Char(0x2018);
-        return;
-    }
-    if (w == u"rquote") {
-        Char(0x2019);
-        return;
-    }
-    if (w == u"ldblquote") {
-        Char(0x201C);
-        return;
-    }
-    if (w == u"rdblquote") {
-        Char(0x201D);
-        return;
-    }
-    if (w == u"emspace") {
-        Char(0x2003);
-        return;
-    }
-    if (w == u"enspace") {
-        Char(0x2002);
-        return;
-    }
-    // Everything else (\viewkind, \lang, \margl, \sectd, \sect, ...) changes
-    // nothing that is shown.
+    // Words of no table (\viewkind, \lang, \margl, \sectd, \sect, ...)
+    // change nothing that is shown.
+    const auto it = table->find(w);
+    if (it == table->end()) return;
+    it->second(*this, WordArgs{g, hasParam, p, hasParam ? p : 1});
 }
 
 void Parser::CommitFont()
