@@ -1,3 +1,4 @@
+#include "framework/core/Files.h"
 #include "framework/ui/ShellServices.h"
 #include "framework/ui/UiPrompts.h"
 #include "picture/qt/QtPictureClipboard.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
+    IgnoreFileSizeSignal();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("CorvinTab");
     QApplication::setOrganizationName(CCorvinTabApp::kRegistryKey);

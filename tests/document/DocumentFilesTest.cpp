@@ -362,15 +362,15 @@ TEST(PlktoolDocument, WarningsGiveStatusTwoAndRefusalsOneLine)
     WriteFileAtomically(two, TwoWarnings());
     ToolRun warned = Tool("info " + two);
     EXPECT_EQ(warned.status, 2) << warned.err;
-    EXPECT_EQ(warned.err,
-              "plktool: Error setting instruments; " + two + ": 1 bytes after the end of the document were not read\n");
+    EXPECT_EQ(warned.err, "plktool: " + two + ": Error setting instruments; " + two +
+                              ": 1 bytes after the end of the document were not read\n");
     const std::string empty = (dir / "empty.plk").string();
     WriteFileAtomically(empty, std::vector<BYTE>());
     const std::vector<std::pair<std::string, std::string>> refusals = {
         {"dump " + empty, "not a CorvinTab document"},
         {"resave " + empty + " " + (dir / "never.plk").string(), "not a CorvinTab document"},
         {"info " + dir.string(), "is a directory"},
-        {"dump " + (dir / "missing.plk").string(), "no such file"},
+        {"dump " + (dir / "missing.plk").string(), "No such file or directory"},
     };
     for (const auto& [args, reason] : refusals) {
         ToolRun r = Tool(args);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +118,52 @@ TEST_F(PlktoolMidi, AFailedRenderLeavesTheFileThatWasThere)
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_EQ(ReadWholeFile(wav, 100), (std::vector<BYTE>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), files) << "a temporary file stayed";
+}
+
+TEST_F(PlktoolMidi, MusicLongerThanAWavHoldsIsRefusedBeforeAnythingIsWritten)
+{
+    // 1,600 quarters at the slowest tempo: more than seven hours.
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((dir / "new.plk").string()));
+    CSystemArray* s = doc.GetCurrentSection();
+    s->m_tempoWord = 1;
+    nChordArray& v = s->GetSystem(0)->GetAt(0)->m_voice1;
+    for (int i = 0; i < 1600; ++i) v.Add(Quarter(60 + i % 12));
+    const std::string slow = (dir / "slow.plk").string();
+    ASSERT_TRUE(doc.OnSaveDocument(slow));
+    const std::string wav = (dir / "slow.wav").string();
+    const Result r = Tool("render " + slow + " " + wav);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find(wav + ": the music lasts "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("longer than a WAV file holds"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(wav));
+}
+
+TEST_F(PlktoolMidi, ARefusedDocumentIsOneLineWithItsReason)
+{
+    const std::string folder = (dir / "folder.plk").string();
+    fs::create_directories(folder);
+    const std::string fifo = (dir / "fifo.plk").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string junk = (dir / "junk.plk").string();
+    WriteFileAtomically(junk, std::vector<BYTE>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'l', 'k'});
+    struct Case {
+        std::string file, reason;
+    } cases[] = {
+        {(dir / "missing.plk").string(), "No such file or directory"},
+        {folder, "is a directory"},
+        {fifo, "is a pipe, not a file"},
+        {junk, ""},
+    };
+    for (const Case& c : cases)
+        for (const std::string& command : {"midi " + c.file + " " + (dir / "o.mid").string(),
+                                           "render " + c.file + " " + (dir / "o.wav").string(), "play " + c.file}) {
+            const Result r = Tool(command);
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << command << ": " << r.out;
+            EXPECT_NE(r.out.find(c.file + ": " + c.reason), std::string::npos) << command << ": " << r.out;
+        }
 }
 
 TEST_F(PlktoolMidi, PlaysOnePartFromABarIntoAWav)

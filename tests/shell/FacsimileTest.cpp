@@ -283,12 +283,20 @@ TEST(ShellServices, OnlyAddressesAndDocumentFilesOpenAtOnce)
         OpenCheck expected;
     };
     const Case cases[] = {
-        {"https://example.org/scan.jpg", OpenCheck::kOpen}, {"http://example.org/", OpenCheck::kOpen},
-        {"mailto:someone@example.org", OpenCheck::kOpen},   {"javascript:alert(1)", OpenCheck::kRefuse},
-        {"smb://server/share/x.pdf", OpenCheck::kRefuse},   {write("score.pdf", false), OpenCheck::kOpen},
-        {write("notes.odt", false), OpenCheck::kAsk},       {write("run.sh", true), OpenCheck::kRefuse},
-        {write("looks.pdf", true), OpenCheck::kRefuse},     {dir.path(), OpenCheck::kRefuse},
-        {dir.path() + "/missing.pdf", OpenCheck::kRefuse},  {"C:\\scans\\Book.pdf", OpenCheck::kRefuse},
+        {"https://example.org/scan.jpg", OpenCheck::kOpen},
+        {"http://example.org/", OpenCheck::kOpen},
+        {"mailto:someone@example.org", OpenCheck::kRefuse},
+        {"javascript:alert(1)", OpenCheck::kRefuse},
+        {"mailto:a@b.c?attach=/etc/passwd&x=.pdf", OpenCheck::kRefuse},
+        {"ftp://example.org/scan.pdf", OpenCheck::kRefuse},
+        {"smb://server/share/x.pdf", OpenCheck::kRefuse},
+        {write("score.pdf", false), OpenCheck::kOpen},
+        {write("notes.odt", false), OpenCheck::kAsk},
+        {write("run.sh", true), OpenCheck::kRefuse},
+        {write("looks.pdf", true), OpenCheck::kRefuse},
+        {dir.path(), OpenCheck::kRefuse},
+        {dir.path() + "/missing.pdf", OpenCheck::kRefuse},
+        {"C:\\scans\\Book.pdf", OpenCheck::kRefuse},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckOpenTarget(c.target), c.expected) << c.target.toStdString();
     // Asked and declined: nothing opens.

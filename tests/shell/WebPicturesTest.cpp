@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,9 @@ public:
     struct Answer {
         int status;
         QByteArray body;
-        QByteArray location; // a Location header when not empty
+        QByteArray location;     // a Location header when not empty
+        int delayMs = 0;         // the answer waits this long
+        int declaredLength = -1; // a Content-Length other than the body's
     };
     PictureServer()
     {
@@ -68,12 +72,17 @@ private:
         m_pending.remove(socket);
         ++requests[path];
         if (!answers.contains(path)) return; // never answered
-        const Answer& a = answers[path];
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) +
-                           " X\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n";
-        if (!a.location.isEmpty()) reply += "Location: " + a.location + "\r\n";
-        socket->write(reply + "\r\n" + a.body);
-        socket->disconnectFromHost();
+        const Answer a = answers[path];
+        const QPointer<QTcpSocket> alive(socket);
+        QTimer::singleShot(a.delayMs, socket, [a, alive] {
+            if (!alive) return;
+            const qsizetype length = a.declaredLength >= 0 ? a.declaredLength : a.body.size();
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) +
+                               " X\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n";
+            if (!a.location.isEmpty()) reply += "Location: " + a.location + "\r\n";
+            alive->write(reply + "\r\n" + a.body);
+            alive->disconnectFromHost();
+        });
     }
     QTcpServer m_server;
     QMap<QTcpSocket*, QByteArray> m_pending;
@@ -184,7 +193,12 @@ TEST(WebPictures, SameNameFromTwoPlacesIsTwoPicturesAndWebPagesGoToTheDesktop)
 TEST(WebPictures, SessionLimitsTheSchemeTheSizeAndTheTime)
 {
     PictureServer server;
-    server.answers = {{"/large.png", {200, Png(400, 400) + QByteArray(4000, 'x'), {}}}};
+    server.answers = {{"/large.png", {200, Png(400, 400) + QByteArray(4000, 'x'), {}}},
+                      // Each answer comes within the limit, both together do not.
+                      {"/slow-hop.png", {302, {}, server.Url("/slow.png").toUtf8(), 400}},
+                      {"/slow.png", {200, Png(8, 8), {}, 400}},
+                      // The connection closes before the body is all there.
+                      {"/short.png", {200, Png(8, 8), {}, 0, 100000}}};
     QTemporaryDir dir;
     const QString target = dir.path() + "/p.png";
     struct Case {
@@ -197,6 +211,9 @@ TEST(WebPictures, SessionLimitsTheSchemeTheSizeAndTheTime)
         {"file:///etc/hosts.png", 1 << 20, 5000, 1, "it is not an http or https address"},
         {server.Url("/large.png"), 2 << 10, 5000, 3, "the picture is larger than 2048 bytes"},
         {server.Url("/silent.png"), 1 << 20, 300, 3, "no answer within 0.3 seconds"},
+        {server.Url("/slow-hop.png"), 1 << 20, 600, 3, "no answer within 0.6 seconds"},
+        {server.Url("/short.png"), 1 << 20, 5000, 3,
+         QString("the server sent %1 of its 100000 bytes").arg(Png(8, 8).size())},
     };
     for (const Case& c : cases) {
         CTearSession session;

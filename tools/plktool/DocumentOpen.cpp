@@ -3,9 +3,10 @@
 #include "Command.h"
 #include "NewDocument.h"
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstdint>
 #include <vector>
 
 namespace plktool {
@@ -49,11 +50,12 @@ CPellarkDoc& LastingDocument()
 
 int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return Fail(path + ": no such file");
-    if (std::filesystem::is_directory(status)) return Fail(path + ": is a directory");
-    if (!std::filesystem::is_regular_file(status)) return Fail(path + ": not a regular file");
+    try {
+        // What the path is; the document's reader judges the size.
+        CheckInputFile(path, SIZE_MAX);
+    } catch (const CFileException& e) {
+        return Fail(e.what());
+    }
     ToolPrompt prompt;
     bool ok;
     if (templates && EndsWith(path, ".pkt")) {
@@ -62,7 +64,11 @@ int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
     } else {
         ok = doc.OnOpenDocument(path);
     }
-    if (!ok) return Fail(prompt.message.empty() ? path + ": cannot be read" : prompt.message);
+    if (!ok) {
+        const std::string& why = prompt.message;
+        if (why.empty()) return Fail(path + ": cannot be read");
+        return Fail(why.find(path) == std::string::npos ? path + ": " + why : why);
+    }
     // Every warning of the open, on the one line.
     std::string warnings;
     for (const LoadMessage& m : doc.LoadMessages()) {
@@ -71,6 +77,8 @@ int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
         warnings += (warnings.empty() ? "" : "; ") + line.ToUtf8();
     }
     if (warnings.empty()) warnings = prompt.message;
+    // The line names the file, whatever the first warning says.
+    if (!warnings.empty() && warnings.rfind(path + ":", 0) != 0) warnings = path + ": " + warnings;
     if (!warnings.empty()) {
         std::fprintf(stderr, "plktool: %s\n", warnings.c_str());
         return 2;

@@ -20,7 +20,7 @@ template <class Print> int PrintOpenedDocument(const std::string& path, Print pr
     const int opened = OpenDocument(path, doc);
     if (opened == 1) return 1;
     ToolPrompt prompt;
-    if (const int failed = print(doc)) return failed;
+    if (const int failed = NamingFile(path, [&] { return print(doc); })) return failed;
     if (prompt.message.empty()) return opened;
     std::fprintf(stderr, "%s: %s\n", path.c_str(), prompt.message.c_str());
     return 2;

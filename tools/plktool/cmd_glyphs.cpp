@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "QuietQt.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@ int Glyphs(const plktool::Args& args)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) return plktool::Fail("cannot create folder " + args[0]);
+    plktool::QuietQt();
     EnsureQtDrawing();
     if (!IsBravuraAvailable()) return plktool::Fail("the music font is not built in; run scripts/setup and rebuild");
     for (MusicFont font : {MusicFont::Notation, MusicFont::TabFlags, MusicFont::Ornament}) {
@@ -24,7 +26,8 @@ int Glyphs(const plktool::Args& args)
         CImageDC dc(size.cx, size.cy, 96);
         int n = DrawGlyphChart(dc, font, layout);
         std::filesystem::path file = dir / (std::string(MusicFontFace(font)) + ".png");
-        if (!dc.SavePng(file.string())) return plktool::Fail("cannot write " + file.string());
+        std::string error;
+        if (!dc.SavePng(file.string(), &error)) return plktool::Fail(file.string() + ": " + error);
         std::printf("%s\t%d codes\n", file.string().c_str(), n);
     }
     return 0;

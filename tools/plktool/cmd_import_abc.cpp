@@ -6,7 +6,6 @@
 #include "model/score/Score.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -15,14 +14,18 @@ int ImportAbc(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("import-abc needs FILE OUT.plk");
     const std::string& in = args[0];
-    if (!std::filesystem::is_regular_file(in)) return plktool::Fail(in + ": no such file");
+    try {
+        CheckInputFile(in, CAbcImport::kMaxFileBytes);
+    } catch (const CFileException& e) {
+        return plktool::Fail(e.what());
+    }
     plktool::ToolPrompt prompt;
     CPellarkDoc& doc = plktool::LastingDocument();
     plktool::NewDocument(doc);
     const int before = doc.m_sections.GetSize();
     CAbcImport import(&doc);
     const int added = import.ImportFile(in);
-    if (added <= 0) return plktool::Fail(prompt.message);
+    if (added <= 0) return plktool::Fail(prompt.message.empty() ? in + ": no tune read" : prompt.message);
     plktool::KeepImportedSections(doc, before);
     for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
         const CSystemArray& s = *doc.m_sections.GetAt(i);
@@ -30,7 +33,16 @@ int ImportAbc(const plktool::Args& args)
                     s.m_titleBlock.m_text.ToUtf8().c_str(), s.m_metreNumerator, s.m_metreDenominator,
                     s.m_definitions.GetSize(), s.GetSize());
     }
-    for (const std::string& w : import.Warnings()) std::fprintf(stderr, "plktool: %s: %s\n", in.c_str(), w.c_str());
+    // Every warning on the one line; bytes of the file that are not UTF-8
+    // are not echoed.
+    std::string warnings;
+    for (const std::string& w : import.Warnings()) {
+        std::string line = CString::FromUtf8(w).ToUtf8();
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        warnings += (warnings.empty() ? "" : "; ") + line;
+    }
+    if (!warnings.empty()) std::fprintf(stderr, "plktool: %s: %s\n", in.c_str(), warnings.c_str());
     const int saved = plktool::SaveDocument(doc, args[1]);
     return saved != 0 ? saved : import.Warnings().empty() ? 0 : 2;
 }

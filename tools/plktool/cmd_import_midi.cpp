@@ -2,6 +2,8 @@
 #include "DocumentOpen.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
 #include "midi/section/ImportSection.h"
 #include "model/score/Score.h"
 
@@ -23,6 +25,12 @@ bool ParseTrack(const std::string& text, int count, int& index)
 int ImportMidi(const plktool::Args& args)
 {
     if (args.size() < 2) return plktool::Fail("import-midi needs IN.mid OUT.plk [TRACK...]");
+    try {
+        // What the path is, in words of its own: the import only says it cannot open it.
+        CheckInputFile(args[0], MidiImport::kMaxFileBytes);
+    } catch (const CFileException& e) {
+        return plktool::Fail(e.what());
+    }
     MidiImport im;
     if (!im.Open(args[0])) return plktool::Fail(args[0] + ": " + im.Error().ToUtf8());
     std::vector<int> rows;

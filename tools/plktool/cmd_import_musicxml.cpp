@@ -1,16 +1,30 @@
 #include "Command.h"
 #include "NewDocument.h"
 
+#include "framework/core/Prompt.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "xmltree/core/xmlparse.h"
+#include "xmltree/elements/factory.h"
 
 namespace {
 
 int ImportMusicXml(const plktool::Args& args)
 {
+    MusicXML2::factory::setWarnings(false);
     return plktool::ImportIntoNewDocument(
-        args, "import-musicxml", MusicXML2::kMaxScoreBytes,
-        [](CPellarkDoc& doc, const auto& choose) { return ImportMusicXmlFile(doc, choose) != 0; });
+        args, "import-musicxml", MusicXML2::kMaxScoreBytes, [](CPellarkDoc& doc, const auto& choose) {
+            MusicXMLImport import;
+            import.m_target = &doc;
+            import.m_chooseFile = choose;
+            if (!import.OnNewDocument()) {
+                // The message box says the file is unreadable; the line says why too.
+                if (!import.Reason().empty())
+                    ShowMessage(import.LastError() + ": " + CString::FromUtf8(import.Reason()));
+                return false;
+            }
+            doc.SetModifiedFlag(true);
+            return true;
+        });
 }
 
 } // namespace

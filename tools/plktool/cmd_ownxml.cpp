@@ -12,10 +12,13 @@ int OwnXml(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("ownxml needs FILE.plk OUT.xml");
     CPellarkDoc& doc = plktool::LastingDocument();
-    if (plktool::OpenDocument(args[0], doc, true) == 1) return 1;
-    std::string error;
-    if (!ExportOwnXml(doc, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
-    return 0;
+    const int opened = plktool::OpenDocument(args[0], doc, true);
+    if (opened == 1) return 1;
+    return plktool::NamingFile(args[0], [&] {
+        std::string error;
+        if (!ExportOwnXml(doc, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
+        return opened;
+    });
 }
 
 // Plain-text tablature of every section, or of the one numbered from 1.
@@ -23,7 +26,8 @@ int Tab(const plktool::Args& args)
 {
     if (args.size() != 2 && args.size() != 3) return plktool::Fail("tab needs FILE.plk OUT.tab [SECTION]");
     CPellarkDoc& doc = plktool::LastingDocument();
-    if (plktool::OpenDocument(args[0], doc, true) == 1) return 1;
+    const int opened = plktool::OpenDocument(args[0], doc, true);
+    if (opened == 1) return 1;
     CTabProperties options;
     options.allSections = args.size() == 2;
     if (!options.allSections) {
@@ -31,9 +35,11 @@ int Tab(const plktool::Args& args)
         if (n < 1 || n > doc.m_sections.GetSize()) return plktool::Fail(args[0] + ": no section " + args[2]);
         doc.m_sections.m_current = n - 1;
     }
-    std::string error;
-    if (!ExportTabFormat(doc, options, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
-    return 0;
+    return plktool::NamingFile(args[0], [&] {
+        std::string error;
+        if (!ExportTabFormat(doc, options, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
+        return opened;
+    });
 }
 
 // Braille tablature text of the current section.
@@ -41,10 +47,13 @@ int Braille(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("braille needs FILE.plk OUT.txt");
     CPellarkDoc& doc = plktool::LastingDocument();
-    if (plktool::OpenDocument(args[0], doc, true) == 1) return 1;
-    std::string error;
-    if (!ExportBraille(doc, args[1], DumpPage(), &error)) return plktool::Fail(args[1] + ": " + error);
-    return 0;
+    const int opened = plktool::OpenDocument(args[0], doc, true);
+    if (opened == 1) return 1;
+    return plktool::NamingFile(args[0], [&] {
+        std::string error;
+        if (!ExportBraille(doc, args[1], DumpPage(), &error)) return plktool::Fail(args[1] + ": " + error);
+        return opened;
+    });
 }
 
 } // namespace

@@ -22,7 +22,7 @@ int Page(const plktool::Args& args)
     return plktool::PrintOpenedDocument(args[0], [&](CPellarkDoc& doc) {
         std::string error;
         if (!RenderPageToPng(doc, static_cast<int>(n), args[2], dpi, error))
-            return plktool::Fail(args[0] + ": " + error);
+            return plktool::Fail(error.rfind(args[2] + ": ", 0) == 0 ? error : args[0] + ": " + error);
         return 0;
     });
 }

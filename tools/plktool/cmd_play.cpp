@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -19,6 +18,28 @@ bool Number(const std::string& text, int& value)
     if (text.empty() || *end || n < 1 || n > 100000) return false;
     value = static_cast<int>(n);
     return true;
+}
+
+// Plays or renders the opened document; opened is what opening it returned.
+int PlayOpened(CPellarkDoc& doc, const std::string& path, const PlaybackChoice& choice, const std::string& wav,
+               int opened)
+{
+    CSystemArray* section = doc.GetCurrentSection();
+    if (!section) return plktool::Fail(path + ": no section");
+    if (choice.mode < 3 && choice.part >= section->m_definitions.GetSize())
+        return plktool::Fail(path + ": no part " + std::to_string(choice.part + 1) + " among " +
+                             std::to_string(section->m_definitions.GetSize()));
+    CString error;
+    if (wav.empty()) {
+        if (!PlaySectionOn(*section, choice, OutputDeviceStreams(), error, 0, OutputDeviceCount))
+            return plktool::Fail(path + ": " + error.ToUtf8());
+        std::printf("%s: played\n", path.c_str());
+        return opened;
+    }
+    RenderedWav r;
+    if (!PlaySectionToWav(*section, choice, wav, error, &r)) return plktool::Fail(wav + ": " + error.ToUtf8());
+    std::printf("%s %.3f s of music, %.3f s written, %ju bytes\n", wav.c_str(), r.musicSeconds, r.fileSeconds, r.bytes);
+    return opened;
 }
 
 int Play(const plktool::Args& args)
@@ -43,26 +64,10 @@ int Play(const plktool::Args& args)
             return plktool::Fail(usage);
         }
     }
-    std::error_code ec;
     CPellarkDoc& doc = plktool::LastingDocument();
-    if (!std::filesystem::is_regular_file(args[0], ec) || !doc.OnOpenDocument(args[0]))
-        return plktool::Fail("cannot read " + args[0]);
-    CSystemArray* section = doc.GetCurrentSection();
-    if (!section) return plktool::Fail(args[0] + ": no section");
-    if (choice.mode < 3 && choice.part >= section->m_definitions.GetSize())
-        return plktool::Fail(args[0] + ": no part " + std::to_string(choice.part + 1) + " among " +
-                             std::to_string(section->m_definitions.GetSize()));
-    CString error;
-    if (wav.empty()) {
-        if (!PlaySectionOn(*section, choice, OutputDeviceStreams(), error, 0, OutputDeviceCount))
-            return plktool::Fail(args[0] + ": " + error.ToUtf8());
-        std::printf("%s: played\n", args[0].c_str());
-        return 0;
-    }
-    RenderedWav r;
-    if (!PlaySectionToWav(*section, choice, wav, error, &r)) return plktool::Fail(wav + ": " + error.ToUtf8());
-    std::printf("%s %.3f s of music, %.3f s written, %ju bytes\n", wav.c_str(), r.musicSeconds, r.fileSeconds, r.bytes);
-    return 0;
+    const int opened = plktool::OpenDocument(args[0], doc);
+    if (opened == 1) return 1;
+    return plktool::NamingFile(args[0], [&] { return PlayOpened(doc, args[0], choice, wav, opened); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "DocumentOpen.h"
+#include "QuietQt.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,7 @@ int System(const plktool::Args& args)
         return plktool::Fail(path + ": section " + args[1] + " has no system " + args[2] + " (it has " +
                              std::to_string(section.GetSize()) + ")");
 
+    plktool::QuietQt();
     EnsureQtDrawing();
     CPageDlg page = doc.m_settings.m_pageSettings;
     page.m_zoom = zoom;
@@ -70,10 +72,11 @@ int System(const plktool::Args& args)
 
     bool ok = true;
     bool written = false;
+    std::string error = "cannot be written";
     if (ext == ".png") {
         CImageDC dc(layout.size.cx, layout.size.cy, dpi);
         ok = DrawSystemImage(dc, section, systemNo - 1, &page, layout);
-        written = dc.SavePng(out);
+        written = dc.SavePng(out, &error);
     } else if (ext == ".svg") {
         CSvgDC dc(out, layout.size.cx, layout.size.cy, dpi);
         ok = DrawSystemImage(dc, section, systemNo - 1, &page, layout);
@@ -83,7 +86,7 @@ int System(const plktool::Args& args)
         ok = DrawSystemImage(dc, section, systemNo - 1, &page, layout);
         written = dc.Close();
     }
-    if (!written) return plktool::Fail(out + ": cannot be written");
+    if (!written) return plktool::Fail(out + ": " + error);
     if (!ok) return plktool::Fail(path + ": Error drawing staff... (section " + args[1] + ", system " + args[2] + ")");
     std::printf("%s\t%dx%d\n", out.c_str(), static_cast<int>(layout.size.cx), static_cast<int>(layout.size.cy));
     return opened;

@@ -5,6 +5,7 @@
 
 #include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/element_table.h"
+#include "xmltree/elements/factory.h"
 
 #include <cstdio>
 #include <string>
@@ -43,6 +44,7 @@ public:
 int XmlTree(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("xmltree needs one file");
+    factory::setWarnings(false);
     try {
         // The reader refuses such a file too, but in words of its own.
         CheckInputFile(args[0], kMaxScoreBytes);

@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "document/settings/SessionOptions.h"
+#include "framework/core/Files.h"
 
 #include <dlfcn.h>
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     // as they do in the program.
     static CSessionOptionsDlg options;
     options.InstallDefaultInstrument();
+    IgnoreFileSizeSignal();
     plktool::Args args(argv + 2, argv + argc);
     try {
         return it->second.run(args);

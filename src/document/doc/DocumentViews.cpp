@@ -74,7 +74,7 @@ const std::vector<PageRun>* SectionRuns(const CPellarkDoc& doc)
 
 int PerPage(const CPellarkDoc& doc)
 {
-    return std::max(doc.GetCurrentSection()->m_stavesPerPage, 1);
+    return doc.GetCurrentSection()->PageStaves();
 }
 
 } // namespace

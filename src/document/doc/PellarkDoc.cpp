@@ -20,8 +20,10 @@ const char* const kNewerText =
     "copy.\nPlease update! ";
 const char* const kNewerCaption = "Please update to the latest version of Corvin";
 const char* const kNotADocument = "not a CorvinTab document";
-// The largest document file opened, as before: 2 GiB.
-constexpr size_t kMaxDocumentBytes = size_t(1) << 31;
+// The largest document file opened: twenty times a 40-section anthology
+// (12 MB); a larger file is no document of this program and is refused
+// before it is read.
+constexpr size_t kMaxDocumentBytes = size_t(256) << 20;
 
 // A template written by a newer program: its blocks may hold items this
 // program would misread.
@@ -124,7 +126,8 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
     try {
         file = std::make_unique<CInputFile>(path, kMaxDocumentBytes);
     } catch (const CFileException& e) {
-        m_loadMessages.push_back({CString("Cannot open the document ") + CString(path) + ": " + CString(e.what()), {}});
+        m_loadMessages.push_back(
+            {CString("Cannot open the document ") + CString(path) + ": " + CString(FileErrorReason(e)), {}});
         ShowMessage(m_loadMessages.back().text);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "model/blocks/TrackText.h"
 #include "model/fonts/FontRecords.h"
 
+#include <algorithm>
 #include <array>
 
 class CDC;
@@ -57,7 +58,8 @@ public:
     // flag is set, else Times New Roman and Arial.
     void SetDefaultFonts(bool libertine);
     // Systems per page as pagination and page drawing divide by it.
-    int StavesPerPage() const { return m_systemsPerPage < 1 ? 1 : m_systemsPerPage; }
+    // A stored value outside 1 to 24 sizes nothing.
+    int StavesPerPage() const { return std::clamp(m_systemsPerPage, 1, 24); }
 
     // --- Drawing (view/pages) -------------------------------------------------
     // The page number (counted from 1) in its placement on the sheet.

@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,13 @@ int OpenInput(const std::string& path, size_t maxBytes, struct stat& st)
 }
 
 } // namespace
+
+std::string FileErrorReason(const CFileException& e)
+{
+    const std::string what = e.what();
+    const std::string prefix = e.path() + ": ";
+    return what.compare(0, prefix.size(), prefix) == 0 ? what.substr(prefix.size()) : what;
+}
 
 std::string SizeText(unsigned long long bytes)
 {
@@ -115,8 +123,72 @@ std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
     return bytes;
 }
 
-CReplacementFile::CReplacementFile(const std::string& path) : m_path(path), m_temp(path + ".XXXXXX")
+namespace {
+
+// Temporary files of a save are named after their target, this prefix and
+// the saving process, so that a later save can tell its own leftovers.
+constexpr const char* kTempMark = ".~corvin-";
+
+// The file a save to path replaces: a symbolic link is followed to the file
+// it names (which may not exist yet), as editors do.
+std::string FollowLinks(const std::string& path)
 {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) throw CFileException(path, "cannot follow the link: " + ec.message());
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    throw CFileException(path, "too many levels of symbolic links");
+}
+
+// A file that is there must be one a save may replace.
+void CheckTarget(const std::string& shown, const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        throw CFileException(shown, ErrnoText());
+    }
+    if (!S_ISREG(st.st_mode)) throw CFileException(shown, NotRegular(st.st_mode));
+    // The owner's write bit decides even for the superuser, who passes access().
+    if ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) throw CFileException(shown, "is read-only");
+}
+
+// Removes the temporary files that earlier saves of target left when they
+// were killed: those of processes that no longer run.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const fs::path t(target);
+    const std::string prefix = t.filename().string() + kTempMark;
+    std::error_code ec;
+    const fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // NAME.~corvin-PID-XXXXXX
+        char* after = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &after, 10);
+        if (pid <= 0 || !after || *after != '-' || std::strlen(after) != 7) continue;
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+} // namespace
+
+CReplacementFile::CReplacementFile(const std::string& path) : m_path(path), m_target(FollowLinks(path))
+{
+    CheckTarget(m_path, m_target);
+    RemoveStaleTemporaries(m_target);
+    m_temp = m_target + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
 }
@@ -154,7 +226,7 @@ void CReplacementFile::Commit()
     if (m_fd < 0) throw CFileException(m_path, "commit after the file was closed");
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    if (::stat(m_path.c_str(), &st) == 0)
+    if (::stat(m_target.c_str(), &st) == 0)
         ::fchmod(m_fd, st.st_mode & 07777);
     else
         ::fchmod(m_fd, 0644);
@@ -166,7 +238,7 @@ void CReplacementFile::Commit()
         ::unlink(m_temp.c_str());
         throw CFileException(m_path, "close failed: " + why);
     }
-    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         std::string why = ErrnoText();
         ::unlink(m_temp.c_str());
         throw CFileException(m_path, "cannot replace the file: " + why);
@@ -201,4 +273,29 @@ bool EnsureParentFolder(const std::string& path)
     if (parent.empty()) return true;
     std::filesystem::create_directories(parent, ec);
     return std::filesystem::is_directory(parent, ec);
+}
+
+std::FILE* OpenOwnFile(const std::string& path, bool append)
+{
+    // A new file is made here, never through a link left at its name.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0));
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+                        (!append && ::ftruncate(fd, 0) != 0))) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, append ? "a" : "w");
+    if (!file) ::close(fd);
+    return file;
+}
+
+void IgnoreFileSizeSignal()
+{
+    // Past a file-size limit a write then fails with its error instead.
+    std::signal(SIGXFSZ, SIG_IGN);
 }

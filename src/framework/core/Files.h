@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,17 @@ private:
     int m_fd = -1;
     size_t m_size = 0;
 };
+class CFileException;
+// A file error's reason, without the path its message begins with.
+std::string FileErrorReason(const CFileException& e);
 // A size for a message: "N MB" from a megabyte on, else "N bytes".
 std::string SizeText(unsigned long long bytes);
 // A file written in pieces that takes the place of path only at Commit:
 // until then, and when destroyed without a commit, path stays as it was.
-// Every failure throws CFileException.
+// A symbolic link is written through to its target; a target that is
+// read-only or not a regular file is refused. Temporary files that killed
+// saves of the same target left are removed. Every failure throws
+// CFileException.
 class CReplacementFile {
 public:
     explicit CReplacementFile(const std::string& path);
@@ -61,10 +68,13 @@ public:
     void Write(const void* data, size_t size);
     // Syncs the new file to disk and renames it over path.
     void Commit();
+    // The temporary file, for a writer that opens it itself before Commit.
+    const std::string& TemporaryPath() const { return m_temp; }
 
 private:
     [[noreturn]] void Fail(const std::string& why);
     std::string m_path;
+    std::string m_target;
     std::string m_temp;
     int m_fd = -1;
 };
@@ -81,3 +91,13 @@ inline void WriteFileAtomically(const std::string& path, const std::vector<BYTE>
 std::string UserCacheFile(const std::string& name);
 // Creates the folders above path; false when they cannot be made.
 bool EnsureParentFolder(const std::string& path);
+
+// Opens a file of the program's own (a trace, a cache entry) for writing,
+// truncated or appended to, without following a symbolic link at its name:
+// a new file is created exclusively, an existing one must be a regular file
+// of this user with no other link. Null when it cannot be opened so.
+std::FILE* OpenOwnFile(const std::string& path, bool append = false);
+
+// A write past the file-size limit fails with its error instead of killing
+// the program; called once at start.
+void IgnoreFileSizeSignal();

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -173,11 +174,20 @@ void FluidSynthSink::Advance(std::uint64_t microseconds)
     RenderFrames(whole);
 }
 
+std::uint64_t FluidSynthSink::WavBytes(double seconds, std::uint64_t tailMicroseconds, int sampleRate)
+{
+    const double frames = (std::max(seconds, 0.0) + double(tailMicroseconds) / 1e6) * sampleRate;
+    return 44 + static_cast<std::uint64_t>(std::min(frames, 1e15)) * 4;
+}
+
 void FluidSynthSink::RenderFrames(std::uint64_t frames)
 {
     std::vector<std::int16_t> block(2 * 1024);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::uint64_t>(frames, 1024));
+        // Stopped as soon as the file would outgrow what a WAV file holds.
+        if ((m_frames + static_cast<std::uint64_t>(n)) * 4 > kMaxWavDataBytes)
+            throw std::runtime_error("the music is longer than a WAV file holds (4 GB, about 6 hours 45 minutes)");
         Fluid().fluid_synth_write_s16(m_synth, n, block.data(), 0, 2, block.data(), 1, 2);
         if (std::fwrite(block.data(), 4, static_cast<size_t>(n), m_wav) != static_cast<size_t>(n)) m_writeFailed = true;
         m_frames += static_cast<std::uint64_t>(n);

@@ -35,6 +35,10 @@ public:
     // throws std::runtime_error when writing failed.
     void FinishRendering(std::uint64_t tailMicroseconds = 500000);
     std::uint64_t RenderedFrames() const { return m_frames; }
+    // The most sound a WAV file holds: its sizes are 32-bit.
+    static constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+    // The bytes a rendering of seconds of music and its tail takes on disk.
+    static std::uint64_t WavBytes(double seconds, std::uint64_t tailMicroseconds = 500000, int sampleRate = 44100);
 
 private:
     FluidSynthSink() = default;

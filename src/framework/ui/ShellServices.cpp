@@ -21,7 +21,9 @@ OpenCheck CheckOpenTarget(const QString& target)
     const QString scheme = url.scheme().toLower();
     // One letter is a Windows drive, not a scheme.
     if (url.isValid() && scheme.size() > 1) {
-        if (scheme == "http" || scheme == "https" || scheme == "mailto") return OpenCheck::kOpen;
+        // A mail, file-share or script address could hand a local file or a
+        // command to another program: web addresses only.
+        if (scheme == "http" || scheme == "https") return OpenCheck::kOpen;
         if (scheme != "file") return OpenCheck::kRefuse;
     }
     const QFileInfo info(scheme == "file" ? url.toLocalFile() : target);

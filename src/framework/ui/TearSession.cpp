@@ -2,6 +2,7 @@
 
 #include "framework/core/Files.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +27,7 @@ bool IsWebUrl(const QUrl& url)
 
 CTearSession::CTearSession() = default;
 
-int CTearSession::Get(const QUrl& url, QByteArray& body, QUrl& location)
+int CTearSession::Get(const QUrl& url, QByteArray& body, QUrl& location, const QDeadlineTimer& deadline)
 {
     QNetworkRequest request(url);
     // Redirects are followed here, once, and only to another web address.
@@ -50,7 +53,8 @@ int CTearSession::Get(const QUrl& url, QByteArray& body, QUrl& location)
         body += reply->readAll();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
+    // One deadline for the whole fetch, its redirect included.
+    timer.start(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
     // The window stays painted; the user's clicks wait for the answer.
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -61,6 +65,7 @@ int CTearSession::Get(const QUrl& url, QByteArray& body, QUrl& location)
             body += reply->readAll();
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray redirect = reply->rawHeader("Location").trimmed();
     const QString networkError = reply->errorString();
     const QNetworkReply::NetworkError error = reply->error();
@@ -74,6 +79,10 @@ int CTearSession::Get(const QUrl& url, QByteArray& body, QUrl& location)
         return status;
     }
     if (status == 0 && error != QNetworkReply::NoError) throw CTearException(3, networkError);
+    // A connection closed early leaves a picture cut short.
+    if (status == 200 && length.isValid() && body.size() < length.toLongLong())
+        throw CTearException(3,
+                             QString("the server sent %1 of its %2 bytes").arg(body.size()).arg(length.toLongLong()));
     return status;
 }
 
@@ -83,7 +92,7 @@ bool CTearSession::TearFetchURL(const QString& address, const QString& target, c
     m_error.clear();
     m_errorCode = 0;
     auto acceptable = [&](const QByteArray& bytes) { return !bytes.isEmpty() && (!accept || accept(bytes)); };
-    if (QFileInfo(target).isFile()) {
+    if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
         QFile kept(target);
         if (kept.size() <= m_maxBytes && kept.open(QIODevice::ReadOnly) && acceptable(kept.readAll())) {
             m_resultPath = target;
@@ -95,10 +104,11 @@ bool CTearSession::TearFetchURL(const QString& address, const QString& target, c
         if (!IsWebUrl(url)) throw CTearException(1, "it is not an http or https address");
         QByteArray body;
         QUrl location;
-        int status = Get(url, body, location);
+        const QDeadlineTimer deadline(m_timeoutMs);
+        int status = Get(url, body, location, deadline);
         if (status == 301 || status == 302 || status == 303) {
             if (!IsWebUrl(location)) throw CTearException(2, "the server sent it to an address that is not http(s)");
-            status = Get(location, body, location);
+            status = Get(location, body, location, deadline);
             if (status == 301 || status == 302 || status == 303)
                 throw CTearException(2, "the server redirected it more than once");
         }

@@ -1,8 +1,10 @@
 #pragma once
 // Fetching a picture named by a web address into a local file: http and
-// https only, one redirect at most, a limit on the size and the time, and
+// https only, one redirect at most, a limit on the size and one deadline for
+// the whole fetch, a body shorter than its stated length refused, and
 // the bytes kept only when the server answered 200 and the caller's check
 // accepts them. The file is written whole or not at all.
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QString>
 
@@ -40,8 +42,9 @@ public:
     int m_timeoutMs = kTimeoutMs;
 
 private:
-    // One GET; the status code, the body in body, the redirect target in location.
-    int Get(const QUrl& url, QByteArray& body, QUrl& location);
+    // One GET ended by deadline; the status code, the body in body, the
+    // redirect target in location.
+    int Get(const QUrl& url, QByteArray& body, QUrl& location, const QDeadlineTimer& deadline);
 
     QNetworkAccessManager m_manager;
 };

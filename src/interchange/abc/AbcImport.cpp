@@ -1,6 +1,7 @@
 #include "interchange/abc/AbcImport.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "interchange/importing/ImportedSection.h"
@@ -21,8 +22,6 @@ constexpr WORD kBarEndRepeat = 129;
 constexpr WORD kBarDouble = 49;
 constexpr WORD kBarBothRepeats = 161; // an end and a begin repeat on one line
 constexpr WORD kLinkTied = 0x0800;
-// A file this long is no tune collection.
-constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
 struct AbcError {
     std::string message;
@@ -787,11 +786,13 @@ int CAbcImport::ImportFile(const std::string& path)
 {
     std::vector<BYTE> bytes;
     try {
-        bytes = ReadWholeFile(path);
+        // Judged by its size before anything is read.
+        bytes = ReadWholeFile(path, kMaxFileBytes);
+    } catch (const CFileException& e) {
+        return Fail(CString(e.what()));
     } catch (const std::exception& e) {
         return Fail(CString(path) + ": " + CString(e.what()));
     }
-    if (bytes.size() > kMaxFileBytes) return Fail(CString(path) + ": too large for an ABC file");
     return ImportText(std::string(bytes.begin(), bytes.end()), path);
 }
 

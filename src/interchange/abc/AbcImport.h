@@ -7,6 +7,7 @@
 // set is skipped with a warning. A file that cannot be read changes nothing.
 #include "framework/core/CString.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     // The open-file prompt: fills the path and answers true, or false on cancel.
     using FileChooser = std::function<bool(const char* pattern, const char* title, std::string& path)>;
     static constexpr int kMaxChordNotes = 16;
+    // A file this long is no tune collection.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
     explicit CAbcImport(CPellarkDoc* document) : m_document(document) {}
 

@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <ostream>
 
 namespace corvin::gp {
 
@@ -762,13 +763,18 @@ bool gp_import::import(const std::string& path)
 bool gp_import::import(const std::uint8_t* data, std::size_t size)
 {
     Reset();
-    std::unique_ptr<std::ofstream> trace;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
+    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> traceBuffer;
+    std::unique_ptr<std::ostream> trace;
     if (m_tracing) {
         std::string tracePath = TracePath();
         if (!tracePath.empty()) {
             EnsureParentFolder(tracePath);
-            trace = std::make_unique<std::ofstream>(tracePath, std::ios::trunc);
-            if (!*trace) trace.reset();
+            traceFile.reset(OpenOwnFile(tracePath));
+            if (traceFile) {
+                traceBuffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(traceFile.get(), std::ios::out);
+                trace = std::make_unique<std::ostream>(traceBuffer.get());
+            }
         }
     }
     if (size > kMaxFileBytes) {

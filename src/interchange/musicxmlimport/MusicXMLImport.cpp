@@ -30,13 +30,21 @@ int MusicXMLImport::OnNewDocument()
 
 int MusicXMLImport::ImportFile(const std::string& path)
 {
-    if (m_reader.ReadFile(path)) return Fail(CString(kUnreadable));
+    m_reason.clear();
+    if (m_reader.ReadFile(path)) {
+        m_reason = m_reader.Error();
+        return Fail(CString(kUnreadable));
+    }
     return ImportRead();
 }
 
 int MusicXMLImport::ImportBuffer(const char* data, size_t size)
 {
-    if (m_reader.ReadBuffer(data, size)) return Fail(CString(kUnreadable));
+    m_reason.clear();
+    if (m_reader.ReadBuffer(data, size)) {
+        m_reason = m_reader.Error();
+        return Fail(CString(kUnreadable));
+    }
     return ImportRead();
 }
 
@@ -46,8 +54,9 @@ int MusicXMLImport::ImportRead()
     std::unique_ptr<CSystemArray> section;
     try {
         section = BuildSection(m_reader.Convert());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         section.reset();
+        m_reason = e.what();
     }
     if (!section) return Fail(CString(kUnreadable));
     if (!m_target) return 1;

@@ -54,6 +54,9 @@ public:
     int ImportFile(const std::string& path);
     int ImportBuffer(const char* data, size_t size);
     const CString& LastError() const { return m_error; }
+    // What made the file unreadable, in the reader's words; empty when the
+    // message says all.
+    const std::string& Reason() const { return m_reason; }
 
     // The section of the reader's parts and header texts, built from a tag
     // list and laid out; the steps of an import without the document.
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<CSystemArray> MakeSection();
 
     CString m_error;
+    std::string m_reason;
 };
 
 // The "Import MusicXML file" command of a score document: 1 when a section

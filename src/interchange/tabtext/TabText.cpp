@@ -132,7 +132,7 @@ int WriteTabText(const CSystemArray& section, CString& out, bool forcePageBreaks
     out += CString("\n{") + section.m_titleBlock.m_text + CString("}\n");
     const int part = section.GetAt(section.m_currentSystem)->m_currentPart;
     // A page of no systems cannot be; it counts as one.
-    const int perPage = section.m_stavesPerPage > 0 ? section.m_stavesPerPage : 1;
+    const int perPage = section.PageStaves();
     int barCounter = 1;
     for (int i = 0; i < section.GetSize(); ++i) {
         if (forcePageBreaks && i > 0 && i % perPage == 0) out += "\np\n";

@@ -98,7 +98,7 @@ bool MidiImport::Open(const std::string& path)
 {
     std::vector<BYTE> bytes;
     try {
-        bytes = ReadWholeFile(path, size_t(256) << 20);
+        bytes = ReadWholeFile(path, kMaxFileBytes);
     } catch (const CFileException&) {
         return Fail(kCannotOpen);
     }

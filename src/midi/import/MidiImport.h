@@ -7,6 +7,7 @@
 #include "framework/core/CString.h"
 #include "midi/events/MidiEvent.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ struct ImportedTrack {
 class MidiImport {
 public:
     static constexpr const char* kCannotOpen = "Cannot open file";
+    // A MIDI file this long is no music of a person's making.
+    static constexpr size_t kMaxFileBytes = size_t(256) << 20;
     static constexpr const char* kCannotRead = "Sorry: I cannot read this file";
     static constexpr const char* kNothingChosen = "No data available for import in selected tracks";
 

@@ -302,35 +302,42 @@ double SectionSeconds(CSystemArray& section)
 
 namespace {
 
-// A WAV file written through a temporary file beside path: renamed over
-// path once fn succeeded, removed otherwise.
+// A WAV file written through a temporary file beside path, which replaces
+// path once fn succeeded and is removed otherwise.
 bool WriteWavThroughTemporary(const std::string& path, const std::function<void(const std::string&)>& fn,
                               CString& error, RenderedWav* rendered)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = CString::FromUtf8("cannot write " + path);
-        return false;
-    }
-    // The permissions of the file being replaced, else those of a new file.
-    struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0644);
-    ::close(fd);
     try {
-        fn(temporary);
+        CReplacementFile file(path);
+        fn(file.TemporaryPath());
         std::error_code ec;
-        const std::uintmax_t bytes = std::filesystem::file_size(temporary, ec);
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) throw std::runtime_error("cannot replace " + path + ": " + ec.message());
+        const std::uintmax_t bytes = std::filesystem::file_size(file.TemporaryPath(), ec);
+        file.Commit();
         if (rendered) rendered->bytes = bytes;
         return true;
+    } catch (const CFileException& e) {
+        error = CString::FromUtf8(FileErrorReason(e));
+        return false;
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         error = CString::FromUtf8(e.what());
         return false;
     }
+}
+
+// Refuses, before anything is written, music longer than a WAV file holds
+// or than the disk beside path has room for.
+void CheckWavRoom(const std::string& path, double seconds)
+{
+    const std::uint64_t bytes = midiout::FluidSynthSink::WavBytes(seconds);
+    if (bytes - 44 > midiout::FluidSynthSink::kMaxWavDataBytes)
+        throw std::runtime_error("the music lasts " + std::to_string(static_cast<long long>(seconds)) +
+                                 " s, longer than a WAV file holds (4 GB, about 6 hours 45 minutes)");
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+    const std::filesystem::space_info room = std::filesystem::space(folder, ec);
+    if (!ec && room.available < bytes)
+        throw std::runtime_error("the rendering needs " + SizeText(bytes) + " on disk and " + SizeText(room.available) +
+                                 " are free");
 }
 
 void SetUpChannels(midiout::MidiSink& synth, const std::vector<std::unique_ptr<SectionTrack>>& tracks)
@@ -397,7 +404,14 @@ private:
 double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CString& error, RenderedWav* rendered)
 {
     const auto tracks = BuildSectionTracks(section);
-    double seconds = -1;
+    const std::vector<TimedMessage> timeline = Timeline(tracks, section.m_midiRepeats != 0);
+    double seconds = TimelineSeconds(timeline, section.m_tempoWord, nullptr);
+    try {
+        CheckWavRoom(wavPath, seconds);
+    } catch (const std::exception& e) {
+        error = CString::FromUtf8(e.what());
+        return -1;
+    }
     RenderedWav out;
     const bool ok = WriteWavThroughTemporary(
         wavPath,
@@ -405,14 +419,13 @@ double RenderSectionToWav(CSystemArray& section, const std::string& wavPath, CSt
             auto synth = midiout::FluidSynthSink::CreateRenderer(temporary);
             SetUpChannels(*synth, tracks);
             std::uint64_t at = 0;
-            seconds = TimelineSeconds(Timeline(tracks, section.m_midiRepeats != 0), section.m_tempoWord,
-                                      [&](const TimedMessage& m, std::uint64_t now) {
-                                          if (now > at) {
-                                              synth->Advance(now - at);
-                                              at = now;
-                                          }
-                                          synth->ShortMessage(m.message);
-                                      });
+            seconds = TimelineSeconds(timeline, section.m_tempoWord, [&](const TimedMessage& m, std::uint64_t now) {
+                if (now > at) {
+                    synth->Advance(now - at);
+                    at = now;
+                }
+                synth->ShortMessage(m.message);
+            });
             synth->FinishRendering();
             out.fileSeconds = double(synth->RenderedFrames()) / 44100.0;
         },

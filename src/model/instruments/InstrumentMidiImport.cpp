@@ -3,6 +3,7 @@
 // lines of the metre in force, and a tablature instrument that plays every
 // note of the track.
 #include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
 #include "model/chords/KeyAdapter.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/instruments/InstrumentPresets.h"
@@ -19,7 +20,7 @@ nImportTrace::nImportTrace(const std::string& path)
     if (path.empty()) return;
     struct stat st {};
     const bool large = ::stat(path.c_str(), &st) == 0 && st.st_size > kRestartBytes;
-    m_file = std::fopen(path.c_str(), large ? "w" : "a+");
+    m_file = OpenOwnFile(path, !large);
 }
 
 nImportTrace::~nImportTrace()

@@ -8,6 +8,7 @@
 #include "model/instruments/InstrumentDlg.h"
 #include "model/key/Key.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -333,6 +334,10 @@ public:
     DWORD m_flags = 0;
     DWORD m_tocExclusion = 0;
     int m_stavesPerPage = 8;
+    // Systems per printed page as pages are counted and drawn: a stored
+    // value outside 1 to 24 sizes nothing.
+    static constexpr int kMaxStavesPerPage = 24;
+    int PageStaves() const { return std::clamp(m_stavesPerPage, 1, kMaxStavesPerPage); }
     int m_leftOffset = 0;
     CString m_midiFile;
     int m_midiRepeats = 1;

@@ -32,7 +32,7 @@ int MeasurePages(const CRTFPreface& text)
 
 int StavesPerPage(const CSystemArray& s)
 {
-    return std::max(1, s.m_stavesPerPage);
+    return s.PageStaves();
 }
 
 // A section's run of pages: its pages of systems (each run counted from the
@@ -246,7 +246,7 @@ int CPellarkDoc::Paginate(bool build)
             m_pageStarts.Add(s->m_firstPage);
             const int rows = breaker.RowsOnPage();
             const int gap = rows == 0 ? 0 : (q - rows % q) % q;
-            const int blanks = std::min(gap, std::max(0, page.m_blanksBetweenSections));
+            const int blanks = std::min(gap, std::clamp(page.m_blanksBetweenSections, 0, 4));
             for (int k = 0; k < blanks; ++k) {
                 m_workSection.push_back(nullptr);
                 breaker.Add(SystemExtentOf(*this, nullptr), true);

@@ -204,7 +204,7 @@ int BreakCurrentSection(CPellarkDoc& doc)
     for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
     // Edits change what a system needs; freed systems must not be found again.
     layout.extents.clear();
-    layout.sectionPages = BreakIntoPages(doc, systems, std::max(s->m_stavesPerPage, 1));
+    layout.sectionPages = BreakIntoPages(doc, systems, s->PageStaves());
     if (layout.sectionPages.empty()) layout.sectionPages.push_back({0, 0});
     layout.section = s;
     layout.sectionSize = s->GetSize();

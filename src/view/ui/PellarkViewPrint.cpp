@@ -61,14 +61,15 @@ bool CPellarkView::ExportPdf(const std::string& path)
 {
     if (m_doc->m_sections.IsEmpty()) return false;
     int printed = 0;
+    std::string error;
     {
         ScreenStateScope screen(*this, *m_doc, m_currentPage);
         // The same writer and pages as the command line's.
-        std::string error;
         printed = PrintDocumentToPdf(*m_doc, path, error);
     }
     if (printed < 0) {
-        ShowMessage(CString("Cannot write the PDF file ") + CString(path));
+        ShowMessage(CString("Cannot write the PDF file ") + CString(path) +
+                    (error.empty() ? CString() : CString(": ") + CString(error)));
         return false;
     }
     return printed > 0;

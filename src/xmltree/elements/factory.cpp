@@ -1,5 +1,6 @@
 #include "xmltree/elements/factory.h"
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -44,8 +45,20 @@ Sxmlelement factory::create(const std::string& name) const
     return e;
 }
 
+namespace {
+
+std::atomic<bool> gWarnings{true};
+
+} // namespace
+
+void factory::setWarnings(bool on)
+{
+    gWarnings = on;
+}
+
 void factory::warnUnknown(const std::string& name)
 {
+    if (!gWarnings) return;
     std::fprintf(stderr, "Sxmlelement factory::create called with unknown element \"%s\"\n", name.c_str());
     std::fflush(stderr);
 }

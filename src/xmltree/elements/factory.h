@@ -36,6 +36,10 @@ public:
     Sxmlelement createKnown(std::string_view name) const;
     // The warning create gives for an unknown name.
     static void warnUnknown(const std::string& name);
+    // A tool that ends every failure with one line of its own keeps the
+    // warnings (the file's own bytes) off the terminal; the default, true,
+    // writes them to the standard error stream.
+    static void setWarnings(bool on);
 
     const std::map<int, const char*>& names() const { return fType2Name; }
 

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(Version, StringComparisonAsFilesAreGated)
@@ -173,5 +177,110 @@ TEST(Files, AReplacementLeftWithoutACommitChangesNothing)
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1); // no temporary file left behind
+    fs::remove_all(dir);
+}
+
+namespace {
+
+std::filesystem::path FreshFolder(const char* name)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadText(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(Files, ASaveGoesThroughALinkAndRefusesWhatItMustNotReplace)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-targets");
+    const fs::path real = dir / "real.plk";
+    WriteFileAtomically(real.string(), "old", 3);
+    fs::create_symlink("real.plk", dir / "link.plk");
+    WriteFileAtomically((dir / "link.plk").string(), "new", 3);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.plk")) << "the link stays a link";
+    EXPECT_EQ(ReadText(real), "new");
+
+    const fs::path locked = dir / "locked.plk";
+    WriteFileAtomically(locked.string(), "keep", 4);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    const fs::path fifo = dir / "fifo.plk";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        fs::path target;
+        const char* reason;
+    } cases[] = {
+        {locked, "is read-only"},
+        {fifo, "is a pipe, not a file"},
+        {"/dev/null", "is a device, not a file"},
+        {dir, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        try {
+            WriteFileAtomically(c.target.string(), "x", 1);
+            ADD_FAILURE() << c.target << " was replaced";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(std::string(e.what()), c.target.string() + ": " + c.reason);
+        }
+    }
+    EXPECT_EQ(ReadText(locked), "keep");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::permissions(locked, fs::perms::owner_all);
+    fs::remove_all(dir);
+}
+
+TEST(Files, ALaterSaveRemovesTheTemporaryFilesOfKilledSaves)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-stale");
+    const fs::path target = dir / "song.plk";
+    WriteFileAtomically(target.string(), "one", 3);
+    // A save killed part way: its process is gone, its temporary file stays.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CReplacementFile file(target.string());
+        file.Write("partial", 7);
+        ::_exit(0); // no destructor runs, as when killed
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // Files of other names, and of another target, are not this save's.
+    for (const char* other : {"song.plk.backup", "song.plk.~corvin-notapid-abcdef", "other.plk.~corvin-1-abcdef"})
+        std::ofstream(dir / other) << "x";
+    auto count = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+    EXPECT_EQ(count(), 5);
+    WriteFileAtomically(target.string(), "two", 3);
+    EXPECT_EQ(count(), 4) << "the killed save's file is gone, the others stay";
+    EXPECT_EQ(ReadText(target), "two");
+    fs::remove_all(dir);
+}
+
+TEST(Files, OwnFilesAreNeverOpenedThroughALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-own");
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(victim, dir / "trace.txt");
+    EXPECT_EQ(OpenOwnFile((dir / "trace.txt").string()), nullptr);
+    EXPECT_EQ(ReadText(victim), "precious");
+    // A new file, then the same file truncated and appended to.
+    for (bool append : {false, false, true}) {
+        std::FILE* f = OpenOwnFile((dir / "own.txt").string(), append);
+        ASSERT_NE(f, nullptr);
+        std::fputs("line\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(ReadText(dir / "own.txt"), "line\nline\n");
     fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 // section of every section's systems and the sections' first pages.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,20 @@ TEST_F(Pagination, SectionsOnNewPagesFillTheirLastPageWithEmptyPlaces)
     EXPECT_EQ(doc.m_workSection[9]->m_endText, &doc.m_sections.GetAt(0)->m_endTextBlock);
     doc.Paginate(false);
     EXPECT_TRUE(doc.m_workSection.empty());
+}
+
+TEST_F(Pagination, StoredCountsOutsideTheirRangesSizeNothing)
+{
+    // Staves per page and blanks between sections as a damaged file stores them.
+    for (const int perPage : {INT_MAX, 100000, 0, -5}) {
+        for (const int newPages : {0, 1}) {
+            Sections(doc, {3, 2}, perPage);
+            doc.m_settings.m_pageSettings.m_newPageOnNewSection = newPages;
+            doc.m_settings.m_pageSettings.m_blanksBetweenSections = INT_MAX;
+            doc.Paginate(true);
+            EXPECT_LE(doc.m_workSection.size(), 2u * CSystemArray::kMaxStavesPerPage) << perPage;
+        }
+    }
 }
 
 TEST_F(Pagination, SectionsRunningOnShareTheirPages)

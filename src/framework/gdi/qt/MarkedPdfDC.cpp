@@ -408,7 +408,8 @@ bool CMarkedPdfDC::Close()
             std::to_string(xref) + "\n%%EOF\n";
     try {
         WriteFileAtomically(m_path, file.data(), file.size());
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        m_error = FileErrorReason(e);
         return false;
     }
     return true;

@@ -24,6 +24,8 @@ public:
     bool NewPage();
     // Writes the file; false when it cannot be written. Later calls do nothing.
     bool Close();
+    // Why Close failed; empty when it did not.
+    const std::string& Error() const { return m_error; }
 
     void BeginGroup(const DrawGroup& group) override;
     void EndGroup() override;
@@ -35,6 +37,7 @@ protected:
     void WriteImage(const QRectF& rect, const QImage& image, Blend blend) override;
 
 private:
+    std::string m_error;
     // Adds an object and returns its number.
     int AddObject(std::string body);
     int AddStream(const std::string& dictionary, const QByteArray& data);

@@ -1,5 +1,6 @@
 #include "framework/gdi/qt/QtDC.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -16,6 +17,8 @@
 #include <map>
 #include <mutex>
 
+#include "framework/core/Exceptions.h"
+#include "framework/core/Files.h"
 #include "framework/gdi/FontSubstitution.h"
 #include "framework/gdi/GlyphService.h"
 
@@ -95,11 +98,27 @@ bool IsBravuraAvailable()
     return g_bravura;
 }
 
-QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst)
+QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst,
+                QSizeF drawn)
 {
     QImage whole(reinterpret_cast<const uchar*>(pixels.bits), pixels.width, pixels.height, pixels.stride * 4,
                  QImage::Format_ARGB32);
-    QImage part = whole.copy(src.left, src.top, src.Width(), src.Height());
+    const QSize shown(static_cast<int>(std::ceil(std::abs(drawn.width()))),
+                      static_cast<int>(std::ceil(std::abs(drawn.height()))));
+    const bool inside = src.left >= 0 && src.top >= 0 && src.right <= pixels.width && src.bottom <= pixels.height &&
+                        src.Width() > 0 && src.Height() > 0;
+    QImage part;
+    if (inside && shown.width() > 0 && shown.height() > 0 && shown.width() < src.Width() &&
+        shown.height() < src.Height()) {
+        // Reduced straight from the picture's own pixels, without a copy at full size.
+        const uchar* first = reinterpret_cast<const uchar*>(pixels.bits) +
+                             (static_cast<qsizetype>(src.top) * pixels.stride + src.left) * 4;
+        const QImage view(first, src.Width(), src.Height(), pixels.stride * 4, QImage::Format_ARGB32);
+        part =
+            view.scaled(shown, Qt::IgnoreAspectRatio, transparent ? Qt::FastTransformation : Qt::SmoothTransformation);
+    } else {
+        part = whole.copy(src.left, src.top, src.Width(), src.Height());
+    }
     if (transparent) {
         part = part.convertToFormat(QImage::Format_ARGB32);
         QRgb key = qRgb(GetRValue(*transparent), GetGValue(*transparent), GetBValue(*transparent));
@@ -600,7 +619,8 @@ void CPainterDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, con
 {
     if (!m_painter || pixels.IsEmpty()) return;
     CRect d = dst;
-    QImage part = QtPixels(pixels, src, transparent, d);
+    const QRectF device = m_painter->transform().mapRect(QRectF(dst.left, dst.top, dst.Width(), dst.Height()));
+    QImage part = QtPixels(pixels, src, transparent, d, device.size());
     m_painter->save();
     switch (rop) {
     case SRCAND: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
@@ -629,12 +649,29 @@ CImageDC::CImageDC(int width, int height, int dpi, bool printing)
 
 CImageDC::~CImageDC()
 {
-    if (m_own) m_own->end();
+    try {
+        if (m_own) m_own->end();
+    } catch (...) {
+        // Ending the painter can run out of memory; a destructor lets nothing out.
+    }
 }
 
-bool CImageDC::SavePng(const std::string& path) const
+bool CImageDC::SavePng(const std::string& path, std::string* error) const
 {
-    return m_image.save(QString::fromStdString(path), "PNG");
+    try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !m_image.save(&buffer, "PNG"))
+            throw CFileException(path, "the image cannot be encoded as PNG");
+        WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    } catch (const CFileException& e) {
+        if (error) *error = FileErrorReason(e);
+        return false;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "not enough memory to write the image";
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -649,7 +686,16 @@ CPagedDC::CPagedDC(int dpi, QSize devicePixels) : CPainterDC(nullptr, dpi, dpi, 
 
 CPagedDC::~CPagedDC()
 {
-    Close();
+    CloseQuietly();
+}
+
+void CPagedDC::CloseQuietly() noexcept
+{
+    try {
+        Close();
+    } catch (...) {
+        m_ok = false;
+    }
 }
 
 void CPagedDC::Begin(QPagedPaintDevice* device, std::unique_ptr<QPagedPaintDevice> owned)
@@ -670,13 +716,25 @@ bool CPagedDC::Close()
 {
     if (!m_ok) return false;
     m_ok = false;
-    return m_own->end();
+    bool ended = false;
+    try {
+        ended = m_own->end();
+    } catch (const std::bad_alloc&) {
+        m_error = "not enough memory to finish the pages";
+        Finish(false);
+        return false;
+    }
+    if (!ended && m_error.empty()) m_error = "the pages cannot be finished";
+    return Finish(ended);
 }
 
 CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTenthsMm, int dpi)
-    : CPagedDC(dpi, PdfPixels(pageWidthTenthsMm, pageHeightTenthsMm, dpi))
+    : CPagedDC(dpi, PdfPixels(pageWidthTenthsMm, pageHeightTenthsMm, dpi)), m_path(path), m_bytes(new QBuffer)
 {
-    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
+    // Written in memory: the file is replaced only by a whole PDF.
+    m_bytes->open(QIODevice::WriteOnly);
+    auto writer = std::make_unique<QPdfWriter>(m_bytes);
+    m_bytes->setParent(writer.get());
     writer->setResolution(dpi);
     writer->setPageSize(QPageSize(QSizeF(pageWidthTenthsMm / 10.0, pageHeightTenthsMm / 10.0), QPageSize::Millimeter));
     writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -685,7 +743,26 @@ CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTen
     Begin(device, std::move(writer));
 }
 
-CPdfDC::~CPdfDC() = default;
+CPdfDC::~CPdfDC()
+{
+    CloseQuietly();
+}
+
+bool CPdfDC::Finish(bool ended)
+{
+    if (!ended) return false;
+    try {
+        const QByteArray& bytes = m_bytes->data();
+        WriteFileAtomically(m_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    } catch (const CFileException& e) {
+        m_error = FileErrorReason(e);
+        return false;
+    } catch (const std::bad_alloc&) {
+        m_error = "not enough memory to write the file";
+        return false;
+    }
+    return true;
+}
 
 CPrinterDC::CPrinterDC(QPrinter* printer)
     : CPagedDC(printer->resolution(), printer->pageLayout().fullRectPixels(printer->resolution()).size())

@@ -12,6 +12,7 @@
 
 #include "framework/gdi/DC.h"
 
+class QBuffer;
 class QPagedPaintDevice;
 class QRawFont;
 class QPdfWriter;
@@ -39,7 +40,11 @@ QBrush QtBrush(const CBrush& brush);
 QPainterPath QtPath(const CPathData& path, int fillMode);
 // The source rectangle of the pixels, the transparent colour cleared, mirrored
 // where the destination's width or height is negative; dst comes back normalized.
-QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst);
+// drawn is the size in device pixels the part is drawn at: a larger part
+// is reduced to it, so that a picture takes no more memory on the device
+// than it shows.
+QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst,
+                QSizeF drawn = {});
 
 // Text measures of a Qt font, as the Qt back ends report them.
 CSize QtTextExtent(const QFont& f, const CString& text);
@@ -126,7 +131,9 @@ public:
     ~CImageDC() override;
     // The image as drawn so far.
     const QImage& Image() const { return m_image; }
-    bool SavePng(const std::string& path) const;
+    // Writes the image as a PNG file that replaces path only once it is
+    // whole; false with the reason in error (when given) on failure.
+    bool SavePng(const std::string& path, std::string* error = nullptr) const;
 
 private:
     QImage m_image;
@@ -134,18 +141,26 @@ private:
 };
 
 // A sequence of pages on a paged device (PDF writer, printer). Printing is
-// on. The pages are complete after Close or destruction.
+// on. The pages are complete after Close or destruction; destruction never
+// throws.
 class CPagedDC : public CPainterDC {
 public:
     ~CPagedDC() override;
     bool IsOpen() const { return m_ok; }
     bool NewPage();
     bool Close();
+    // Why Close failed; empty when it did not.
+    const std::string& Error() const { return m_error; }
 
 protected:
     CPagedDC(int dpi, QSize devicePixels);
     // Begins painting on the device; an owned device lives as long as this context.
     void Begin(QPagedPaintDevice* device, std::unique_ptr<QPagedPaintDevice> owned = nullptr);
+    // What Close does once painting has ended (ended: whether it ended well).
+    virtual bool Finish(bool ended) { return ended; }
+    // Close for destructors: nothing escapes.
+    void CloseQuietly() noexcept;
+    std::string m_error;
 
 private:
     std::unique_ptr<QPagedPaintDevice> m_ownedDevice;
@@ -157,10 +172,16 @@ private:
 
 // A PDF file of pages of the given size in tenths of a millimetre, drawn at a
 // resolution.
+// The file replaces path only once it is whole (at Close or destruction).
 class CPdfDC : public CPagedDC {
 public:
     CPdfDC(const std::string& path, int pageWidthTenthsMm = 2100, int pageHeightTenthsMm = 2970, int dpi = 600);
     ~CPdfDC() override;
+
+private:
+    bool Finish(bool ended) override;
+    std::string m_path;
+    QBuffer* m_bytes; // owned by the writer, which uses it to the end
 };
 
 // Pages on a printer that the caller has set up.

@@ -292,7 +292,8 @@ void CVectorDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, cons
 {
     if (pixels.IsEmpty()) return;
     CRect d = dst;
-    QImage part = QtPixels(pixels, src, transparent, d);
+    QImage part = QtPixels(pixels, src, transparent, d,
+                           ToDevice().mapRect(QRectF(dst.left, dst.top, dst.Width(), dst.Height())).size());
     Blend blend = Blend::Normal;
     switch (rop) {
     case SRCAND: blend = Blend::Multiply; break;

@@ -122,7 +122,7 @@ int PrintDocumentToPdf(CPellarkDoc& doc, const std::string& path, std::string& e
         return -1;
     }
     if (!pdf.Close()) {
-        error = "cannot write the PDF file";
+        error = pdf.Error();
         return -1;
     }
     return pages;
@@ -146,8 +146,8 @@ bool RenderPageToPng(CPellarkDoc& doc, int n, const std::string& path, int dpi, 
         error = e.what();
         return false;
     }
-    if (!image.SavePng(path)) {
-        error = "cannot write the image";
+    if (!image.SavePng(path, &error)) {
+        error = path + ": " + error;
         return false;
     }
     return true;
