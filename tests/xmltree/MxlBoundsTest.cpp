@@ -151,8 +151,14 @@ TEST(MxlBounds, AScoreOfTooManyElementsIsRefusedWithItsOwnMessage)
     for (int k = 0; k < 100000; ++k) block += "<b/>";
     const std::string archive = Zip({Deflated("META-INF/container.xml", kContainer), Deflated("score.xml", block, 39)});
     EXPECT_LT(archive.size(), 64u * 1024);
+    // Packed a thousand to one, it is no score and is not unpacked at all.
     std::string unpacked, error;
-    ASSERT_TRUE(ReadMxlBytes(archive, unpacked, error)) << error;
+    EXPECT_FALSE(ReadMxlBytes(archive, unpacked, error));
+    EXPECT_NE(error.find("score.xml unpacks to 14 MB from "), std::string::npos) << error;
+    EXPECT_NE(error.find(", more than a score packs to"), std::string::npos) << error;
+    // Read as plain XML, the parser counts its elements.
+    unpacked.clear();
+    for (int k = 0; k < 39; ++k) unpacked += block;
     for (long extra : {0L, 1L}) {
         // The root and 3,900,000 elements unpacked, and the rest up to the limit.
         std::string score = "<a>" + unpacked;

@@ -1,5 +1,8 @@
 #include "framework/gdi/RecordingDC.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,9 +69,19 @@ void CRecordingDC::BeginGroup(const DrawGroup& group)
     Add(std::string("BeginGroup ") + group.kind + " " + std::to_string(group.index));
 }
 
+namespace {
+
+// Heights as a stored font record may give them, bounded as a device's fonts are.
+int VirtualHeight(LONG height)
+{
+    return static_cast<int>(std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(height)), 1 << 16));
+}
+
+} // namespace
+
 int CRecordingDC::CharWidth(const LOGFONT& lf)
 {
-    return (std::abs(static_cast<int>(lf.lfHeight)) + 1) / 2;
+    return (VirtualHeight(lf.lfHeight) + 1) / 2;
 }
 
 std::string CRecordingDC::PenText() const
@@ -143,12 +156,13 @@ CSize CRecordingDC::DoGetTextExtent(const CString& text, const LOGFONT& font) co
 {
     TEXTMETRIC tm;
     DoGetTextMetrics(font, &tm);
-    return {CharWidth(font) * text.GetLength(), tm.tmHeight};
+    const std::int64_t width = std::int64_t(CharWidth(font)) * text.GetLength();
+    return {static_cast<int>(std::min<std::int64_t>(width, INT_MAX)), tm.tmHeight};
 }
 
 void VirtualTextMetrics(const LOGFONT& font, TEXTMETRIC* tm)
 {
-    int h = std::abs(static_cast<int>(font.lfHeight));
+    const int h = VirtualHeight(font.lfHeight);
     *tm = TEXTMETRIC();
     // A positive request is the cell height; a negative one the em.
     tm->tmAscent = font.lfHeight > 0 ? h * 4 / 5 : h;

@@ -104,7 +104,9 @@ void dfLogFont::SetDefault()
 void dfLogFont::SetLogFont(const LOGFONTW& lf)
 {
     m_lf = lf;
-    m_lf.lfHeight = std::abs(m_lf.lfHeight);
+    // A damaged record may hold the one height that has no positive.
+    m_lf.lfHeight =
+        m_lf.lfHeight == std::numeric_limits<LONG>::min() ? std::numeric_limits<LONG>::max() : std::abs(m_lf.lfHeight);
 }
 
 void dfLogFont::SetFaceAndSize(const CString& face, int sizeTenths)

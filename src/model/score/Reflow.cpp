@@ -28,6 +28,21 @@ CInstrument& PartOf(CStaveArray& system, int d)
     return *part;
 }
 
+// A definition's linear list of one voice: its chords from startSystem on,
+// a break between systems.
+void FillVoiceList(CSystemArray& section, nChordArray& list, int startSystem, int definition, int voice)
+{
+    list.SetOwning(false);
+    list.RemoveAll();
+    for (int i = std::max(startSystem, 0); i < section.GetSize(); ++i) {
+        CStaveArray* system = section.GetAt(i);
+        if (!system) continue;
+        for (nChord* c : PartVoice(PartOf(*system, definition), voice)) list.Add(c);
+        list.Add(&section.m_systemBreak);
+    }
+    while (!list.IsEmpty() && IsBreak(list.GetAt(list.GetSize() - 1))) list.Detach(list.GetSize() - 1);
+}
+
 } // namespace
 
 int CSystemArray::BreakCount(const CInstrumentDlg& d, int voice)
@@ -40,17 +55,13 @@ CInstrumentDlg* CSystemArray::RebuildVoiceList(int startSystem, int definition, 
     CInstrumentDlg* d = m_definitions.GetAt(definition);
     if (!d) throw CInvalidArgException("definition missing");
     nChordArray& list = d->GetVoice(voice ? 1 : 0);
-    list.SetOwning(false);
-    list.RemoveAll();
-    for (int i = std::max(startSystem, 0); i < GetSize(); ++i) {
-        CStaveArray* system = GetAt(i);
-        if (!system) continue;
-        for (nChord* c : PartVoice(PartOf(*system, definition), voice)) list.Add(c);
-        list.Add(&m_systemBreak);
-    }
-    while (!list.IsEmpty() && IsBreak(list.GetAt(list.GetSize() - 1))) list.Detach(list.GetSize() - 1);
-
+    FillVoiceList(*this, list, startSystem, definition, voice);
     list.FitTicks(m_metreNumerator, m_metreDenominator);
+    // The other list may still name chords that retiming the systems has
+    // freed since it was built: it takes the systems' chords again (their
+    // ticks untouched) before its play-start index is read from it.
+    nChordArray& other = d->GetVoice(voice ? 0 : 1);
+    if (!other.IsEmpty()) FillVoiceList(*this, other, startSystem, definition, voice ? 0 : 1);
 
     // Both lists' play-start index: the first ordinary chord at or after the start.
     for (int k = 0; k < 2; ++k) {

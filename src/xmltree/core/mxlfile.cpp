@@ -23,6 +23,11 @@ struct Entry {
     uint32_t crc, compressed, size, localOffset;
 };
 
+// A compressed score's entry unpacks to at most this many times its packed
+// size, plus an allowance for small entries.
+constexpr size_t kMaxPackRatio = 200;
+constexpr size_t kRatioAllowance = size_t(1) << 20;
+
 class Zip {
 public:
     Zip(std::string_view bytes, size_t limit)
@@ -74,6 +79,11 @@ public:
         if (start > fSize || fSize - start < e.compressed) return (error = "zip entry out of bounds: " + e.name), false;
         // The declared size bounds the inflation below, so a bomb stops here.
         if (e.size > budget) return (error = "the archive unpacks to more than " + SizeText(fLimit)), false;
+        // Scores pack ten to forty to one; two hundred to one is no score.
+        if (e.method == 8 && e.size > kMaxPackRatio * size_t(e.compressed) + kRatioAllowance)
+            return (error = e.name + " unpacks to " + SizeText(e.size) + " from " + SizeText(e.compressed) +
+                            ", more than a score packs to"),
+                   false;
         budget -= e.size;
         const unsigned char* src = fData + start;
         out.assign(e.size, '\0');

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace importfacts;
@@ -440,4 +442,27 @@ TEST(MusicXmlImportFile, KeysAndTemposChangeWhereTheFileChangesThem)
     EXPECT_EQ(chords[2].notes.at(0).step, CKey(1, false).PitchToStep(78)) << "F sharp in G major";
     EXPECT_TRUE(chords[1].Has(MetaType::Tempo));
     for (const Slot& x : Ordinary(Voice(s, 1))) EXPECT_FALSE(x.Has(MetaType::Tempo)) << "the tempo is the first part's";
+}
+
+// A score found by fuzzing: relinking its systems freed chords that a voice
+// list still named, and the list was read again afterwards.
+TEST(MusicXmlImportFile, VoiceListsNameOnlyChordsTheSystemsHold)
+{
+    std::ifstream in(std::string(CORVIN_SOURCE_DIR) + "/fuzz/musicxmlimport/seeds/freed-chord-in-voice-list.xml",
+                     std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty());
+    Imported r = Import(text);
+    ASSERT_EQ(r.status, 1);
+    CSystemArray& s = r.Section();
+    for (int d = 0; d < s.m_definitions.GetSize(); ++d) {
+        std::set<const nChord*> held;
+        for (CStaveArray* system : s)
+            for (nChordArray* v : system->GetAt(d)->m_voices.voices)
+                for (const nChord* c : *v) held.insert(c);
+        for (int voice : {0, 1})
+            for (const nChord* c : s.m_definitions.GetAt(d)->GetVoice(voice))
+                if (c && !c->IsContinuationBar())
+                    EXPECT_TRUE(held.count(c)) << "definition " << d << " voice " << voice;
+    }
 }
