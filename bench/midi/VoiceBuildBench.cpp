@@ -9,13 +9,13 @@ namespace {
 
 constexpr int kParts = 4, kSystems = 50, kBarsPerSystem = 6;
 
-std::unique_ptr<CSystemArray> TenMinutePiece()
+std::unique_ptr<CSystemArray> TenMinutePiece(int systems = kSystems)
 {
     auto s = std::make_unique<CSystemArray>();
     s->m_tempoWord = 120;
     while (s->m_definitions.GetSize() < kParts) s->AddInstrument(new CInstrumentDlg);
-    while (s->GetSize() < kSystems) s->AddSystem(0);
-    for (int sys = 0; sys < kSystems; ++sys) {
+    while (s->GetSize() < systems) s->AddSystem(0);
+    for (int sys = 0; sys < systems; ++sys) {
         CStaveArray* system = s->GetSystem(sys);
         for (int p = 0; p < kParts; ++p) {
             nChordArray& v = system->GetAt(p)->m_voice1;
@@ -60,7 +60,24 @@ void BM_WriteTenMinutesFourParts(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(SectionMidiBytes(*piece, CString(), CString()).size());
 }
 
-} // namespace
-
 BENCHMARK(BM_BuildTenMinutesFourParts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTenMinutesFourParts)->Unit(benchmark::kMillisecond);
+
+// A render refused before anything is written: twice the piece at the
+// slowest tempo (a quarter in about seventeen seconds, some eleven hours) is
+// longer than a WAV file holds, which render finds from the events' times
+// alone, without the synthesizer.
+void BM_RenderRefusedBeforeWriting(benchmark::State& state)
+{
+    auto piece = TenMinutePiece(2 * kSystems);
+    piece->m_tempoWord = 1;
+    const std::string wav = std::string(CORVIN_BUILD_DIR) + "/bench-refused.wav";
+    for (auto _ : state) {
+        CString error;
+        if (RenderSectionToWav(*piece, wav, error) >= 0) state.SkipWithError("the render was not refused");
+        benchmark::DoNotOptimize(error);
+    }
+}
+BENCHMARK(BM_RenderRefusedBeforeWriting)->Unit(benchmark::kMillisecond);
+
+} // namespace

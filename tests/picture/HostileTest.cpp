@@ -277,6 +277,30 @@ TEST_P(HostileFiles, EndInATextException)
 INSTANTIATE_TEST_SUITE_P(Pictures, HostileFiles, ::testing::ValuesIn(HostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
+// Small bitmaps each stretched over the whole of a large frame: every one
+// would cost the frame's area, so the picture is refused once they cover it
+// many times over.
+TEST(HostileFiles, APictWhoseBitmapsCoverTheFrameManyTimesOverIsRefused)
+{
+    Builder f;
+    f.Zeros(512).WB(0).WB(0).WB(0).WB(1800).WB(1800).WB(0x0011).WB(0x02FF);
+    for (int i = 0; i < 100; ++i) {
+        f.WB(0x0090).WB(2).WB(0).WB(0).WB(2).WB(2); // rows of 2 bytes, bounds
+        f.WB(0).WB(0).WB(2).WB(2);                  // source
+        f.WB(0).WB(0).WB(1800).WB(1800);            // the whole frame
+        f.WB(0).Raw({0x40, 0, 0x80, 0});
+    }
+    f.WB(0x00FF);
+    PLWinBmpEx bmp;
+    try {
+        PLAnyPicDecoder().MakeBmpFromMemory(f.b.data(), f.b.size(), &bmp);
+        FAIL() << "decoded";
+    } catch (const PLTextException& e) {
+        EXPECT_EQ(e.GetCode(), PL_ERRBAD_DATA) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cover the frame many times over"), std::string::npos) << e.what();
+    }
+}
+
 TEST(HostileFiles, AMissingFileIsReported)
 {
     PLWinBmpEx bmp;

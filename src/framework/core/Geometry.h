@@ -1,5 +1,12 @@
 #pragma once
 #include <algorithm>
+#include <climits>
+
+// b - a, clamped to the range of an int.
+constexpr int Extent(int a, int b)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(b) - a, INT_MIN, INT_MAX));
+}
 
 struct CSize {
     int cx = 0, cy = 0;
@@ -46,8 +53,9 @@ struct CRect {
     constexpr CRect(CPoint tl, CSize s) : left(tl.x), top(tl.y), right(tl.x + s.cx), bottom(tl.y + s.cy) {}
     constexpr bool operator==(const CRect&) const = default;
 
-    constexpr int Width() const { return right - left; }
-    constexpr int Height() const { return bottom - top; }
+    // Stored rectangles may span more than an int: the extent is clamped.
+    constexpr int Width() const { return Extent(left, right); }
+    constexpr int Height() const { return Extent(top, bottom); }
     constexpr CSize Size() const { return {Width(), Height()}; }
     constexpr CPoint TopLeft() const { return {left, top}; }
     constexpr CPoint BottomRight() const { return {right, bottom}; }

@@ -304,8 +304,12 @@ public:
         fOctave = 0;
     }
     void visitStart(S_tuning_step& e) override { fStep = e->getValue(); }
-    void visitStart(S_tuning_alter& e) override { fAlter = static_cast<int>(std::lround(e->ValueAsFloat())); }
-    void visitStart(S_tuning_octave& e) override { fOctave = e->ValueAsInt(); }
+    // Bounded before any sum: a file may give any number.
+    void visitStart(S_tuning_alter& e) override
+    {
+        fAlter = static_cast<int>(std::lround(std::clamp(static_cast<double>(e->ValueAsFloat()), -12.0, 12.0)));
+    }
+    void visitStart(S_tuning_octave& e) override { fOctave = std::clamp(e->ValueAsInt(), -2, 12); }
     void visitEnd(S_staff_tuning&) override
     {
         const int s = Semitone(fStep);

@@ -486,15 +486,21 @@ int nChordArray::InsertBreaks(int n, nChord* breakObject)
 {
     if (GetSize() <= 11) return 1;
     int running = 0, result = 1;
-    for (int i = 1; i < GetSize() - 10; ++i) {
-        ++running;
-        const nChord* c = GetAt(i);
-        if (c && c->IsBarLine() && running > n) {
-            InsertAt(i, breakObject);
-            ++result;
-            running = 0;
-            ++i; // past the bar line
+    // One pass into a new list: inserting in place moved the whole tail for
+    // every break. The last ten chords never start a system.
+    const auto old = DetachAll();
+    const int size = static_cast<int>(old.size());
+    for (int i = 0; i < size; ++i) {
+        nChord* c = old[static_cast<size_t>(i)];
+        if (i >= 1 && i < size - 10) {
+            ++running;
+            if (c && c->IsBarLine() && running > n) {
+                Add(breakObject);
+                ++result;
+                running = 0;
+            }
         }
+        Add(c);
     }
     return result;
 }

@@ -461,38 +461,51 @@ void CVoicesArray::AlignVoices()
         nChordArray* v = voices[vk];
         if (!v) continue;
         size_t nextContinuation = 0;
-        // The grid tick every slot stands for, kept beside the voice.
+        // The voice is rebuilt in one pass, the grid tick every slot stands
+        // for kept beside it: inserting in place moved the whole tail for
+        // every rest and bar line.
+        const auto old = v->DetachAll();
+        std::vector<nChord*> slots;
         std::vector<int> slotTick;
-        for (const nChord* c : v->items()) slotTick.push_back(c ? c->position : -1);
+        slots.reserve(old.size() + ticks.size() + barList.size());
+        slotTick.reserve(slots.capacity());
+        auto keep = [&](nChord* c) {
+            slots.push_back(c);
+            slotTick.push_back(c ? c->position : -1);
+        };
         size_t ti = 0;
         bool any = false;
-        for (int i = 0; i < v->GetSize(); ++i) {
-            nChord* c = v->GetAt(i);
-            if (!c || !c->IsOrdinary()) continue;
-            any = true;
-            const int p = c->position;
-            if (p == -1) break;
-            const size_t from = ti;
-            while (ti < ticks.size() && ticks[ti] < p) ++ti;
-            const int g = static_cast<int>(ti - from);
-            if (ti < ticks.size()) ++ti; // the tick of the chord itself
-            if (g > 0) {
-                int at = i;
-                while (at > 0 && v->GetAt(at - 1) && v->GetAt(at - 1)->position == p) --at;
-                for (int k = 0; k < g; ++k) {
-                    v->InsertAt(at + k, nullptr);
-                    slotTick.insert(slotTick.begin() + at + k, ticks[from + static_cast<size_t>(k)]);
+        size_t i = 0;
+        for (; i < old.size(); ++i) {
+            nChord* c = old[i];
+            if (c && c->IsOrdinary()) {
+                any = true;
+                const int p = c->position;
+                if (p == -1) break;
+                const size_t from = ti;
+                while (ti < ticks.size() && ticks[ti] < p) ++ti;
+                const size_t g = ti - from;
+                if (ti < ticks.size()) ++ti; // the tick of the chord itself
+                if (g > 0) {
+                    // Rests before the chords already placed at the same tick.
+                    size_t at = slots.size();
+                    while (at > 0 && slots[at - 1] && slots[at - 1]->position == p) --at;
+                    slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(at), g, nullptr);
+                    slotTick.insert(slotTick.begin() + static_cast<std::ptrdiff_t>(at),
+                                    ticks.begin() + static_cast<std::ptrdiff_t>(from),
+                                    ticks.begin() + static_cast<std::ptrdiff_t>(from + g));
                 }
-                i += g;
             }
+            keep(c);
         }
+        for (; i < old.size(); ++i) keep(old[i]);
         // A voice that ends early stands still through the remaining ticks.
         for (; any && ti < ticks.size(); ++ti) {
-            v->Add(nullptr);
+            slots.push_back(nullptr);
             slotTick.push_back(ticks[ti]);
         }
         // Bar lines of the first voice, rebuilt on the grid in every voice.
-        int index = 0;
+        size_t index = 0;
         for (const nBarRecord& rec : barList) {
             nChord* bar = nullptr;
             if (rec.shared && nextContinuation < continuations[vk].size())
@@ -500,11 +513,10 @@ void CVoicesArray::AlignVoices()
             else
                 bar = NewBarLine(rec);
             bar->position = rec.position;
-            while (index < v->GetSize() && slotTick[static_cast<size_t>(index)] < rec.position) ++index;
-            v->InsertAt(index, bar);
-            slotTick.insert(slotTick.begin() + index, rec.position);
-            ++index;
+            while (index < slots.size() && slotTick[index] < rec.position) v->Add(slots[index++]);
+            v->Add(bar);
         }
+        while (index < slots.size()) v->Add(slots[index++]);
         // Continuation bars the first voice did not have stay at the end.
         for (; nextContinuation < continuations[vk].size(); ++nextContinuation)
             v->Add(continuations[vk][nextContinuation]);

@@ -162,7 +162,8 @@ void ReadRow(PLDataSource& src, int rowBytes, bool packed, bool words, std::vect
 
 // Reads one bitmap opcode's pixels and copies them into the canvas at the
 // destination rectangle (relative to the frame), scaling if needed.
-void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool& drewAny, bool& alpha)
+void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool& drewAny, bool& alpha,
+              long long& drawBudget)
 {
     PixMap pm;
     bool direct = op == 0x9A || op == 0x9B;
@@ -251,6 +252,8 @@ void ReadBits(PLDataSource& src, int op, const Rect& frame, PLBmp& canvas, bool&
             }
         }
         for (; next < ys.last && sourceRow(next) == y; ++next) {
+            drawBudget -= static_cast<long long>(line.size());
+            if (drawBudget < 0) ThrowBadData("PICT", "its bitmaps cover the frame many times over");
             PLPixel32* to = canvas.GetLine32(dstRect.top + next - frame.top) + (dstRect.left + xs.first - frame.left);
             std::copy(line.begin(), line.end(), to);
         }
@@ -285,6 +288,10 @@ void PLPictDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
         for (int x = 0; x < fw; ++x) bmp.GetLine32(y)[x] = PLPixel32(255, 255, 255);
 
     bool drewAny = false, alpha = false;
+    // A real picture covers its frame once or in a few bands; small bitmap
+    // opcodes that each stretch over the whole frame would cost the frame's
+    // area every time.
+    long long drawBudget = 16LL * fw * fh + (1LL << 20);
     for (int count = 0;; ++count) {
         if (src.GetPos() & 1) src.Skip(1); // opcodes start on even offsets
         if (src.GetBytesLeft() < 2) ThrowTruncated("PICT");
@@ -295,7 +302,7 @@ void PLPictDecoder::Decode(PLDataSource& src, PLBmp& bmp, IProgressNotification*
             src.Skip(size_t(n));
         } else if (op >= 0x90 && op <= 0x9B && op != 0x92 && op != 0x93 && op != 0x94 && op != 0x95 && op != 0x96 &&
                    op != 0x97) {
-            ReadBits(src, op, frame, bmp, drewAny, alpha);
+            ReadBits(src, op, frame, bmp, drewAny, alpha, drawBudget);
             if (progress) progress->OnProgress(double(src.GetPos()) / src.GetFileSize());
         } else if (op == 0x8200 || op == 0x8201) {
             ThrowUnsupported("PICT", "QuickTime compressed data");
