@@ -12,6 +12,7 @@
 #include "view/pages/RtfText.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -184,7 +185,9 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
     const int xm = MulDiv(settings ? settings->m_leftMargin : 150, lpx, 254);
     const int ym = MulDiv(settings ? settings->m_topMargin : 250, lpx, 254);
     page.DeflateRect(xm, ym);
-    const int centre = (page.right - page.left) / 2 + xm;
+    // Stored margins may be any number: the sum is bounded.
+    const int centre =
+        static_cast<int>(std::clamp<long long>(page.Width() / 2 + static_cast<long long>(xm), INT_MIN, INT_MAX));
     dfLogFont& font = m_contentsHeader.m_font;
     const int size = font.m_size;
     m_contentsHeader.m_flags = 0x11;
