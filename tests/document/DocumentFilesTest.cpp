@@ -185,7 +185,7 @@ TEST(DocumentFiles, SpacesAfterABarLineBelongToTheVoiceThatLoadsThem)
             CVoicesArray voices;
             voices.Add(&part.m_voice1);
             voices.Add(&part.m_voice2);
-            voices.ClearByCommand(33106);
+            voices.ApplyStaffOperation(StaffOperation::kRemoveStaticSpaces);
             EXPECT_EQ(part.m_voice1.GetAt(2), nullptr);
             EXPECT_EQ(part.m_voice2.GetAt(2), nullptr);
         }

@@ -17,9 +17,6 @@
 namespace {
 
 constexpr int kWhole = 768;
-constexpr WORD kBarBeginRepeat = 145;
-constexpr WORD kBarEndRepeat = 129;
-constexpr WORD kBarDouble = 49;
 constexpr WORD kBarBothRepeats = 161; // an end and a begin repeat on one line
 constexpr WORD kLinkTied = 0x0800;
 
@@ -467,11 +464,11 @@ void Parser::Body(const std::string& s)
             if (left && right)
                 flags = kBarBothRepeats;
             else if (left)
-                flags = kBarEndRepeat;
+                flags = nChord::kEndRepeatBar;
             else if (right)
-                flags = kBarBeginRepeat;
+                flags = nChord::kBeginRepeatBar;
             else if (bar.size() > 1)
-                flags = kBarDouble;
+                flags = nChord::kDoubleBar;
             AddBar(flags);
             const auto digit = [&](std::size_t k) {
                 return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]));
@@ -707,7 +704,7 @@ int BuildVoice(const Voice& voice, const Tune& tune, CInstrumentDlg& d, std::vec
             nChord* last = out.IsEmpty() ? nullptr : out.GetAt(out.GetSize() - 1);
             if (last && last->IsBarLine()) {
                 // Two bar lines in a row make one; ":| |:" keeps both repeats.
-                if (last->flags == kBarEndRepeat && e.barFlags == kBarBeginRepeat)
+                if (last->flags == nChord::kEndRepeatBar && e.barFlags == nChord::kBeginRepeatBar)
                     last->flags = kBarBothRepeats;
                 else if (e.barFlags != nChord::kPlainBar)
                     last->flags = e.barFlags;
@@ -724,7 +721,7 @@ int BuildVoice(const Voice& voice, const Tune& tune, CInstrumentDlg& d, std::vec
         }
         if (e.kind == Event::Key) {
             auto* c = new nChord;
-            c->flags = 146;
+            c->flags = nChord::kKeyChangeChord;
             c->events.Add(NewKeyChangeEvent(std::abs(e.a), e.a <= 0).release());
             out.Add(c);
             continue;

@@ -28,12 +28,6 @@ constexpr WORD kLinkSlide = 0x2400;
 constexpr int kCodeLetRing = 4; // in bits 8-11 of the flags word
 constexpr int kCodeBend = 5;
 
-constexpr WORD kBarBeginRepeat = 145;
-constexpr WORD kBarEndRepeat = 129;
-constexpr WORD kBarSeparator = 49;
-constexpr WORD kBarWithKey = 25;
-constexpr WORD kKeyChangeChord = 146;
-
 void SetCode(nNotes& note, int code)
 {
     const int old = (note.links >> 8) & 15;
@@ -334,14 +328,14 @@ void GuitarProDoc::AddBarStart(CSystemArray& section, nChordArray& voice, const 
             m_metreTaken = 1;
         }
     }
-    if (bar.flags & kBarRepeatBegin) line->flags = kBarBeginRepeat;
-    if (bar.flags & kBarRepeatEnd) line->flags = kBarEndRepeat;
+    if (bar.flags & kBarRepeatBegin) line->flags = nChord::kBeginRepeatBar;
+    if (bar.flags & kBarRepeatEnd) line->flags = nChord::kEndRepeatBar;
     if (bar.flags & kBarMarker) {
         if (!bar.marker.empty()) line->events.SetEvent(MetaType::Caption, CString::FromCp1252(bar.marker), 0, 0, 0);
-        line->flags = kBarSeparator;
+        line->flags = nChord::kDoubleBar;
     }
     if (bar.flags & kBarKey) AddKeyChange(section, voice, bar.key);
-    if (bar.flags & kBarDoubleBar) line->flags = kBarSeparator;
+    if (bar.flags & kBarDoubleBar) line->flags = nChord::kDoubleBar;
 }
 
 void GuitarProDoc::AddKeyChange(CSystemArray& section, nChordArray& voice, int key)
@@ -356,12 +350,12 @@ void GuitarProDoc::AddKeyChange(CSystemArray& section, nChordArray& voice, int k
     auto event = NewKeyChangeEvent(count, key <= 0);
     nChord* last = voice.IsEmpty() ? nullptr : voice.GetAt(voice.GetSize() - 1);
     if (last && last->IsBarLine()) {
-        last->flags = kBarWithKey;
+        last->flags = nChord::kBarWithKey;
         last->events.Add(event.release());
         return;
     }
     auto* chord = new nChord;
-    chord->flags = kKeyChangeChord;
+    chord->flags = nChord::kKeyChangeChord;
     chord->events.Add(event.release());
     voice.Add(chord);
 }

@@ -275,10 +275,10 @@ private:
         nChord* c = nullptr;
         if (!work.IsEmpty() && work.GetAt(work.GetSize() - 1) && work.GetAt(work.GetSize() - 1)->IsBarLine()) {
             c = work.GetAt(work.GetSize() - 1);
-            c->flags = 25;
+            c->flags = nChord::kBarWithKey;
         } else {
             c = new nChord;
-            c->flags = 146;
+            c->flags = nChord::kKeyChangeChord;
             work.Add(c);
         }
         if (sign <= 2) {

@@ -194,7 +194,7 @@ private:
                 return true;
             }
             auto* bar = new nChord;
-            bar->flags = line == "b" ? nChord::kPlainBar : 49;
+            bar->flags = line == "b" ? nChord::kPlainBar : nChord::kDoubleBar;
             m_voice->Add(bar);
             return true;
         }

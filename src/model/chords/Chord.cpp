@@ -326,17 +326,17 @@ void nNoteArray::CopyFrom(const nNoteArray& source)
         if (n) Add(new nNotes(*n));
 }
 
-void nNoteArray::ClearByCommand(int command)
+void nNoteArray::ApplyStaffOperation(StaffOperation op)
 {
     for (nNotes* n : items()) {
         if (!n) continue;
-        switch (command) {
-        case 33100: n->fingering = 0; break;
-        case 33101: n->ornament = 0; break;
-        case 33102: n->links = 0; break;
-        case 33103: n->options = static_cast<BYTE>(n->options & 0x0E); break;
-        case 33137: n->options = 0; break;
-        case 34263: n->options = static_cast<BYTE>(n->options & 0xF0); break;
+        switch (op) {
+        case StaffOperation::kRemoveFingerings: n->fingering = 0; break;
+        case StaffOperation::kRemoveOrnaments: n->ornament = 0; break;
+        case StaffOperation::kRemoveLinks: n->links = 0; break;
+        case StaffOperation::kRemoveVoicingCues: n->options = static_cast<BYTE>(n->options & 0x0E); break;
+        case StaffOperation::kRemoveNoteBeamFormatting: n->options = 0; break;
+        case StaffOperation::kIndividualNoteValues: n->options = static_cast<BYTE>(n->options & 0xF0); break;
         default: return;
         }
     }
@@ -408,21 +408,21 @@ CMetaEvent* nChord::FindActionEvent(int kind) const
     return e && e->value3 == kind ? e : nullptr;
 }
 
-void nChord::ClearByCommand(int command)
+void nChord::ApplyStaffOperation(StaffOperation op)
 {
-    switch (command) {
-    case 33100:
-    case 33101:
-    case 33102:
-    case 34263: notes.ClearByCommand(command); break;
-    case 33103:
-    case 33137:
+    switch (op) {
+    case StaffOperation::kRemoveFingerings:
+    case StaffOperation::kRemoveOrnaments:
+    case StaffOperation::kRemoveLinks:
+    case StaffOperation::kIndividualNoteValues: notes.ApplyStaffOperation(op); break;
+    case StaffOperation::kRemoveVoicingCues:
+    case StaffOperation::kRemoveNoteBeamFormatting:
         if (flags & 0x80) flags = static_cast<WORD>(flags & ~0xF0);
         break;
-    case 33104: events.RemoveType(MetaType::Lyric); break;
-    case 33258: events.RemoveAll(); break;
-    case 48: events.RemoveType(MetaType::RangeMarker); break;
-    case 49:
+    case StaffOperation::kRemoveLyrics: events.RemoveType(MetaType::Lyric); break;
+    case StaffOperation::kRemoveMetaEvents: events.RemoveAll(); break;
+    case StaffOperation::kClearRangeMarks: events.RemoveType(MetaType::RangeMarker); break;
+    case StaffOperation::kClearRangeEndMarks:
         if (const CMetaEvent* e = events.FindType(MetaType::RangeMarker); e && e->value2 != 0)
             events.RemoveType(MetaType::RangeMarker);
         break;

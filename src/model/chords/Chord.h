@@ -8,6 +8,7 @@
 #include "framework/core/InlineVector.h"
 #include "framework/core/Object.h"
 #include "model/chords/MetaEvent.h"
+#include "model/chords/StaffOperation.h"
 
 #include <utility>
 #include <vector>
@@ -72,7 +73,7 @@ public:
     // Ascending course, ties by ascending pitch.
     void SortByCourse();
     void CopyFrom(const nNoteArray& source);
-    void ClearByCommand(int command);
+    void ApplyStaffOperation(StaffOperation op);
 
     // Pitch helpers.
     void Transpose(int interval, const nKeySpelling& key, bool diatonic);
@@ -127,9 +128,16 @@ public:
     nNoteArray notes;
 
     enum SlotKind { Ordinary = 0, BarLine = 1, Special = 2 };
+    // Flag words of the bar lines and special slots the program makes.
     static constexpr WORD kPlainBar = 17;
     static constexpr WORD kContinuationBar = 65;
     static constexpr WORD kBareBar = 1;
+    static constexpr WORD kBarWithKey = 25; // a bar line that also sets the key
+    static constexpr WORD kDoubleBar = 49;
+    static constexpr WORD kEndRepeatBar = 129;
+    static constexpr WORD kBeginRepeatBar = 145;
+    static constexpr WORD kTimeSignatureChord = 18; // the special slot of a metre
+    static constexpr WORD kKeyChangeChord = 146;    // the special slot of a key change
     static constexpr WORD kGroupStart = 0x1000;
     static constexpr WORD kDot = 0x08;
 
@@ -163,7 +171,7 @@ public:
     int LowestPitch() const;
     nNotes* FindNoteOnCourse(int course) const { return notes.FindByCourse(course).first; }
     CMetaEvent* FindActionEvent(int kind) const;
-    void ClearByCommand(int command);
+    void ApplyStaffOperation(StaffOperation op);
     void SetTextEvent(const CString& text);
 
     // Flag-field helpers.

@@ -559,20 +559,21 @@ int nChordArray::EnterLyricWords(int start, const CString& s)
     return index;
 }
 
-void nChordArray::ClearByCommand(int command)
+void nChordArray::ApplyStaffOperation(StaffOperation op)
 {
     for (nChord* c : items()) {
         if (!c || !c->IsOrdinary()) continue;
-        c->ClearByCommand(command);
+        c->ApplyStaffOperation(op);
         // The cues themselves live in the notes.
-        if (command == 33103 || command == 33137) c->notes.ClearByCommand(command);
+        if (op == StaffOperation::kRemoveVoicingCues || op == StaffOperation::kRemoveNoteBeamFormatting)
+            c->notes.ApplyStaffOperation(op);
     }
 }
 
 void nChordArray::AddTimeSignatureChord(int beats, int beatValue)
 {
     auto* c = new nChord;
-    c->flags = 18;
+    c->flags = nChord::kTimeSignatureChord;
     c->events.Add(new CMetaEvent(MetaType::TimeSignature, CString("true"), 1, beats, beatValue));
     Add(c);
 }
@@ -681,13 +682,13 @@ int CVoicesArray::MoveNoteToOtherVoice(int voiceIndex, nChord& chord, nNotes& no
     return 1;
 }
 
-void CVoicesArray::ClearByCommand(int command)
+void CVoicesArray::ApplyStaffOperation(StaffOperation op)
 {
     for (nChordArray* v : voices) {
         if (!v) continue;
-        if (command == 33106)
+        if (op == StaffOperation::kRemoveStaticSpaces)
             v->RemoveStaticSpaces();
         else
-            v->ClearByCommand(command);
+            v->ApplyStaffOperation(op);
     }
 }

@@ -110,7 +110,7 @@ public:
     // (non-zero: at or beyond the limit).
     void MarkVoiceSplit(int limit, int start, bool byPitch = false);
     int EnterLyricWords(int start, const CString& text);
-    void ClearByCommand(int command);
+    void ApplyStaffOperation(StaffOperation op);
     void AddTimeSignatureChord(int beats, int beatValue);
 
     // The next note on a course after position; position ends on its chord.
@@ -206,5 +206,5 @@ public:
     void InsertVoicesAt(int index, CVoicesArray& source);
     int MoveNoteToOtherVoice(int voiceIndex, nChord& chord, nNotes& note);
     void AlignVoices();
-    void ClearByCommand(int command);
+    void ApplyStaffOperation(StaffOperation op);
 };

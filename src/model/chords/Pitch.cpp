@@ -366,7 +366,7 @@ int nChordArray::SumFollowingGroupLengths()
 void nChordArray::AssignVoicesByPitch(int P, int R, int denominator)
 {
     const int B = 1 + FloorLog2(std::max(denominator, 1));
-    ClearByCommand(33103);
+    ApplyStaffOperation(StaffOperation::kRemoveVoicingCues);
     int U = P - 5, W = P - 8, cPrev = 0, uPrev = 0, wPrev = 0, kPrev = -1;
     for (nChord* c : items()) {
         if (!c) continue;

@@ -340,7 +340,7 @@ void nChordArray::RemovePlainBarLines(std::vector<nChord*>* detached)
     for (nChord* c : all) {
         if (c && c->IsBarLine()) {
             if (c->SubKind() == 2) {
-                c->flags = 146;
+                c->flags = nChord::kKeyChangeChord;
                 Add(c);
             } else if (!c->IsContinuationBar()) {
                 DeleteChord(c);

@@ -117,7 +117,17 @@ public:
     // MIDI pitch of the bottom and top line under the staff's key.
     int GetBottomLinePitch() const;
     int GetTopLinePitch() const;
-    // Moves the cursor by a navigation code (virtual key - 0x20); 1 when it moved.
+    // The cursor moves, by their navigation codes (the key's code - 0x20).
+    enum CursorMove {
+        kCursorNext = 0, // Space
+        kCursorEnd = 3,
+        kCursorHome = 4,
+        kCursorLeft = 5,
+        kCursorUp = 6,
+        kCursorRight = 7,
+        kCursorDown = 8,
+    };
+    // Moves the cursor by a CursorMove (other codes do nothing); 1 when it moved.
     int MoveCursor(int direction, int lowestRow);
 
     // Set by the part before a draw.

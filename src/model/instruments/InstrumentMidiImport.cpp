@@ -131,7 +131,7 @@ private:
                 if (t != m_barStart) return;
                 if (SaneMetre(ch.a, ch.b)) {
                     auto* slot = new nChord;
-                    slot->flags = 18;
+                    slot->flags = nChord::kTimeSignatureChord;
                     slot->events.Add(new CMetaEvent(MetaType::TimeSignature, CString(u"true"), 1, ch.a, ch.b));
                     m_voice.Add(slot);
                     m_bar = nChordArray::BarLength(ch.a, ch.b);
@@ -139,7 +139,7 @@ private:
             } else if (ch.kind == nImportedChange::Key) {
                 const int accidentals = std::clamp(ch.a, -7, 7);
                 auto* slot = new nChord;
-                slot->flags = 146; // a key change, read by the systems' key propagation
+                slot->flags = nChord::kKeyChangeChord; // read by the systems' key propagation
                 slot->events.Add(new CMetaEvent(MetaType::ClefChange, CString(), 0, 0,
                                                 std::abs(accidentals) | 256 | (accidentals > 0 ? 16 : 0)));
                 m_voice.Add(slot);

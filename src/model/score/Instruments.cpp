@@ -79,7 +79,7 @@ void CSystemArray::ClearMarkedRange()
     DistributeVoice(d->m_voice1, p, 0);
     DistributeVoice(d->m_voice2, p, 1);
     d->ReleaseVoiceLists();
-    ApplyStaveCommand(48);
+    ApplyStaffOperation(StaffOperation::kClearRangeMarks);
 }
 
 int CSystemArray::DuplicateMarkedRange()
@@ -92,7 +92,7 @@ int CSystemArray::DuplicateMarkedRange()
         d->ReleaseVoiceLists();
         return 0;
     }
-    ApplyStaveCommand(48);
+    ApplyStaffOperation(StaffOperation::kClearRangeMarks);
     for (int k = 0; k < 2; ++k) {
         nChordArray& list = d->GetVoice(k);
         if (k == 1 && !HasChords(list)) continue;

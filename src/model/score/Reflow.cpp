@@ -235,7 +235,7 @@ void CSystemArray::LayOutImported(unsigned steps, int lineLength)
         d->m_voice1.SetOwning(false); // the chords are the systems' now
         d->m_voice2.SetOwning(false);
     }
-    if (steps & kClearForcedBarLines) ApplyStaveCommand(33105); // "Clear forced barlines"
+    if (steps & kClearForcedBarLines) ApplyStaffOperation(StaffOperation::kClearForcedBarlines);
     RebuildAllVoiceLists(0, 0);
     const int width = std::clamp(lineLength, 1, 10000);
     Reflow(1, width);

@@ -242,7 +242,7 @@ public:
     void ReapplyStaffClefs();
 
     // Voice-wide transformations of the current part.
-    int ApplyStaveCommand(int command);
+    int ApplyStaffOperation(StaffOperation op);
     // The definition's key as heard after its transposition.
     static CKey TransposedKey(const CKey& key);
     int FormatAlterations();

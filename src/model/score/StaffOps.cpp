@@ -149,19 +149,19 @@ void CSystemArray::ReapplyStaffClefs()
 
 // ---- voice-wide transformations ----------------------------------------------------
 
-int CSystemArray::ApplyStaveCommand(int command)
+int CSystemArray::ApplyStaffOperation(StaffOperation op)
 {
     const int p = GetCurrentPartIndex();
     for (CStaveArray* system : *this) {
         CInstrument& part = PartIn(system, p);
-        if (command == 33105) {
+        if (op == StaffOperation::kClearForcedBarlines) {
             for (nChordArray* v : part.m_voices.voices)
                 if (v) v->RetimeAndResetBarLines(m_metreNumerator, m_metreDenominator);
-        } else if (command == 33902) {
+        } else if (op == StaffOperation::kAddOffbeatDots) {
             nChordArray* first = part.m_voices.GetAt(0);
             if (first) first->ApplyOffbeatFingering(m_metreNumerator, m_metreDenominator);
         } else {
-            part.m_voices.ClearByCommand(command);
+            part.m_voices.ApplyStaffOperation(op);
         }
     }
     return 1;
@@ -271,7 +271,7 @@ void CInstrument::MakeTimeSignatureChord(int numerator, int denominator)
         value1 += (m_definition->m_tab.m_timeSignatureSize - 50) * 65536;
     }
     auto* chord = new nChord;
-    chord->flags = 18;
+    chord->flags = nChord::kTimeSignatureChord;
     chord->events.Add(new CMetaEvent(MetaType::TimeSignature, CString(u"true"), value1, numerator, denominator));
     GetActiveVoice().InsertAt(0, chord);
 }

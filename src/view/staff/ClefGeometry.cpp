@@ -53,28 +53,28 @@ std::pair<int, int> CClef::GetStepRange() const
 int CClef::MoveCursor(int direction, int lowestRow)
 {
     switch (direction) {
-    case 0:
-    case 7:
+    case kCursorNext:
+    case kCursorRight:
         if (m_cursor.x + 1 <= m_columnCount) {
             ++m_cursor.x;
             return 1;
         }
         return 0;
-    case 3: m_cursor.x = m_columnCount; return 1;
-    case 4: m_cursor.x = 0; return 1;
-    case 5:
+    case kCursorEnd: m_cursor.x = m_columnCount; return 1;
+    case kCursorHome: m_cursor.x = 0; return 1;
+    case kCursorLeft:
         if (m_cursor.x - 1 >= 0) {
             --m_cursor.x;
             return 1;
         }
         return 0;
-    case 6:
+    case kCursorUp:
         if (m_cursor.y - 1 >= lowestRow) {
             --m_cursor.y;
             return 1;
         }
         return 0;
-    case 8:
+    case kCursorDown:
         if (m_cursor.y + 1 < m_cursorLines) {
             ++m_cursor.y;
             return 1;

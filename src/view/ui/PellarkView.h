@@ -162,7 +162,7 @@ private:
     void SelectSection(int index);
     bool IsPlaying() const { return m_playing != 0; }
     int PageOfCurrentSystem() const;
-    // One step of the staff cursor (direction codes 0..8, the key minus 32).
+    // One step of the staff cursor (a CClef::CursorMove).
     bool MoveCursor(CClef& staff, int direction);
 
     CPellarkDoc* m_doc;

@@ -346,25 +346,25 @@ bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
     }
     int direction = -1;
     switch (key) {
-    case Qt::Key_Space: direction = 0; break;
-    case Qt::Key_End: direction = 3; break;
-    case Qt::Key_Home: direction = 4; break;
-    case Qt::Key_Left: direction = 5; break;
-    case Qt::Key_Up: direction = 6; break;
-    case Qt::Key_Right: direction = 7; break;
-    case Qt::Key_Down: direction = 8; break;
+    case Qt::Key_Space: direction = CClef::kCursorNext; break;
+    case Qt::Key_End: direction = CClef::kCursorEnd; break;
+    case Qt::Key_Home: direction = CClef::kCursorHome; break;
+    case Qt::Key_Left: direction = CClef::kCursorLeft; break;
+    case Qt::Key_Up: direction = CClef::kCursorUp; break;
+    case Qt::Key_Right: direction = CClef::kCursorRight; break;
+    case Qt::Key_Down: direction = CClef::kCursorDown; break;
     default: return false;
     }
     if (!staff) return true;
     const bool moved = MoveCursor(*staff, direction);
     if (moved) PlaceCaret();
     EnsureCaretVisible();
-    if (moved && (direction == 0 || direction == 5)) {
+    if (moved && (direction == CClef::kCursorNext || direction == CClef::kCursorLeft)) {
         // Space and Left pass over bar lines and special events; Space also
         // over empty places before the last used column.
         const nChord* chord = m_doc->GetCurrentChord();
         const bool skip = (chord && !chord->IsOrdinary()) ||
-                          (!chord && (direction == 5 || staff->m_cursor.x < staff->m_columnCount - 1));
+                          (!chord && (direction == CClef::kCursorLeft || staff->m_cursor.x < staff->m_columnCount - 1));
         if (skip) return OnKeyNavigation(key, mods);
     }
     return true;

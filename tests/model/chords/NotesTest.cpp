@@ -189,13 +189,13 @@ TEST(ChordRecord, ClearingAllEventsKeepsTheNotes)
     nChord c;
     c.notes.SetNote(60, 1, 30, true);
     c.events.Add(new CMetaEvent(0, CString("la"), 0, 0, 0));
-    c.ClearByCommand(33258);
+    c.ApplyStaffOperation(StaffOperation::kRemoveMetaEvents);
     EXPECT_TRUE(c.events.IsEmpty());
     EXPECT_EQ(c.notes.GetSize(), 1);
     // Through a chord the cue commands change only its flags.
     c.notes[0]->options = 0x83;
     c.flags = 0x80 | 0x20;
-    c.ClearByCommand(33103);
+    c.ApplyStaffOperation(StaffOperation::kRemoveVoicingCues);
     EXPECT_EQ(c.flags, 0);
     EXPECT_EQ(c.notes[0]->options, 0x83);
 }

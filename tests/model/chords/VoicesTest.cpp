@@ -646,7 +646,7 @@ TEST(Voices, OffbeatFingeringMarksNotesOffTheBeat)
     EXPECT_EQ(v[4]->notes[0]->fingering, 0);
 }
 
-TEST(Voices, ClearByCommandReachesChordsNotesAndEvents)
+TEST(Voices, StaffOperationsReachChordsNotesAndEvents)
 {
     nChordArray v;
     nChord* c = MakeChord(3, {60}, 0x80 | 0x30);
@@ -655,14 +655,14 @@ TEST(Voices, ClearByCommandReachesChordsNotesAndEvents)
     c->events.Add(new CMetaEvent(0, CString("la"), 0, 0, 0));
     c->events.Add(new CMetaEvent(48, CString(), 0, 1, 0));
     v.Add(c);
-    v.ClearByCommand(33100);
+    v.ApplyStaffOperation(StaffOperation::kRemoveFingerings);
     EXPECT_EQ(c->notes[0]->fingering, 0);
-    v.ClearByCommand(33103);
+    v.ApplyStaffOperation(StaffOperation::kRemoveVoicingCues);
     EXPECT_EQ(c->flags, 0x80 & ~0xF0);
     EXPECT_EQ(c->notes[0]->options, 0x0E);
-    v.ClearByCommand(33104);
+    v.ApplyStaffOperation(StaffOperation::kRemoveLyrics);
     EXPECT_EQ(c->events.GetSize(), 1);
-    v.ClearByCommand(49);
+    v.ApplyStaffOperation(StaffOperation::kClearRangeEndMarks);
     EXPECT_TRUE(c->events.IsEmpty());
 }
 

@@ -96,10 +96,10 @@ TEST(StaveCommand, OffbeatFingeringDots)
         CSystemArray s;
         s.m_metreNumerator = 3;
         Build(s, {c.voice});
-        s.ApplyStaveCommand(33902);
+        s.ApplyStaffOperation(StaffOperation::kAddOffbeatDots);
         const nChordArray& v = s.GetAt(0)->GetAt(0)->m_voice1;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(v.GetAt(i)->notes.GetAt(0)->fingering & 15, c.marked[i]) << c.voice << i;
-        s.ApplyStaveCommand(33902); // a second time takes the dots off again
+        s.ApplyStaffOperation(StaffOperation::kAddOffbeatDots); // a second time takes the dots off again
         for (int i = 0; i < 3; ++i) EXPECT_EQ(v.GetAt(i)->notes.GetAt(0)->fingering & 15, 0) << c.voice << i;
     }
 }
@@ -472,7 +472,7 @@ TEST(CurrentPartCommands, ActOnThatPartInEverySystem)
     for (CStaveArray* system : s)
         for (CInstrument* part : *system)
             part->m_voice1.GetAt(0)->events.Add(new CMetaEvent(MetaType::Caption, CString(u"t"), 0, 0, 0));
-    s.ApplyStaveCommand(33258); // "Remove all metaevents"
+    s.ApplyStaffOperation(StaffOperation::kRemoveMetaEvents);
     EXPECT_EQ(s.GetAt(1)->GetAt(1)->m_voice1.GetAt(0)->events.GetSize(), 0);
     EXPECT_EQ(s.GetAt(1)->GetAt(0)->m_voice1.GetAt(0)->events.GetSize(), 1);
 
