@@ -162,11 +162,17 @@ void WriteMusicXmlAttributes(XMLWriter& w, const CInstrumentDlg& d, int staffInd
 
 std::vector<const nChord*> FirstVoiceOf(const CSystemArray& s, int definition)
 {
+    return VoiceOf(s, definition, 0);
+}
+
+std::vector<const nChord*> VoiceOf(const CSystemArray& s, int definition, int voiceIndex)
+{
     std::vector<const nChord*> voice;
     for (int k = 0; k < s.GetSize(); ++k) {
         const CStaveArray* system = s.GetAt(k);
         if (!system || definition >= system->GetSize() || !system->GetAt(definition)) continue;
-        for (const nChord* c : system->GetAt(definition)->m_voice1) voice.push_back(c);
+        const CInstrument* part = system->GetAt(definition);
+        for (const nChord* c : voiceIndex ? part->m_voice2 : part->m_voice1) voice.push_back(c);
         voice.push_back(&s.m_systemBreak);
     }
     while (!voice.empty() && voice.back() == &s.m_systemBreak) voice.pop_back();
@@ -215,7 +221,7 @@ void WriteMusicXmlSections(XMLWriter& w, const std::vector<const CSystemArray*>&
             };
             if (d) {
                 part.BeginSection(&d->m_tab, staff->IsTablature(), head);
-                part.WriteVoiceMusicXml(FirstVoiceOf(s, i));
+                part.WriteVoiceMusicXml(FirstVoiceOf(s, i), VoiceOf(s, i, 1));
             } else {
                 if (!measured[k]) {
                     lengths[k] = MeasureLengths(s);

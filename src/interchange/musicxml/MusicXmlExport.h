@@ -27,3 +27,5 @@ void WriteMusicXmlAttributes(XMLWriter& writer, const CInstrumentDlg& definition
 // The definition's first voice over all systems of the section, with the
 // section's system break between systems.
 std::vector<const nChord*> FirstVoiceOf(const CSystemArray& section, int definition);
+// Voice 0 (the first) or 1 (the second) of the definition, the same way.
+std::vector<const nChord*> VoiceOf(const CSystemArray& section, int definition, int voice);

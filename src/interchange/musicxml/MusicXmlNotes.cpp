@@ -59,6 +59,9 @@ void MusicXmlPartWriter::BeginSection(const CTabInstrument* tab, bool tablature,
         m_newPage = true;
     }
     m_started = true;
+    m_second = Second();
+    m_sectionStart = m_ticks;
+    m_sectionEnds.clear();
     m_breakPending = false;
     m_newSystem = false;
     m_left = Left();
@@ -93,6 +96,7 @@ void MusicXmlPartWriter::OpenMeasure()
 void MusicXmlPartWriter::CloseMeasure(bool last)
 {
     if (!m_open) return;
+    WriteSecondVoice(last);
     // A double or dotted bar line with nothing after it closes this measure.
     if (last && m_left.pending && m_left.style != u"regular" && !m_left.forward) {
         m_w.AddAttribute(u"location", u"right");
@@ -105,6 +109,7 @@ void MusicXmlPartWriter::CloseMeasure(bool last)
     m_open = false;
     m_breakPending = false;
     m_sectionMeasures.push_back(m_measureDivisions);
+    m_sectionEnds.push_back(m_ticks - m_sectionStart);
 }
 
 void MusicXmlPartWriter::Content()
@@ -234,12 +239,12 @@ void MusicXmlPartWriter::WriteBarlineXml(const nChord& c)
         WriteLeftBarline(left, m_measureDivisions > 0 ? u"middle" : u"left");
 }
 
-void MusicXmlPartWriter::PrepareVoice(const std::vector<const nChord*>& voice)
+void MusicXmlPartWriter::PrepareVoice(const std::vector<const nChord*>& voice, Marks& marks)
 {
-    m_beams.assign(voice.size(), {});
-    m_tieStarts.assign(voice.size(), {});
-    m_tieStops.assign(voice.size(), {});
-    m_slideStops.assign(voice.size(), {});
+    marks.beams.assign(voice.size(), {});
+    marks.tieStarts.assign(voice.size(), {});
+    marks.tieStops.assign(voice.size(), {});
+    marks.slideStops.assign(voice.size(), {});
     long previous = -1;
     for (size_t i = 0; i < voice.size(); ++i) {
         const nChord* c = voice[i];
@@ -251,13 +256,13 @@ void MusicXmlPartWriter::PrepareVoice(const std::vector<const nChord*>& voice)
                     int target = 0;
                     for (int k = 0; k < c->notes.GetSize(); ++k)
                         if (c->notes.GetAt(k) && c->notes.GetAt(k)->course == n->course) target = k;
-                    m_slideStops[i].push_back(target);
+                    marks.slideStops[i].push_back(target);
                 }
         if (previous >= 0)
             for (const nNotes* n : c->notes.items())
                 if (n && TechniqueCode(*n) == kTiedToPrevious && HasPitch(*voice[size_t(previous)], n->pitch)) {
-                    m_tieStarts[size_t(previous)].push_back(n->pitch);
-                    m_tieStops[i].push_back(n->pitch);
+                    marks.tieStarts[size_t(previous)].push_back(n->pitch);
+                    marks.tieStops[i].push_back(n->pitch);
                 }
         previous = static_cast<long>(i);
     }
@@ -270,11 +275,11 @@ void MusicXmlPartWriter::PrepareVoice(const std::vector<const nChord*>& voice)
                 for (int level = 1; level <= levels; ++level) {
                     const bool before = p > 0 && BeamLevels(*voice[run[p - 1]]) >= level;
                     const bool after = p + 1 < run.size() && BeamLevels(*voice[run[p + 1]]) >= level;
-                    m_beams[run[p]].push_back(before && after ? u"continue"
-                                              : after         ? u"begin"
-                                              : before        ? u"end"
-                                              : p > 0         ? u"backward hook"
-                                                              : u"forward hook");
+                    marks.beams[run[p]].push_back(before && after ? u"continue"
+                                                  : after         ? u"begin"
+                                                  : before        ? u"end"
+                                                  : p > 0         ? u"backward hook"
+                                                                  : u"forward hook");
                 }
             }
         }
@@ -293,9 +298,86 @@ void MusicXmlPartWriter::PrepareVoice(const std::vector<const nChord*>& voice)
     flush();
 }
 
-void MusicXmlPartWriter::WriteVoiceMusicXml(const std::vector<const nChord*>& voice)
+void MusicXmlPartWriter::PrepareSecond(const std::vector<const nChord*>& first,
+                                       const std::vector<const nChord*>& second)
 {
-    PrepareVoice(voice);
+    m_second = Second();
+    const bool notes = std::any_of(second.begin(), second.end(),
+                                   [](const nChord* c) { return c && c->IsOrdinary() && !c->notes.IsEmpty(); });
+    if (!notes || !m_tab) return;
+    // The measures the first voice makes, written aside.
+    XMLWriter scratch(kMusicXml);
+    scratch.OpenInMemory();
+    MusicXmlPartWriter measures(scratch);
+    measures.BeginSection(m_tab, m_tablature, nullptr);
+    measures.WriteVoiceMusicXml(first);
+    measures.Finish();
+    const std::vector<long long>& ends = measures.SectionMeasureEnds();
+
+    Second& v = m_second;
+    v.voice = second;
+    v.onsets.assign(second.size(), 0);
+    v.measures.assign(second.size(), 0);
+    v.inMeasure.assign(std::max<size_t>(ends.size(), 1), false);
+    // Each system's second voice starts with the system's first voice.
+    std::vector<long long> systems;
+    long long at = 0;
+    for (const nChord* c : first) {
+        if (c && c->IsContinuationBar()) systems.push_back(at);
+        if (c && c->IsOrdinary()) at += std::max(c->DurationTicks(), 0);
+    }
+    at = 0;
+    size_t system = 0;
+    int measure = 0;
+    for (size_t i = 0; i < second.size(); ++i) {
+        const nChord* c = second[i];
+        v.measures[i] = measure;
+        if (c && c->IsContinuationBar() && system < systems.size()) at = std::max(at, systems[system++]);
+        if (!c || !c->IsOrdinary()) continue;
+        // A chord belongs to the measure it starts in; the last takes what runs past the first voice.
+        while (static_cast<size_t>(measure) + 1 < ends.size() && at >= ends[static_cast<size_t>(measure)]) ++measure;
+        v.measures[i] = measure;
+        v.onsets[i] = at;
+        v.inMeasure[static_cast<size_t>(measure)] = true;
+        at += std::max(c->DurationTicks(), 0);
+    }
+    PrepareVoice(second, v.marks);
+    v.slurs = std::make_unique<SlurPlan>(second, SlurPlan::kLevels);
+}
+
+void MusicXmlPartWriter::WriteSecondVoice(bool last)
+{
+    Second& v = m_second;
+    if (v.voice.empty()) return;
+    const auto measure = static_cast<int>(m_sectionMeasures.size());
+    long long at = m_sectionStart + (m_sectionEnds.empty() ? 0 : m_sectionEnds.back());
+    bool backed = false;
+    for (; v.next < v.voice.size() && (last || v.measures[v.next] <= measure); ++v.next) {
+        const nChord* c = v.voice[v.next];
+        if (!c || !c->IsOrdinary()) continue;
+        if (!backed && m_measureDivisions > 0) {
+            m_w.OpenElement(u"backup");
+            m_w.WriteIntElement(u"duration", m_measureDivisions);
+            m_w.CloseElement(u"backup");
+        }
+        backed = true;
+        const long long onset = m_sectionStart + v.onsets[v.next];
+        if (onset / 2 > at / 2) {
+            m_w.OpenElement(u"forward");
+            m_w.WriteIntElement(u"duration", static_cast<int>(onset / 2 - at / 2));
+            m_w.CloseElement(u"forward");
+        }
+        const long long end = onset + std::max(c->DurationTicks(), 0);
+        WriteChordNotes(*c, static_cast<int>(end / 2 - onset / 2), *v.slurs, v.marks, v.next, 2);
+        at = end;
+    }
+}
+
+void MusicXmlPartWriter::WriteVoiceMusicXml(const std::vector<const nChord*>& voice,
+                                            const std::vector<const nChord*>& second)
+{
+    PrepareSecond(voice, second);
+    PrepareVoice(voice, m_marks);
     const SlurPlan slurs(voice, SlurPlan::kLevels);
     for (size_t i = 0; i < voice.size(); ++i) {
         const nChord* c = voice[i];
@@ -366,10 +448,18 @@ void MusicXmlPartWriter::WriteNoteEvents(const nChord& c)
 void MusicXmlPartWriter::WriteChordMusicXml(const nChord& c, const SlurPlan& slurs, size_t index)
 {
     if (!m_tab) return;
-    const CTabInstrument& tab = *m_tab;
     Content();
     const int duration = TakeDivisions(c.DurationTicks());
     m_measureDivisions += duration;
+    const size_t measure = m_sectionMeasures.size();
+    const bool voices = measure < m_second.inMeasure.size() && m_second.inMeasure[measure];
+    WriteChordNotes(c, duration, slurs, m_marks, index, voices ? 1 : 0);
+}
+
+void MusicXmlPartWriter::WriteChordNotes(const nChord& c, int duration, const SlurPlan& slurs, const Marks& marks,
+                                         size_t index, int voice)
+{
+    const CTabInstrument& tab = *m_tab;
     for (const CMetaEvent* e : c.events.items())
         if (e && IsMeasureLevelEvent(e->type)) WriteMetaEventXml(*e, m_w);
 
@@ -405,18 +495,19 @@ void MusicXmlPartWriter::WriteChordMusicXml(const nChord& c, const SlurPlan& slu
         m_w.WriteIntElement(u"octave", octave);
         m_w.CloseElement();
         m_w.WriteIntElement(u"duration", duration);
-        const bool tieStop = Contains(m_tieStops[index], n->pitch);
-        const bool tieStart = Contains(m_tieStarts[index], n->pitch);
+        const bool tieStop = Contains(marks.tieStops[index], n->pitch);
+        const bool tieStart = Contains(marks.tieStarts[index], n->pitch);
         WriteTies(u"tie", tieStop, tieStart);
+        if (voice) m_w.WriteIntElement(u"voice", voice);
         WriteRhythm(c);
         int level = 1;
-        for (const std::u16string& beam : m_beams[index]) {
+        for (const std::u16string& beam : marks.beams[index]) {
             m_w.AddIntAttribute(u"number", level++);
             m_w.WriteElement(u"beam", CString(beam));
         }
         const int fret = n->course < tab.GetCourseCount() ? n->pitch - tab.GetOpenPitch(n->course) - 23 : -1;
         const bool place = m_tablature && fret >= 0;
-        const auto slideStops = std::count(m_slideStops[index].begin(), m_slideStops[index].end(), k);
+        const auto slideStops = std::count(marks.slideStops[index].begin(), marks.slideStops[index].end(), k);
         // Stops come before the starts of the note's own notations.
         if (tieStop || tieStart || place || slideStops) {
             m_w.OpenElement(u"notations");
@@ -448,6 +539,7 @@ void MusicXmlPartWriter::WriteChordMusicXml(const nChord& c, const SlurPlan& slu
     m_w.OpenElement(u"note");
     m_w.WriteEmptyElement(u"rest");
     m_w.WriteIntElement(u"duration", duration);
+    if (voice) m_w.WriteIntElement(u"voice", voice);
     WriteRhythm(c);
     WriteNoteEvents(c);
     m_w.CloseElement(u"note");

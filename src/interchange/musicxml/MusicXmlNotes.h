@@ -9,6 +9,7 @@
 #include "model/instruments/TabInstrument.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
     // tab is the definition's tablature instrument (null for a part without
     // music in the section); tablature is the staff's notation choice.
     void BeginSection(const CTabInstrument* tab, bool tablature, const std::function<void()>& head);
-    void WriteVoiceMusicXml(const std::vector<const nChord*>& voice);
+    // The first voice makes the measures; a second voice with notes goes
+    // into each measure after a backup to its start.
+    void WriteVoiceMusicXml(const std::vector<const nChord*>& voice, const std::vector<const nChord*>& second = {});
     // Closes the last measure.
     void Finish();
 
@@ -35,6 +38,8 @@ public:
     void WriteRestMeasures(const std::vector<int>& lengths);
     // Lengths in divisions of the measures written since the last BeginSection.
     const std::vector<int>& SectionMeasures() const { return m_sectionMeasures; }
+    // Where the measures since the last BeginSection end, in ticks from its start.
+    const std::vector<long long>& SectionMeasureEnds() const { return m_sectionEnds; }
 
     void WriteChordMusicXml(const nChord& chord, const SlurPlan& slurs, size_t index);
     void WriteBarlineXml(const nChord& chord);
@@ -50,6 +55,23 @@ private:
         bool key = false, time = false;
         int fifths = 0, beats = 0, beatType = 0;
     };
+    // Per slot of a voice.
+    struct Marks {
+        std::vector<std::vector<std::u16string>> beams;
+        std::vector<std::vector<int>> tieStarts;  // pitches tied into the next chord
+        std::vector<std::vector<int>> tieStops;   // pitches tied from the chord before
+        std::vector<std::vector<int>> slideStops; // notes a slide of the chord before ends on
+    };
+    // The second voice of the section being written.
+    struct Second {
+        std::vector<const nChord*> voice;
+        std::vector<long long> onsets; // ticks from the section's start, per slot
+        std::vector<int> measures;     // the measure of the section each slot goes to, -1 none
+        std::vector<bool> inMeasure;   // per measure: the voice has chords in it
+        Marks marks;
+        std::unique_ptr<SlurPlan> slurs;
+        size_t next = 0; // the first slot not yet written
+    };
     // Opens the next measure when a bar line asked for one.
     void Content();
     void OpenMeasure();
@@ -59,7 +81,13 @@ private:
     void WriteChange(const Change& change);
     void WriteRightBarline(bool backward);
     void NoteChange(const nChord& chord);
-    void PrepareVoice(const std::vector<const nChord*>& voice);
+    void PrepareVoice(const std::vector<const nChord*>& voice, Marks& marks);
+    void PrepareSecond(const std::vector<const nChord*>& first, const std::vector<const nChord*>& second);
+    // The second voice's chords of the open measure (every one left when last).
+    void WriteSecondVoice(bool last);
+    // The notes of a chord, or its rest; voice 0 writes no voice element.
+    void WriteChordNotes(const nChord& chord, int duration, const SlurPlan& slurs, const Marks& marks, size_t index,
+                         int voice);
     int TakeDivisions(int ticks);
     void WriteRhythm(const nChord& chord);
     void WriteNoteEvents(const nChord& chord);
@@ -80,11 +108,10 @@ private:
     Left m_left;
     Change m_change;
     std::vector<int> m_sectionMeasures;
-    // Per slot of the voice being written.
-    std::vector<std::vector<std::u16string>> m_beams;
-    std::vector<std::vector<int>> m_tieStarts;  // pitches tied into the next chord
-    std::vector<std::vector<int>> m_tieStops;   // pitches tied from the chord before
-    std::vector<std::vector<int>> m_slideStops; // notes a slide of the chord before ends on
+    std::vector<long long> m_sectionEnds;
+    long long m_sectionStart = 0; // ticks
+    Marks m_marks;                // of the first voice
+    Second m_second;
 };
 
 // Pitch spelling by pitch class: step letter and alteration.

@@ -244,6 +244,8 @@ private:
                 lower->m_spacingBelow = 1;
             }
             target = d->m_currentStaff == 0 ? &d->m_voice1 : &d->m_voice2;
+            // The second voice of a part on one staff keeps its own rhythm in the part's second voice.
+            if (staves == 1 && run > 0 && d->m_voice2.IsEmpty()) target = &d->m_voice2;
         }
         if (m.m_currentDefinition) spelling = m.m_currentDefinition->m_key;
         previousPart = part;

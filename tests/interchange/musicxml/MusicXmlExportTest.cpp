@@ -1,14 +1,17 @@
 // Whole exports of built sections, checked against the MusicXML 2.0 schema
 // and read back by MuseScore 3 and LilyPond where they are installed.
+#include "../musicxmlimport/ImportFacts.h"
 #include "MusicXmlFixtures.h"
 #include "support/DefaultInstrument.h"
 #include "support/XmlMarkup.h"
 
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
+#include "interchange/musicxmlimport/MusicXMLImport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +275,79 @@ TEST_F(MusicXmlExport, OneScoreOfTwoSectionsFillsTheMissingStaffWithRests)
     for (size_t at = both.find("new-page=\"yes\""); at != std::string::npos; at = both.find("new-page=\"yes\"", at + 1))
         ++pages;
     EXPECT_EQ(pages, 2);
+}
+
+// Pitch, onset and length in ticks of each note of a voice.
+using Timed = std::vector<std::array<int, 3>>;
+Timed TimedNotes(const std::vector<importfacts::Slot>& voice)
+{
+    Timed out;
+    int at = 0;
+    for (const importfacts::Slot& s : voice) {
+        if ((s.flags & 3) != 0) continue;
+        for (const importfacts::Note& n : s.notes) out.push_back({n.pitch, at, s.ticks});
+        at += s.ticks;
+    }
+    return out;
+}
+
+TEST_F(MusicXmlExport, TheSecondVoiceFollowsABackupAndComesBackWhole)
+{
+    auto s = mxl::Section({mxl::Lute()}, 2);
+    s->m_metreNumerator = 4;
+    s->m_metreDenominator = 4;
+    const CTabInstrument& t = s->m_definitions.GetAt(0)->m_tab;
+    nChordArray& a = mxl::Voice(*s, 0);
+    for (int fret : {0, 2, 3, 5}) a.Add(mxl::Chord(t, 3, {{0, fret}}));
+    a.Add(mxl::Bar());
+    a.Add(mxl::Chord(t, 2, {{1, 0}}));
+    a.Add(mxl::Chord(t, 2, {{1, 1}}));
+    nChordArray& b = mxl::Voice(*s, 0, 0, 1);
+    b.Add(mxl::Chord(t, 2, {{4, 0}}));
+    b.Add(mxl::Rest(3));
+    b.Add(mxl::Chord(t, 3, {{4, 2}}));
+    b.Add(mxl::Bar());
+    b.Add(mxl::Chord(t, 2 | 8, {{5, 0}})); // stops short of the bar's end
+    // The second system: its second voice starts with the first's.
+    mxl::Voice(*s, 1).Add(mxl::Chord(t, 1, {{2, 0}}));
+    mxl::Voice(*s, 1, 0, 1).Add(mxl::Chord(t, 1, {{5, 3}}));
+    auto pitch = [&](int course, int fret) { return t.GetOpenPitch(course) + 23 + fret; };
+    const Timed first = {{pitch(0, 0), 0, 192},   {pitch(0, 2), 192, 192}, {pitch(0, 3), 384, 192},
+                         {pitch(0, 5), 576, 192}, {pitch(1, 0), 768, 384}, {pitch(1, 1), 1152, 384},
+                         {pitch(2, 0), 1536, 768}};
+    const Timed second = {
+        {pitch(4, 0), 0, 384}, {pitch(4, 2), 576, 192}, {pitch(5, 0), 768, 576}, {pitch(5, 3), 1536, 768}};
+
+    const std::string xml = mxl::ScoreText({s.get()});
+    const std::string flat =
+        std::regex_replace(std::regex_replace(xml, std::regex(">\\s+<"), "><"), std::regex("\\s+/>"), "/>");
+    // Each measure: the first voice, a backup over it, then the second.
+    const std::string backup = "<backup><duration>384</duration></backup>";
+    size_t backups = 0;
+    for (size_t at = flat.find(backup); at != std::string::npos; at = flat.find(backup, at + 1)) ++backups;
+    EXPECT_EQ(backups, 3u) << flat;
+    EXPECT_NE(flat.find("<duration>96</duration><voice>1</voice><type>quarter</type>"), std::string::npos) << flat;
+    EXPECT_NE(flat.find("<rest/><duration>96</duration><voice>2</voice><type>quarter</type>"), std::string::npos)
+        << flat;
+    EXPECT_NE(flat.find("<duration>288</duration><voice>2</voice><type>half</type><dot/>"), std::string::npos) << flat;
+
+    if (fs::exists(kSchema) && Installed("xmllint")) {
+        const fs::path plain = dir / "voices.xml";
+        Write(plain, WithoutOwnElements(xml));
+        const Outcome r = Shell("xmllint --noout --nonet --schema " + kSchema + " " + plain.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+    }
+
+    importfacts::Messages prompt;
+    CPellarkDoc target;
+    target.DeleteContents();
+    target.m_sections.Add(new CSystemArray);
+    MusicXMLImport import;
+    import.m_target = &target;
+    ASSERT_EQ(import.ImportBuffer(xml.data(), xml.size()), 1) << prompt.shown.size();
+    CSystemArray& back = *target.m_sections.GetAt(target.m_sections.GetSize() - 1);
+    EXPECT_EQ(TimedNotes(importfacts::Voice(back, 0, 0)), first);
+    EXPECT_EQ(TimedNotes(importfacts::Voice(back, 0, 1)), second);
 }
 
 } // namespace

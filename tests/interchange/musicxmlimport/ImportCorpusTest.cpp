@@ -128,9 +128,10 @@ TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
              EXPECT_EQ(prefix(Chords(v), 6), (Strings{"72", "72", "73", "71", "73", "72"}));
              EXPECT_EQ(Measures(v), 41);
          }},
-        {"03b-Rhythm-Backup.xml", // two voices on one staff, by backup
+        {"03b-Rhythm-Backup.xml", // two voices on one staff, by backup: each keeps its rhythm
          [&](CSystemArray& s) {
-             EXPECT_EQ(Chords(Voice(s, 0)), (Strings{"60", "60 57", "57"}));
+             EXPECT_EQ(Chords(Voice(s, 0)), (Strings{"60", "60", "r"}));
+             EXPECT_EQ(Chords(Voice(s, 0, 1)), (Strings{"r", "57", "57"}));
          }},
         {"03c-Rhythm-DivisionChange.xml",
          [&](CSystemArray& s) {
@@ -261,7 +262,8 @@ TEST(MusicXmlSuite, NotesLengthsTiesAndBarsMatchTheFiles)
          [&](CSystemArray& s) {
              auto c = Ordinary(Voice(s, 0));
              ASSERT_FALSE(c.empty());
-             EXPECT_EQ(Chords(Voice(s, 0))[0], "76 72") << "the second voice merged by time";
+             EXPECT_EQ(Chords(Voice(s, 0)), (Strings{"76", "74", "71", "r", "74", "59", "72", "r"}));
+             EXPECT_EQ(Chords(Voice(s, 0, 1)), (Strings{"72", "71", "67", "r", "71", "55", "69", "r"}));
              EXPECT_TRUE(c[0].Has(MetaType::Lyric));
          }},
         {"41h-TooManyParts.xml", // parts the part list does not name reach no instrument
