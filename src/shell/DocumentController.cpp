@@ -1,7 +1,10 @@
 #include "shell/DocumentController.h"
 
+#include "document/ui/RichTextDlg.h"
 #include "framework/ui/CommandIds.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/LibraryExports.h"
+#include "shell/MainFrame.h"
 #include "view/draw/GraphicUtil.h"
 
 CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
@@ -13,6 +16,10 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kFileClose, &C::OnFileClose, &C::HasApplication);
     Register(cmd::kImportMidiFile, &C::OnImportMidiFile, &C::HasApplication);
     Register(cmd::kOpenFacsimileImage, &C::OnOpenFacsimileImage);
+    Register(cmd::kExportContentsXml, &C::OnExportContentsXml);
+    Register(cmd::kExportWeb, &C::OnExportWeb);
+    Register(cmd::kEditPreface, &C::OnEditPreface);
+    Register(cmd::kEditSectionNotes, &C::OnEditSectionNotes, nullptr, &C::HasSectionNotes);
 }
 
 void CDocumentController::BeginEdit(bool snapshot)
@@ -49,4 +56,31 @@ void CDocumentController::OnOpenFacsimileImage()
 {
     const CString path = GraphicUtil::BrowseImageFile();
     if (!path.IsEmpty()) m_doc.OpenFacsimile(path);
+}
+
+void CDocumentController::OnExportContentsXml()
+{
+    libraryexports::RunContentsExport(m_doc, m_app ? m_app->MainFrame() : nullptr);
+}
+
+void CDocumentController::OnExportWeb()
+{
+    libraryexports::RunWebExport(m_doc, m_app ? m_app->MainFrame() : nullptr);
+}
+
+bool CDocumentController::OnEditPreface()
+{
+    return CRichTextDlg::EditPreface(m_doc.m_settings.m_titlePage.m_preface, m_app ? m_app->MainFrame() : nullptr) != 0;
+}
+
+bool CDocumentController::OnEditSectionNotes()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    return section && CRichTextDlg::EditPreface(section->m_preface, m_app ? m_app->MainFrame() : nullptr) != 0;
+}
+
+bool CDocumentController::HasSectionNotes() const
+{
+    const CSystemArray* section = m_doc.GetCurrentSection();
+    return section && !section->m_preface.m_rtf.IsEmpty();
 }

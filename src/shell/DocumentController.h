@@ -24,6 +24,11 @@ private:
     void OnFileClose();
     void OnImportMidiFile();
     void OnOpenFacsimileImage();
+    void OnExportContentsXml();
+    void OnExportWeb();
+    bool OnEditPreface();
+    bool OnEditSectionNotes();
+    bool HasSectionNotes() const;
     bool HasApplication() const { return m_app != nullptr; }
 
     CCorvinTabApp* m_app;

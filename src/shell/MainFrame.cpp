@@ -1,12 +1,15 @@
 #include "shell/MainFrame.h"
 
+#include "framework/core/Version.h"
 #include "framework/ui/CommandIds.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/panes/DatabaseBar.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +19,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -71,6 +75,7 @@ bool CMainFrame::Create()
     m_app.Router().BuildMenus(menuBar());
     RegisterCommands();
     CreateStatusBar();
+    CreateDatabaseBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) {
             m_lastActive = child;
@@ -127,6 +132,84 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kCascade, &F::OnCascade, &F::HasWindowArrangement);
     Register(cmd::kTile, &F::OnTile, &F::HasWindowArrangement);
     Register(cmd::kExit, &F::OnExit);
+    Register(cmd::kSearchCorvinFiles, &F::OnSearchCorvinFiles);
+    Register(cmd::kOpenGroupPage, &F::OnOpenGroupPage);
+    Register(cmd::kRenameGroup, &F::OnRenameGroup);
+    Register(cmd::kReindexGroup, &F::OnReindexGroup);
+    Register(cmd::kDeleteGroup, &F::OnDeleteGroup);
+    Register(cmd::kAddToGroup, &F::OnAddToGroup);
+    Register(cmd::kRemoveFromGroup, &F::OnRemoveFromGroup);
+    Register(cmd::kExportGroup, &F::OnExportGroup);
+}
+
+void CMainFrame::CreateDatabaseBar()
+{
+    m_databaseBar = new CDatabaseBar(m_app, this);
+    // The pane's buttons are the table's commands, as the menu items are.
+    for (const CommandInfo* info : CommandTable::Builtin().ItemsOf(&CommandInfo::toolbars, "Corvin files group")) {
+        if (info->id == 0)
+            m_databaseBar->ToolBar()->addSeparator();
+        else if (QAction* a = m_app.Router().Action(info->id))
+            m_databaseBar->ToolBar()->addAction(a);
+    }
+    addDockWidget(Qt::LeftDockWidgetArea, m_databaseBar);
+    // It leaves the score the whole window until a group command is given.
+    m_databaseBar->hide();
+}
+
+CDatabaseBar& CMainFrame::ShownDatabaseBar()
+{
+    m_databaseBar->show();
+    m_databaseBar->raise();
+    return *m_databaseBar;
+}
+
+void CMainFrame::OnSearchCorvinFiles()
+{
+    // The finder opens documents, which set the archive version as they load.
+    const CString version = GetArchiveVersion();
+    ShownDatabaseBar().OnSearchFiles();
+    SetArchiveVersion(version);
+}
+
+void CMainFrame::OnOpenGroupPage()
+{
+    ShownDatabaseBar().OpenGroupPage();
+}
+
+void CMainFrame::OnRenameGroup()
+{
+    ShownDatabaseBar().OnRenameGroup();
+}
+
+void CMainFrame::OnReindexGroup()
+{
+    ShownDatabaseBar().OnReindex();
+}
+
+void CMainFrame::OnDeleteGroup()
+{
+    ShownDatabaseBar().OnDeleteGroup();
+}
+
+void CMainFrame::OnAddToGroup()
+{
+    CPellarkView* view = ActiveView();
+    if (!view || !view->GetDocument()) {
+        QApplication::beep();
+        return;
+    }
+    ShownDatabaseBar().OnAddToGroup(view->GetDocument());
+}
+
+void CMainFrame::OnRemoveFromGroup()
+{
+    ShownDatabaseBar().OnRemoveFromGroup();
+}
+
+void CMainFrame::OnExportGroup()
+{
+    ShownDatabaseBar().OnExportGroup();
 }
 
 void CMainFrame::OnToggleStatusBar()

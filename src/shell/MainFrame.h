@@ -11,6 +11,7 @@
 
 class CChildFrame;
 class CCorvinTabApp;
+class CDatabaseBar;
 class CPellarkDoc;
 class CPellarkView;
 class QLabel;
@@ -50,6 +51,8 @@ public:
     // editing view.
     void SetListBoxes(QListWidget* sections, QListWidget* facsimiles);
     bool EditMode() const { return m_editMode != 0; }
+    // The file-database pane ("Corvin files group").
+    CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -66,12 +69,24 @@ private:
     void OnTile();
     bool HasWindowArrangement() const;
     void OnExit();
+    // The file database's commands, carried out by its pane.
+    void OnSearchCorvinFiles();
+    void OnOpenGroupPage();
+    void OnRenameGroup();
+    void OnReindexGroup();
+    void OnDeleteGroup();
+    void OnAddToGroup();
+    void OnRemoveFromGroup();
+    void OnExportGroup();
+    void CreateDatabaseBar();
+    CDatabaseBar& ShownDatabaseBar();
     void ShowFacsimileMenu(const QPoint& global);
 
     CCorvinTabApp& m_app;
     QMdiArea* m_mdi = nullptr;
     std::vector<QLabel*> m_panes;
     int m_editMode = 0;
+    CDatabaseBar* m_databaseBar = nullptr;
     // The child last made or activated: the window system activates none
     // while the main window is not yet shown or has no focus.
     QPointer<CChildFrame> m_lastActive;

@@ -2,11 +2,14 @@
 // opened from, emptied and renamed as a user does it.
 #include "shell/panes/DatabaseBar.h"
 #include "WindowFixtures.h"
+#include "document/ui/RichTextDlg.h"
+#include "framework/ui/CommandIds.h"
 #include "library/DocumentGroup.h"
 #include "library/ui/GroupDlg.h"
 #include "library/ui/XmlTableExportDlg.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/LibraryExports.h"
+#include "shell/MainFrame.h"
 #include "support/ModalDialogs.h"
 #include "support/PlktoolRun.h"
 
@@ -17,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -245,6 +250,78 @@ TEST(LibraryExports, TheWebPackageOfADocumentHasItsPdfAndItsSectionsPages)
     const auto page = fixtures::RunCommand("xmllint --xpath 'string((//Section)[2]/Page)' " +
                                            (dir.path() + "/site/contents.xml").toStdString());
     EXPECT_EQ(page.out, std::to_string(pages[1] + 1) + "\n");
+}
+
+} // namespace
+
+namespace {
+
+// The program started with one document, as a user starts it.
+struct StartedApp {
+    StartedApp()
+    {
+        path = dir.filePath("tunes.plk").toStdString();
+        if (!window::SaveDocumentAt(path, {3})) return;
+        ok = app.InitInstance({"corvintab", "--no-splash", QString::fromStdString(path)});
+        if (ok && !app.Documents().empty()) doc = app.Documents()[0];
+    }
+    QTemporaryDir dir;
+    std::string path;
+    ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    bool ok = false;
+    CPellarkDoc* doc = nullptr;
+};
+
+TEST(LibraryCommands, ThePaneIsDockedWithTheTablesButtonsAndItsCommandsRunFromTheRouter)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_NE(s.doc, nullptr);
+    CDatabaseBar* bar = s.app.MainFrame()->DatabaseBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(s.app.MainFrame()->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(bar->isHidden()); // until a group command is given
+    QStringList buttons;
+    for (QAction* a : bar->ToolBar()->actions()) buttons << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(buttons, (QStringList{"&Search for Corvin files...", "Open group &page", "Reset group &title...",
+                                    "Re-&index group", "&Delete document group...", "&Add document to database...",
+                                    "&Remove document from database...", "-", "E&xport group to XML..."}));
+
+    // A group made, then the open document added through the command.
+    s.prompts.files = {s.app.m_xmlFolder + "/tunes.cvdb", "Tunes"};
+    ASSERT_TRUE(bar->OnNewGroup());
+    bar->Tree()->setCurrentItem(bar->Tree()->topLevelItem(0));
+    s.prompts.answers = {kAnswerOk, kAnswerCancel};
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kAddToGroup));
+    EXPECT_FALSE(bar->isHidden());
+    ASSERT_EQ(bar->Tree()->topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(QString::fromStdString(s.doc->GetPathName()).startsWith(s.app.m_documentsRoot));
+}
+
+TEST(LibraryCommands, PrefaceAndSectionNotesAreEditedFromTheirCommands)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_NE(s.doc, nullptr);
+    auto type = [](const char* text) {
+        modal::WhenShown<CRichTextDlg>([text](CRichTextDlg& d) {
+            QTest::keyClicks(modal::Control<QTextEdit>(d, "Rich text"), text);
+            QTest::mouseClick(modal::Control<QPushButton>(d, "OK"), Qt::LeftButton);
+        });
+    };
+    type("To the reader");
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kEditPreface));
+    EXPECT_NE(s.doc->m_settings.m_titlePage.m_preface.m_rtf.ToUtf8().find("To the reader"), std::string::npos);
+    EXPECT_TRUE(s.doc->IsModified());
+
+    EXPECT_EQ(s.app.Router().QueryState(cmd::kEditSectionNotes).Checked(), std::optional<bool>(false));
+    type("Copied from the Dresden manuscript");
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kEditSectionNotes));
+    EXPECT_NE(s.doc->GetCurrentSection()->m_preface.m_rtf.ToUtf8().find("Dresden"), std::string::npos);
+    EXPECT_EQ(s.app.Router().QueryState(cmd::kEditSectionNotes).Checked(), std::optional<bool>(true));
+    // The section's notes are an edit of the section: one Undo takes them back.
+    ASSERT_EQ(s.doc->m_undo.GetSize(), 1);
 }
 
 } // namespace

@@ -127,7 +127,9 @@ CDatabaseBar::CDatabaseBar(CCorvinTabApp& app, QWidget* parent) : QDockWidget("C
     setWidget(body);
     m_tree->onOpenDocument = [this](int group, int document) { OpenDocumentEntry(group, document); };
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowContextMenu(at); });
-    RefreshTree();
+    // A start without the XML folder shows an empty tree; the folder's message
+    // comes when the user asks for the groups.
+    if (!m_app.m_xmlFolder.isEmpty() && QDir(m_app.m_xmlFolder).exists()) RefreshTree();
 }
 
 int CDatabaseBar::SelectedGroupIndex() const
