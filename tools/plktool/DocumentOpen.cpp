@@ -5,8 +5,8 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace plktool {

@@ -5,8 +5,8 @@
 #include "framework/core/Types.h"
 
 #include <cstddef>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
