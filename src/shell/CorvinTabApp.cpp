@@ -1,5 +1,6 @@
 #include "shell/CorvinTabApp.h"
 
+#include "document/ui/DocumentDialogs.h"
 #include "framework/core/Prompt.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
@@ -7,6 +8,7 @@
 #include "framework/ui/Profile.h"
 #include "framework/ui/UiPrompts.h"
 #include "midi/import/MidiImport.h"
+#include "midi/player/MidiOutStream.h"
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
 #include "shell/ChildFrame.h"
@@ -68,7 +70,12 @@ CCorvinTabApp::~CCorvinTabApp()
     CPLViewerDoc::SetSavePrompt({});
     if (&WebPictures() == this) SetWebPictures(nullptr);
     if (g_app == this) SetPageBackground({});
-    if (g_app == this) SetDialogBackgroundSwitch(nullptr);
+    if (g_app == this) {
+        SetDialogBackgroundSwitch(nullptr);
+        CPellarkDoc::SetDocumentWizard({});
+        InstalledDocumentDialogs() = {};
+        MidiOutStream::SetDefaultDeviceId(0);
+    }
     // The options die with the application: new definitions must not reach them.
     if (m_installedDefaultInstrument) CInstrumentDlg::SetDefaultProvider(m_previousDefaultInstrument);
     if (g_app == this) g_app = nullptr;
@@ -102,6 +109,8 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     InstallTuningPreview();
 
     InstallFilePrompts();
+    InstallDialogs();
+    MidiOutStream::SetDefaultDeviceId(m_options.m_midiDevice);
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_mainFrame->Create()) {
@@ -160,6 +169,7 @@ bool CCorvinTabApp::PrintFromCommandLine(CPellarkDoc* doc)
 void CCorvinTabApp::CleanUp()
 {
     Profile::WriteInt(Profile::kSection, "AlfabetoInputMode", m_alfabetoInputMode);
+    m_instrumentBuffer.reset();
     bool failed = false;
     for (QString* f : {&m_sectionSnapshotFile, &m_scratchFile}) {
         if (!f->isEmpty() && QFile::exists(*f) && !QFile::remove(*f)) failed = true;
@@ -296,7 +306,7 @@ CPellarkDoc* CCorvinTabApp::OpenDocumentFile(const QString& path)
     }
     if (!ok) {
         // The file on disk stays as it is; the user gets an empty document.
-        doc->OnNewDocument();
+        doc->OnNewDocument(false);
         return AddDocument(std::move(doc));
     }
     AddToRecentFileList(full);
@@ -318,13 +328,9 @@ CPellarkDoc* CCorvinTabApp::OpenFromTemplate(const QString& templatePath)
 
 void CCorvinTabApp::OnFileNew()
 {
-    QString chosen;
-    if (!QDir(m_templatesFolder).entryList({"*.pkt"}, QDir::Files).isEmpty()) {
-        chosen = UiPrompts().OpenFileName(m_mainFrame.get(), "New document from a template", m_templatesFolder,
-                                          "CorvinTab templates (*.pkt)");
-        if (chosen.isEmpty()) return; // cancelled: no document
-    }
-    OpenFromTemplate(chosen);
+    // The wizard makes the document (its book page loads templates);
+    // cancelled, there is none.
+    OpenFromTemplate(QString());
 }
 
 void CCorvinTabApp::OnFileOpen()

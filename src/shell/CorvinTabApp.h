@@ -140,6 +140,20 @@ public:
     // A file database name to create or open, ending in ".cvdb".
     bool OnOpenFileDatabase(QString& name);
 
+    // Dialogs. The new-document wizard and what its pages open.
+    void InstallDialogs();
+    // "Session options": on OK the preferences are saved and take effect
+    // (undo depth of new documents, MIDI device, page texture, zoom); 1 after OK.
+    int ApplyOptions();
+    // The template list over the templates folder; path is the chosen
+    // template's. False when cancelled.
+    bool ChooseTemplateFile(QString& path);
+    // Help and the maker's web site, in the desktop's browser.
+    static constexpr const char* kHelpAddress = "https://corvintab.org/help/";
+    static constexpr const char* kWebSiteAddress = "https://corvintab.org/";
+    void OnHelp();
+    void OnWebSite();
+
     // Pictures of web links: fetched (http and https only, checked to be a
     // picture) into the picture cache under a name made from the address.
     bool OpenURLDocument(QString& url, const QString& target, bool openOthers);
@@ -173,6 +187,10 @@ public:
     int m_brailleColumns = 25, m_brailleLines = 32;
     QString m_pictureCacheFolder;
     CBitmap m_pageTexture;
+    // Chords copied from a voice, and an instrument definition copied by one
+    // document command for another.
+    nChordArray m_chordBuffer;
+    std::unique_ptr<CInstrumentDlg> m_instrumentBuffer;
 
 private:
     bool PickFolder(const QString& title, QString& folder);

@@ -1,6 +1,7 @@
 // The user's folders and the profile values the application keeps.
 #include "shell/CorvinTabApp.h"
 
+#include "document/settings/InstrumentTemplates.h"
 #include "framework/core/Prompt.h"
 #include "framework/ui/Folders.h"
 #include "framework/ui/Profile.h"
@@ -115,6 +116,7 @@ int CCorvinTabApp::LoadOptions()
     m_instrumentDatabase =
         Profile::GetString(kSection, "InstrumentDatabasePath", m_documentsRoot + "Templates/CorvinDatabase.plki");
     m_templatesFolder = CheckDirectory("TemplatesPath", "Templates");
+    CInstrumentTemplates::SetApplicationPath(m_instrumentDatabase.toStdString());
     m_backgroundsFolder = CheckDirectory("Backgrounds", "Backgrounds");
     m_imagesFolder = CheckDirectory("Images", "Images");
     m_collectionsFolder = CheckDirectory("Collections", "Collections");

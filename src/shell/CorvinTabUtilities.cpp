@@ -368,6 +368,7 @@ QString CCorvinTabApp::OnLoadInstrumentDatabase()
     if (!PromptOpenFileName(chosen, "Load instrument database", m_templatesFolder, "*.plki"))
         return m_instrumentDatabase;
     m_instrumentDatabase = chosen;
+    CInstrumentTemplates::SetApplicationPath(Utf8(chosen));
     Profile::WriteString(Profile::kSection, "InstrumentDatabasePath", chosen);
     return chosen;
 }

@@ -2,25 +2,34 @@
 
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-CInstrumentList::CInstrumentList(const QStringList& names, QWidget* parent) : QDialog(parent)
+CTemplateList::CTemplateList(const QStringList& names, QWidget* parent) : CDialogBg(486, parent, 0, RGB(240, 240, 240))
 {
-    setWindowTitle("Select instrument");
+    setWindowTitle("Template list");
     auto* layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
+    m_list->setAccessibleName("Templates");
     m_list->addItems(names);
     if (!names.isEmpty()) m_list->setCurrentRow(0);
     layout->addWidget(m_list, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = AddOkCancel(layout);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setText("Apply selected template");
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    layout->addWidget(buttons);
 }
 
-void CInstrumentList::accept()
+bool CTemplateList::OnOK()
 {
     m_selected = m_list->currentRow();
-    QDialog::accept();
+    m_chosen = m_list->currentItem() ? m_list->currentItem()->text() : QString();
+    return true;
+}
+
+CInstrumentList::CInstrumentList(const QStringList& names, QWidget* parent) : CTemplateList(names, parent)
+{
+    setWindowTitle("Select instrument");
+    List()->setAccessibleName("Instruments");
+    m_ok->setText("OK");
 }

@@ -57,6 +57,7 @@ TEST(ImportMidiCommand, TheChosenTracksBecomeANewSectionNamedAfterTheFile)
     window::ScriptedPrompts prompts;
     CCorvinTabApp app;
     ASSERT_TRUE(app.InitInstance(Args()));
+    window::FinishNextWizard();
     app.Router().Execute(cmd::kFileNew);
     ASSERT_EQ(app.Documents().size(), 1u);
     CPellarkDoc* doc = app.Documents()[0];
@@ -129,6 +130,7 @@ TEST(ImportMidiCommand, TheTrackListPicksTheDefaultInstrumentFromTheDatabase)
     window::ScriptedPrompts prompts;
     CCorvinTabApp app;
     ASSERT_TRUE(app.InitInstance(Args()));
+    window::FinishNextWizard();
     app.Router().Execute(cmd::kFileNew);
     const QString path = app.m_midiFolder + "/Pick.mid";
     {

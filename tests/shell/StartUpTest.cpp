@@ -4,22 +4,27 @@
 #include "document/settings/SessionOptions.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/TitlePrompt.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandLine.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
-#include "shell/TitlePrompt.h"
 #include "view/ui/PellarkView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -286,26 +291,67 @@ TEST(StartUp, RecentFilesTakeDocumentsOnly)
     EXPECT_EQ(app.RecentFiles(), (QStringList{"/m/d.plk", "/m/c.plkbak"}));
 }
 
-TEST(StartUp, NewDocumentWithoutTemplatesHasOneSectionAndCancelMakesNone)
+TEST(StartUp, FileNewRunsTheWizardAndCancelMakesNoDocument)
 {
     ClearProfile();
     window::ScriptedPrompts prompts;
     CCorvinTabApp app;
     ASSERT_TRUE(app.InitInstance(Args({})));
+    prompts.messages.clear(); // the first run's welcome
+    for (int page : {0, 1}) {
+        modal::WhenShown<CDocumentWizard>([page](CDocumentWizard& w) {
+            EXPECT_EQ(w.windowTitle(), "New Corvin document wizard");
+            if (page == 1) QTest::mouseClick(modal::Control<QPushButton>(w, "Next"), Qt::LeftButton);
+            QTest::mouseClick(modal::Control<QPushButton>(w, "Cancel"), Qt::LeftButton);
+        });
+        app.Router().Execute(cmd::kFileNew);
+        EXPECT_TRUE(app.Documents().empty());
+    }
+    window::FinishNextWizard();
     app.Router().Execute(cmd::kFileNew);
     ASSERT_EQ(app.Documents().size(), 1u);
     EXPECT_EQ(app.Documents()[0]->m_sections.GetSize(), 1);
     EXPECT_FALSE(app.Documents()[0]->IsModified());
-    // With templates to choose from, cancelling the choice makes nothing.
+    EXPECT_EQ(app.MainFrame()->ChildFrames().size(), 1u);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(StartUp, TheWizardLoadsATemplateChosenFromTheTemplateList)
+{
+    ClearProfile();
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({})));
     CPellarkDoc source;
-    source.m_sections.Add(new CSystemArray);
-    ASSERT_TRUE(
-        source.SaveTemplate(false, (app.m_templatesFolder + "/Lute.pkt").toStdString(), *source.m_sections.GetAt(0)));
-    app.Router().Execute(cmd::kFileNew);
-    EXPECT_EQ(app.Documents().size(), 1u);
-    prompts.files = {app.m_templatesFolder + "/Lute.pkt"};
-    app.Router().Execute(cmd::kFileNew);
-    EXPECT_EQ(app.Documents().size(), 2u);
+    auto* section = new CSystemArray;
+    section->m_definitions.GetAt(0)->SetName(CString("Cittern"));
+    source.m_sections.Add(section);
+    source.m_settings.m_pageSettings.m_leftMargin = 321;
+    ASSERT_TRUE(source.SaveTemplate(false, (app.m_templatesFolder + "/Lute.pkt").toStdString(), *section));
+    for (bool apply : {false, true}) {
+        modal::WhenShown<CDocumentWizard>([apply](CDocumentWizard& w) {
+            modal::WhenShown<CTemplateList>([apply](CTemplateList& list) {
+                EXPECT_EQ(list.windowTitle(), "Template list");
+                auto* names = modal::Control<QListWidget>(list, "Templates");
+                ASSERT_NE(names, nullptr);
+                EXPECT_EQ(names->count(), 1);
+                EXPECT_EQ(names->item(0)->text(), "Lute.pkt");
+                QTest::mouseClick(modal::Control<QPushButton>(list, apply ? "Apply selected template" : "Cancel"),
+                                  Qt::LeftButton);
+            });
+            QTest::mouseClick(modal::Control<QPushButton>(w, "Load document template"), Qt::LeftButton);
+            EXPECT_EQ(modal::Control<QSpinBox>(w, "Left margin")->value(), apply ? 321 : 150);
+            w.Next();
+            w.Finish();
+        });
+        app.Router().Execute(cmd::kFileNew);
+    }
+    ASSERT_EQ(app.Documents().size(), 2u);
+    EXPECT_EQ(app.Documents()[0]->m_settings.m_pageSettings.m_leftMargin, 150);
+    const CPellarkDoc& made = *app.Documents()[1];
+    EXPECT_EQ(made.m_settings.m_pageSettings.m_leftMargin, 321);
+    ASSERT_EQ(made.m_sections.GetSize(), 1);
+    EXPECT_EQ(made.m_sections.GetAt(0)->GetDefinition(0)->GetName(), CString("Cittern"));
 }
 
 TEST(Splash, OffSwitchKeyPressAndMouseMove)

@@ -1,8 +1,10 @@
 #pragma once
 // Answers for the window's questions, and small documents to show.
 #include "document/doc/PellarkDoc.h"
+#include "document/ui/DocumentWizard.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/UiPrompts.h"
+#include "support/ModalDialogs.h"
 #include "support/ScoreBuilder.h"
 
 #include <QPrinter>
@@ -135,6 +137,16 @@ inline std::string SaveDocument(const QTemporaryDir& dir, const std::string& nam
     const std::string path = (dir.path() + "/" + QString::fromStdString(name)).toStdString();
     SaveDocumentAt(path, sections, parts, systemsPerPage);
     return path;
+}
+
+// The next new-document wizard goes to its section page and finishes, as
+// a user who takes what it offers.
+inline void FinishNextWizard()
+{
+    modal::WhenShown<CDocumentWizard>([](CDocumentWizard& w) {
+        w.Next();
+        w.Finish();
+    });
 }
 
 } // namespace window

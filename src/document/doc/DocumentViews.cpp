@@ -21,12 +21,12 @@ void CPellarkDoc::SetDocumentWizard(DocumentWizard wizard)
     Wizard() = std::move(wizard);
 }
 
-int CPellarkDoc::OnNewDocument()
+int CPellarkDoc::OnNewDocument(bool wizard)
 {
     DeleteContents();
     m_path.clear();
     m_sections.m_current = -1;
-    if (!RunDocumentWizard()) return 0;
+    if (!(wizard ? RunDocumentWizard() : InsertNewSection(new CSystemArray))) return 0;
     PostLoad();
     m_modified = false;
     return 1;
@@ -34,7 +34,11 @@ int CPellarkDoc::OnNewDocument()
 
 int CPellarkDoc::RunDocumentWizard()
 {
-    CSystemArray* section = Wizard() ? Wizard()(*this) : new CSystemArray;
+    return InsertNewSection(Wizard() ? Wizard()(*this) : new CSystemArray);
+}
+
+int CPellarkDoc::InsertNewSection(CSystemArray* section)
+{
     if (!section) return 0;
     section->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
     const int at = std::clamp(m_sections.m_current + 1, 0, m_sections.GetSize());

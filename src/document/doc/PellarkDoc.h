@@ -169,7 +169,9 @@ public:
 
     // A new document: its first section comes from the new-document
     // wizard; 0 when the wizard is cancelled (no message).
-    int OnNewDocument();
+    // wizard false: one empty section, no wizard (a document that could
+    // not be read).
+    int OnNewDocument(bool wizard = true);
     // The new-document wizard: the section it built, or null when cancelled.
     // Without one installed a new document gets one empty section.
     using DocumentWizard = std::function<CSystemArray*(CPellarkDoc& doc)>;
@@ -232,6 +234,8 @@ public:
     CDocumentSettings m_settings;
 
 private:
+    // Puts section (null: none, 0) after the current one and makes it current.
+    int InsertNewSection(CSystemArray* section);
     // Reading from ar, with the messages shown.
     bool ReadFrom(CArchive& ar, const std::string& name);
     bool ReadCollectingMessages(CArchive& ar, const std::string& name);

@@ -16,6 +16,12 @@ void CSessionOptionsDlg::InstallDefaultInstrument()
     CInstrumentDlg::SetDefaultProvider([this] { return m_defaultInstrument.get(); });
 }
 
+void CSessionOptionsDlg::CreateBackgroundBrush()
+{
+    m_screenBrush = CBrush(m_screenColor);
+    m_pageBrush = CBrush(m_pageColor);
+}
+
 void CSessionOptionsDlg::ResetDefaultInstrument()
 {
     m_defaultInstrument = std::make_unique<CInstrumentDlg>();

@@ -2,6 +2,7 @@
 // The user's preferences and their options file "PellarkProfile.ini" (an
 // archive, not a text file). The "Session options" dialog edits them.
 #include "framework/core/Archive.h"
+#include "framework/gdi/GdiObjects.h"
 #include "model/fonts/FontRecords.h"
 #include "model/instruments/InstrumentDlg.h"
 
@@ -27,6 +28,8 @@ public:
     bool LoadOptionsFile(const std::string& path, CString* message = nullptr);
 
     CInstrumentDlg& DefaultInstrument() { return *m_defaultInstrument; }
+    // The screen and page background brushes made anew from their colours.
+    void CreateBackgroundBrush();
     // A fresh definition with one staff.
     void ResetDefaultInstrument();
     // Makes this default instrument the one every new section and new
@@ -36,6 +39,7 @@ public:
     dfLogFont m_titleFont;
     std::unique_ptr<CInstrumentDlg> m_defaultInstrument;
     int m_format = kFormat;
+    CBrush m_screenBrush, m_pageBrush;
     int m_openLastDocument = 0;
     int m_usePaperTexture = 0;
     int m_midiDevice = 0;

@@ -101,12 +101,13 @@ public:
     const QBrush& PatternBrush() const { return m_patternBrush; }
     const QBrush& SolidBrush() const { return m_solidBrush; }
     QDialogButtonBox* AddOkCancel(QBoxLayout* layout) { return ::AddOkCancel(this, layout); }
+    // OK: closes when OnOK takes the values.
+    void accept() override;
 
 protected:
     virtual void OnInitDialog() {}
     // OK pressed: false keeps the dialog open (a value was refused).
     virtual bool OnOK() { return true; }
-    void accept() override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
@@ -192,11 +193,12 @@ public:
     bool Next();
     bool Back();
     bool Finish();
+    // OK (or Finish in a wizard), asking the active page first.
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
-    void accept() override;
     void done(int result) override;
 
 private:

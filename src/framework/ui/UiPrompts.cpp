@@ -1,5 +1,7 @@
 #include "framework/ui/UiPrompts.h"
 
+#include "framework/ui/TitlePrompt.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -27,10 +29,12 @@ public:
     }
     bool GetText(QWidget* parent, const QString& prompt, QString& answer) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, prompt, QString(), QLineEdit::Normal, answer, &ok);
-        if (ok) answer = text;
-        return ok;
+        TitlePrompt dialog(parent);
+        dialog.m_prompt = prompt;
+        dialog.m_answer = answer;
+        if (!dialog.RunDialog()) return false;
+        answer = dialog.m_answer;
+        return true;
     }
     bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) override
     {

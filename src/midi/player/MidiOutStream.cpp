@@ -2,6 +2,7 @@
 
 #include "framework/core/ByteOrder.h"
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using midiout::Notice;
@@ -13,6 +14,20 @@ constexpr int kStopping = 200;
 constexpr int kFinished = 300;
 constexpr DWORD kRepeatSignKey = 17;
 } // namespace
+
+namespace {
+std::atomic<int> g_defaultDeviceId{0};
+} // namespace
+
+void MidiOutStream::SetDefaultDeviceId(int deviceId)
+{
+    g_defaultDeviceId = deviceId;
+}
+
+int MidiOutStream::DefaultDeviceId()
+{
+    return g_defaultDeviceId;
+}
 
 MidiOutStream::MidiOutStream(MidiPlayerOwner* owner, MidiStreamFactory devices, int deviceId)
     : m_owner(owner), m_devices(std::move(devices)), m_deviceId(deviceId)

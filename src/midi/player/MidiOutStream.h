@@ -51,7 +51,12 @@ struct MidiChannelSetup {
 
 class MidiOutStream {
 public:
-    MidiOutStream(MidiPlayerOwner* owner, MidiStreamFactory devices, int deviceId = 0);
+    // The output device of the preferences, which every player takes when
+    // it is made without a device of its own.
+    static void SetDefaultDeviceId(int deviceId);
+    static int DefaultDeviceId();
+
+    MidiOutStream(MidiPlayerOwner* owner, MidiStreamFactory devices, int deviceId = DefaultDeviceId());
     ~MidiOutStream();
     MidiOutStream(const MidiOutStream&) = delete;
     MidiOutStream& operator=(const MidiOutStream&) = delete;

@@ -11,6 +11,7 @@
 #include "framework/core/Prompt.h"
 #include "model/instruments/InstrumentPresets.h"
 #include "model/score/Score.h"
+#include "support/InstrumentDatabase.h"
 #include "support/ModalDialogs.h"
 
 #include <QCheckBox>
@@ -26,8 +27,8 @@
 
 namespace {
 
-const char* const kBaroqueLute = "13-course baroque lute in D minor";
-const char* const kBaroqueTuning = "FDAFDAGFEDCBA";
+using support::kBaroqueLute;
+using support::kBaroqueTuning;
 
 class Wizard : public ::testing::Test {
 protected:
@@ -35,20 +36,8 @@ protected:
     {
         modal::EnsureApp();
         ASSERT_TRUE(folder.isValid());
-        // The user's database: the presets and a baroque lute of their own.
-        CInstrumentArray instruments;
-        instruments.InitDefaults();
-        auto* lute = new CInstrumentDlg;
-        lute->ApplyInstrumentPreset(GetInstrumentPreset(0));
-        lute->SetName(CString(kBaroqueLute));
-        ASSERT_TRUE(lute->m_tab.GetTuning().Parse(CString(kBaroqueTuning)));
-        instruments.Add(lute);
-        std::vector<BYTE> bytes;
-        CArchive ar(CArchive::store, bytes);
-        instruments.Serialize(ar);
-        ar.Flush();
         database = folder.filePath("CorvinDatabase.plki").toStdString();
-        WriteFileAtomically(database, bytes);
+        support::WriteInstrumentDatabase(database);
         CInstrumentTemplates::SetApplicationPath(database);
         CPellarkDoc::SetDocumentWizard([](CPellarkDoc& doc) { return RunDocumentWizardDialog(doc); });
     }

@@ -1,6 +1,8 @@
 // The dialog bases: their backgrounds under the program's switch, the
 // accessible names they give, and the property sheet as tabs and as a wizard.
 #include "framework/ui/DialogBase.h"
+#include "framework/ui/TitlePrompt.h"
+#include "framework/ui/UiPrompts.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
@@ -343,6 +345,40 @@ TEST_F(Dialogs, ThePropertySheetShowsTabsAndAsksThePageBeforeLeavingIt)
     EXPECT_EQ(sheet.DoModal(), QDialog::Accepted);
     // Destroyed only after the sheet closed; never-shown pages are told nothing.
     EXPECT_EQ(log.back(), "Two destroy");
+}
+
+TEST_F(Dialogs, TheTitlePromptShowsItsQuestionAndStartingTextAndKeepsItOnCancel)
+{
+    struct Case {
+        const char* prompt; // null: the default question
+        const char* button;
+        bool ok;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {nullptr, "OK", true, "Galliard"},
+        {"Enter a new chord name:", "Cancel", false, "Fantasia"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TitlePrompt p;
+        if (c.prompt) p.m_prompt = c.prompt;
+        p.m_answer = "Fantasia";
+        modal::WhenShown<TitlePrompt>([&](TitlePrompt& d) {
+            const QString question = c.prompt ? c.prompt : "Please enter a descriptive title:";
+            EXPECT_EQ(d.windowTitle(), question);
+            EXPECT_EQ(d.TemplateId(), 351);
+            auto* edit = modal::Control<QLineEdit>(d, question);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), "Fantasia");
+            QTest::keyClicks(edit, "Galliard"); // the starting text is selected
+            EXPECT_TRUE(UnnamedControls(&d).empty());
+            QTest::mouseClick(modal::Control<QPushButton>(d, c.button), Qt::LeftButton);
+        });
+        // No test prompts installed: the program's own dialog asks.
+        EXPECT_EQ(p.DoModal(), c.ok);
+        EXPECT_EQ(p.m_answer, c.answer);
+    }
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+// The application's dialogs: the new-document wizard and what its pages
+// open, the preferences, the template list, help and the web site.
+#include "shell/CorvinTabApp.h"
+
+#include "document/settings/InstrumentTemplates.h"
+#include "document/ui/DocumentDialogs.h"
+#include "document/ui/DocumentWizard.h"
+#include "framework/core/Shell.h"
+#include "midi/player/MidiOutStream.h"
+#include "shell/InstrumentList.h"
+#include "shell/MainFrame.h"
+#include "shell/SessionOptionsDialog.h"
+#include "view/draw/GraphicUtil.h"
+#include "view/ui/PellarkView.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::string Utf8(const QString& s)
+{
+    return s.toStdString();
+}
+
+} // namespace
+
+void CCorvinTabApp::InstallDialogs()
+{
+    CInstrumentTemplates::SetApplicationPath(Utf8(m_instrumentDatabase));
+    CPellarkDoc::SetDocumentWizard(
+        [this](CPellarkDoc& doc) { return RunDocumentWizardDialog(doc, m_mainFrame.get()); });
+    DocumentDialogs& dialogs = InstalledDocumentDialogs();
+    dialogs.browseImage = [](QWidget*) { return GraphicUtil::BrowseImageFile(); };
+    dialogs.chooseTemplate = [this](QWidget*) {
+        QString path;
+        return ChooseTemplateFile(path) ? CString(Utf8(path)) : CString();
+    };
+    dialogs.saveTemplatePath = [this](QWidget*) {
+        QString path;
+        if (!PromptSaveFileName(path, "Save to a Corvin template file", m_templatesFolder, "*.pkt")) return CString();
+        return CString(Utf8(path));
+    };
+}
+
+bool CCorvinTabApp::ChooseTemplateFile(QString& path)
+{
+    CTemplateList list(TemplateFiles(true), m_mainFrame.get());
+    if (list.DoModal() != QDialog::Accepted || list.m_chosen.isEmpty()) return false;
+    path = QFileInfo(m_templatesFolder + "/" + list.m_chosen).absoluteFilePath();
+    return true;
+}
+
+int CCorvinTabApp::ApplyOptions()
+{
+    CSessionOptionsDialog dialog(*this, m_mainFrame.get());
+    if (dialog.DoModal() != QDialog::Accepted) return 0;
+    SaveOptions();
+    m_pageTexture.DeleteObject();
+    if (!m_options.m_paperTexture.IsEmpty()) GraphicUtil::LoadBitmapFile(m_options.m_paperTexture, m_pageTexture);
+    m_options.CreateBackgroundBrush();
+    // Documents made from now on keep as many steps, and players take the device.
+    m_undoDepth = m_options.m_undoDepth;
+    MidiOutStream::SetDefaultDeviceId(m_options.m_midiDevice);
+    CPellarkView::SetDefaultZoom(m_options.m_defaultZoom);
+    if (m_mainFrame)
+        if (CPellarkView* view = m_mainFrame->ActiveView()) view->SetZoom(m_options.m_defaultZoom);
+    ApplyPageBackground();
+    return 1;
+}
+
+void CCorvinTabApp::OnHelp()
+{
+    Shell().Open(CString(kHelpAddress));
+}
+
+void CCorvinTabApp::OnWebSite()
+{
+    Shell().Open(CString(kWebSiteAddress));
+}
