@@ -1,5 +1,6 @@
 #include "shell/ChildFrame.h"
 
+#include "framework/ui/CommandIds.h"
 #include "view/ui/PLView.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
@@ -16,12 +17,23 @@ CChildFrame::CChildFrame(CPellarkDoc* doc, std::function<bool()> closing, std::f
       m_closed(std::move(closed))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    Register(cmd::kWindowSplit, &CChildFrame::OnWindowSplit);
     if (!systemMenu) setSystemMenu(nullptr);
     m_rows = new QSplitter(Qt::Vertical, this);
-    m_view = new CPellarkView(doc, m_rows);
+    m_panes = new CViewSplitter(
+        [this](QWidget* parent) {
+            auto* view = new CPellarkView(m_doc, parent);
+            // Panes after the first start where the window stands.
+            if (m_panes) {
+                view->SetPostCommand(m_postCommand);
+                view->OnInitialUpdate();
+            }
+            return view;
+        },
+        m_rows);
     m_facsimile = new CPLView(doc, m_rows);
     SetFacsimileMenu({});
-    m_rows->addWidget(m_view);
+    m_rows->addWidget(m_panes);
     m_rows->addWidget(m_facsimile);
     m_rows->setCollapsible(1, true);
     setWidget(m_rows);
@@ -32,8 +44,8 @@ CChildFrame::CChildFrame(CPellarkDoc* doc, std::function<bool()> closing, std::f
 CChildFrame::~CChildFrame()
 {
     // The views leave their document before the document can go.
-    delete m_view;
-    m_view = nullptr;
+    delete m_panes;
+    m_panes = nullptr;
     delete m_facsimile;
     m_facsimile = nullptr;
     if (m_closed) m_closed();
@@ -49,14 +61,33 @@ void CChildFrame::SetSplitterRows(bool showFacsimile)
 CCmdTarget* CChildFrame::ActiveViewTarget() const
 {
     if (m_facsimile && m_facsimile->hasFocus() && FacsimileShown()) return m_facsimile;
-    return m_view;
+    return m_panes ? m_panes->ActivePane() : nullptr;
+}
+
+CPellarkView* CChildFrame::View() const
+{
+    return m_panes ? m_panes->Pane(0, 0) : nullptr;
+}
+
+void CChildFrame::SetPostCommand(std::function<void(int id)> post)
+{
+    m_postCommand = std::move(post);
+    for (int r = 0; r < m_panes->Rows(); ++r)
+        for (int c = 0; c < m_panes->Columns(); ++c)
+            if (CPellarkView* view = m_panes->Pane(r, c)) view->SetPostCommand(m_postCommand);
+}
+
+void CChildFrame::OnWindowSplit()
+{
+    m_panes->ToggleSplit();
 }
 
 void CChildFrame::AddFacsimileToView(CString name)
 {
-    if (!m_view) return;
-    m_view->GetDocument()->AddFacsimileEntry(name);
-    RefillFacsimileList(*m_view->GetDocument());
+    CPellarkView* view = View();
+    if (!view) return;
+    view->GetDocument()->AddFacsimileEntry(name);
+    RefillFacsimileList(*view->GetDocument());
 }
 
 void CChildFrame::OnActivated()
@@ -82,7 +113,7 @@ void CChildFrame::FitFacsimileToPicture(CSize content)
     if (!isMaximized() && mdiArea() && mdiArea()->viewMode() == QMdiArea::SubWindowView) {
         // The window itself grows or shrinks to the picture's width, within
         // the main window; a picture taller than its row takes a vertical bar.
-        const int extra = content.cy + frame > m_rows->height() - m_view->minimumSizeHint().height() ? bar : 0;
+        const int extra = content.cy + frame > m_rows->height() - m_panes->minimumSizeHint().height() ? bar : 0;
         const int wanted = width() - m_facsimile->width() + content.cx + frame + extra;
         const int room = mdiArea()->viewport()->width() - x();
         resize(std::clamp(wanted, minimumWidth(), std::max(room, minimumWidth())), height());
@@ -91,7 +122,7 @@ void CChildFrame::FitFacsimileToPicture(CSize content)
     const int across = content.cx + frame > m_facsimile->width() ? bar : 0;
     const int total = m_rows->height() - m_rows->handleWidth();
     // The score keeps the least the splitter leaves it.
-    const int score = std::max(10, m_view->minimumSizeHint().height());
+    const int score = std::max(10, m_panes->minimumSizeHint().height());
     const int row = std::clamp(content.cy + frame + across, m_facsimile->minimumHeight(), std::max(total - score, 0));
     m_rows->setSizes({total - row, row});
 }

@@ -4,6 +4,7 @@
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/ui/CommandRouter.h"
+#include "shell/ViewSplitter.h"
 
 #include <QMdiSubWindow>
 
@@ -13,6 +14,7 @@ class CPellarkDoc;
 class CPellarkView;
 class CPLView;
 class QSplitter;
+class CViewSplitter;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
 public:
@@ -22,7 +24,13 @@ public:
                 QWidget* parent = nullptr);
     ~CChildFrame() override;
 
-    CPellarkView* View() const { return m_view; }
+    // The top-left pane of the editing views.
+    CPellarkView* View() const;
+    CViewSplitter* Panes() const { return m_panes; }
+    // The views' way of posting a command, for every pane, made now or later.
+    void SetPostCommand(std::function<void(int id)> post);
+    // "Split": one pane becomes four, several become one.
+    void OnWindowSplit();
     CPLView* FacsimileView() const { return m_facsimile; }
     // The view the commands go to: the facsimile view while it has the
     // focus, else the editing view.
@@ -52,7 +60,8 @@ protected:
 
 private:
     CPellarkDoc* m_doc;
-    CPellarkView* m_view = nullptr;
+    CViewSplitter* m_panes = nullptr;
+    std::function<void(int id)> m_postCommand;
     QSplitter* m_rows = nullptr;
     CPLView* m_facsimile = nullptr;
     std::function<void()> m_notifyFrame;

@@ -117,6 +117,7 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
         m_mainFrame.reset();
         return false;
     }
+    PreLoadState();
     m_midiToWavPath = Profile::GetString(Profile::kSection, "TimidityPath");
 
     QString document = m_commandLine.document;
@@ -127,7 +128,7 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     CPellarkDoc* opened = document.isEmpty() ? nullptr : OpenDocumentFile(document);
     if (m_commandLine.action != CCommandLineInfo::kOpen) return opened && PrintFromCommandLine(opened);
 
-    m_mainFrame->showMaximized();
+    m_mainFrame->ShowOnScreen();
     CSplashWnd::ShowSplashScreen(m_mainFrame.get());
     m_router.UpdateActions();
     return true;
@@ -194,6 +195,9 @@ void CCorvinTabApp::RegisterCommands()
     Register(cmd::kViewPaperTexture, &A::OnTogglePaperTexture, nullptr, &A::IsPaperTextureOn);
     Register(cmd::kPrintSetup, &A::OnPrintSetup);
     Register(cmd::kAbout, &A::OnAbout);
+    Register(cmd::kSessionOptions, &A::OnSessionOptions);
+    Register(cmd::kHelpTopics, &A::OnHelp);
+    Register(cmd::kWebSite, &A::OnWebSite);
 }
 
 void CCorvinTabApp::OnTogglePaperTexture()

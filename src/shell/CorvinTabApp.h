@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <QMenu>
+
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -153,6 +156,13 @@ public:
     static constexpr const char* kWebSiteAddress = "https://corvintab.org/";
     void OnHelp();
     void OnWebSite();
+    // The context menus the windows pop up, from the command table: "Edit"
+    // (copy and paste) and "Explorer" (the file explorer's items).
+    void PreLoadState();
+    QMenu* ContextMenu(const QString& name) const;
+    // The preferences command: the options dialog, then the active view
+    // laid out and drawn again.
+    void OnSessionOptions();
 
     // Pictures of web links: fetched (http and https only, checked to be a
     // picture) into the picture cache under a name made from the address.
@@ -190,6 +200,7 @@ public:
     // Chords copied from a voice, and an instrument definition copied by one
     // document command for another.
     nChordArray m_chordBuffer;
+    std::map<QString, std::unique_ptr<QMenu>> m_contextMenus;
     std::unique_ptr<CInstrumentDlg> m_instrumentBuffer;
 
 private:

@@ -68,6 +68,31 @@ int CCorvinTabApp::ApplyOptions()
     return 1;
 }
 
+void CCorvinTabApp::PreLoadState()
+{
+    for (const auto& [title, place] : {std::pair<QString, const char*>{"Edit", "edit"}, {"Explorer", "explorer"}}) {
+        auto menu = std::make_unique<QMenu>(title);
+        m_router.FillContextMenu(*menu, place);
+        m_contextMenus[title] = std::move(menu);
+    }
+}
+
+QMenu* CCorvinTabApp::ContextMenu(const QString& name) const
+{
+    const auto it = m_contextMenus.find(name);
+    return it == m_contextMenus.end() ? nullptr : it->second.get();
+}
+
+void CCorvinTabApp::OnSessionOptions()
+{
+    if (!ApplyOptions() || !m_mainFrame) return;
+    m_mainFrame->update();
+    if (CPellarkView* view = m_mainFrame->ActiveView()) {
+        view->UpdateScrollSizes();
+        view->viewport()->update();
+    }
+}
+
 void CCorvinTabApp::OnHelp()
 {
     Shell().Open(CString(kHelpAddress));

@@ -6,6 +6,7 @@
 #include "shell/LibraryExports.h"
 #include "shell/MainFrame.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/ui/SectionListBoxes.h"
 
 CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     : CCmdTarget(CommandScope::kDocument), m_app(app), m_doc(doc)
@@ -20,6 +21,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kExportWeb, &C::OnExportWeb);
     Register(cmd::kEditPreface, &C::OnEditPreface);
     Register(cmd::kEditSectionNotes, &C::OnEditSectionNotes, nullptr, &C::HasSectionNotes);
+    Register(cmd::kNewSection, &C::OnNewSection, &C::HasApplication);
 }
 
 void CDocumentController::BeginEdit(bool snapshot)
@@ -50,6 +52,14 @@ void CDocumentController::OnFileClose()
 void CDocumentController::OnImportMidiFile()
 {
     if (m_app) m_app->ImportMidiFile(&m_doc);
+}
+
+bool CDocumentController::OnNewSection()
+{
+    // The wizard's section follows the current one and is shown from its first page.
+    if (!m_doc.RunDocumentWizard()) return false;
+    RefillSectionList(m_doc);
+    return true;
 }
 
 void CDocumentController::OnOpenFacsimileImage()

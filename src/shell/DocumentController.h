@@ -29,6 +29,7 @@ private:
     bool OnEditPreface();
     bool OnEditSectionNotes();
     bool HasSectionNotes() const;
+    bool OnNewSection();
     bool HasApplication() const { return m_app != nullptr; }
 
     CCorvinTabApp* m_app;

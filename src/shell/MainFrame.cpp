@@ -11,12 +11,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -99,6 +101,17 @@ bool CMainFrame::Create()
                 }
     });
     return true;
+}
+
+void CMainFrame::ShowOnScreen()
+{
+    // Maximised: the screen's room without the desktop's panels. Set the
+    // size as well, for a desktop that keeps no maximised state.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setMinimumSize(kMinimumSize.boundedTo(room.size()));
+    setGeometry(room);
+    showMaximized();
 }
 
 void CMainFrame::CreateStatusBar()
@@ -268,8 +281,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
     child->SetNotifyFrame([this] { PostFrameMessage(kMsgRefreshLists); });
     child->SetFacsimileMenu([this](const QPoint& global) { ShowFacsimileMenu(global); });
     child->setWindowTitle(m_app.DocumentTitle(doc));
-    child->View()->SetPostCommand(
-        [this](int id) { QTimer::singleShot(0, this, [this, id] { m_app.Router().Execute(id); }); });
+    child->SetPostCommand([this](int id) { QTimer::singleShot(0, this, [this, id] { m_app.Router().Execute(id); }); });
     child->showMaximized();
     child->View()->OnInitialUpdate();
     m_mdi->setActiveSubWindow(child);

@@ -32,6 +32,10 @@ public:
 
     // Builds the menus, the status bar and the document area.
     bool Create();
+    // The smallest the window may be made.
+    static constexpr QSize kMinimumSize{640, 480};
+    // Shows the window maximised on the screen, never below its minimum.
+    void ShowOnScreen();
     CChildFrame* CreateChildFrame(CPellarkDoc* doc);
     CChildFrame* ActiveChild() const;
     CPellarkView* ActiveView() const;
