@@ -46,13 +46,6 @@ public:
     int maxTicks = 0;
     int totalTicks = 0;
     int cursor = 0;
-    // Flag-group state of the timing pass.
-    int groupTicks = 0;
-    int barTicks = 0;
-    int groupPos = 0;
-    BYTE groupCounter = 0;
-    int groupDivisor = 0;
-    int groupLength = 0;
 
     // Access and walks.
     nChord* Slot(int i) const { return GetAt(i); }
@@ -168,9 +161,6 @@ private:
     static void HandKeyChange(const nChord& c, nKeyChangeTarget& key);
     // Deletes a chord this voice owns, forgetting the metre event it carried.
     void DeleteChord(nChord* c);
-    void ClearGrouping();
-    void FlagGroupStep(nChord& chord, int prevDuration, int g, int denominator);
-    void AdvanceGrouping(int duration, int g);
     static void MetreInForceFor(int n, int e, int defNum, int defDen, int& num, int& den);
     bool m_owning = true;
 };

@@ -118,45 +118,35 @@ void nChordArray::FitTicks(int defNum, int defDen)
 
 // --- the timing pass -----------------------------------------------------------
 
-void nChordArray::ClearGrouping()
-{
-    groupTicks = 0;
-    barTicks = 0;
-    groupPos = 0;
-    groupCounter = 0;
-    groupDivisor = 0;
-    groupLength = 0;
-}
-
-void nChordArray::FlagGroupStep(nChord& c, int prevDuration, int g, int denominator)
+void nChordArray::TimingWalk::Grouping::Step(nChord& c, int prevDuration, int g, int denominator)
 {
     const int d = c.TupletInfo();
-    if (groupPos != 0 && groupTicks < groupLength - 1 && prevDuration < g - 1 && d == groupDivisor) {
-        ++groupCounter;
-        c.groupIndex = groupCounter;
+    if (pos != 0 && ticks < length - 1 && prevDuration < g - 1 && d == divisor) {
+        ++counter;
+        c.groupIndex = counter;
         return;
     }
-    if (groupPos != 0 && prevDuration >= g) --groupCounter;
+    if (pos != 0 && prevDuration >= g) --counter;
     c.groupIndex = 0;
-    groupCounter = 0;
-    groupTicks = g > 0 ? groupTicks % g : 0;
-    groupDivisor = d;
+    counter = 0;
+    ticks = g > 0 ? ticks % g : 0;
+    divisor = d;
     int len = std::max(1536 >> c.ValueCode(), 192);
     if (denominator == 8)
         len = len * 3 / 2;
     else if (denominator == 2)
         len *= 2;
-    groupLength = len;
+    length = len;
 }
 
-void nChordArray::AdvanceGrouping(int duration, int g)
+void nChordArray::TimingWalk::Grouping::Advance(int duration, int g)
 {
-    if (groupDivisor > 2 && std::abs(groupLength - groupTicks - duration) < groupDivisor)
-        duration = groupLength - groupTicks; // a tuplet group ends exactly
-    groupTicks += duration;
+    if (divisor > 2 && std::abs(length - ticks - duration) < divisor)
+        duration = length - ticks; // a tuplet group ends exactly
+    ticks += duration;
     barTicks += duration;
-    const int mod = groupLength != 0 ? groupLength : g;
-    groupPos = mod != 0 ? barTicks % mod : 0;
+    const int mod = length != 0 ? length : g;
+    pos = mod != 0 ? barTicks % mod : 0;
 }
 
 namespace {
@@ -172,7 +162,6 @@ nChordArray::TimingWalk::TimingWalk(nChordArray& voice, int defNum, int defDen)
     TakeMetre();
     voice.minTicks = 65535;
     voice.maxTicks = 0;
-    voice.ClearGrouping();
 }
 
 void nChordArray::TimingWalk::TakeMetre()
@@ -195,7 +184,7 @@ void nChordArray::TimingWalk::Step(nChord* c, std::vector<nChord*>& out)
     if (!c->IsOrdinary()) c->position = m_t;
 
     if ((c->IsSpecial() && c->TypeField() == 1) || (c->IsBarLine() && c->SubKind() == 1)) {
-        v.ClearGrouping();
+        m_group.Clear();
         // A metre change that lost its event falls back to the default metre.
         v.metreEvent = c->events.FindType(MetaType::TimeSignature);
         TakeMetre();
@@ -221,8 +210,8 @@ void nChordArray::TimingWalk::Step(nChord* c, std::vector<nChord*>& out)
             v.DeleteChord(c);
             return;
         }
-        c->tickOffset = v.barTicks % m_bar;
-        v.ClearGrouping();
+        c->tickOffset = m_group.barTicks % m_bar;
+        m_group.Clear();
         out.push_back(c);
         return;
     }
@@ -234,13 +223,13 @@ void nChordArray::TimingWalk::Step(nChord* c, std::vector<nChord*>& out)
     }
     c->flags = static_cast<WORD>(c->flags & ~0x0B);
     c->groupIndex = 0;
-    v.FlagGroupStep(*c, m_prevDuration, m_g, m_den);
+    m_group.Step(*c, m_prevDuration, m_g, m_den);
 
-    if (v.barTicks >= m_bar) {
-        v.barTicks %= m_bar;
+    if (m_group.barTicks >= m_bar) {
+        m_group.barTicks %= m_bar;
         auto* bare = new nChord;
         bare->flags = nChord::kBareBar;
-        bare->rhythm = static_cast<WORD>(v.barTicks);
+        bare->rhythm = static_cast<WORD>(m_group.barTicks);
         bare->position = m_t;
         out.push_back(bare);
     }
@@ -251,10 +240,10 @@ void nChordArray::TimingWalk::Step(nChord* c, std::vector<nChord*>& out)
     v.maxTicks = std::max(v.maxTicks, dur);
     if (c->ValueCode() < m_longLimit) {
         c->groupIndex = 0;
-        v.groupLength -= dur;
+        m_group.length -= dur;
     }
-    v.AdvanceGrouping(dur, m_g);
-    if (v.groupPos == 0) c->flags = static_cast<WORD>(c->flags | 0x08);
+    m_group.Advance(dur, m_g);
+    if (m_group.pos == 0) c->flags = static_cast<WORD>(c->flags | 0x08);
     m_prevDivisor = d;
     ++m_tupletCounter;
     m_prevDuration = dur;

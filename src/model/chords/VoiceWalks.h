@@ -16,9 +16,24 @@ public:
     void Finish() { m_voice.totalTicks = m_t; }
 
 private:
+    // The flag groups of the bar being walked.
+    struct Grouping {
+        int ticks = 0;
+        int barTicks = 0;
+        int pos = 0;
+        BYTE counter = 0;
+        int divisor = 0;
+        int length = 0;
+        void Clear() { *this = Grouping(); }
+        // Gives the chord its place in the group, or starts a new group with it.
+        void Step(nChord& chord, int prevDuration, int g, int denominator);
+        void Advance(int duration, int g);
+    };
+
     void TakeMetre();
 
     nChordArray& m_voice;
+    Grouping m_group;
     int m_defNum;
     int m_defDen;
     int m_num = 4;

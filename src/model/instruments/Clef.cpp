@@ -56,18 +56,13 @@ CClef& CClef::operator=(const CClef& other)
     m_spacingBelow = other.m_spacingBelow;
     m_clef = other.m_clef;
     m_raiseClef = other.m_raiseClef;
-    m_zoom = other.m_zoom;
     m_columnWidth = other.m_columnWidth;
     m_lineSpacing = other.m_lineSpacing;
-    m_barsOnLine = other.m_barsOnLine;
     m_staffLines = other.m_staffLines;
     m_columnCount = other.m_columnCount;
     m_cursorLines = other.m_cursorLines;
-    m_layoutInt30 = other.m_layoutInt30;
-    m_layoutInt100 = other.m_layoutInt100;
     m_reservedOne = other.m_reservedOne;
     m_reservedZero = other.m_reservedZero;
-    m_equalBarWidths = other.m_equalBarWidths;
     m_tablature = other.m_tablature;
     m_cursor = other.m_cursor;
     m_owner = other.m_owner;
@@ -106,16 +101,11 @@ void CClef::SetPedals(std::vector<CPedal*>&& pedals)
 
 void CClef::ResetLayout()
 {
-    m_zoom = 100;
     m_columnWidth = 50;
     m_lineSpacing = 10;
-    m_barsOnLine = 20;
     m_staffLines = 5;
-    m_layoutInt30 = 30;
-    m_layoutInt100 = 0;
     m_reservedOne = 1;
     m_reservedZero = 0;
-    m_equalBarWidths = 1;
     m_staffRect = CRect(0, 0, 0, kDefaultViewResolution);
     m_clef = clefG8;
     m_raiseClef = 0;
@@ -130,23 +120,15 @@ void CClef::ResetLayout()
 
 void CClef::ClearDrawingState()
 {
-    for (int& v : m_workingInts) v = 0;
-    m_layoutFloats[0] = m_layoutFloats[1] = 0.0f;
-    m_flagGrouping = 0;
     m_voiceSelector = 0;
-    m_workingByte = 0;
-    m_groupFlags[0] = m_groupFlags[1] = false;
 }
 
-void CClef::ResetVoiceGroups(int value, bool flag)
+void CClef::ResetVoiceGroups()
 {
-    m_voiceGroupValue = value;
     if (m_voiceGroups) {
         m_voiceGroups[1].RemoveAll();
         m_voiceGroups[0].RemoveAll();
     }
-    m_groupFlags[0] = flag;
-    m_groupFlags[1] = !flag;
 }
 
 void CClef::Serialize(CArchive& ar)

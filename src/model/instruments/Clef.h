@@ -74,7 +74,7 @@ public:
     // Layout defaults, clef and the display options; keeps the tablature flag,
     // spacing, voices shown, owner, key and pedals.
     void ResetLayout();
-    void ResetVoiceGroups(int value, bool flag);
+    void ResetVoiceGroups();
     // Made on first use: only a staff that is drawn needs them.
     CVoiceGroup& GetVoiceGroup(int voice);
 
@@ -146,7 +146,6 @@ public:
     // The clef change last drawn for this staff on the page being drawn
     // (not owned); the page drawing clears it before its systems.
     const class CMetaEvent* m_clefOverride = nullptr;
-    CRect m_labelRect;
 
     // Settings (kept and archived).
     LONG m_tablature = 0;
@@ -175,26 +174,13 @@ public:
     // Leaves the staff without pedals.
     void ClearPedals() { m_pedals.reset(); }
 
-    // Layout values, recomputed by every draw.
-    int m_workingInts[4] = {0, 0, 0, 0};
-    float m_layoutFloats[2] = {0.0f, 0.0f};
-    int m_leftIndent = 0;
-    int m_zoom = 100;
+    // Left by the last draw for the staff's own geometry (rows, steps, extent).
     CRect m_staffRect;
-    CRect m_lastStaffRect;
     int m_columnWidth = 50;
     int m_lineSpacing = 10;
-    int m_barsOnLine = 20;
-    int m_layoutInt30 = 30;
-    int m_layoutInt100 = 0;
-    int m_equalBarWidths = 1;
+    // The edit cursor: cell and row.
     CPoint m_cursor;
-    // Drawing working values.
-    int m_flagGrouping = 0;
-    int m_voiceSelector = 0;
-    BYTE m_workingByte = 0;
-    int m_voiceGroupValue = 0;
-    bool m_groupFlags[2] = {false, false};
+    int m_voiceSelector = 0; // the voice the caret edits when both are shown
 
     // Vertical resolution the reset gives the staff rectangle's bottom.
     static constexpr int kDefaultViewResolution = 96;

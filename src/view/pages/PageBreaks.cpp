@@ -43,12 +43,10 @@ private:
 // The geometry drawing leaves on a staff, which the caret, the selection and
 // hit-testing read until the next drawing.
 struct StaffGeometry {
-    decltype(CClef::m_zoom) zoom;
-    CRect staffRect, lastStaffRect, labelRect;
+    CRect staffRect;
     decltype(CClef::m_smallGap) smallGap;
     decltype(CClef::m_penHalf) penHalf;
     decltype(CClef::m_lineSpacing) lineSpacing;
-    decltype(CClef::m_leftIndent) leftIndent;
     decltype(CClef::m_columnWidth) columnWidth;
     decltype(CClef::m_belowUnit) belowUnit;
     decltype(CClef::m_flagBaseline) flagBaseline;
@@ -61,14 +59,10 @@ struct StaffGeometry {
 
 template <class F> void EachField(CClef& c, StaffGeometry& g, F f)
 {
-    f(c.m_zoom, g.zoom);
     f(c.m_staffRect, g.staffRect);
-    f(c.m_lastStaffRect, g.lastStaffRect);
-    f(c.m_labelRect, g.labelRect);
     f(c.m_smallGap, g.smallGap);
     f(c.m_penHalf, g.penHalf);
     f(c.m_lineSpacing, g.lineSpacing);
-    f(c.m_leftIndent, g.leftIndent);
     f(c.m_columnWidth, g.columnWidth);
     f(c.m_belowUnit, g.belowUnit);
     f(c.m_flagBaseline, g.flagBaseline);

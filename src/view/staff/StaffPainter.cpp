@@ -112,8 +112,6 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
 {
     CClef& s = m_staff;
     s.m_staffRect = rect;
-    s.m_lastStaffRect = rect;
-    s.m_zoom = m_opt.draw.zoom;
     m_gu.m_zoom = m_opt.draw.zoom;
     m_layout = StaffLayout();
     m_layout.staff = &s;
@@ -131,7 +129,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         m_charKind = 1;
     }
     m_label = labelWidth;
-    s.m_leftIndent = labelWidth;
+    m_drawTop = rect.top;
     m_lastChord = nullptr;
     m_left = rect.left;
     m_right = rect.right;
@@ -378,7 +376,7 @@ void StaffPainter::DrawStaffLines(const CKey& key)
         m_penWidth = m_spaceWidth / 8;
     m_penWidth = std::max(1, m_penWidth);
     CPen oldPen = m_dc.SelectObject(CPen(PS_SOLID, m_penWidth, RGB(0, 0, 0)));
-    m_top = s.m_lastStaffRect.top + m_penWidth;
+    m_top = m_drawTop + m_penWidth;
     m_half = m_penWidth / 2;
     s.m_penHalf = m_half;
     s.m_staffRect.top = m_top;
@@ -393,9 +391,9 @@ void StaffPainter::DrawStaffLines(const CKey& key)
             m_dc.FillSolidRect(CRect(m_highlight.left, m_top - m_sp, m_highlight.right, m_top + m_lines * m_sp),
                                RGB(240, 240, 240));
         if (!m_dc.IsPrinting()) {
-            s.m_labelRect = CRect(left, m_top, m_left - m_sp, m_top + (m_lines - 1) * m_sp);
-            if (m_opt.ShowAids() && !s.m_labelRect.IsRectEmpty())
-                m_dc.FillSolidRect(s.m_labelRect, s.m_selected ? RGB(255, 245, 245) : RGB(244, 244, 244));
+            const CRect label(left, m_top, m_left - m_sp, m_top + (m_lines - 1) * m_sp);
+            if (m_opt.ShowAids() && !label.IsRectEmpty())
+                m_dc.FillSolidRect(label, s.m_selected ? RGB(255, 245, 245) : RGB(244, 244, 244));
         }
         {
             CDrawGroupScope lines(m_dc, DrawGroup{"lines", &s, 0});

@@ -128,6 +128,7 @@ private:
     int m_charKind = 0;
     bool m_tabStaff = false;
     int m_label = 0;
+    int m_drawTop = 0; // the top the caller gave the staff
     bool m_proportional = false;
     int m_columnWidth = 0;
     int m_runningX = 0;

@@ -60,9 +60,7 @@ void StepwiseSplit(const nChordArray& v, nChordArray& first, nChordArray& second
 std::string Describe(const nChordArray& v)
 {
     std::ostringstream s;
-    s << "min " << v.minTicks << " max " << v.maxTicks << " total " << v.totalTicks << " group " << v.groupTicks << '/'
-      << v.barTicks << '/' << v.groupPos << '/' << int(v.groupCounter) << '/' << v.groupDivisor << '/' << v.groupLength
-      << " metre ";
+    s << "min " << v.minTicks << " max " << v.maxTicks << " total " << v.totalTicks << " metre ";
     int metreSlot = -2;
     if (!v.metreEvent) metreSlot = -1;
     for (int i = 0; i < v.GetSize(); ++i)

@@ -42,7 +42,6 @@ TEST(Clef, SettingsCopyKeepsOwnKeyAndPedals)
     pedal.m_halfSteps = 2;
     a.SetPedals({&pedal});
     EXPECT_EQ(a.FindPedalForString(0), &pedal);
-    a.m_workingInts[0] = 9;
     b = a;
     EXPECT_EQ(b.m_tablature, 1);
     EXPECT_EQ(b.m_clef, CClef::clefF);
@@ -50,7 +49,6 @@ TEST(Clef, SettingsCopyKeepsOwnKeyAndPedals)
     EXPECT_EQ(b.m_voicesShown, 2);
     EXPECT_EQ(b.m_key.GetCount(), 0);
     EXPECT_EQ(b.FindPedalForString(0), nullptr);
-    EXPECT_EQ(b.m_workingInts[0], 0);
     CClef c(a);
     EXPECT_EQ(c.m_clef, CClef::clefF);
     EXPECT_EQ(c.m_key.GetCount(), 0);
@@ -160,7 +158,7 @@ TEST(VoiceGroups, BeamSegmentAndReset)
     EXPECT_DOUBLE_EQ(s.length, 50.0);
     EXPECT_EQ(g[0]->m_marker, 65535);
     clef.GetVoiceGroup(1).Add(new CNoteGroup(3, 1, 0, 0));
-    clef.ResetVoiceGroups(4, true);
+    clef.ResetVoiceGroups();
     EXPECT_TRUE(clef.GetVoiceGroup(0).IsEmpty());
     EXPECT_TRUE(clef.GetVoiceGroup(1).IsEmpty());
 }
