@@ -107,6 +107,56 @@ TEST_F(PlktoolMidi, RendersTheCurrentSection)
     EXPECT_GT(fs::file_size(wav), 44100u * 4 * 4); // 16-bit stereo, four seconds at least
 }
 
+// The peak level of a WAV file in dBFS, as sox reports it; 1 when unknown.
+double PeakDb(const std::string& wav)
+{
+    const Result r = RunCommand("sox " + wav + " -n stats 2>&1");
+    const size_t at = r.out.find("Pk lev dB");
+    if (at == std::string::npos) return 1;
+    return std::stod(r.out.substr(at + 9));
+}
+
+// A lone soft note and loud six-note chords in four parts both come out at
+// a level to listen to, and neither clips.
+TEST_F(PlktoolMidi, RenderedLevelIsAudibleAndNeverClips)
+{
+    if (std::system("command -v sox >/dev/null") != 0) GTEST_SKIP() << "sox missing";
+    struct Case {
+        const char* name;
+        int parts, notesPerChord, volume;
+    };
+    for (const Case& c : {Case{"soft", 1, 1, 30}, Case{"tutti", 4, 6, 127}}) {
+        SCOPED_TRACE(c.name);
+        CPellarkDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument((dir / "new.plk").string()));
+        CSystemArray* s = doc.GetCurrentSection();
+        s->m_tempoWord = 120;
+        for (int p = 1; p < c.parts; ++p) s->AddInstrument(new CInstrumentDlg);
+        for (int p = 0; p < c.parts; ++p) {
+            s->GetDefinition(p)->m_midi.m_volume = static_cast<BYTE>(c.volume);
+            s->GetDefinition(p)->m_midi.m_expression = 127;
+            nChordArray& v = s->GetSystem(0)->GetAt(p)->m_voice1;
+            for (int k = 0; k < 4; ++k) {
+                nChord* chord = Quarter(36 + 12 * p);
+                for (int n = 1; n < c.notesPerChord; ++n) {
+                    auto* note = new nNotes;
+                    note->pitch = static_cast<BYTE>(40 + 12 * p + 4 * n);
+                    chord->notes.Add(note);
+                }
+                v.Add(chord);
+            }
+        }
+        const std::string plkPath = (dir / (std::string(c.name) + ".plk")).string();
+        ASSERT_TRUE(doc.OnSaveDocument(plkPath));
+        const std::string wav = (dir / (std::string(c.name) + ".wav")).string();
+        const Result r = Tool("render " + plkPath + " " + wav);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const double peak = PeakDb(wav);
+        EXPECT_GE(peak, -12.0);
+        EXPECT_LE(peak, -1.0);
+    }
+}
+
 TEST_F(PlktoolMidi, AFailedRenderLeavesTheFileThatWasThere)
 {
     const std::string wav = (dir / "kept.wav").string();

@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -32,7 +33,7 @@ namespace {
     X(delete_fluid_synth) X(fluid_synth_sfload) X(new_fluid_audio_driver) X(delete_fluid_audio_driver)         \
     X(fluid_set_log_function) X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure)         \
     X(fluid_synth_cc) X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend) \
-    X(fluid_synth_all_notes_off) X(fluid_synth_write_s16)
+    X(fluid_synth_all_notes_off) X(fluid_synth_write_float)
 // clang-format on
 
 struct FluidLibrary {
@@ -126,6 +127,12 @@ std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateRenderer(const std::string
     s->m_wav = std::fopen(wavPath.c_str(), "wb");
     if (!s->m_wav) throw std::runtime_error("cannot write " + wavPath);
     WriteWavHeader(s->m_wav, sampleRate, 0);
+    // The unscaled sound waits in a file of its own, gone from the folder
+    // at once, so that nothing of it stays whatever happens to the program.
+    const std::string samples = wavPath + ".samples";
+    s->m_samples = std::fopen(samples.c_str(), "w+b");
+    if (!s->m_samples) throw std::runtime_error("cannot write " + samples);
+    std::filesystem::remove(samples);
     return s;
 }
 
@@ -133,6 +140,7 @@ FluidSynthSink::~FluidSynthSink()
 {
     if (m_driver) Fluid().delete_fluid_audio_driver(m_driver);
     if (m_wav) std::fclose(m_wav);
+    if (m_samples) std::fclose(m_samples);
     if (m_synth) Fluid().delete_fluid_synth(m_synth);
     if (m_settings) Fluid().delete_fluid_settings(m_settings);
 }
@@ -182,16 +190,46 @@ std::uint64_t FluidSynthSink::WavBytes(double seconds, std::uint64_t tailMicrose
 
 void FluidSynthSink::RenderFrames(std::uint64_t frames)
 {
-    std::vector<std::int16_t> block(2 * 1024);
+    std::vector<float> block(2 * 1024);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::uint64_t>(frames, 1024));
         // Stopped as soon as the file would outgrow what a WAV file holds.
         if ((m_frames + static_cast<std::uint64_t>(n)) * 4 > kMaxWavDataBytes)
             throw std::runtime_error("the music is longer than a WAV file holds (4 GB, about 6 hours 45 minutes)");
-        Fluid().fluid_synth_write_s16(m_synth, n, block.data(), 0, 2, block.data(), 1, 2);
-        if (std::fwrite(block.data(), 4, static_cast<size_t>(n), m_wav) != static_cast<size_t>(n)) m_writeFailed = true;
+        Fluid().fluid_synth_write_float(m_synth, n, block.data(), 0, 2, block.data(), 1, 2);
+        for (int i = 0; i < 2 * n; ++i) m_peak = std::max(m_peak, std::fabs(block[static_cast<size_t>(i)]));
+        if (std::fwrite(block.data(), 8, static_cast<size_t>(n), m_samples) != static_cast<size_t>(n))
+            m_writeFailed = true;
         m_frames += static_cast<std::uint64_t>(n);
         frames -= static_cast<std::uint64_t>(n);
+    }
+}
+
+double FluidSynthSink::LevelFor(float peak)
+{
+    // The loudest sample lands at -3 dBFS; a near-silent rendering is not
+    // raised by more than 60 dB.
+    constexpr double kTarget = 0.70794578; // 10^(-3/20)
+    if (!(peak > 0)) return 1.0;
+    return std::min(kTarget / double(peak), 1000.0);
+}
+
+void FluidSynthSink::WriteScaledSamples()
+{
+    const double scale = LevelFor(m_peak) * 32767.0;
+    std::vector<float> in(2 * 1024);
+    std::vector<std::int16_t> out(2 * 1024);
+    std::rewind(m_samples);
+    for (std::uint64_t left = m_frames; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<std::uint64_t>(left, 1024));
+        if (std::fread(in.data(), 8, n, m_samples) != n) {
+            m_writeFailed = true;
+            return;
+        }
+        for (size_t i = 0; i < 2 * n; ++i)
+            out[i] = static_cast<std::int16_t>(std::clamp(std::lround(in[i] * scale), -32767L, 32767L));
+        if (std::fwrite(out.data(), 4, n, m_wav) != n) m_writeFailed = true;
+        left -= n;
     }
 }
 
@@ -202,6 +240,9 @@ void FluidSynthSink::FinishRendering(std::uint64_t tailMicroseconds)
     Advance(tailMicroseconds);
     const std::uint64_t bytes = m_frames * 4;
     if (bytes > 0xFFFFFFFFull - 36) m_writeFailed = true;
+    if (!m_writeFailed) WriteScaledSamples();
+    std::fclose(m_samples);
+    m_samples = nullptr;
     std::fseek(m_wav, 0, SEEK_SET);
     WriteWavHeader(m_wav, m_rate, static_cast<std::uint32_t>(bytes));
     if (std::fflush(m_wav) != 0 || std::ferror(m_wav)) m_writeFailed = true;

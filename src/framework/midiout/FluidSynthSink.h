@@ -31,23 +31,30 @@ public:
     void Advance(std::uint64_t microseconds) override;
     std::string Name() const override { return "CorvinTab Synthesizer"; }
 
-    // Renders a tail (release of the last notes) and completes the WAV file;
-    // throws std::runtime_error when writing failed.
+    // Renders a tail (release of the last notes) and completes the WAV file,
+    // its level set so that the loudest sample peaks at -3 dBFS; throws
+    // std::runtime_error when writing failed.
     void FinishRendering(std::uint64_t tailMicroseconds = 500000);
     std::uint64_t RenderedFrames() const { return m_frames; }
     // The most sound a WAV file holds: its sizes are 32-bit.
     static constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
-    // The bytes a rendering of seconds of music and its tail takes on disk.
+    // The bytes the WAV file of seconds of music and its tail takes on disk
+    // (while rendering, three times as much).
     static std::uint64_t WavBytes(double seconds, std::uint64_t tailMicroseconds = 500000, int sampleRate = 44100);
 
 private:
     FluidSynthSink() = default;
     void RenderFrames(std::uint64_t frames);
+    void WriteScaledSamples();
+    // The factor that brings a rendering of this peak to its level.
+    static double LevelFor(float peak);
 
     _fluid_hashtable_t* m_settings = nullptr;
     _fluid_synth_t* m_synth = nullptr;
     _fluid_audio_driver_t* m_driver = nullptr;
     std::FILE* m_wav = nullptr;
+    std::FILE* m_samples = nullptr; // float stereo frames, before the level is set
+    float m_peak = 0;
     std::string m_wavPath;
     int m_rate = 44100;
     std::uint64_t m_frames = 0;

@@ -214,7 +214,10 @@ SectionPlayback BuildSectionPlayback(CSystemArray& section, const PlaybackChoice
     auto tracks = BuildSectionTracks(section, true, choice);
     std::vector<const strMidiNote*> all;
     p.channels.resize(16);
+    p.partChannels.assign(static_cast<size_t>(std::max(section.m_definitions.GetSize(), 0)), -1);
     for (const auto& t : tracks) {
+        if (t->definition >= 0 && t->definition < static_cast<int>(p.partChannels.size()))
+            p.partChannels[static_cast<size_t>(t->definition)] = t->channel;
         const CInstrumentDlg* d = section.GetDefinition(t->definition);
         for (int c = t->channel; d && c < t->channel + t->channels && c < 16; ++c)
             p.channels[static_cast<size_t>(c)] = ChannelSetupFor(*d);
@@ -235,9 +238,14 @@ SectionPlayback BuildSectionPlayback(CSystemArray& section, const PlaybackChoice
         MidiOutStream::AppendStreamEvent(p.streamBytes, ev);
         previous = e->time;
     }
-    const std::uint32_t us = MicrosecondsPerQuarter(section.m_tempoWord);
-    p.bpm = static_cast<int>(std::max<std::uint32_t>(1, (60000000u + us / 2) / std::max<std::uint32_t>(us, 1)));
+    p.bpm = PlaybackBpm(section.m_tempoWord);
     return p;
+}
+
+int PlaybackBpm(DWORD tempoWord)
+{
+    const std::uint32_t us = MicrosecondsPerQuarter(tempoWord);
+    return static_cast<int>(std::max<std::uint32_t>(1, (60000000u + us / 2) / std::max<std::uint32_t>(us, 1)));
 }
 
 std::vector<BYTE> SectionMidiBytes(CSystemArray& section, const CString& title, const CString& author)
@@ -335,9 +343,11 @@ void CheckWavRoom(const std::string& path, double seconds)
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     const std::filesystem::space_info room = std::filesystem::space(folder, ec);
-    if (!ec && room.available < bytes)
-        throw std::runtime_error("the rendering needs " + SizeText(bytes) + " on disk and " + SizeText(room.available) +
-                                 " are free");
+    // The unscaled sound waits beside the file, in twice its size.
+    const std::uint64_t needed = 3 * bytes;
+    if (!ec && room.available < needed)
+        throw std::runtime_error("the rendering needs " + SizeText(needed) + " on disk and " +
+                                 SizeText(room.available) + " are free");
 }
 
 void SetUpChannels(midiout::MidiSink& synth, const std::vector<std::unique_ptr<SectionTrack>>& tracks)

@@ -55,7 +55,10 @@ struct SectionPlayback {
     std::vector<BYTE> streamBytes;
     std::vector<MidiChannelSetup> channels; // index = channel
     int bpm = 120;                          // quarters a minute at 192 ticks a quarter
+    std::vector<int> partChannels;          // index = definition; -1 for a part not played
 };
+// The player's tempo for a section tempo word: quarters a minute.
+int PlaybackBpm(DWORD tempoWord);
 SectionPlayback BuildSectionPlayback(CSystemArray& section, const PlaybackChoice& choice = {});
 
 // The whole file in memory: header track, then a track per unmuted part.
