@@ -51,8 +51,12 @@ bool CCorvinTabApp::ZipDocument(QString& path)
         ShowMessage(CString("Zip file creation failed"));
         return false;
     }
-    if (!writer.AddFile(Utf8(file.absoluteFilePath()), Utf8(file.fileName())))
+    // A package without the document is no package: the old one, if any, stays.
+    if (!writer.AddFile(Utf8(file.absoluteFilePath()), Utf8(file.fileName()))) {
+        writer.Abandon();
         ShowMessage(CString("Adding file operation failed"));
+        return false;
+    }
     if (!writer.Close()) {
         ShowMessage(CString("Closing zip file operation failed"));
         return false;
@@ -220,12 +224,13 @@ void CCorvinTabApp::OnRunTabProgram()
 
 namespace {
 
-// "*.abc" as a name filter whose description is "abc".
+// "*.abc" as a name filter whose description is "abc"; several patterns
+// ("*.gp4;*.gp3") are one filter of them all.
 QString PatternFilter(const QString& pattern)
 {
     QString description = pattern;
     if (description.startsWith("*.")) description = description.mid(2);
-    return description + " (" + pattern + ")";
+    return description + " (" + QString(pattern).replace(';', ' ') + ")";
 }
 
 } // namespace

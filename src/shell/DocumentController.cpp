@@ -22,6 +22,27 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kEditPreface, &C::OnEditPreface);
     Register(cmd::kEditSectionNotes, &C::OnEditSectionNotes, nullptr, &C::HasSectionNotes);
     Register(cmd::kNewSection, &C::OnNewSection, &C::HasApplication);
+    Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
+    Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
+    Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);
+    Register(cmd::kExportBraille, &C::OnExportBraille, &C::HasApplication);
+    Register(cmd::kCreateMidiFile, &C::OnCreateMidiFile, &C::HasApplication);
+    Register(cmd::kExportAllSectionsMidi, &C::OnExportAllSectionsMidi, &C::HasApplication);
+    Register(cmd::kZipDocument, &C::OnZipDocument, &C::HasApplication);
+    Register(cmd::kSendMail, &C::OnSendMail, &C::HasApplication);
+    Register(cmd::kViewPdf, &C::OnViewPdf, &C::HasApplication);
+    Register(cmd::kPlayThruTimidity, &C::OnPlayThruTimidity, &C::HasApplication);
+    Register(cmd::kLoadTableOfContents, &C::OnLoadTableOfContents);
+    RegisterRange(cmd::kPrintAllSections, cmd::kPrintSectionComments, &C::OnPrintOption, nullptr, &C::IsPrintOptionOn);
+    Register(cmd::kImportMusicXml, &C::OnImportMusicXml, &C::HasApplication);
+    Register(cmd::kImportGuitarPro, &C::OnImportGuitarPro, &C::HasApplication);
+    Register(cmd::kImportAbc, &C::OnImportAbc, &C::HasApplication);
+    Register(cmd::kImportTab, &C::OnImportTab, &C::HasApplication);
+    Register(cmd::kImportTabrite, &C::OnImportTabrite, &C::HasApplication);
+    Register(cmd::kImportTabFolder, &C::OnImportTabFolder, &C::HasApplication);
+    Register(cmd::kImportFt2File, &C::OnImportFt2File, &C::HasApplication);
+    Register(cmd::kImportFt2Folder, &C::OnImportFt2Folder, &C::HasApplication);
+    Register(cmd::kImportImageList, &C::OnImportImageList, &C::HasApplication);
 }
 
 void CDocumentController::BeginEdit(bool snapshot)

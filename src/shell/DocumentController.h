@@ -1,8 +1,14 @@
 #pragma once
 // The controller of the document scope: the commands one open document
-// answers (save, save as, close, importing MIDI, opening a facsimile) and
-// the undo snapshot and modified flag around the table's edit commands.
+// answers (save, save as, close, the imports and exports, opening a
+// facsimile) and the undo snapshot and modified flag around the table's edit
+// commands.
 #include "framework/ui/CommandRouter.h"
+
+#include <functional>
+#include <string>
+
+class QWidget;
 
 class CCorvinTabApp;
 class CPellarkDoc;
@@ -31,6 +37,41 @@ private:
     bool HasSectionNotes() const;
     bool OnNewSection();
     bool HasApplication() const { return m_app != nullptr; }
+
+    // Exports of the current section or the whole document (DocumentExchange.cpp).
+    void OnExportSectionMusicXml();
+    void OnExportXml();
+    void OnExportTabFormat();
+    void OnExportBraille();
+    void OnCreateMidiFile();
+    void OnExportAllSectionsMidi();
+    void OnZipDocument();
+    void OnSendMail();
+    void OnViewPdf();
+    void OnPlayThruTimidity();
+    bool OnLoadTableOfContents();
+    bool OnPrintOption(int id);
+    bool IsPrintOptionOn(int id) const;
+    // Imports into this document: each adds its sections after the last and
+    // makes the first added current; a file that cannot be read gives its
+    // message and leaves the document as it was.
+    void OnImportMusicXml();
+    void OnImportGuitarPro();
+    void OnImportAbc();
+    void OnImportTab();
+    void OnImportTabrite();
+    void OnImportTabFolder();
+    void OnImportFt2File();
+    void OnImportFt2Folder();
+    void OnImportImageList();
+    QWidget* Parent() const;
+    // The open-file prompt as the importers ask for it.
+    bool ChooseFile(const char* pattern, const char* title, std::string& path) const;
+    // An import that asks for its file itself.
+    using ChooserImport = int (*)(CPellarkDoc&, const std::function<bool(const char*, const char*, std::string&)>&);
+    void ImportWithChooser(ChooserImport import);
+    // The window shows what an import added.
+    void ShowImported();
 
     CCorvinTabApp* m_app;
     CPellarkDoc& m_doc;

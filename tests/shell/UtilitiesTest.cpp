@@ -79,6 +79,17 @@ TEST(Zip, DocumentGoesBesideItselfUnderItsName)
     EXPECT_EQ(elsewhere, dir.path() + "/missing/score.plk");
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], "Zip file creation failed");
+
+    // The document gone from its folder: no package is made, and the one
+    // made before stays as it was.
+    const QByteArray older = ReadFile(dir.path() + "/Lute book.zip");
+    QFile::remove(file);
+    path = file;
+    prompts.messages.clear();
+    EXPECT_FALSE(app.ZipDocument(path));
+    EXPECT_EQ(path, file);
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{"Adding file operation failed"}));
+    EXPECT_EQ(ReadFile(dir.path() + "/Lute book.zip"), older);
 }
 
 TEST(Zip, GroupKeepsEveryFileWhenTwoShareAName)

@@ -1,0 +1,581 @@
+// The imports and exports of the File menu as a user runs them: the menu
+// item found by its name, the file dialogs and option dialogs answered, and
+// the written file compared with what plktool writes; a failed import or
+// export leaves the document and the files on disk as they were.
+#include "WindowFixtures.h"
+#include "document/ui/DocumentWizard.h"
+#include "framework/core/Files.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/Profile.h"
+#include "interchange/guitarpro/GuitarProDoc.h"
+#include "interchange/musicxmlimport/MusicXMLImport.h"
+#include "model/export/SectionDump.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
+#include "shell/dialogs/TabPropertiesDlg.h"
+#include "support/PlktoolRun.h"
+#include "support/XmlLint.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCorpus = CORVIN_CORPUS_DIR;
+
+std::string Slurp(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
+void Spill(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), qint64(bytes.size()));
+}
+
+// The item of the File menu, or of one of its submenus, whose name (its text
+// without "&" and "...") is name.
+QAction* FindMenuItem(QMenu* menu, const QString& name)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = FindMenuItem(a->menu(), name)) return found;
+            continue;
+        }
+        if (QString(a->text()).remove('&').remove("...") == name) return a;
+    }
+    return nullptr;
+}
+
+QMenu* FileMenu(CCorvinTabApp& app)
+{
+    for (QAction* top : app.MainFrame()->menuBar()->actions())
+        if (QString(top->text()).remove('&') == "File") return top->menu();
+    return nullptr;
+}
+
+std::string Tool(const std::string& args)
+{
+    const fixtures::ToolRun r = fixtures::RunPlktool(PLKTOOL_PATH, args);
+    EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
+    return r.out;
+}
+
+std::string Q(const QString& path)
+{
+    return fixtures::ShellQuote(path.toStdString());
+}
+
+// The application with a saved two-section document open.
+struct OpenApp {
+    OpenApp()
+    {
+        Profile::Settings().clear();
+        Profile::Flush();
+        path = QString::fromStdString(window::SaveDocument(dir, "suite.plk", {3, 2}));
+        ok = app.InitInstance({"corvintab", "--no-splash", path});
+        if (ok && !app.Documents().empty()) doc = app.Documents()[0];
+        app.m_xmlFolder = dir.path();
+        app.m_midiFolder = dir.path();
+        // The window lays the document out once it is shown.
+        QTest::qWait(50);
+    }
+    // Runs the menu item named name; false when the File menu has none.
+    bool Run(const QString& name)
+    {
+        QMenu* file = FileMenu(app);
+        QAction* item = file ? FindMenuItem(file, name) : nullptr;
+        if (!item) return false;
+        app.Router().UpdateActions();
+        EXPECT_TRUE(item->isEnabled()) << name.toStdString();
+        item->trigger();
+        return true;
+    }
+    QString Out(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QString path;
+    window::ScriptedPrompts prompts;
+    window::RecordingShell shell;
+    CCorvinTabApp app;
+    bool ok = false;
+    CPellarkDoc* doc = nullptr;
+};
+
+// Equal bytes, or where they first differ.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b)
+{
+    if (a == b) return ::testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at "
+                                         << i;
+}
+
+// The bytes a save of doc would write, without binding doc to a file.
+std::string DocumentBytes(CPellarkDoc& doc)
+{
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(CArchive::store, bytes);
+        doc.Serialize(ar);
+        ar.Flush();
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST(ExchangeCommands, EveryExportWritesWhatPlktoolWrites)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    ASSERT_NE(a.doc, nullptr);
+    a.app.m_brailleColumns = DumpPage().columns;
+    a.app.m_brailleLines = DumpPage().lines;
+    const std::string plk = Q(a.path);
+    struct Case {
+        QString item;
+        QString file;
+        std::string tool; // plktool's arguments after the document; "OUT" the reference
+        std::function<void()> dialog;
+    } cases[] = {
+        {"MusicXML section", "section.xml", "musicxml IN OUT 1", {}},
+        {"Export to CorvinXML", "own.xml", "ownxml IN OUT", {}},
+        {"Export to Braille", "braille.txt", "braille IN OUT", {}},
+        {"Create MIDI file", "section.mid", "midi IN OUT", {}},
+        {"Export to Ardel Tolvane tab format", "all.tab", "tab IN OUT",
+         [] {
+             modal::WhenShown<CTabPropertiesDlg>([](CTabPropertiesDlg& d) {
+                 EXPECT_EQ(d.windowTitle(), "Tab formatting options");
+                 EXPECT_TRUE(UnnamedControls(&d).empty());
+                 modal::Control<QCheckBox>(d, "Export all sections")->click();
+                 d.accept();
+             });
+         }},
+    };
+    const std::string before = DocumentBytes(*a.doc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const QString out = a.Out(c.file);
+        a.prompts.files = {out};
+        a.shell.opened.clear();
+        if (c.dialog) c.dialog();
+        ASSERT_TRUE(a.Run(c.item));
+        ASSERT_TRUE(QFileInfo(out).isFile());
+        const QString reference = a.Out("reference-" + c.file);
+        std::string args = c.tool;
+        args.replace(args.find("IN"), 2, plk);
+        args.replace(args.find("OUT"), 3, Q(reference));
+        Tool(args);
+        EXPECT_TRUE(SameBytes(Slurp(out), Slurp(reference)));
+        // The tab file goes to the typesetter instead, which is not set here.
+        if (!c.file.endsWith(".tab")) EXPECT_EQ(a.shell.opened, std::vector<QString>{out});
+        if (c.file.endsWith(".xml") && XmlLintAvailable())
+            EXPECT_TRUE(XmlLintAccepts(out.toStdString())) << XmlLintMessage();
+    }
+    EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+    EXPECT_FALSE(a.doc->IsModified());
+}
+
+TEST(ExchangeCommands, AFailedOrCancelledExportLeavesTheDocumentAndTheFilesAsTheyWere)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    // A target that cannot be written: a folder of that name, with a file in it.
+    const QString blocked = a.Out("blocked.out");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    Spill(blocked + "/kept.txt", "kept");
+    const std::string before = DocumentBytes(*a.doc);
+    struct Case {
+        QString item;
+        const char* message;
+    } cases[] = {
+        {"MusicXML section", "Cannot open file"},
+        {"Export to CorvinXML", "Cannot open file"},
+        {"Export to Braille", "Cannot open file"},
+        {"Create MIDI file", "Cannot open file for writing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        // Cancelled: nothing asked further, nothing written.
+        a.prompts.messages.clear();
+        a.prompts.files.clear();
+        ASSERT_TRUE(a.Run(c.item));
+        EXPECT_TRUE(a.prompts.messages.empty());
+        a.prompts.files = {blocked};
+        a.shell.opened.clear();
+        ASSERT_TRUE(a.Run(c.item));
+        ASSERT_EQ(a.prompts.messages.size(), 1u);
+        EXPECT_EQ(a.prompts.messages[0].rfind(c.message, 0), 0u) << a.prompts.messages[0];
+        EXPECT_TRUE(a.shell.opened.empty());
+        EXPECT_EQ(Slurp(blocked + "/kept.txt"), "kept");
+    }
+    // The tab options cancelled: no file.
+    a.prompts.files = {a.Out("cancelled.tab")};
+    modal::WhenShown<CTabPropertiesDlg>([](CTabPropertiesDlg& d) { d.reject(); });
+    ASSERT_TRUE(a.Run("Export to Ardel Tolvane tab format"));
+    EXPECT_FALSE(QFileInfo::exists(a.Out("cancelled.tab")));
+    EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+    EXPECT_FALSE(a.doc->IsModified());
+}
+
+TEST(ExchangeCommands, EverySectionBecomesAMidiFileNamedAfterTheDocument)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const QString midi = a.Out("midi");
+    ASSERT_TRUE(QDir().mkpath(midi));
+    a.app.m_midiFolder = midi;
+    ASSERT_TRUE(a.Run("Export all sections to MIDI"));
+    EXPECT_EQ(QDir(midi).entryList(QDir::Files), (QStringList{"suite_1.mid", "suite_2.mid"}));
+    Tool("midi " + Q(a.path) + " " + Q(a.Out("first.mid")));
+    EXPECT_EQ(Slurp(midi + "/suite_1.mid"), Slurp(a.Out("first.mid")));
+    EXPECT_NE(Slurp(midi + "/suite_2.mid"), Slurp(a.Out("first.mid")));
+    EXPECT_EQ(a.doc->m_sections.m_current, 0);
+    if (std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") == 0) {
+        const fixtures::ToolRun py =
+            fixtures::RunCommand("/usr/bin/python3 -c \"import mido; print(len(mido.MidiFile('" +
+                                 (midi + "/suite_2.mid").toStdString() + "').tracks))\"");
+        EXPECT_EQ(py.out, "2\n");
+    }
+    // A missing export folder: beside the document.
+    a.app.m_midiFolder = a.Out("gone");
+    ASSERT_TRUE(a.Run("Export all sections to MIDI"));
+    EXPECT_TRUE(QFileInfo(a.Out("suite_2.mid")).isFile());
+}
+
+namespace {
+
+// Files of each import, made by plktool from the open document or written here.
+struct ImportCase {
+    QString item;
+    QString file;
+    std::string bytes; // the file's content
+    std::string damagedMessage;
+    bool wizard = false;
+};
+
+} // namespace
+
+TEST(ExchangeCommands, EveryImportAddsItsSectionAndADamagedFileChangesNothing)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    Tool("musicxml " + Q(a.path) + " " + Q(a.Out("score.xml")) + " 2");
+    Tool("tab " + Q(a.path) + " " + Q(a.Out("piece.tab")) + " 2");
+    std::vector<ImportCase> cases = {
+        {"Import MusicXML file", "score.xml", Slurp(a.Out("score.xml")), MusicXMLImport::kUnreadable},
+        {"Import abc file", "tune.abc", "X:1\nT:Branle\nM:2/4\nL:1/8\nK:G\nGABc|d2d2|\n", "a tune without K:"},
+        {"Import Ardel Tolvane tab file", "piece.tab", Slurp(a.Out("piece.tab")),
+         "Error encountered while processing file", true},
+    };
+    const QString gp = QString(kCorpus) + "/guitarpro4/bends.gp4";
+    if (QFileInfo(gp).isFile())
+        cases.push_back({"Import GuitarPro", "bends.gp4", Slurp(gp), GuitarProDoc::kUnreadable});
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const QString file = a.Out("in-" + c.file);
+        Spill(file, c.bytes);
+        const int sections = a.doc->m_sections.GetSize();
+        a.doc->SetModifiedFlag(false);
+
+        // Cancelled: nothing changes.
+        a.prompts.files.clear();
+        ASSERT_TRUE(a.Run(c.item));
+        EXPECT_EQ(a.doc->m_sections.GetSize(), sections);
+
+        a.prompts.files = {file};
+        a.prompts.messages.clear();
+        if (c.wizard) window::FinishNextWizard();
+        ASSERT_TRUE(a.Run(c.item));
+        EXPECT_TRUE(a.prompts.messages.empty()) << a.prompts.messages.front();
+        ASSERT_EQ(a.doc->m_sections.GetSize(), sections + 1);
+        EXPECT_EQ(a.doc->m_sections.m_current, sections);
+        EXPECT_GT(a.doc->GetCurrentSection()->GetSize(), 0);
+        EXPECT_TRUE(a.doc->IsModified());
+
+        // The file cut short: its message, and the document as it was.
+        const std::string before = DocumentBytes(*a.doc);
+        const QString damaged = a.Out("damaged-" + c.file);
+        Spill(damaged, c.bytes.substr(0, c.bytes.size() / 3) + "\x01\x02\xff garbage");
+        a.prompts.files = {damaged};
+        a.prompts.messages.clear();
+        a.doc->SetModifiedFlag(false);
+        if (c.wizard) window::FinishNextWizard();
+        ASSERT_TRUE(a.Run(c.item));
+        ASSERT_FALSE(a.prompts.messages.empty());
+        EXPECT_NE(a.prompts.messages.front().find(c.damagedMessage), std::string::npos) << a.prompts.messages.front();
+        EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+        EXPECT_FALSE(a.doc->IsModified());
+    }
+}
+
+TEST(ExchangeCommands, AnImportIntoTheWizardsSectionStopsWhenTheWizardIsCancelled)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    Tool("tab " + Q(a.path) + " " + Q(a.Out("piece.tab")) + " 1");
+    const std::string before = DocumentBytes(*a.doc);
+    for (const QString& item : {QString("Import Ardel Tolvane tab file"), QString("Import tabrite file")}) {
+        SCOPED_TRACE(item.toStdString());
+        a.prompts.files = {a.Out("piece.tab")};
+        modal::WhenShown<CDocumentWizard>([](CDocumentWizard& w) { w.reject(); });
+        ASSERT_TRUE(a.Run(item));
+        EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+        EXPECT_FALSE(a.doc->IsModified());
+    }
+    // A tabrite file is refused, and the wizard's section goes with it.
+    a.prompts.files = {a.Out("piece.tab")};
+    a.prompts.messages.clear();
+    window::FinishNextWizard();
+    ASSERT_TRUE(a.Run("Import tabrite file"));
+    ASSERT_EQ(a.prompts.messages.size(), 1u);
+    EXPECT_NE(a.prompts.messages[0].find("not supported"), std::string::npos);
+    EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+}
+
+TEST(ExchangeCommands, AnImageListBecomesSectionsOfFacsimileLinksOrNothing)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const int sections = a.doc->m_sections.GetSize();
+    const QString list = a.Out("images.txt");
+    Spill(list, "f1r.jpg;f1v.jpg\tFrom the first book\tBranle\tFolio 1\tAnon.\n"
+                "f2r.jpg\t\tGalliard\tFolio 2\tDowland\n");
+    a.prompts.files = {list};
+    ASSERT_TRUE(a.Run("Import image list"));
+    ASSERT_EQ(a.doc->m_sections.GetSize(), sections + 2);
+    const CSystemArray& first = *a.doc->m_sections.GetAt(sections);
+    EXPECT_EQ(first.m_titleBlock.m_text.ToUtf8(), "Branle");
+    EXPECT_EQ(first.m_commentsBlock.m_text.ToUtf8(), "From the first book");
+    EXPECT_EQ(first.m_authorBlock.m_text.ToUtf8(), "Anon.");
+    ASSERT_EQ(first.m_facsimiles.GetCount(), 2);
+    // Last to first, each under the collection's address.
+    EXPECT_TRUE(first.m_facsimiles.GetImagePath(0).ToUtf8().ends_with("/f1v.jpg"));
+    EXPECT_TRUE(first.m_facsimiles.GetImagePath(1).ToUtf8().ends_with("/f1r.jpg"));
+    EXPECT_EQ(first.m_facsimiles.m_captions.GetAt(0).ToUtf8(), "Folio 1");
+    EXPECT_EQ(a.doc->m_sections.GetAt(sections + 1)->m_position, sections + 1);
+    EXPECT_TRUE(a.doc->IsModified());
+
+    // A line short of a field: the message names it and nothing is added.
+    const std::string before = DocumentBytes(*a.doc);
+    Spill(list, "a.jpg\tc\tt\tn\tauthor\nb.jpg\tc\tt\tn\n");
+    a.prompts.files = {list};
+    a.prompts.messages.clear();
+    ASSERT_TRUE(a.Run("Import image list"));
+    ASSERT_EQ(a.prompts.messages.size(), 1u);
+    EXPECT_NE(a.prompts.messages[0].find("line 2"), std::string::npos) << a.prompts.messages[0];
+    EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+}
+
+TEST(ExchangeCommands, PrintOptionsToggleTheirSettingAndShowItsCheckMark)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    CDocumentSettings& s = a.doc->m_settings;
+    const struct {
+        QString item;
+        int* value;
+    } cases[] = {
+        {"Print all sections", &s.m_pageSettings.m_printAllSections},
+        {"Print preface", &s.m_titlePage.m_printPreface},
+        {"Print table of contents", &s.m_titlePage.m_contentsFlags},
+        {"Contents in 2 columns", &s.m_titlePage.m_twoColumns},
+        {"Print title page", &s.m_titlePage.m_titlePageFlags},
+        {"Print facsimiles", &s.m_pageSettings.m_printFacsimiles},
+        {"Print section comments", &s.m_pageSettings.m_printSectionComments},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        QAction* item = FindMenuItem(FileMenu(a.app), c.item);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isCheckable());
+        // A flags word of other bits goes to 0, then to 1.
+        *c.value = 0x11;
+        a.app.Router().UpdateActions();
+        EXPECT_TRUE(item->isChecked());
+        ASSERT_TRUE(a.Run(c.item));
+        EXPECT_EQ(*c.value, 0);
+        a.app.Router().UpdateActions();
+        EXPECT_FALSE(item->isChecked());
+        ASSERT_TRUE(a.Run(c.item));
+        EXPECT_EQ(*c.value, 1);
+        a.app.Router().UpdateActions();
+        EXPECT_TRUE(item->isChecked());
+    }
+    EXPECT_TRUE(a.doc->IsModified());
+}
+
+namespace {
+
+// A program in a folder of its own that writes its arguments, one a line,
+// into a file; the folder goes first on the search path while it lives.
+struct FakeProgram {
+    FakeProgram(const QString& name)
+    {
+        path = bin.filePath(name);
+        record = bin.filePath("arguments");
+        Spill(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toStdString() +
+                        ".part\"\n"
+                        "mv \"" +
+                        record.toStdString() + ".part\" \"" + record.toStdString() + "\"\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+    }
+    ~FakeProgram() { qputenv("PATH", oldPath); }
+    // The arguments it was started with, once it has run.
+    QStringList Arguments()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(record) && waited.elapsed() < 5000) QTest::qWait(20);
+        return QString::fromStdString(Slurp(record)).split('\n', Qt::SkipEmptyParts);
+    }
+    QTemporaryDir bin;
+    QString path, record;
+    QByteArray oldPath;
+};
+
+} // namespace
+
+TEST(ExchangeCommands, ZipAndMailSendTheDocumentAsAPackageBesideIt)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const QString zip = a.Out("suite.zip");
+    ASSERT_TRUE(a.Run("Zip document"));
+    ASSERT_TRUE(QFileInfo(zip).isFile());
+    EXPECT_EQ(a.shell.opened, std::vector<QString>{zip});
+    const fixtures::ToolRun test = fixtures::RunCommand("unzip -t " + Q(zip));
+    EXPECT_EQ(test.status, 0) << test.out;
+    EXPECT_EQ(fixtures::RunCommand("unzip -Z1 " + Q(zip)).out, "suite.plk\n");
+    EXPECT_EQ(fixtures::RunCommand("unzip -p " + Q(zip) + " suite.plk").out, Slurp(a.path));
+    QFile::remove(zip);
+    {
+        FakeProgram mailer("xdg-email");
+        ASSERT_TRUE(a.Run("Send Mail"));
+        EXPECT_EQ(mailer.Arguments(), (QStringList{"--attach", zip}));
+        EXPECT_TRUE(QFileInfo(zip).isFile());
+        EXPECT_EQ(QString::fromStdString(a.doc->GetPathName()), a.path);
+    }
+    // No mail program: one message, which says where the package is.
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    a.prompts.messages.clear();
+    ASSERT_TRUE(a.Run("Send Mail"));
+    qputenv("PATH", path);
+    ASSERT_EQ(a.prompts.messages.size(), 1u);
+    EXPECT_NE(a.prompts.messages[0].find(zip.toStdString()), std::string::npos) << a.prompts.messages[0];
+
+    // A document never saved has no file to package.
+    window::FinishNextWizard();
+    a.app.Router().Execute(cmd::kFileNew);
+    a.prompts.messages.clear();
+    a.shell.opened.clear();
+    ASSERT_TRUE(a.Run("Zip document"));
+    EXPECT_EQ(a.prompts.messages, (std::vector<std::string>{"Save the document before it is zipped"}));
+    EXPECT_TRUE(a.shell.opened.empty());
+}
+
+TEST(ExchangeCommands, ViewPdfAsksForTheFileOnceAndThenOpensIt)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const QString pdf = a.Out("suite.pdf");
+    Spill(pdf, "%PDF-1.4\n");
+    a.prompts.files = {pdf};
+    ASSERT_TRUE(a.Run("View PDF"));
+    EXPECT_TRUE(a.shell.opened.empty());
+    EXPECT_EQ(a.doc->m_settings.m_pdfFile.ToUtf8(), pdf.toStdString());
+    EXPECT_TRUE(a.doc->IsModified());
+    ASSERT_TRUE(a.Run("View PDF"));
+    EXPECT_EQ(a.shell.opened, std::vector<QString>{pdf});
+}
+
+TEST(ExchangeCommands, PlayMidiRenditionHandsTheSectionToThePlayer)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    // No player chosen, and the user does not go to find one.
+    a.prompts.answers = {kAnswerCancel};
+    a.prompts.messages.clear();
+    ASSERT_TRUE(a.Run("Play MIDI rendition"));
+    ASSERT_EQ(a.prompts.messages.size(), 2u);
+    EXPECT_EQ(a.prompts.messages[1], "Cannot find Timidity path");
+
+    FakeProgram player("timidity");
+    a.app.m_midiToWavPath = player.path;
+    ASSERT_TRUE(a.Run("Play MIDI rendition"));
+    const QStringList arguments = player.Arguments();
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_TRUE(arguments[0].endsWith("/output.mid"));
+    Tool("midi " + Q(a.path) + " " + Q(a.Out("reference.mid")));
+    EXPECT_TRUE(SameBytes(Slurp(arguments[0]), Slurp(a.Out("reference.mid"))));
+}
+
+TEST(ExchangeCommands, EveryCommandIsInTheFileMenuWithAName)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const int ids[] = {cmd::kExportContentsXml,
+                       cmd::kExportWeb,
+                       cmd::kImportAbc,
+                       cmd::kImportTab,
+                       cmd::kImportTabrite,
+                       cmd::kExportAllSectionsMidi,
+                       cmd::kPlayThruTimidity,
+                       cmd::kExportBraille,
+                       cmd::kExportSectionMusicXml,
+                       cmd::kExportTabFormat,
+                       cmd::kImportTabFolder,
+                       cmd::kImportFt2File,
+                       cmd::kImportFt2Folder,
+                       cmd::kImportImageList,
+                       cmd::kSendMail,
+                       cmd::kZipDocument,
+                       cmd::kExportXml,
+                       cmd::kImportMusicXml,
+                       cmd::kImportGuitarPro,
+                       cmd::kViewPdf,
+                       cmd::kLoadTableOfContents,
+                       cmd::kPrintAllSections,
+                       cmd::kPrintSectionComments,
+                       cmd::kCreateMidiFile};
+    std::set<QAction*> inMenu;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* item : m->actions())
+            if (item->menu())
+                walk(item->menu());
+            else
+                inMenu.insert(item);
+    };
+    walk(FileMenu(a.app));
+    for (int id : ids) {
+        const CommandInfo* row = CommandTable::Builtin().Find(id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_FALSE(row->AccessibleName().empty()) << id;
+        EXPECT_TRUE(inMenu.count(a.app.Router().Action(id))) << row->AccessibleName();
+    }
+}
