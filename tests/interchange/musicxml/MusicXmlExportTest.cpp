@@ -166,9 +166,17 @@ int Midi(const std::string& note)
 Reading Parse(const std::string& xml)
 {
     Reading r;
-    const std::regex part("<part id=\"([^\"]+)\"\\s*>([\\s\\S]*?)</part>");
-    for (auto p = std::sregex_iterator(xml.begin(), xml.end(), part); p != std::sregex_iterator(); ++p) {
-        const std::string id = (*p)[1], body = (*p)[2];
+    // Parts are cut with find: a lazy regex over a whole part recurses once a
+    // character and overflows the stack on long pieces.
+    const std::string open = "<part id=\"", close = "</part>";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+        const size_t idEnd = xml.find('"', at + open.size());
+        const size_t bodyStart = xml.find('>', idEnd);
+        const size_t end = xml.find(close, bodyStart);
+        if (idEnd == std::string::npos || bodyStart == std::string::npos || end == std::string::npos) break;
+        const std::string id = xml.substr(at + open.size(), idEnd - at - open.size());
+        const std::string body = xml.substr(bodyStart + 1, end - bodyStart - 1);
+        at = end + close.size();
         r.parts.push_back(id);
         const std::regex measure("<measure[ >]");
         r.measures[id] = static_cast<int>(

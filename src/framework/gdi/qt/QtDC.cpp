@@ -10,10 +10,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRawFont>
+#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -77,6 +79,10 @@ void EnsureQtDrawing()
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             // Lives as long as the process; tools and tests have no other.
             new QGuiApplication(g_argc, g_argv);
+            // Large images are scaled and painted on Qt's pool threads, which
+            // idle for half a minute: joined before exit, so that nothing runs
+            // while the process ends.
+            std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
         }
         qsizetype size = corvin_bravura_end - corvin_bravura_data;
         if (size > 0) {
