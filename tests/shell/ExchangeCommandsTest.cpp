@@ -4,9 +4,11 @@
 // export leaves the document and the files on disk as they were.
 #include "WindowFixtures.h"
 #include "document/ui/DocumentWizard.h"
+#include "document/ui/RichTextDlg.h"
 #include "framework/core/Files.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/ShellServices.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "model/export/SectionDump.h"
@@ -26,6 +28,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -431,14 +434,15 @@ namespace {
 // A program in a folder of its own that writes its arguments, one a line,
 // into a file; the folder goes first on the search path while it lives.
 struct FakeProgram {
-    FakeProgram(const QString& name)
+    // then: what the program does after it wrote its arguments.
+    explicit FakeProgram(const QString& name, const std::string& then = {})
     {
         path = bin.filePath(name);
         record = bin.filePath("arguments");
         Spill(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toStdString() +
                         ".part\"\n"
                         "mv \"" +
-                        record.toStdString() + ".part\" \"" + record.toStdString() + "\"\n");
+                        record.toStdString() + ".part\" \"" + record.toStdString() + "\"\n" + then);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         oldPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
@@ -578,4 +582,110 @@ TEST(ExchangeCommands, EveryCommandIsInTheFileMenuWithAName)
         EXPECT_FALSE(row->AccessibleName().empty()) << id;
         EXPECT_TRUE(inMenu.count(a.app.Router().Action(id))) << row->AccessibleName();
     }
+}
+
+TEST(ExchangeCommands, AFolderOfTabFilesBecomesOneSectionEachAndAnEmptyOneAfter)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const QString folder = a.Out("tabs");
+    ASSERT_TRUE(QDir().mkpath(folder + "/more"));
+    Tool("tab " + Q(a.path) + " " + Q(folder + "/one.tab") + " 1");
+    Tool("tab " + Q(a.path) + " " + Q(folder + "/more/two.tab") + " 2");
+    const int sections = a.doc->m_sections.GetSize();
+    a.prompts.files = {folder};
+    window::FinishNextWizard();
+    ASSERT_TRUE(a.Run("Import tab folder"));
+    ASSERT_EQ(a.doc->m_sections.GetSize(), sections + 3);
+    EXPECT_GT(a.doc->m_sections.GetAt(sections)->GetSize(), 0);
+    EXPECT_GT(a.doc->m_sections.GetAt(sections + 1)->GetSize(), 0);
+    EXPECT_EQ(a.doc->m_sections.m_current, sections + 2);
+    EXPECT_TRUE(a.doc->IsModified());
+
+    // A folder without tab files: told so, and no wizard.
+    const std::string before = DocumentBytes(*a.doc);
+    a.prompts.files = {folder + "/none"};
+    ASSERT_TRUE(QDir().mkpath(folder + "/none"));
+    a.prompts.messages.clear();
+    ASSERT_TRUE(a.Run("Import tab folder"));
+    EXPECT_EQ(a.prompts.messages, (std::vector<std::string>{"No tab file was found in that folder"}));
+    EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+}
+
+TEST(ExchangeCommands, Ft2FilesAreRefusedWithTheReasonAndChangeNothing)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const QString folder = a.Out("ft2");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Spill(folder + "/a.ft2", "ft2 bytes");
+    Spill(folder + "/b.ft2", "ft2 bytes");
+    const std::string before = DocumentBytes(*a.doc);
+    const struct {
+        QString item;
+        QString answer;
+        size_t messages;
+    } cases[] = {{"Import ft2 file", folder + "/a.ft2", 1}, {"Open all ft2 files in folder", folder, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        a.prompts.files = {c.answer};
+        a.prompts.messages.clear();
+        ASSERT_TRUE(a.Run(c.item));
+        ASSERT_EQ(a.prompts.messages.size(), c.messages);
+        for (const std::string& m : a.prompts.messages) EXPECT_NE(m.find("not supported"), std::string::npos) << m;
+        EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+    }
+}
+
+TEST(ExchangeCommands, LoadTableOfContentsListsTheSectionsForEditing)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    a.doc->m_sections.GetAt(1)->m_titleBlock.m_text = CString("Courante");
+    QString shown;
+    modal::WhenShown<CRichTextDlg>([&shown](CRichTextDlg& d) {
+        shown = QString::fromStdString(d.m_rtf.ToUtf8());
+        d.reject();
+    });
+    ASSERT_TRUE(a.Run("Load table of contents"));
+    EXPECT_TRUE(shown.contains("Courante")) << shown.toStdString();
+}
+
+TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
+{
+    window::ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString tune = dir.filePath("tune.abc");
+    Spill(tune, "X:1\n");
+    QtShell shell;
+    const auto waitForMessage = [&prompts] {
+        QElapsedTimer waited;
+        waited.start();
+        while (prompts.messages.empty() && waited.elapsed() < QtShell::kOpenerCheckMs + 3000) QTest::qWait(20);
+    };
+    {
+        // A kind kept by a terminal program, and no terminal.
+        FakeProgram opener("xdg-open", "echo 'xdg-open: x-terminal-emulator: not found' >&2\nexit 3\n");
+        EXPECT_TRUE(shell.Open(CString(tune.toStdString())));
+        EXPECT_EQ(opener.Arguments(), QStringList{QUrl::fromLocalFile(tune).toString()});
+        waitForMessage();
+        EXPECT_EQ(prompts.messages, (std::vector<std::string>{"Cannot open " + tune.toStdString() +
+                                                              ": xdg-open: x-terminal-emulator: not found"}));
+    }
+    {
+        prompts.messages.clear();
+        FakeProgram opener("xdg-open");
+        EXPECT_TRUE(shell.Open(CString(tune.toStdString())));
+        EXPECT_EQ(opener.Arguments().size(), 1);
+        QTest::qWait(QtShell::kOpenerCheckMs + 300);
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    prompts.messages.clear();
+    EXPECT_FALSE(shell.Open(CString(tune.toStdString())));
+    qputenv("PATH", path);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find("xdg-open"), std::string::npos);
 }

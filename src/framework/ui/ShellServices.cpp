@@ -2,9 +2,14 @@
 
 #include "framework/core/Prompt.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -46,10 +51,52 @@ bool QtShell::Open(const CString& target)
     case OpenCheck::kOpen: break;
     }
     const QUrl url(t, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().size() > 1 && url.scheme().toLower() != "file")
-        return QDesktopServices::openUrl(url);
-    return QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QFileInfo(url.scheme().toLower() == "file" ? url.toLocalFile() : t).absoluteFilePath()));
+    const QUrl opened =
+        url.isValid() && url.scheme().size() > 1 && url.scheme().toLower() != "file"
+            ? url
+            : QUrl::fromLocalFile(
+                  QFileInfo(url.scheme().toLower() == "file" ? url.toLocalFile() : t).absoluteFilePath());
+#ifdef Q_OS_LINUX
+    return OpenWithDesktopOpener(opened, target);
+#else
+    if (QDesktopServices::openUrl(opened)) return true;
+    ShowMessage(CString("Cannot open ") + target + ": no program is set to open it.");
+    return false;
+#endif
+}
+
+bool QtShell::OpenWithDesktopOpener(const QUrl& url, const CString& target)
+{
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) {
+        ShowMessage(CString("Cannot open ") + target + ": the desktop's opener (xdg-open) is not installed.");
+        return false;
+    }
+    // What the opener has to say goes to the user, not to a terminal: it
+    // is read once it had the time to fail.
+    static int started = 0;
+    const QString log = QDir::temp().filePath(
+        QString("corvintab-open-%1-%2.log").arg(QCoreApplication::applicationPid()).arg(++started));
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({url.toString(QUrl::FullyEncoded)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(log);
+    if (!process.startDetached()) {
+        QFile::remove(log);
+        ShowMessage(CString("Cannot open ") + target + ": the desktop's opener (xdg-open) cannot be started.");
+        return false;
+    }
+    QTimer::singleShot(kOpenerCheckMs, [log, target] {
+        QFile file(log);
+        QString first;
+        if (file.open(QIODevice::ReadOnly)) first = QString::fromUtf8(file.readLine()).trimmed();
+        file.close();
+        QFile::remove(log);
+        if (!first.isEmpty()) ShowMessage(CString("Cannot open ") + target + ": " + CString(first.toStdString()));
+    });
+    return true;
 }
 
 bool MoveFileToTrash(const QString& path)

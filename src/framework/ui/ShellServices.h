@@ -7,9 +7,18 @@
 
 #include <QString>
 
+class QUrl;
+
+// On Linux the desktop's opener is xdg-open; when it cannot open a file (no
+// program for its kind, a terminal program without a terminal) its first
+// complaint becomes one message, kOpenerCheckMs after it started.
 class QtShell : public IShell {
 public:
+    static constexpr int kOpenerCheckMs = 1500;
     bool Open(const CString& target) override;
+
+private:
+    static bool OpenWithDesktopOpener(const QUrl& url, const CString& target);
 };
 
 enum class OpenCheck { kOpen, kAsk, kRefuse };
