@@ -1,5 +1,6 @@
 #include "shell/CorvinTabApp.h"
 
+#include "document/settings/PageSettings.h"
 #include "document/ui/DocumentDialogs.h"
 #include "framework/core/Prompt.h"
 #include "framework/gdi/qt/QtDC.h"
@@ -11,10 +12,12 @@
 #include "midi/player/MidiOutStream.h"
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
+#include "model/commands/StaffCursor.h"
 #include "shell/ChildFrame.h"
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
+#include "shell/dialogs/MetaEventEditor.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PLViewerDoc.h"
 #include "view/pages/PageServices.h"
@@ -42,6 +45,26 @@ CCorvinTabApp* g_app = nullptr;
 const QString kRecentSection = "Recent File List";
 const char* const kFilter = "CorvinTab Files (*.plk)";
 
+// An event is edited in the active view: its document's current part, the
+// part's active voice and the cursor on it.
+MetaEditContext ActiveEditContext(CMainFrame* frame)
+{
+    MetaEditContext cx;
+    cx.parent = frame;
+    cx.page = GetActivePageSettings();
+    CPellarkView* view = frame ? frame->ActiveView() : nullptr;
+    CPellarkDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) return cx;
+    cx.sectionCount = std::max(1, doc->m_sections.GetSize());
+    CSystemArray* section = doc->GetCurrentSection();
+    CStaveArray* system = section ? section->GetAt(section->m_currentSystem) : nullptr;
+    CInstrument* part = system ? system->GetAt(system->m_currentPart) : nullptr;
+    if (!part || part->IsEmpty()) return cx;
+    cx.voice = &part->GetActiveVoice();
+    cx.cursor = CurrentStaff(*part).m_cursor.x;
+    return cx;
+}
+
 } // namespace
 
 struct CCorvinTabApp::OpenDocument {
@@ -56,6 +79,7 @@ CCorvinTabApp::CCorvinTabApp()
     g_app = this;
     // Every dialog reads the patterned-background switch where it lives.
     SetDialogBackgroundSwitch(&m_patternedBackgrounds);
+    InstallMetaEventEditor([this] { return ActiveEditContext(m_mainFrame.get()); });
     m_router.SetChain([this] { return m_mainFrame ? m_mainFrame->RoutingChain() : std::vector<CCmdTarget*>{this}; });
     RegisterCommands();
 }
@@ -72,6 +96,7 @@ CCorvinTabApp::~CCorvinTabApp()
     if (g_app == this) SetPageBackground({});
     if (g_app == this) {
         SetDialogBackgroundSwitch(nullptr);
+        InstallMetaEventEditor({});
         CPellarkDoc::SetDocumentWizard({});
         InstalledDocumentDialogs() = {};
         MidiOutStream::SetDefaultDeviceId(0);

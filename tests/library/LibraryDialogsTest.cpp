@@ -337,14 +337,7 @@ TEST(LibraryDialogs, EveryControlHasAName)
     dialogs.push_back(std::make_unique<XMLWEB_ExportDlg>(doc, dir.Q("a.plk"), dir.Q("")));
     dialogs.push_back(std::make_unique<XMLTableGroup>(database, QStringList{"g.cvdb"}, 0));
     dialogs.push_back(std::make_unique<CGroupDlg>("T"));
-    for (auto& d : dialogs) {
-        d->show();
-        QApplication::processEvents();
-        for (QWidget* w : UnnamedControls(d.get()))
-            if (w->isVisibleTo(d.get()))
-                ADD_FAILURE() << d->windowTitle().toStdString() << ": " << w->metaObject()->className();
-        d->hide();
-    }
+    for (auto& d : dialogs) modal::ExpectEveryControlNamed(*d);
 }
 
 } // namespace

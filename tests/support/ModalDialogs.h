@@ -53,4 +53,16 @@ template <class C> C* Control(QWidget& dialog, const QString& name)
     return c;
 }
 
+// Shows dialog and fails the test for each visible control without an
+// accessible name.
+inline void ExpectEveryControlNamed(QDialog& dialog)
+{
+    dialog.show();
+    QApplication::processEvents();
+    for (QWidget* w : UnnamedControls(&dialog))
+        if (w->isVisibleTo(&dialog))
+            ADD_FAILURE() << dialog.windowTitle().toStdString() << ": " << w->metaObject()->className();
+    dialog.hide();
+}
+
 } // namespace modal

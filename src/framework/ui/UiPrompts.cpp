@@ -1,13 +1,15 @@
 #include "framework/ui/UiPrompts.h"
 
+#include "framework/ui/TempoDlg.h"
 #include "framework/ui/TitlePrompt.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,10 +40,15 @@ public:
     }
     bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) override
     {
-        bool ok = false;
-        const int v = QInputDialog::getInt(parent, title, title, value, minimum, maximum, 1, &ok);
-        if (ok) value = v;
-        return ok;
+        CTempoDlg dialog(parent);
+        dialog.m_caption = title;
+        dialog.m_minimum = minimum;
+        dialog.m_maximum = maximum;
+        dialog.m_value = value;
+        dialog.m_tickFrequency = std::max(1, (maximum - minimum) / 10);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        value = dialog.m_value;
+        return true;
     }
     bool PrintDialog(QWidget* parent, QPrinter& printer) override
     {

@@ -115,10 +115,54 @@ void SetMetaEventEditor(MetaEventEditor editor)
     Editor() = std::move(editor);
 }
 
+namespace {
+
+// The types whose editing opens a dialog.
+bool HasDialog(int type)
+{
+    switch (type) {
+    case MetaType::Lyric:
+    case MetaType::TimeSignature:
+    case MetaType::MidiController:
+    case MetaType::Caption:
+    case MetaType::Legato:
+    case MetaType::OrnamentGlyph:
+    case MetaType::FiguredBass:
+    case MetaType::ClefChange:
+    case MetaType::ExtendedAction:
+    case MetaType::Tempo:
+    case MetaType::Crescendo:
+    case MetaType::ChordName:
+    case MetaType::Rasgueado:
+    case MetaType::Footnote:
+    case MetaType::Hyperlink:
+    case MetaType::Bracket:
+    case MetaType::Dynamic:
+    case MetaType::RepeatCount:
+    case MetaType::GraceNotes: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 int CMetaEvent::Edit(int which)
 {
-    if (Editor()) return Editor()(*this, which);
-    return 1;
+    switch (type) {
+    case MetaType::PlacedGlyph:
+    case MetaType::Fermata:
+    case MetaType::PlacedGlyph39:
+    case MetaType::PlacedGlyph40:
+        // Opening a placed glyph puts it back at its default place.
+        location.Offset(which) = which ? CPoint(-200, -700) : CPoint(0, -250);
+        return 1;
+    case MetaType::TabChordChart:
+    case MetaType::NoteGlyphLink: return 1;
+    default: break;
+    }
+    if (!HasDialog(type)) return 0;
+    // Without an editor nothing was shown, so nothing was accepted.
+    return Editor() ? Editor()(*this, which) : 0;
 }
 
 void CMetaEvent::Serialize(CArchive& ar)

@@ -113,7 +113,10 @@ public:
     // index: the event's place in its chord's list, named by the drawing's
     // group (-1 when drawn on its own).
     void Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page, int index = -1);
-    // Opens the event's editor (see SetMetaEventEditor); 0 on cancel.
+    // Opens the event's editor (see SetMetaEventEditor): 1 when the event was
+    // changed or handled (type 255 then asks for its removal), 0 on cancel
+    // and for types with nothing to edit. Placed glyphs go back to their
+    // default offset without a dialog.
     int Edit(int which);
     void Serialize(CArchive& ar) override;
     CObject* CopyForSecondOwner() const override { return new CMetaEvent(*this); }
@@ -122,8 +125,8 @@ private:
     void UpgradeAfterRead();
 };
 
-// The editor that Edit runs (dialogs live outside the model). Without one
-// installed every edit counts as accepted.
+// The editor that Edit runs for the types that have a dialog (dialogs live
+// outside the model). Without one installed such an edit is refused (0).
 using MetaEventEditor = std::function<int(CMetaEvent&, int which)>;
 void SetMetaEventEditor(MetaEventEditor editor);
 

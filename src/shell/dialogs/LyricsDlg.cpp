@@ -226,8 +226,19 @@ void CLyricsDlg::OnClearAll()
 {
     ReadControls();
     if (m_voice)
-        for (nChord* c : *m_voice)
-            if (c) c->events.DeleteAll();
+        for (nChord* c : *m_voice) {
+            if (!c) continue;
+            for (int i = c->events.GetSize() - 1; i >= 0; --i) {
+                CMetaEvent* e = c->events.GetAt(i);
+                if (e && e == m_event) {
+                    e->type = MetaType::Deleted;
+                    e->text.Empty();
+                } else {
+                    c->events.DeleteAt(i);
+                }
+            }
+        }
+    m_event = nullptr;
     m_edit->clear();
     OnPreviousChord();
     m_third = 0;

@@ -6,6 +6,7 @@
 #include "framework/ui/DialogBase.h"
 #include "model/fonts/FontRecords.h"
 
+class CMetaEvent;
 class nChordArray;
 class QCheckBox;
 class QPlainTextEdit;
@@ -39,6 +40,10 @@ public:
     int m_third = 0;
     CString m_text;
     int m_spacing = 0;
+    // The event being edited, when there is one. "Clear all" marks it for
+    // removal (type 255) instead of deleting it under its editor, and drops
+    // this link: the editor then stores nothing more.
+    CMetaEvent* m_event = nullptr;
 
 protected:
     void OnInitDialog() override;

@@ -203,11 +203,68 @@ TEST(MetaEventArray, SetLinkEventTogglesGlyphsAndHonoursCancel)
     SetMetaEventEditor([](CMetaEvent&, int) { return 0; });
     EXPECT_FALSE(list.SetLinkEvent(32, 0, 7, &e));
     EXPECT_TRUE(list.IsEmpty());
-    SetMetaEventEditor(nullptr);
 
+    SetMetaEventEditor([](CMetaEvent&, int) { return 1; });
     EXPECT_TRUE(list.SetLinkEvent(12, 0, 7, &e));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->value1, 0x50200);
+    SetMetaEventEditor(nullptr);
+}
+
+TEST(MetaEvent, EditOpensTheEditorOnlyForTypesWithADialogAndNeverConfirmsWithoutOne)
+{
+    struct Case {
+        int type;
+        int which;
+        bool opensEditor;
+        int resultWithoutEditor;
+        CPoint offset1, offset2; // after the edit; both start at (5, 5)
+    };
+    const CPoint untouched(5, 5);
+    const Case cases[] = {
+        // Placed glyphs go back to their default place on the chosen staff.
+        {17, 0, false, 1, {0, -250}, untouched},
+        {17, 1, false, 1, untouched, {-200, -700}},
+        {18, 0, false, 1, {0, -250}, untouched},
+        {39, 1, false, 1, untouched, {-200, -700}},
+        {40, 0, false, 1, {0, -250}, untouched},
+        // Handled, nothing to edit.
+        {19, 0, false, 1, untouched, untouched},
+        {25, 0, false, 1, untouched, untouched},
+        // Nothing to edit at all.
+        {2, 0, false, 0, untouched, untouched},
+        {10, 0, false, 0, untouched, untouched},
+        {35, 0, false, 0, untouched, untouched},
+        {41, 0, false, 0, untouched, untouched},
+        {48, 0, false, 0, untouched, untouched},
+        // Dialog types: refused while no editor shows anything.
+        {0, 0, true, 0, untouched, untouched},
+        {1, 0, true, 0, untouched, untouched},
+        {14, 1, true, 0, untouched, untouched},
+        {16, 0, true, 0, untouched, untouched},
+        {34, 0, true, 0, untouched, untouched},
+        {38, 0, true, 0, untouched, untouched},
+    };
+    for (const Case& c : cases) {
+        CMetaEvent e(c.type, CString("t"), 11, 22, 33);
+        e.location.offset1 = e.location.offset2 = untouched;
+        EXPECT_EQ(e.Edit(c.which), c.resultWithoutEditor) << c.type;
+        EXPECT_EQ(e.location.offset1, c.offset1) << c.type;
+        EXPECT_EQ(e.location.offset2, c.offset2) << c.type;
+        EXPECT_EQ(e.type, c.type);
+        EXPECT_EQ(e.value1, 11) << c.type;
+        EXPECT_EQ(e.text, CString("t")) << c.type;
+
+        int opened = 0;
+        SetMetaEventEditor([&](CMetaEvent&, int which) {
+            ++opened;
+            EXPECT_EQ(which, c.which);
+            return 1;
+        });
+        e.Edit(c.which);
+        SetMetaEventEditor(nullptr);
+        EXPECT_EQ(opened, c.opensEditor ? 1 : 0) << c.type;
+    }
 }
 
 TEST(MetaEventArray, PurgeDropsDeletedAndEmptyTextEventsButKeepsTheRest)

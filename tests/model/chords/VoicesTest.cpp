@@ -678,8 +678,9 @@ TEST(Helpers, EditActionEventCancelledLeavesNoActionEvent)
     SetMetaEventEditor([](CMetaEvent&, int) { return 0; });
     EXPECT_EQ(c.EditActionEvent(2, 0), 0);
     EXPECT_EQ(c.events.FindType(MetaType::ExtendedAction), nullptr);
-    SetMetaEventEditor(nullptr);
+    SetMetaEventEditor([](CMetaEvent&, int) { return 1; });
     EXPECT_EQ(c.EditActionEvent(2, 0), 1);
+    SetMetaEventEditor(nullptr);
     const CMetaEvent* e = c.events.FindType(MetaType::ExtendedAction);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->text, CString("2"));

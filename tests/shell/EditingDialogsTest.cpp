@@ -1,0 +1,351 @@
+// The editing dialogs as the user meets them: their controls' ranges and
+// starting values, what OK hands back and what Cancel keeps, and values out
+// of range refused.
+#include "shell/dialogs/EditingDialogs.h"
+#include "DialogInput.h"
+#include "WindowFixtures.h"
+#include "document/settings/PageSettings.h"
+#include "framework/ui/TempoDlg.h"
+#include "model/instruments/TabInstrument.h"
+#include "shell/dialogs/EventDialogs.h"
+#include "shell/dialogs/LyricsDlg.h"
+#include "support/ModalDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace input;
+using window::ScriptedPrompts;
+
+// Runs dialog, answering with act; the dialog is closed afterwards if act
+// left it open.
+int RunDialog(QDialog& dialog, const std::function<void(QDialog&)>& act)
+{
+    modal::WhenShown<QDialog>([act](QDialog& d) {
+        act(d);
+        if (d.isVisible()) d.reject();
+    });
+    return dialog.exec();
+}
+
+struct Range {
+    const char* control;
+    bool slider; // else a spin box
+    int minimum, maximum, start;
+};
+
+struct DialogRanges {
+    const char* title;
+    std::function<QDialog*()> make;
+    std::vector<Range> ranges;
+};
+
+TEST(EditingDialogs, ControlsOfferTheirRangesAndStartValues)
+{
+    const CTabInstrument lute;
+    const std::vector<DialogRanges> dialogs = {
+        {"Insert new tempo",
+         [] { return new CTempoDlg; },
+         {{"Position", true, 20, 300, 20}, {"Value", false, 20, 300, 20}}},
+        {"Legato control",
+         [] { return new LegatoDlg; },
+         {{"Begin line", true, -7, 7, 0},
+          {"Ending line", true, -7, 7, 0},
+          {"Number of horizontal steps", true, 0, 64, 0},
+          {"Curve depth", true, -36, 36, 0}}},
+        {"Time signature",
+         [] { return new CTimeSignatureDlg; },
+         {{"Beats per bar", false, 1, 32, 4}, {"Beat value", false, 1, 32, 4}, {"Relative size", true, 50, 120, 80}}},
+        {"Figured bass", [] { return new CContinuoDlg; }, {{"Added vertical space", false, 0, 15, 0}}},
+        {"Clef change dialog",
+         [] { return new CClefChange; },
+         {{"Raise clef by", false, -12, 12, 0}, {"Number of alterations", false, 0, 7, 0}}},
+        {"Extended action dialog",
+         [] { return new CEndingDlg; },
+         {{"Top position", false, 0, 12, 6}, {"Horizontal bar length", false, 0, 96, 4}}},
+        {"Crescendo",
+         [] { return new CCrescendo; },
+         {{"Horizontal intervals", true, 0, 32, 0},
+          {"MIDI volume", true, 0, 60, 30},
+          {"Vertical intervals", true, -30, 30, 0}}},
+        {"Hyperlink metaevent",
+         [] {
+             auto* d = new CMetaHyperlink;
+             d->m_sectionCount = 7;
+             return d;
+         },
+         {{"Section number", true, 1, 7, 1}, {"Bar number", true, 1, 250, 1}}},
+        {"Bracket properties",
+         [] { return new CMeta_LBracketDlg; },
+         {{"Bracket height", true, 1, 64, 1}, {"Thickness", true, 1, 10, 1}}},
+        {"Dynamic control",
+         [] { return new CDynamicCtrl; },
+         {{"MIDI volume", true, 0, 127, 70}, {"Extent in chords", true, 0, 64, 0}}},
+        {"Transpose", [] { return new CTransposeDlg; }, {{"Half steps", false, -12, 12, 0}}},
+        {"Transpose notes by one octave", [] { return new COctaveDlg; }, {{"MIDI value", false, 8, 127, 60}}},
+        {"Modify string tuning",
+         [&] { return new CBourdonTuningDlg(&lute); },
+         {{"MIDI value", false, 8, 127, lute.GetOpenPitch(0) + 23}}},
+        {"Parse voices ",
+         [] { return new CAnalyzeVoicesDlg; },
+         {{"Default split point", false, 0, 127, 60}, {"High voice maximum range", false, 0, 12, 6}}},
+        {"Slur control",
+         [] { return new CSlurControlDlg; },
+         {{"Horizontal intervals", true, 1, 8, 1}, {"Vertical intervals", true, 0, 14, 7}}},
+        {"Page formatting",
+         [] { return new CReformatPageDlg; },
+         {{"Average spacing", true, 15, 300, 100}, {"Staves per page", true, 1, 12, 5}}},
+    };
+    for (const DialogRanges& entry : dialogs) {
+        SCOPED_TRACE(entry.title);
+        std::unique_ptr<QDialog> dialog(entry.make());
+        RunDialog(*dialog, [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), entry.title);
+            for (const Range& r : entry.ranges) {
+                SCOPED_TRACE(r.control);
+                if (r.slider) {
+                    auto* s = modal::Control<QSlider>(d, r.control);
+                    if (!s) continue;
+                    EXPECT_EQ(s->minimum(), r.minimum);
+                    EXPECT_EQ(s->maximum(), r.maximum);
+                    EXPECT_EQ(s->value(), r.start);
+                } else {
+                    auto* s = modal::Control<QSpinBox>(d, r.control);
+                    if (!s) continue;
+                    EXPECT_EQ(s->minimum(), r.minimum);
+                    EXPECT_EQ(s->maximum(), r.maximum);
+                    EXPECT_EQ(s->value(), r.start);
+                    // Typing past either end is refused by the control.
+                    Type(d, r.control, QString::number(r.maximum + 1));
+                    s->interpretText();
+                    EXPECT_LE(s->value(), r.maximum);
+                    Type(d, r.control, QString::number(r.minimum - 1));
+                    s->interpretText();
+                    EXPECT_GE(s->value(), r.minimum);
+                }
+            }
+        });
+    }
+}
+
+TEST(EditingDialogs, ListsOfferTheirItemsInOrder)
+{
+    struct Lists {
+        std::function<QDialog*()> make;
+        const char* control;
+        QStringList items;
+    };
+    const std::vector<Lists> lists = {
+        {[] { return new CClefChange; }, "Clef", {"G8 clef", "G clef", "F clef", "C clef"}},
+        {[] { return new CClefChange; }, "Key", {"C", "D", "E", "F", "G", "A", "B"}},
+        {[] { return new CEndingDlg; },
+         "Type",
+         {"Ending", "Free text", "String number", "Trill", "Barré [C]", "Half barré [1/2C]", "Arm", "H.", "Ped.",
+          "Wavy line", "Curved line"}},
+        {[] { return new CMetaHyperlink; },
+         "Hyperlink type",
+         {"Internal to document", "PDF copy", "WEB link", "Audio file"}},
+        {[] { return new CMeta_LBracketDlg; },
+         "Type",
+         {"Straight plain bracket", "Curly bracket", "Parenthesis", "Curved ends", "Ornate square bracket",
+          "Vertical wavy line", "L bracket", " Inverted L-bracket"}},
+        {[] { return new CDynamicCtrl; },
+         "Type",
+         {"ppp.", "pp.", "p.", "mp.", "mf.", "f.", "ff.", "fff.", "fz", "sf", "pedal"}},
+        {[] { return new CSlurControlDlg; },
+         "Type",
+         {"Simple curve", "Pull", "Hammer", "Slide", "Tenuto", "Bend up", "Bend down", "Straight line", "Tied note",
+          "Curly brakcet", "Square bracket", "Transparent note", "Dotted line"}},
+        {[] { return new CReformatPageDlg; }, "Title", {"Left", "Right", "Center"}},
+    };
+    for (const Lists& l : lists) {
+        SCOPED_TRACE(l.control);
+        std::unique_ptr<QDialog> dialog(l.make());
+        RunDialog(*dialog, [&](QDialog& d) {
+            auto* combo = modal::Control<QComboBox>(d, l.control);
+            if (!combo) return;
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+            EXPECT_EQ(items, l.items);
+        });
+    }
+}
+
+TEST(EditingDialogs, TheOctaveRangeShowsLowPitchesButRefusesThemOnOK)
+{
+    ScriptedPrompts prompts;
+    COctaveDlg dialog;
+    const int result = RunDialog(dialog, [&](QDialog& d) {
+        EXPECT_TRUE(Checked(d, "above"));
+        EXPECT_EQ(Shown(d, "Note name"), "C5");
+        Type(d, "MIDI value", "10");
+        EXPECT_EQ(Shown(d, "Note name"), "Bb0");
+        Press(d, "OK");
+        // Still open, with the range message.
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0], "Please enter an integer between 12 and 127.");
+        Type(d, "MIDI value", "72");
+        Toggle(d, "below");
+        Press(d, "OK");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.m_midi, 72);
+    EXPECT_EQ(dialog.m_direction, 1);
+    EXPECT_EQ(dialog.m_noteName, "C6");
+
+    COctaveDlg cancelled;
+    RunDialog(cancelled, [](QDialog& d) {
+        Type(d, "MIDI value", "40");
+        Press(d, "Cancel");
+    });
+    EXPECT_EQ(cancelled.m_midi, 60);
+}
+
+TEST(EditingDialogs, TheBourdonDialogListsTheCoursesAndFollowsTheChoice)
+{
+    const CTabInstrument lute;
+    ASSERT_GE(lute.GetCourseCount(), 2);
+    CBourdonTuningDlg dialog(&lute);
+    const int result = RunDialog(dialog, [&](QDialog& d) {
+        auto* courses = modal::Control<QComboBox>(d, "Course");
+        ASSERT_NE(courses, nullptr);
+        ASSERT_EQ(courses->count(), lute.GetCourseCount());
+        EXPECT_EQ(courses->itemText(0).toStdString(), "1: " + lute.GetTuning().GetCourseText(0).ToUtf8());
+        Choose(d, "Course", courses->itemText(1));
+        EXPECT_EQ(SpinValue(d, "MIDI value"), lute.GetOpenPitch(1) + 23);
+        EXPECT_EQ(Shown(d, "Note name"), MidiNoteName(lute.GetOpenPitch(1) + 23));
+        Type(d, "MIDI value", "45");
+        Toggle(d, "Apply change to all sections in document");
+        Press(d, "OK");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.m_course, 1);
+    EXPECT_EQ(dialog.m_midi, 45);
+    EXPECT_EQ(dialog.m_allSections, 1);
+}
+
+TEST(EditingDialogs, OKHandsBackWhatWasEnteredAndCancelKeepsTheMembers)
+{
+    CTransposeDlg transpose;
+    transpose.m_halfSteps = 5; // the dialog always starts from 0
+    RunDialog(transpose, [](QDialog& d) {
+        EXPECT_EQ(SpinValue(d, "Half steps"), 0);
+        Type(d, "Half steps", "-3");
+        Toggle(d, "Adjust tablature fingerings");
+        Press(d, "OK");
+    });
+    EXPECT_EQ(transpose.m_halfSteps, -3);
+    EXPECT_EQ(transpose.m_adjustTablature, 1);
+
+    CAnalyzeVoicesDlg voices;
+    RunDialog(voices, [](QDialog& d) {
+        EXPECT_EQ(modal::Control<QLabel>(d, "Split pitch name")->text(), "C5");
+        Type(d, "Default split point", "67");
+        EXPECT_EQ(modal::Control<QLabel>(d, "Split pitch name")->text(), "G5");
+        Type(d, "High voice maximum range", "9");
+        Press(d, "OK");
+    });
+    EXPECT_EQ(voices.m_splitPoint, 67);
+    EXPECT_EQ(voices.m_highRange, 9);
+
+    CSlurControlDlg slur;
+    RunDialog(slur, [](QDialog& d) {
+        EXPECT_EQ(Shown(d, "Vertical intervals value"), "0");
+        Slide(d, "Vertical intervals", 10);
+        EXPECT_EQ(Shown(d, "Vertical intervals value"), "3");
+        Slide(d, "Horizontal intervals", 4);
+        Choose(d, "Type", "Hammer");
+        Toggle(d, "Slur above notes");
+        Press(d, "OK");
+    });
+    EXPECT_EQ(slur.m_vertical, 10);
+    EXPECT_EQ(slur.m_horizontal, 4);
+    EXPECT_EQ(slur.m_type, 2);
+    EXPECT_EQ(slur.m_above, 1);
+
+    CSlurControlDlg cancelled;
+    RunDialog(cancelled, [](QDialog& d) {
+        Slide(d, "Horizontal intervals", 6);
+        Press(d, "Cancel");
+    });
+    EXPECT_EQ(cancelled.m_horizontal, 1);
+
+    CTempoDlg bars;
+    bars.m_caption = "Reset bars per staff";
+    bars.m_minimum = 1;
+    bars.m_maximum = 24;
+    bars.m_value = 5;
+    RunDialog(bars, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Reset bars per staff");
+        EXPECT_EQ(SliderValue(d, "Position"), 5);
+        Slide(d, "Position", 9);
+        EXPECT_EQ(SpinValue(d, "Value"), 9);
+        Press(d, "OK");
+    });
+    EXPECT_EQ(bars.m_value, 9);
+}
+
+TEST(EditingDialogs, PageFormattingEnablesItsSlidersWithReformatAndReadsThePrinter)
+{
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    prompts.files.push_back(dir.filePath("setup.pdf"));
+    CPageDlg page;
+    page.m_orientation = 0;
+    CReformatPageDlg dialog;
+    dialog.m_page = &page;
+    RunDialog(dialog, [&](QDialog& d) {
+        EXPECT_FALSE(modal::Control<QSlider>(d, "Average spacing")->isEnabled());
+        EXPECT_EQ(Shown(d, "Title"), "Center");
+        EXPECT_EQ(Shown(d, "Author"), "Right");
+        EXPECT_EQ(Shown(d, "Comments"), "Left");
+        Toggle(d, "Reformat staves");
+        EXPECT_TRUE(modal::Control<QSlider>(d, "Average spacing")->isEnabled());
+        Slide(d, "Staves per page", 7);
+        Choose(d, "Author", "Left");
+        Press(d, "Page format");
+        Press(d, "OK");
+    });
+    EXPECT_EQ(dialog.m_reformatStaves, 1);
+    EXPECT_EQ(dialog.m_stavesPerPage, 7);
+    EXPECT_EQ(dialog.m_authorAlignment, 0);
+    EXPECT_EQ(page.m_orientation, 0);
+    EXPECT_GT(page.m_paperSize, 0);
+}
+
+TEST(EditingDialogs, EveryControlHasAName)
+{
+    const CTabInstrument lute;
+    nChordArray voice;
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.emplace_back(new CTempoDlg);
+    dialogs.emplace_back(new LegatoDlg);
+    dialogs.emplace_back(new CTimeSignatureDlg);
+    dialogs.emplace_back(new CContinuoDlg);
+    dialogs.emplace_back(new CClefChange);
+    dialogs.emplace_back(new CEndingDlg);
+    dialogs.emplace_back(new CCrescendo);
+    auto* rasgueado = new CCrescendo;
+    rasgueado->m_mode = 21;
+    dialogs.emplace_back(rasgueado);
+    dialogs.emplace_back(new CMetaHyperlink);
+    dialogs.emplace_back(new CMeta_LBracketDlg);
+    dialogs.emplace_back(new CDynamicCtrl);
+    dialogs.emplace_back(new CTransposeDlg);
+    dialogs.emplace_back(new COctaveDlg);
+    dialogs.emplace_back(new CBourdonTuningDlg(&lute));
+    dialogs.emplace_back(new CAnalyzeVoicesDlg);
+    dialogs.emplace_back(new CSlurControlDlg);
+    dialogs.emplace_back(new CReformatPageDlg);
+    for (auto& d : dialogs) modal::ExpectEveryControlNamed(*d);
+}
+
+} // namespace
