@@ -18,6 +18,7 @@
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
 #include "shell/dialogs/MetaEventEditor.h"
+#include "shell/dialogs/SectionDlg.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PLViewerDoc.h"
 #include "view/pages/PageServices.h"
@@ -80,6 +81,10 @@ CCorvinTabApp::CCorvinTabApp()
     // Every dialog reads the patterned-background switch where it lives.
     SetDialogBackgroundSwitch(&m_patternedBackgrounds);
     InstallMetaEventEditor([this] { return ActiveEditContext(m_mainFrame.get()); });
+    InstalledDocumentDialogs().sectionProperties = [](QWidget* parent, CSystemArray& section, CPellarkDoc& doc) {
+        bool resetAllOffsets = false;
+        return RunSectionProperties(parent, section, doc, resetAllOffsets);
+    };
     m_router.SetChain([this] { return m_mainFrame ? m_mainFrame->RoutingChain() : std::vector<CCmdTarget*>{this}; });
     RegisterCommands();
 }

@@ -5,6 +5,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/LibraryExports.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/SectionDlg.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -22,6 +23,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kEditPreface, &C::OnEditPreface);
     Register(cmd::kEditSectionNotes, &C::OnEditSectionNotes, nullptr, &C::HasSectionNotes);
     Register(cmd::kNewSection, &C::OnNewSection, &C::HasApplication);
+    Register(cmd::kSectionProperties, &C::OnSectionProperties, &C::HasSection);
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
     Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);
@@ -81,6 +83,24 @@ bool CDocumentController::OnNewSection()
     if (!m_doc.RunDocumentWizard()) return false;
     RefillSectionList(m_doc);
     return true;
+}
+
+bool CDocumentController::OnSectionProperties()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section) return false;
+    bool resetAllOffsets = false;
+    if (!RunSectionProperties(m_app ? m_app->MainFrame() : nullptr, *section, m_doc, resetAllOffsets)) return false;
+    // The section list shows the title; the section's fonts follow its blocks.
+    RefillSectionList(m_doc);
+    m_doc.SyncSectionFormat(0);
+    m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::HasSection() const
+{
+    return m_doc.GetCurrentSection() != nullptr;
 }
 
 void CDocumentController::OnOpenFacsimileImage()

@@ -36,6 +36,8 @@ private:
     bool OnEditSectionNotes();
     bool HasSectionNotes() const;
     bool OnNewSection();
+    bool OnSectionProperties();
+    bool HasSection() const;
     bool HasApplication() const { return m_app != nullptr; }
 
     // Exports of the current section or the whole document (DocumentExchange.cpp).

@@ -42,6 +42,10 @@ SectionProperties GetSectionProperties(const CSystemArray& s)
     v.midiRepeats = s.m_midiRepeats;
     v.pageBreakAfter = (s.m_flags & 1) != 0;
     v.excludeFromContents = (s.m_flags & 0x10) != 0;
+    v.title = s.m_titleBlock.m_text;
+    v.comments = s.m_commentsBlock.m_text;
+    v.author = s.m_authorBlock.m_text;
+    v.endText = s.m_endTextBlock.m_text;
     return v;
 }
 
@@ -63,6 +67,10 @@ void ApplySectionProperties(CSystemArray& s, const SectionProperties& v)
     s.m_midiRepeats = v.midiRepeats;
     s.m_flags = (v.pageBreakAfter ? 1u : 0u) | (v.excludeFromContents ? 0x10u : 0u);
     s.m_tocExclusion = (s.m_flags >> 4) & 1;
+    s.m_titleBlock.m_text = v.title;
+    s.m_commentsBlock.m_text = v.comments;
+    s.m_authorBlock.m_text = v.author;
+    s.m_endTextBlock.m_text = v.endText;
     s.CopyKeyToDefinitions();
     s.Update(false);
 }

@@ -26,6 +26,8 @@ struct SectionProperties {
     int midiRepeats = 1;
     bool pageBreakAfter = false;
     bool excludeFromContents = false;
+    // The texts of the title, comments, author and end-text blocks.
+    CString title, comments, author, endText;
 };
 
 // The dialog's starting values from the section.
