@@ -613,6 +613,24 @@ TEST(Document, ClosedDocumentLeavesNoActivePageSettings)
     SetActivePageSettings(nullptr);
 }
 
+// A depth lowered below the snapshots held keeps only the newest of them.
+TEST(Document, LoweredUndoDepthDropsTheOldestSnapshots)
+{
+    CSystemArray section;
+    CUndoSectionArray list(6);
+    for (int i = 0; i < 6; ++i) {
+        section.m_titleBlock.m_text = CString(std::to_string(i).c_str());
+        ASSERT_TRUE(section.PushUndo(list));
+    }
+    ASSERT_EQ(list.GetSize(), 6);
+    list.m_capacity = 2;
+    section.m_titleBlock.m_text = "newest";
+    ASSERT_TRUE(section.PushUndo(list));
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list.GetAt(0)->m_titleBlock.m_text, CString("newest"));
+    EXPECT_EQ(list.GetAt(1)->m_titleBlock.m_text, CString("5"));
+}
+
 TEST(Document, NegativeUndoDepthKeepsNoSnapshot)
 {
     CPellarkDoc doc(-4);

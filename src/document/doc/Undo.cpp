@@ -4,12 +4,6 @@
 
 namespace {
 
-// Drops the elements past the capacity, newest kept.
-void Trim(CUndoSectionArray& list)
-{
-    while (list.GetSize() > std::max(list.m_capacity, 0)) list.DeleteAt(list.GetSize() - 1);
-}
-
 void CopyBlockFont(CTrackText& to, const CTrackText& from)
 {
     to.m_font = from.m_font;
@@ -44,7 +38,7 @@ void CPellarkDoc::EndEdit(bool changed)
     if (!changed) return;
     if (pending && !pending->IsEmpty()) {
         m_undo.InsertAt(0, pending->Detach(0));
-        Trim(m_undo);
+        m_undo.Trim();
         m_redo.RemoveAll();
     }
     SetModifiedFlag();
@@ -102,7 +96,7 @@ void CPellarkDoc::OnEditRedo()
     CSystemArray* snapshot = m_redo.Detach(0);
     if (m_undo.m_capacity > 0 && snapshot) {
         m_undo.InsertAt(0, snapshot);
-        Trim(m_undo);
+        m_undo.Trim();
     } else {
         delete snapshot;
         return;
@@ -112,7 +106,7 @@ void CPellarkDoc::OnEditRedo()
         CSystemArray* back = m_redo.Detach(0);
         if (back && m_undo.m_capacity > 0) {
             m_undo.InsertAt(0, back);
-            Trim(m_undo);
+            m_undo.Trim();
         } else {
             delete back;
         }

@@ -380,6 +380,11 @@ public:
 class CUndoSectionArray : public CSectionArray {
 public:
     explicit CUndoSectionArray(int capacity = 0) : m_capacity(capacity) {}
+    // Drops the snapshots past the capacity, newest kept.
+    void Trim()
+    {
+        while (GetSize() > std::max(m_capacity, 0)) DeleteAt(GetSize() - 1);
+    }
     int m_capacity;
 };
 

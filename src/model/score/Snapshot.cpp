@@ -33,7 +33,7 @@ int CSystemArray::PushUndo(CUndoSectionArray& list)
     // A negative depth keeps nothing, as zero does.
     if (list.m_capacity > 0) {
         list.InsertAt(0, copy.release());
-        for (int i = list.m_capacity; i < list.GetSize(); ++i) list.DeleteSection(i);
+        list.Trim();
     }
     return 1;
 }
