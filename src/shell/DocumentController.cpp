@@ -35,6 +35,8 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kViewPdf, &C::OnViewPdf, &C::HasApplication);
     Register(cmd::kPlayThruTimidity, &C::OnPlayThruTimidity, &C::HasApplication);
     Register(cmd::kLoadTableOfContents, &C::OnLoadTableOfContents);
+    Register(cmd::kViewSectionFacsimiles, &C::OnViewSectionFacsimiles);
+    Register(cmd::kManageFacsimiles, &C::OnManageFacsimiles);
     RegisterRange(cmd::kPrintAllSections, cmd::kPrintSectionComments, &C::OnPrintOption, nullptr, &C::IsPrintOptionOn);
     Register(cmd::kImportMusicXml, &C::OnImportMusicXml, &C::HasApplication);
     Register(cmd::kImportGuitarPro, &C::OnImportGuitarPro, &C::HasApplication);

@@ -52,6 +52,9 @@ private:
     void OnViewPdf();
     void OnPlayThruTimidity();
     bool OnLoadTableOfContents();
+    // "Add digital facsimile" on the current section's links or the title page's.
+    bool OnViewSectionFacsimiles();
+    bool OnManageFacsimiles();
     bool OnPrintOption(int id);
     bool IsPrintOptionOn(int id) const;
     // Imports into this document: each adds its sections after the last and

@@ -21,6 +21,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -266,6 +267,29 @@ bool CDocumentController::OnLoadTableOfContents()
     CTitlePage& title = m_doc.m_settings.m_titlePage;
     title.WriteRTFContents(m_doc.m_sectionList);
     return CRichTextDlg::EditPreface(title.m_contentsRtf, Parent()) != 0;
+}
+
+namespace {
+
+bool EditFacsimiles(CFacsimileListDlg& list, QWidget* parent)
+{
+    CFacsimileLinksDlg dialog(list, parent);
+    return dialog.exec() == QDialog::Accepted && dialog.ApplyTo(list);
+}
+
+} // namespace
+
+bool CDocumentController::OnViewSectionFacsimiles()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || !EditFacsimiles(section->m_facsimiles, Parent())) return false;
+    RefillFacsimileList(m_doc);
+    return true;
+}
+
+bool CDocumentController::OnManageFacsimiles()
+{
+    return EditFacsimiles(m_doc.m_settings.m_titlePage.m_facsimiles, Parent());
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "model/export/SectionDump.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
 #include "support/PlktoolRun.h"
 #include "support/XmlLint.h"
@@ -24,8 +25,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QUrl>
@@ -55,7 +58,7 @@ void Spill(const QString& path, const std::string& bytes)
     f.write(bytes.data(), qint64(bytes.size()));
 }
 
-// The item of the File menu, or of one of its submenus, whose name (its text
+// The item of menu, or of one of its submenus, whose name (its text
 // without "&" and "...") is name.
 QAction* FindMenuItem(QMenu* menu, const QString& name)
 {
@@ -102,11 +105,12 @@ struct OpenApp {
         // The window lays the document out once it is shown.
         QTest::qWait(50);
     }
-    // Runs the menu item named name; false when the File menu has none.
+    // Runs the menu item named name; false when no menu has one.
     bool Run(const QString& name)
     {
-        QMenu* file = FileMenu(app);
-        QAction* item = file ? FindMenuItem(file, name) : nullptr;
+        QAction* item = nullptr;
+        for (QAction* top : app.MainFrame()->menuBar()->actions())
+            if (!item && top->menu()) item = FindMenuItem(top->menu(), name);
         if (!item) return false;
         app.Router().UpdateActions();
         EXPECT_TRUE(item->isEnabled()) << name.toStdString();
@@ -195,6 +199,12 @@ TEST(ExchangeCommands, EveryExportWritesWhatPlktoolWrites)
         if (!c.file.endsWith(".tab")) EXPECT_EQ(a.shell.opened, std::vector<QString>{out});
         if (c.file.endsWith(".xml") && XmlLintAvailable())
             EXPECT_TRUE(XmlLintAccepts(out.toStdString())) << XmlLintMessage();
+        const std::string schema = std::string(kCorpus) + "/musicxml-2.0-schema/musicxml.xsd";
+        if (c.item == "MusicXML section" && XmlLintAvailable() && fs::exists(schema)) {
+            const fixtures::ToolRun lint =
+                fixtures::RunCommand("xmllint --noout --nonet --schema " + fixtures::ShellQuote(schema) + " " + Q(out));
+            EXPECT_EQ(lint.status, 0) << lint.out;
+        }
     }
     EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
     EXPECT_FALSE(a.doc->IsModified());
@@ -688,4 +698,64 @@ TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
     qputenv("PATH", path);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].find("xdg-open"), std::string::npos);
+}
+
+TEST(ExchangeCommands, TheFacsimileListDialogEditsLinksAndCaptionsTogether)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const QString picture = a.Out("f1r.png");
+    Spill(picture, "not read here");
+    CFacsimileListDlg& links = a.doc->GetCurrentSection()->m_facsimiles;
+    links.AddLink(CString("C:\\scans\\old.jpg"));
+    // Answers in order: the address typed, the picture chosen, the link edited.
+    a.prompts.files = {"https://example.org/f2v.jpg", picture, "https://example.org/f3r.jpg"};
+    modal::WhenShown<CFacsimileLinksDlg>([&a, picture](CFacsimileLinksDlg& d) {
+        EXPECT_EQ(d.windowTitle(), "Add digital facsimile");
+        EXPECT_TRUE(UnnamedControls(&d).empty());
+        QListWidget* list = d.List();
+        EXPECT_EQ(list->count(), 1);
+        modal::Control<QPushButton>(d, "Add HTTP Link")->click();
+        modal::Control<QPushButton>(d, "Add")->click();
+        ASSERT_EQ(list->count(), 3);
+        // The old link goes.
+        list->setCurrentRow(0);
+        modal::Control<QPushButton>(d, "Delete")->click();
+        ASSERT_EQ(list->count(), 2);
+        // A double click edits the link under it.
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+        EXPECT_EQ(list->item(0)->text(), "https://example.org/f3r.jpg");
+        list->setCurrentRow(-1);
+        a.prompts.messages.clear();
+        modal::Control<QPushButton>(d, "Edit caption")->click();
+        EXPECT_EQ(a.prompts.messages, (std::vector<std::string>{"No image selected"}));
+        list->setCurrentRow(1);
+        a.shell.opened.clear();
+        modal::Control<QPushButton>(d, "View image")->click();
+        EXPECT_EQ(a.shell.opened, std::vector<QString>{picture});
+        d.accept();
+    });
+    ASSERT_TRUE(a.Run("Section facsimile list"));
+    ASSERT_EQ(links.GetCount(), 2);
+    EXPECT_EQ(links.GetImagePath(0).ToUtf8(), "https://example.org/f3r.jpg");
+    EXPECT_EQ(links.GetImagePath(1).ToUtf8(), picture.toStdString());
+    EXPECT_EQ(links.m_captions.GetSize(), 2);
+    EXPECT_TRUE(a.doc->IsModified());
+    EXPECT_TRUE(a.doc->CanUndo());
+
+    // Cancel keeps links and captions as they were, the title page's too.
+    for (const QString& item : {QString("Section facsimile list"), QString("Document facsimiles")}) {
+        SCOPED_TRACE(item.toStdString());
+        const std::string before = DocumentBytes(*a.doc);
+        a.prompts.files = {"https://example.org/more.jpg"};
+        modal::WhenShown<CFacsimileLinksDlg>([](CFacsimileLinksDlg& d) {
+            modal::Control<QPushButton>(d, "Add HTTP Link")->click();
+            EXPECT_EQ(d.List()->count(), d.Links().GetSize());
+            d.reject();
+        });
+        ASSERT_TRUE(a.Run(item));
+        EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
+    }
 }
