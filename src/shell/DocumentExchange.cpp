@@ -233,7 +233,10 @@ void CDocumentController::OnSendMail()
 void CDocumentController::OnViewPdf()
 {
     CString& pdf = m_doc.m_settings.m_pdfFile;
-    if (!pdf.IsEmpty()) {
+    // A file that has gone from its place is asked for again, as if none
+    // were kept.
+    const QString kept = QString::fromStdString(pdf.ToUtf8());
+    if (!kept.isEmpty() && (kept.startsWith("http://") || kept.startsWith("https://") || QFileInfo(kept).isFile())) {
         Shell().Open(pdf);
         return;
     }

@@ -11,6 +11,8 @@
 #include "framework/ui/ShellServices.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
+#include "interchange/tabtext/TabImport.h"
+#include "midi/import/MidiImport.h"
 #include "model/export/SectionDump.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
@@ -199,6 +201,18 @@ TEST(ExchangeCommands, EveryExportWritesWhatPlktoolWrites)
         if (!c.file.endsWith(".tab")) EXPECT_EQ(a.shell.opened, std::vector<QString>{out});
         if (c.file.endsWith(".xml") && XmlLintAvailable())
             EXPECT_TRUE(XmlLintAccepts(out.toStdString())) << XmlLintMessage();
+        // The project's own readers take the files back.
+        if (c.file.endsWith(".mid")) {
+            MidiImport reader;
+            EXPECT_TRUE(reader.Open(out.toStdString())) << reader.Error().ToUtf8();
+            EXPECT_EQ(reader.TrackCount(), 2);
+        }
+        if (c.file.endsWith(".tab")) {
+            std::vector<std::unique_ptr<CSystemArray>> read;
+            std::string error;
+            EXPECT_TRUE(TabImport::ReadTabText(Slurp(out), *a.doc->GetCurrentSection(), read, &error)) << error;
+            EXPECT_EQ(read.size(), 2u);
+        }
         const std::string schema = std::string(kCorpus) + "/musicxml-2.0-schema/musicxml.xsd";
         if (c.item == "MusicXML section" && XmlLintAvailable() && fs::exists(schema)) {
             const fixtures::ToolRun lint =
@@ -526,6 +540,16 @@ TEST(ExchangeCommands, ViewPdfAsksForTheFileOnceAndThenOpensIt)
     EXPECT_TRUE(a.doc->IsModified());
     ASSERT_TRUE(a.Run("View PDF"));
     EXPECT_EQ(a.shell.opened, std::vector<QString>{pdf});
+
+    // The file gone: asked for again instead of opened.
+    QFile::remove(pdf);
+    const QString moved = a.Out("moved.pdf");
+    Spill(moved, "%PDF-1.4\n");
+    a.prompts.files = {moved};
+    a.shell.opened.clear();
+    ASSERT_TRUE(a.Run("View PDF"));
+    EXPECT_TRUE(a.shell.opened.empty());
+    EXPECT_EQ(a.doc->m_settings.m_pdfFile.ToUtf8(), moved.toStdString());
 }
 
 TEST(ExchangeCommands, PlayMidiRenditionHandsTheSectionToThePlayer)
@@ -549,7 +573,7 @@ TEST(ExchangeCommands, PlayMidiRenditionHandsTheSectionToThePlayer)
     EXPECT_TRUE(SameBytes(Slurp(arguments[0]), Slurp(a.Out("reference.mid"))));
 }
 
-TEST(ExchangeCommands, EveryCommandIsInTheFileMenuWithAName)
+TEST(ExchangeCommands, EveryCommandIsInItsMenuWithAName)
 {
     OpenApp a;
     ASSERT_TRUE(a.ok);
@@ -576,7 +600,14 @@ TEST(ExchangeCommands, EveryCommandIsInTheFileMenuWithAName)
                        cmd::kLoadTableOfContents,
                        cmd::kPrintAllSections,
                        cmd::kPrintSectionComments,
-                       cmd::kCreateMidiFile};
+                       cmd::kCreateMidiFile,
+                       cmd::kPrintPreface,
+                       cmd::kPrintContents,
+                       cmd::kContentsTwoColumns,
+                       cmd::kPrintTitlePage,
+                       cmd::kPrintFacsimiles,
+                       cmd::kViewSectionFacsimiles,
+                       cmd::kManageFacsimiles};
     std::set<QAction*> inMenu;
     std::function<void(QMenu*)> walk = [&](QMenu* m) {
         for (QAction* item : m->actions())
@@ -585,7 +616,8 @@ TEST(ExchangeCommands, EveryCommandIsInTheFileMenuWithAName)
             else
                 inMenu.insert(item);
     };
-    walk(FileMenu(a.app));
+    for (QAction* top : a.app.MainFrame()->menuBar()->actions())
+        if (top->menu()) walk(top->menu());
     for (int id : ids) {
         const CommandInfo* row = CommandTable::Builtin().Find(id);
         ASSERT_NE(row, nullptr) << id;
