@@ -103,6 +103,7 @@ namespace {
 TEST(DialogRecords, FixedSequencesWithoutVersions)
 {
     using namespace fixtures;
+    using namespace dialogrecords;
     CTempoDlg tempo;
     tempo.m_value = 0x12345;
     EXPECT_EQ(Store(tempo), Int(0x12345));
@@ -137,6 +138,14 @@ TEST(DialogRecords, FixedSequencesWithoutVersions)
     CArchive ar(shortened.data(), shortened.size());
     EXPECT_THROW(part.Serialize(ar), CArchiveException);
     EXPECT_EQ(part.m_beginLine, -7);
+}
+
+TEST(DialogRecords, KeepTheDialogsClassNamesInArchives)
+{
+    using namespace dialogrecords;
+    EXPECT_STREQ(RUNTIME_CLASS(LegatoDlg)->m_lpszClassName, "LegatoDlg");
+    EXPECT_STREQ(RUNTIME_CLASS(CTimeSignatureDlg)->m_lpszClassName, "CTimeSignatureDlg");
+    EXPECT_STREQ(RUNTIME_CLASS(CLyricsDlg)->m_lpszClassName, "CLyricsDlg");
 }
 
 } // namespace

@@ -5,11 +5,15 @@
 #include "DialogInput.h"
 #include "WindowFixtures.h"
 #include "document/settings/PageSettings.h"
+#include "document/ui/RichTextDlg.h"
 #include "framework/ui/TempoDlg.h"
 #include "model/instruments/TabInstrument.h"
+#include "model/score/Score.h"
 #include "shell/dialogs/EventDialogs.h"
 #include "shell/dialogs/LyricsDlg.h"
+#include "shell/dialogs/SegOffsetDlg.h"
 #include "support/ModalDialogs.h"
+#include <QTextEdit>
 
 #include <QApplication>
 #include <QLabel>
@@ -99,6 +103,11 @@ TEST(EditingDialogs, ControlsOfferTheirRangesAndStartValues)
         {"Slur control",
          [] { return new CSlurControlDlg; },
          {{"Horizontal intervals", true, 1, 8, 1}, {"Vertical intervals", true, 0, 14, 7}}},
+        {"System options",
+         [] { return new CSegOffsetDlg; },
+         {{"Percentage of original size", false, 10, 100, 100},
+          {"Left indentation", false, 0, 20, 0},
+          {"Right indentation", false, 0, 20, 0}}},
         {"Page formatting",
          [] { return new CReformatPageDlg; },
          {{"Average spacing", true, 15, 300, 100}, {"Staves per page", true, 1, 12, 5}}},
@@ -321,6 +330,106 @@ TEST(EditingDialogs, PageFormattingEnablesItsSlidersWithReformatAndReadsThePrint
     EXPECT_GT(page.m_paperSize, 0);
 }
 
+class SystemOptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        system.m_label = u"Verse";
+        system.m_layoutC1 = 2;
+        system.m_layoutC2 = 5;
+        system.m_layoutC3 = 3;
+        system.Picture().m_fileName = u"plate.png";
+        system.Picture().m_pictureScale = 50;
+        system.Picture().m_captionPosition = 1;
+        system.Picture().m_pictureRect = CRect(10, 10, 90, 60);
+    }
+    CStaveArray system;
+    CTrackText nameBlock;
+};
+
+TEST_F(SystemOptions, ShowsTheSystemAndOKStoresItBack)
+{
+    int result = -1;
+    modal::WhenShown<CSegOffsetDlg>([](CSegOffsetDlg& d) {
+        EXPECT_EQ(Shown(d, "Name"), "Verse");
+        EXPECT_EQ(SpinValue(d, "Left indentation"), 5);
+        EXPECT_EQ(SpinValue(d, "Right indentation"), 3);
+        EXPECT_TRUE(Checked(d, "Print instrument tuning"));
+        EXPECT_FALSE(Checked(d, "Print instruments names"));
+        EXPECT_EQ(Shown(d, "File path"), "plate.png");
+        EXPECT_EQ(SpinValue(d, "Percentage of original size"), 50);
+        EXPECT_TRUE(Checked(d, "Bottom left"));
+        Toggle(d, "Hide system");
+        Toggle(d, "Print instruments names");
+        Toggle(d, "Restart bar numbering sequence");
+        Type(d, "Left indentation", "12");
+        Type(d, "Name", "Refrain");
+        Type(d, "Caption", "Plate I");
+        Toggle(d, "Centered");
+        Press(d, "OK");
+    });
+    result = EditSystemOptions(nullptr, system, nameBlock);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(system.m_skip, 1);
+    EXPECT_EQ(system.m_layoutC1, 3);
+    EXPECT_EQ(system.m_layoutC2, 12);
+    EXPECT_EQ(system.m_restart, 1);
+    EXPECT_EQ(system.m_label, CString(u"Refrain"));
+    EXPECT_EQ(nameBlock.m_text, CString(u"Refrain"));
+    EXPECT_EQ(system.Picture().m_text, CString(u"Plate I"));
+    EXPECT_EQ(system.Picture().m_captionPosition, 2);
+    EXPECT_EQ(system.Picture().m_pictureScale, 50);
+}
+
+TEST_F(SystemOptions, CancelKeepsTheSystemAndClearAllEmptiesThePicture)
+{
+    modal::WhenShown<CSegOffsetDlg>([](CSegOffsetDlg& d) {
+        Toggle(d, "Hide system");
+        Press(d, "Clear all");
+        Press(d, "Cancel");
+    });
+    EXPECT_EQ(EditSystemOptions(nullptr, system, nameBlock), 0);
+    EXPECT_EQ(system.m_skip, 0);
+    EXPECT_EQ(system.m_layoutC2, 5);
+    EXPECT_EQ(system.Picture().m_fileName, CString(u"plate.png"));
+    EXPECT_EQ(system.Picture().m_pictureRect, CRect(10, 10, 90, 60));
+
+    modal::WhenShown<CSegOffsetDlg>([](CSegOffsetDlg& d) {
+        Press(d, "Clear all");
+        EXPECT_EQ(Shown(d, "File path"), "");
+        EXPECT_EQ(SpinValue(d, "Percentage of original size"), 100);
+        EXPECT_TRUE(Checked(d, "Top left"));
+        EXPECT_EQ(SpinValue(d, "Left indentation"), 0);
+        Press(d, "OK");
+    });
+    EXPECT_EQ(EditSystemOptions(nullptr, system, nameBlock), 1);
+    EXPECT_TRUE(system.Picture().m_fileName.IsEmpty());
+    EXPECT_EQ(system.Picture().m_pictureScale, 100);
+    EXPECT_EQ(system.Picture().m_pictureRect, CRect());
+    EXPECT_EQ(system.m_layoutC2, 0);
+    EXPECT_EQ(system.m_layoutC3, 0);
+}
+
+TEST_F(SystemOptions, TheFormattedTextBoxIsEditedAndAnEmptyOneCleared)
+{
+    for (const char* typed : {"Second part", ""}) {
+        modal::WhenShown<CSegOffsetDlg>([typed](CSegOffsetDlg& d) {
+            modal::WhenShown<CRichTextDlg>([typed](CRichTextDlg& editor) {
+                auto* edit = modal::Control<QTextEdit>(editor, "Rich text");
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, typed);
+                Press(editor, "OK");
+            });
+            Press(d, "Formatted text box");
+            Press(d, "OK");
+        });
+        EXPECT_EQ(EditSystemOptions(nullptr, system, nameBlock), 1);
+        EXPECT_EQ(system.RichText().m_text.ToUtf8().find("Second part") != std::string::npos, *typed != 0) << typed;
+        if (!*typed) EXPECT_TRUE(system.RichText().m_text.IsEmpty());
+    }
+}
+
 TEST(EditingDialogs, EveryControlHasAName)
 {
     const CTabInstrument lute;
@@ -345,6 +454,7 @@ TEST(EditingDialogs, EveryControlHasAName)
     dialogs.emplace_back(new CAnalyzeVoicesDlg);
     dialogs.emplace_back(new CSlurControlDlg);
     dialogs.emplace_back(new CReformatPageDlg);
+    dialogs.emplace_back(new CSegOffsetDlg);
     for (auto& d : dialogs) modal::ExpectEveryControlNamed(*d);
 }
 

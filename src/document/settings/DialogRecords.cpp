@@ -1,5 +1,7 @@
 #include "document/settings/DialogRecords.h"
 
+namespace dialogrecords {
+
 IMPLEMENT_SERIAL(LegatoDlg, CObject, 0)
 IMPLEMENT_SERIAL(CTimeSignatureDlg, CObject, 0)
 IMPLEMENT_SERIAL(CLyricsDlg, CObject, 0)
@@ -18,3 +20,5 @@ void CLyricsDlg::Serialize(CArchive& ar)
 {
     ar.Value(m_spacing).Value(m_text);
 }
+
+} // namespace dialogrecords

@@ -1,7 +1,11 @@
 #pragma once
 // The values of four editing dialogs as archived records: tempo, legato,
-// time signature and lyrics. The dialogs themselves edit copies.
+// time signature and lyrics. The dialogs themselves edit copies. The
+// records keep the dialogs' class names in archives; their own namespace
+// keeps them apart from the dialog classes of the same names.
 #include "framework/core/Archive.h"
+
+namespace dialogrecords {
 
 class CTempoDlg : public CObject {
 public:
@@ -34,3 +38,5 @@ public:
     int m_spacing = 0;
     CString m_text;
 };
+
+} // namespace dialogrecords
