@@ -352,7 +352,7 @@ TEST(MidiPlayer, PlaysABuiltSectionWithBarNotices)
     for (DWORD m : rig.owner.messages)
         if ((m & 0xFF000000u) == (midiout::kEventNop | midiout::kEventCallback)) bars.push_back(m & 0xFFFFFF);
     EXPECT_EQ(bars,
-              (std::vector<DWORD>{0x000000, 0x000001})); // at the ends of bars 1 and 2: system 0, bar indexes 0 and 1
+              (std::vector<DWORD>{0x000001, 0x000002})); // at the ends of bars 1 and 2: system 0, bar lines 1 and 2
     EXPECT_EQ(rig.owner.messages.back(), kPlayerClosed);
 }
 

@@ -402,7 +402,7 @@ TEST(VoiceStream, CuesAndMetaEvents)
     for (const strMidiNote* e : m.m_cues) cues.emplace_back(e->kind, e->time, e->key, e->velocity);
     const std::vector<std::tuple<BYTE, DWORD, int, int>> want = {
         {kMidiScoreEvent, 0, 10, 127}, {kMidiScoreEvent, 0, 11, 127}, {kMidiText, 0, 0, 0},
-        {kMidiSecondCue, 384, 3, 0},   {kMidiSecondCue, 768, 4, 0},   {kMidiSecondCue, 1152, 4, 1}};
+        {kMidiSecondCue, 384, 3, 1},   {kMidiSecondCue, 768, 4, 0},   {kMidiSecondCue, 1152, 4, 1}};
     EXPECT_EQ(cues, want);
     ASSERT_EQ(m.m_inserts.GetSize(), 1);
     EXPECT_EQ(m.m_inserts.GetAt(0)->kind, kMidiPositionCue);

@@ -114,26 +114,29 @@ void MidiOutStream::SetupChannel(const MidiChannelSetup& s, int channel)
     if (s.portamento) SendController(127, 65, channel);
 }
 
+int MidiOutStream::ControllerForCommand(UINT command)
+{
+    switch (command) {
+    case 33965: return 7;
+    case 33966: return 11;
+    case 33968: return 74;
+    case 33969: return 10;
+    case 33972: return 84;
+    case 33973: return 91;
+    case 33974: return 93;
+    case 33975: return 94;
+    case 33978: return 1;
+    default: return -1;
+    }
+}
+
 void MidiOutStream::OnControlCommand(UINT command, int channel, int value)
 {
     if (!m_open) return;
-    int controller = -1;
-    switch (command) {
-    case 33965: controller = 7; break;
-    case 33966: controller = 11; break;
-    case 33968: controller = 74; break;
-    case 33969: controller = 10; break;
-    case 33972: controller = 84; break;
-    case 33973: controller = 91; break;
-    case 33974: controller = 93; break;
-    case 33975:
-        controller = 94;
-        channel = 0;
-        break;
-    case 33978: controller = 1; break;
-    default: return;
-    }
-    SendController(value, controller, channel);
+    const int controller = ControllerForCommand(command);
+    if (controller < 0) return;
+    // Celeste is the first channel's.
+    SendController(value, controller, command == 33975 ? 0 : channel);
 }
 
 void MidiOutStream::SetTempo(int bpm)

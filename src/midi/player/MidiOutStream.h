@@ -98,6 +98,8 @@ public:
     void SetupChannel(const MidiChannelSetup& setup, int channel);
     // The live controls of the MIDI menu (commands 33965 to 33978).
     void OnControlCommand(UINT command, int channel, int value);
+    // The controller a live control command sends; -1 for one that sends none.
+    static int ControllerForCommand(UINT command);
 
     // Stream event bytes cut into buffers of at most 32760 bytes. Any number
     // of buffers is played, back to back.

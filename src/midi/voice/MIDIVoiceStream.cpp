@@ -120,7 +120,7 @@ void MIDIVoiceStream::Setup(int channel, CInstrumentDlg* definition, int numerat
     m_denominator = denominator;
     m_systemCounter = systemStart;
     m_cueSwitch = cues;
-    m_barIndex = 0;
+    m_barIndex = kFirstBarIndex;
     for (strMidiBuffer* b : {&m_voice1, &m_voice2, &m_cues, &m_inserts}) {
         b->RemoveAll();
         b->word = 0;
@@ -315,7 +315,7 @@ int MIDIVoiceStream::BuildVoices(const nChordArray* first, const nChordArray* se
         b->RemoveAll();
         b->word = 0;
     }
-    m_barIndex = 0;
+    m_barIndex = kFirstBarIndex;
     SetChannels(channel, HasChords(first), HasChords(second), s.voicesOnOneChannel || s.percussion);
     if (first) AddChordEvents(*first, true, s);
     if (second) AddChordEvents(*second, false, s);

@@ -101,7 +101,11 @@ public:
 private:
     void AddChordMetaEvents(const nChord& c, DWORD t);
     void SetChannels(int channel, bool firstHasChords, bool secondHasChords, bool oneChannel);
-    int m_barIndex = 0;
+    // A bar cue counts the bar lines passed in its system, the system's
+    // opening bar line being 0; the first system has none, so its first bar
+    // line is 1 too and the view finds every bar line alike.
+    static constexpr int kFirstBarIndex = 1;
+    int m_barIndex = kFirstBarIndex;
 };
 
 // At one tick: note-offs, then repeat cues, then the rest, so that a repeat

@@ -57,6 +57,9 @@ CPellarkView::CPellarkView(CPellarkDoc* doc, QWidget* parent)
 
 CPellarkView::~CPellarkView()
 {
+    // The player's last notice must not find the view half gone.
+    m_player.reset();
+    CloseEcho();
     m_doc->RemoveView(this);
     if (QListWidget* list = SectionListBox()) list->clear();
     if (GetActivePageSettings() == &m_doc->m_settings.m_pageSettings) SetActivePageSettings(nullptr);
@@ -226,7 +229,7 @@ void CPellarkView::OnUpdate(CDocView*, long hint, CObject* hintObject)
     if (hint == 657) return;
     InvalidateLayout();
     if (hint == 3) {
-        m_playing = 0;
+        StopPlayback();
         PageDrawing().Paginate(*m_doc, false);
         m_currentPage = PageOfCurrentSystem();
         ScrollToPosition(CPoint(0, 0));
@@ -298,7 +301,7 @@ void CPellarkView::focusOutEvent(QFocusEvent* e)
 void CPellarkView::keyPressEvent(QKeyEvent* e)
 {
     if (IsPlaying()) {
-        m_playing = 0;
+        StopPlayback();
         return;
     }
     if (!OnKeyNavigation(e->key(), e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
@@ -322,6 +325,7 @@ void CPellarkView::RegisterCommands()
     Register(cmd::kFilePrint, &V::OnFilePrint, &V::IsIdle);
     Register(cmd::kPrintPreview, &V::OnFilePrintPreview, &V::IsIdle);
     Register(cmd::kExportPdf, &V::OnExportPdf, &V::IsIdle);
+    RegisterPlayCommands();
 }
 
 bool CPellarkView::HasSection() const
@@ -428,7 +432,7 @@ void CPellarkView::OnZoomIn()
 {
     // While the score plays a key only stops it.
     if (IsPlaying()) {
-        m_playing = 0;
+        StopPlayback();
         return;
     }
     if (GetZoom() < 500) SetZoom(GetZoom() + 10);
@@ -437,7 +441,7 @@ void CPellarkView::OnZoomIn()
 void CPellarkView::OnZoomOut()
 {
     if (IsPlaying()) {
-        m_playing = 0;
+        StopPlayback();
         return;
     }
     if (GetZoom() > 40) SetZoom(GetZoom() - 10);
@@ -445,7 +449,7 @@ void CPellarkView::OnZoomOut()
 
 void CPellarkView::SelectSection(int index)
 {
-    m_playing = 0;
+    StopPlayback();
     m_doc->SetCurrentSection(index);
     m_tracker = CRect();
     SelectSectionListRow(m_doc->m_sections.m_current);

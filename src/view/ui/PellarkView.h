@@ -6,6 +6,7 @@
 // the page drawing; the view owns no music logic.
 #include "document/doc/PellarkDoc.h"
 #include "framework/ui/CommandRouter.h"
+#include "midi/player/MidiOutStream.h"
 #include "view/staff/StaffLayout.h"
 #include "view/ui/ScrollViewBase.h"
 
@@ -121,6 +122,42 @@ public:
     void OnActivateView();
     void OnExportPdf();
 
+    // --- Playback and the echo of entered notes ---------------------------
+    enum PlayMode { kPlayVoice = 1, kPlayInstrument = 2, kPlayAll = 3 };
+    // The streams every view's player opens, and how many devices there
+    // are; by default (or given none) the machine's MIDI output devices.
+    static void SetPlayerDevices(MidiStreamFactory devices, std::function<int()> count = {});
+    // Where echoed notes sound; it gives null when nothing can sound them.
+    // By default (or given none) the output device of the preferences.
+    using EchoOutputFactory = std::function<std::shared_ptr<midiout::MidiSink>()>;
+    static void SetEchoOutputs(EchoOutputFactory open);
+    static constexpr int kEchoTimer = 33162;
+    static constexpr int kEchoMs = 1000;
+    static constexpr DWORD kPauseCleared = 1342;
+    // Plays the current section from the bar of the caret in the play mode;
+    // while the player is open it stops it instead.
+    void OnPlay();
+    void OnPlayAll();
+    void OnPlayInstrument();
+    void OnPlayVoice();
+    void OnPause();
+    void OnTempo();
+    void OnMidiPatch();
+    // A live control of the MIDI menu (33965 to 33978) on the current part's
+    // channel, while playing.
+    void OnMidiControl(int id);
+    // What the player says, on the view's thread: 1 when it was handled.
+    int OnPlayerMessage(const MidiOutStream* sender, DWORD lParam);
+    // Stops a playing player; the playing flag is cleared.
+    void StopPlayback();
+    bool IsPaused() const { return m_paused != 0; }
+    int GetPlayMode() const { return m_playMode; }
+    MidiOutStream* GetPlayer() const { return m_player.get(); }
+    // Sounds a chord's notes on the echo output, which closes a second after
+    // the last echo.
+    void SoundEcho(const nChord& chord);
+    bool IsEchoOpen() const { return m_echoOutput != nullptr; }
+
 protected:
     void OnDraw(CDC& dc) override;
     void OnPaintOverlay(QPainter& painter) override;
@@ -171,6 +208,26 @@ private:
     CRect m_pageRect;
     int m_lastStaveKind = kNotation;
     int m_playing = 0;
+    void RegisterPlayCommands();
+    bool CanPlay() const;
+    bool CanControl(int id) const;
+    bool IsPlayingInstrument() const;
+    bool IsPlayingOther() const;
+    void OnPlayerStep();
+    // The cursor on the first chord with notes from column on.
+    void PutCursorOnNoteFrom(int column);
+    void OnPlaybackEnded();
+    void CloseEcho();
+    // The channel the current part sounds on in the play mode.
+    int CurrentPartChannel() const;
+    class PlayerOwner;
+    std::unique_ptr<MidiPlayerOwner> m_playerOwner;
+    std::unique_ptr<MidiOutStream> m_player;
+    int m_paused = 0;
+    int m_playMode = kPlayInstrument;
+    std::vector<int> m_partChannels; // of the playback last started, by definition
+    std::shared_ptr<midiout::MidiSink> m_echoOutput;
+    QBasicTimer m_echoTimer;
     int m_savedZoom = 100;
     CPoint m_savedScroll;
     int m_scrollSystemIntoView = 0;

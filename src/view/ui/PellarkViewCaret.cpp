@@ -241,7 +241,7 @@ void CPellarkView::OnSectionSelected()
 {
     QListWidget* list = SectionListBox();
     const int index = list ? list->currentRow() : -1;
-    m_playing = 0;
+    StopPlayback();
     if (index != -1) m_doc->SetCurrentSection(index);
     m_tracker = CRect();
     SelectSectionListRow(m_doc->m_sections.IsEmpty() ? -1 : m_doc->m_sections.m_current);
@@ -305,6 +305,10 @@ void CPellarkView::timerEvent(QTimerEvent* e)
 {
     if (e->timerId() == m_highlightTimer.timerId()) {
         EraseHighlight();
+        return;
+    }
+    if (e->timerId() == m_echoTimer.timerId()) {
+        CloseEcho();
         return;
     }
     MSJSuperView::timerEvent(e);
