@@ -344,21 +344,13 @@ TEST(Playback, TempoAndPatchChangeWhatIsSentNext)
 
     // The patch chooser: Cancel keeps the program, OK stores the chosen one,
     // and the next playback starts with it.
-    QTimer::singleShot(0, [] {
-        if (auto* d = dynamic_cast<CGM_PatchDlg*>(QApplication::activeModalWidget())) d->reject();
-    });
+    modal::WhenShown<CGM_PatchDlg>([](CGM_PatchDlg& d) { d.reject(); });
     ASSERT_TRUE(w.Run(cmd::kMidiPatch));
     EXPECT_EQ(s->GetDefinition(0)->m_midi.m_program, 20);
-    QTimer::singleShot(0, [] {
-        auto* d = dynamic_cast<CGM_PatchDlg*>(QApplication::activeModalWidget());
-        if (!d) return;
-        d->List()->setFocus();
-        QTest::keyClick(d->List(), Qt::Key_Down);
-        QTest::keyClick(d->List(), Qt::Key_Down);
-        QTest::keyClick(d->List(), Qt::Key_Down);
-        QTest::keyClick(d->List(), Qt::Key_Down);
-        QTest::keyClick(d->List(), Qt::Key_Down);
-        d->accept();
+    modal::WhenShown<CGM_PatchDlg>([](CGM_PatchDlg& d) {
+        d.List()->setFocus();
+        for (int i = 0; i < 5; ++i) QTest::keyClick(d.List(), Qt::Key_Down);
+        d.accept();
     });
     ASSERT_TRUE(w.Run(cmd::kMidiPatch));
     EXPECT_EQ(s->GetDefinition(0)->m_midi.m_program, 25);
