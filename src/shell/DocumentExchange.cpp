@@ -34,6 +34,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -334,15 +335,15 @@ bool CDocumentController::IsPrintOptionOn(int id) const
 
 void CDocumentController::ImportWithChooser(ChooserImport import)
 {
-    // The wait cursor from the choice of the file to the end of the reading.
-    bool waiting = false;
-    const int added = import(m_doc, [this, &waiting](const char* pattern, const char* title, std::string& path) {
+    // The wait cursor from the choice of the file to the end of the reading,
+    // whatever way the reading ends.
+    std::optional<WaitCursor> wait;
+    const int added = import(m_doc, [this, &wait](const char* pattern, const char* title, std::string& path) {
         if (!ChooseFile(pattern, title, path)) return false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        waiting = true;
+        wait.emplace();
         return true;
     });
-    if (waiting) QApplication::restoreOverrideCursor();
+    wait.reset();
     if (added) ShowImported();
 }
 

@@ -22,6 +22,7 @@
 #include "support/XmlLint.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -366,6 +367,8 @@ TEST(ExchangeCommands, EveryImportAddsItsSectionAndADamagedFileChangesNothing)
         ASSERT_TRUE(a.Run(c.item));
         ASSERT_FALSE(a.prompts.messages.empty());
         EXPECT_NE(a.prompts.messages.front().find(c.damagedMessage), std::string::npos) << a.prompts.messages.front();
+        // The wait cursor went with the reading.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
         EXPECT_FALSE(a.doc->IsModified());
     }
