@@ -1,7 +1,12 @@
 #include "shell/MainFrame.h"
 
+#include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/Profile.h"
+#include "framework/ui/RibbonBar.h"
+#include "framework/ui/ToolBarEx.h"
+#include "framework/ui/UndoZoomBars.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/panes/DatabaseBar.h"
@@ -11,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -35,10 +42,25 @@ constexpr PaneSpec kPanes[CMainFrame::kStatusPanes] = {
     {"", 70},  {"ZOOM", 0},           {"", 70},  {"CAP", 0},        {"NUM", 0}, {"SCRL", 0},
 };
 
+// The looks: the bars' window colour and whether its text is light; a look
+// without a colour keeps the desktop's.
+struct LookSpec {
+    int id;
+    const char* window;
+};
+constexpr LookSpec kLooks[] = {
+    {cmd::kLookWindows2000, "#d4d0c8"}, {cmd::kLookOfficeXp, "#f6f6f6"}, {cmd::kLookWindowsXp, "#ece9d8"},
+    {cmd::kLookOffice2003, "#c3daf9"},  {cmd::kLookVs2005, "#eeede5"},   {cmd::kLookVs2008, nullptr},
+    {cmd::kLookBlue, "#bfdbff"},        {cmd::kLookBlack, "#535353"},    {cmd::kLookSilver, "#d0d4dd"},
+    {cmd::kLookAqua, "#c9e2e8"},        {cmd::kLookPaleBlue, "#dde8f5"},
+};
+constexpr const char* kLookKey = "ApplicationLook";
+
 } // namespace
 
 CMainFrame::CMainFrame(CCorvinTabApp& app) : CCmdTarget(CommandScope::kFrame), m_app(app)
 {
+    m_look = Profile::GetInt(Profile::kSection, kLookKey, cmd::kLookVs2008);
     setObjectName("MainFrame");
     setWindowTitle("CorvinTab");
 }
@@ -76,6 +98,8 @@ bool CMainFrame::Create()
     m_app.Router().CreateActions(this);
     m_app.Router().BuildMenus(menuBar());
     RegisterCommands();
+    CreateRibbon();
+    CreateToolBars();
     CreateStatusBar();
     CreateDatabaseBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -114,6 +138,199 @@ void CMainFrame::ShowOnScreen()
     showMaximized();
 }
 
+void CMainFrame::CreateRibbon()
+{
+    m_ribbon = new CRibbonBar(m_app.Router(), RibbonLayout::Builtin(), this);
+    m_ribbon->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_ribbon->SetRecentFiles([this] { return m_app.RecentFiles(); },
+                             [this](const QString& path) { m_app.OpenDocumentFile(path); });
+    // The ribbon spans the window above the other bars and stays there.
+    auto* holder = new QToolBar("Ribbon", this);
+    holder->setObjectName("RibbonHolder");
+    holder->setMovable(false);
+    holder->setFloatable(false);
+    holder->toggleViewAction()->setVisible(false);
+    holder->addWidget(m_ribbon);
+    addToolBar(Qt::TopToolBarArea, holder);
+    addToolBarBreak(Qt::TopToolBarArea);
+    ApplyLook();
+}
+
+void CMainFrame::OnApplicationLook(int id)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_look = id;
+    ApplyLook();
+    Profile::WriteInt(Profile::kSection, kLookKey, m_look);
+    QApplication::restoreOverrideCursor();
+}
+
+bool CMainFrame::IsApplicationLook(int id) const
+{
+    return m_look == id;
+}
+
+void CMainFrame::ApplyLook()
+{
+    // A stored value that names no look keeps the bars as they are.
+    const auto* look =
+        std::find_if(std::begin(kLooks), std::end(kLooks), [this](const LookSpec& l) { return l.id == m_look; });
+    if (look == std::end(kLooks)) return;
+    QPalette palette = QApplication::palette();
+    if (look->window) {
+        const QColor window(look->window);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, window);
+        const QColor text = window.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::ButtonText, text);
+    }
+    for (QWidget* bar : std::initializer_list<QWidget*>{m_ribbon, statusBar()})
+        if (bar) {
+            bar->setPalette(palette);
+            bar->setAutoFillBackground(true);
+        }
+    for (QToolBar* bar : findChildren<QToolBar*>()) bar->setPalette(palette);
+    update();
+}
+
+void CMainFrame::CreateToolBars()
+{
+    for (const RibbonToolBar& layout : RibbonLayout::Builtin().toolbars) {
+        auto* bar = new CToolBarEx(layout.caption, m_app.Router(), this);
+        bar->SetHost(this);
+        bar->SetWidgetFactory([this](int id, QWidget* parent) { return MakeToolBarWidget(id, parent); });
+        QList<CToolBarEx::ButtonInfo> buttons;
+        for (const RibbonPopupItem& b : layout.buttons) buttons.append(CToolBarEx::ButtonInfo{b.id, true});
+        bar->SetButtons(buttons);
+        bar->SetTextOptions(CToolBarEx::kNoTextLabels);
+        bar->SetIconOptions(layout.buttons.size() > 1 ? CToolBarEx::kLargeIcons : CToolBarEx::kSmallIcons);
+        addToolBar(Qt::TopToolBarArea, bar);
+        m_toolbars.push_back(bar);
+    }
+    // What the user made of them last time.
+    for (CToolBarEx* bar : m_toolbars) bar->RestoreFromProfile();
+    QSettings& s = Profile::Settings();
+    restoreState(s.value("Settings/BarsState").toByteArray());
+}
+
+QWidget* CMainFrame::MakeToolBarWidget(int id, QWidget* parent)
+{
+    if (id == cmd::kZoomCombo) {
+        // One combo box, wherever the zoom bar shows it.
+        if (!m_zoomCombo) m_zoomCombo = new CZoomComboButton(m_app.Router(), parent);
+        return m_zoomCombo;
+    }
+    return nullptr;
+}
+
+CToolBarEx* CMainFrame::ToolBar(const QString& caption) const
+{
+    for (CToolBarEx* bar : m_toolbars)
+        if (bar->windowTitle() == caption) return bar;
+    return nullptr;
+}
+
+void CMainFrame::SaveBars() const
+{
+    for (CToolBarEx* bar : m_toolbars) bar->SaveToProfile();
+    Profile::Settings().setValue("Settings/BarsState", saveState());
+    Profile::Flush();
+}
+
+void CMainFrame::OnShowToolbars()
+{
+    m_showToolbars = !m_showToolbars;
+    if (!m_showToolbars) {
+        m_barsShownBefore.clear();
+        for (CToolBarEx* bar : m_toolbars) {
+            QWidget* shown = bar->IsFloatingWindow() ? static_cast<QWidget*>(bar->FloatingWindow()) : bar;
+            m_barsShownBefore.push_back(!shown->isHidden());
+            shown->hide();
+        }
+        return;
+    }
+    for (size_t i = 0; i < m_toolbars.size(); ++i) {
+        CToolBarEx* bar = m_toolbars[i];
+        QWidget* shown = bar->IsFloatingWindow() ? static_cast<QWidget*>(bar->FloatingWindow()) : bar;
+        shown->setVisible(i < m_barsShownBefore.size() ? m_barsShownBefore[i] : true);
+    }
+}
+
+void CMainFrame::OnFloatMidiToolbar()
+{
+    CToolBarEx* bar = ToolBar("MIDI Play Bar");
+    if (!bar) return;
+    // Shown and floating at 100, 100, or hidden where it was.
+    if (bar->IsFloatingWindow() ? bar->FloatingWindow()->isVisible() : !bar->isHidden()) {
+        bar->IsFloatingWindow() ? bar->FloatingWindow()->hide() : bar->hide();
+        return;
+    }
+    bar->FloatAt(QPoint(100, 100));
+}
+
+void CMainFrame::OnCustomizeToolbars()
+{
+    if (!m_toolbars.empty()) m_toolbars.front()->Customize();
+}
+
+void CMainFrame::OnZoomCombo()
+{
+    // The zoom of the entry the combo box chose.
+    const int index = m_app.Router().ControlValue(cmd::kZoomCombo, -1);
+    CPellarkView* view = ActiveView();
+    if (index < 0 || index >= kZoomComboCount || !view) {
+        ShowMessage(CString("No zoom value was chosen."));
+        return;
+    }
+    view->SetZoom(kZoomComboPercentages[index]);
+}
+
+bool CMainFrame::HasActiveView() const
+{
+    return ActiveView() != nullptr;
+}
+
+void CMainFrame::ShowToolbarMenu(const QPoint& at)
+{
+    CToolBarEx* bar = m_toolbars.empty() ? nullptr : m_toolbars.front();
+    if (!bar) return;
+    m_app.Router().UpdateActions();
+    QMenu menu(this);
+    for (int id : bar->ShownButtons()) {
+        if (id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* real = m_app.Router().Action(id);
+        if (!real) continue;
+        QAction* item = menu.addAction(real->icon(), real->text());
+        item->setEnabled(real->isEnabled());
+        connect(item, &QAction::triggered, real, &QAction::trigger);
+    }
+    menu.exec(mapToGlobal(at));
+}
+
+void CMainFrame::OnViewAllPanes()
+{
+    // Every pane but the output and the keyboard console.
+    for (QDockWidget* pane : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (pane->objectName() != "OutputPane" && pane->objectName() != "KeyboardConsole") {
+            pane->show();
+            pane->raise();
+        }
+}
+
+void CMainFrame::OnToggleRibbon()
+{
+    m_ribbon->SetMinimized(!m_ribbon->IsMinimized());
+}
+
+bool CMainFrame::IsRibbonMinimized() const
+{
+    return m_ribbon->IsMinimized();
+}
+
 void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
@@ -145,6 +362,14 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kCascade, &F::OnCascade, &F::HasWindowArrangement);
     Register(cmd::kTile, &F::OnTile, &F::HasWindowArrangement);
     Register(cmd::kExit, &F::OnExit);
+    Register(cmd::kToggleRibbon, &F::OnToggleRibbon, nullptr, &F::IsRibbonMinimized);
+    RegisterRange(cmd::kLookWindows2000, cmd::kLookVs2008, &F::OnApplicationLook, nullptr, &F::IsApplicationLook);
+    RegisterRange(cmd::kLookBlue, cmd::kLookPaleBlue, &F::OnApplicationLook, nullptr, &F::IsApplicationLook);
+    Register(cmd::kViewAllPanes, &F::OnViewAllPanes);
+    Register(cmd::kShowToolbars, &F::OnShowToolbars, nullptr, &F::AreToolbarsShown);
+    Register(cmd::kFloatMidiToolbar, &F::OnFloatMidiToolbar);
+    Register(cmd::kCustomizeToolbars, &F::OnCustomizeToolbars);
+    Register(cmd::kZoomCombo, &F::OnZoomCombo, &F::HasActiveView);
     Register(cmd::kSearchCorvinFiles, &F::OnSearchCorvinFiles);
     Register(cmd::kOpenGroupPage, &F::OnOpenGroupPage);
     Register(cmd::kRenameGroup, &F::OnRenameGroup);
@@ -390,6 +615,7 @@ void CMainFrame::closeEvent(QCloseEvent* e)
             e->ignore();
             return;
         }
+    SaveBars();
     for (CChildFrame* child : ChildFrames()) child->CloseAgreed();
     m_app.CleanUp();
     e->accept();

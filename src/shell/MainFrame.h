@@ -14,6 +14,9 @@ class CCorvinTabApp;
 class CDatabaseBar;
 class CPellarkDoc;
 class CPellarkView;
+class CRibbonBar;
+class CToolBarEx;
+class CZoomComboButton;
 class QLabel;
 class QListWidget;
 class QMdiArea;
@@ -55,14 +58,39 @@ public:
     // editing view.
     void SetListBoxes(QListWidget* sections, QListWidget* facsimiles);
     bool EditMode() const { return m_editMode != 0; }
+    int ApplicationLook() const { return m_look; }
     // The file-database pane ("Corvin files group").
     CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
+    CRibbonBar* Ribbon() const { return m_ribbon; }
+    // The classic toolbars: "Editing options", "MIDI Play Bar", "Zoom".
+    const std::vector<CToolBarEx*>& ToolBars() const { return m_toolbars; }
+    CToolBarEx* ToolBar(const QString& caption) const;
+    CZoomComboButton* ZoomCombo() const { return m_zoomCombo; }
+    // Pops up, at a point of this window, one item per button of the
+    // editing toolbar, enabled as the toolbar's commands are.
+    void ShowToolbarMenu(const QPoint& at);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void CreateStatusBar();
+    void CreateRibbon();
+    void OnToggleRibbon();
+    bool IsRibbonMinimized() const;
+    void OnApplicationLook(int id);
+    bool IsApplicationLook(int id) const;
+    void ApplyLook();
+    void OnViewAllPanes();
+    void CreateToolBars();
+    QWidget* MakeToolBarWidget(int id, QWidget* parent);
+    void OnShowToolbars();
+    bool AreToolbarsShown() const { return m_showToolbars != 0; }
+    void OnFloatMidiToolbar();
+    void OnCustomizeToolbars();
+    void OnZoomCombo();
+    bool HasActiveView() const;
+    void SaveBars() const;
     void RegisterCommands();
     void OnToggleStatusBar();
     bool IsStatusBarShown() const;
@@ -90,7 +118,15 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::vector<QLabel*> m_panes;
     int m_editMode = 0;
+    // The look of the bars, a command id of the looks (kept in the profile).
+    int m_look = 0;
     CDatabaseBar* m_databaseBar = nullptr;
+    CRibbonBar* m_ribbon = nullptr;
+    std::vector<CToolBarEx*> m_toolbars;
+    CZoomComboButton* m_zoomCombo = nullptr;
+    int m_showToolbars = 1;
+    // What the bars showed when the toolbars were last hidden together.
+    std::vector<bool> m_barsShownBefore;
     // The child last made or activated: the window system activates none
     // while the main window is not yet shown or has no focus.
     QPointer<CChildFrame> m_lastActive;

@@ -1,6 +1,7 @@
 // The command layer in the running window: the table against the handlers
 // the window registers, edit commands and undo, states that follow the caret,
 // and keys from the table.
+#include "AppFixture.h"
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandRouter.h"
@@ -24,30 +25,7 @@
 
 namespace {
 
-QStringList Args(std::initializer_list<QString> rest)
-{
-    QStringList a{"corvintab", "--no-splash"};
-    for (const QString& s : rest) a << s;
-    return a;
-}
-
-// The application with one document of two parts open.
-struct OpenApp {
-    OpenApp()
-    {
-        Profile::Settings().clear();
-        Profile::Flush();
-        path = window::SaveDocument(dir, "commands.plk", {6, 2}, 2);
-        ok = app.InitInstance(Args({QString::fromStdString(path)}));
-        if (ok && !app.Documents().empty()) doc = app.Documents()[0];
-    }
-    QTemporaryDir dir;
-    std::string path;
-    window::ScriptedPrompts prompts;
-    CCorvinTabApp app;
-    bool ok = false;
-    CPellarkDoc* doc = nullptr;
-};
+using window::OpenApp;
 
 std::vector<BYTE> Bytes(CSystemArray& s)
 {

@@ -1,6 +1,7 @@
 // The file-database pane: document groups made, filled, re-indexed,
 // opened from, emptied and renamed as a user does it.
 #include "shell/panes/DatabaseBar.h"
+#include "AppFixture.h"
 #include "WindowFixtures.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/ui/CommandIds.h"
@@ -257,20 +258,8 @@ TEST(LibraryExports, TheWebPackageOfADocumentHasItsPdfAndItsSectionsPages)
 namespace {
 
 // The program started with one document, as a user starts it.
-struct StartedApp {
-    StartedApp()
-    {
-        path = dir.filePath("tunes.plk").toStdString();
-        if (!window::SaveDocumentAt(path, {3})) return;
-        ok = app.InitInstance({"corvintab", "--no-splash", QString::fromStdString(path)});
-        if (ok && !app.Documents().empty()) doc = app.Documents()[0];
-    }
-    QTemporaryDir dir;
-    std::string path;
-    ScriptedPrompts prompts;
-    CCorvinTabApp app;
-    bool ok = false;
-    CPellarkDoc* doc = nullptr;
+struct StartedApp : window::OpenApp {
+    StartedApp() : window::OpenApp("tunes.plk", {3}, 1) {}
 };
 
 TEST(LibraryCommands, ThePaneIsDockedWithTheTablesButtonsAndItsCommandsRunFromTheRouter)

@@ -175,6 +175,8 @@ bool CommandRouter::Execute(int id)
             if (!target || !target->HandlesCommand(id)) continue;
             handled = true;
             if (document) document->BeginEdit(info->edit == CommandEdit::kEdit);
+            for (const auto& [owner, watcher] : m_dispatchWatchers)
+                if (owner) watcher(id, *target);
             target->DispatchCommand(id, &changed);
             break;
         }
@@ -239,4 +241,31 @@ void CommandRouter::ScheduleUpdate()
     if (m_updatePending) return;
     m_updatePending = true;
     QTimer::singleShot(0, this, &CommandRouter::UpdateActions);
+}
+
+void CommandRouter::SetControlValue(int id, int value)
+{
+    m_values[id] = value;
+    // A watcher may add watchers; walk a copy.
+    const auto watchers = m_valueWatchers;
+    for (const auto& [owner, watcher] : watchers)
+        if (owner) watcher(id, value);
+}
+
+int CommandRouter::ControlValue(int id, int fallback) const
+{
+    auto it = m_values.find(id);
+    return it == m_values.end() ? fallback : it->second;
+}
+
+void CommandRouter::WatchControlValues(QObject* owner, ValueWatcher watcher)
+{
+    std::erase_if(m_valueWatchers, [](const auto& w) { return !w.first; });
+    m_valueWatchers.emplace_back(owner, std::move(watcher));
+}
+
+void CommandRouter::WatchDispatches(QObject* owner, DispatchWatcher watcher)
+{
+    std::erase_if(m_dispatchWatchers, [](const auto& w) { return !w.first; });
+    m_dispatchWatchers.emplace_back(owner, std::move(watcher));
 }

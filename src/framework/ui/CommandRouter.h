@@ -170,6 +170,21 @@ public:
     // the next idle turn.
     void StateChanged() { ScheduleUpdate(); }
 
+    // The value of a command's control (a slider's position, a gallery's or
+    // drop-down's chosen index): the control sets it before it runs the
+    // command, whose handler reads it; a handler or a refresh that sets it
+    // moves every control of that command.
+    void SetControlValue(int id, int value);
+    int ControlValue(int id, int fallback = 0) const;
+    using ValueWatcher = std::function<void(int id, int value)>;
+    // watcher is called while owner lives.
+    void WatchControlValues(QObject* owner, ValueWatcher watcher);
+
+    // Called once for every command that reached a handler, with the target
+    // that ran it.
+    using DispatchWatcher = std::function<void(int id, const CCmdTarget& target)>;
+    void WatchDispatches(QObject* owner, DispatchWatcher watcher);
+
 private:
     static CCmdUI QueryState(const std::vector<CCmdTarget*>& chain, int id);
 
@@ -177,4 +192,7 @@ private:
     Chain m_chain;
     std::map<int, QPointer<QAction>> m_actions;
     bool m_updatePending = false;
+    std::map<int, int> m_values;
+    std::vector<std::pair<QPointer<QObject>, ValueWatcher>> m_valueWatchers;
+    std::vector<std::pair<QPointer<QObject>, DispatchWatcher>> m_dispatchWatchers;
 };
