@@ -10,6 +10,8 @@
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "shell/SessionOptionsDialog.h"
+#include "shell/dialogs/DocumentInfoDlg.h"
+#include "shell/dialogs/TrackTextDlg.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/ui/PellarkView.h"
 
@@ -31,6 +33,8 @@ void CCorvinTabApp::InstallDialogs()
         [this](CPellarkDoc& doc) { return RunDocumentWizardDialog(doc, m_mainFrame.get()); });
     DocumentDialogs& dialogs = InstalledDocumentDialogs();
     dialogs.browseImage = [](QWidget*) { return GraphicUtil::BrowseImageFile(); };
+    dialogs.editTextBlock = [](QWidget* parent, CTrackText& block) { return EditTrackText(block, parent); };
+    dialogs.documentSettings = [](QWidget* parent, CPellarkDoc& doc) { return RunDocumentInformation(doc, parent); };
     dialogs.chooseTemplate = [this](QWidget*) {
         QString path;
         return ChooseTemplateFile(path) ? CString(Utf8(path)) : CString();

@@ -5,7 +5,9 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/LibraryExports.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/DocumentInfoDlg.h"
 #include "shell/dialogs/SectionDlg.h"
+#include "shell/dialogs/TitlePageDlg.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -24,6 +26,8 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kEditSectionNotes, &C::OnEditSectionNotes, nullptr, &C::HasSectionNotes);
     Register(cmd::kNewSection, &C::OnNewSection, &C::HasApplication);
     Register(cmd::kSectionProperties, &C::OnSectionProperties, &C::HasSection);
+    Register(cmd::kDocumentSettings, &C::OnDocumentSettings);
+    Register(cmd::kTitlePageSettings, &C::OnTitlePageSettings);
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
     Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);
@@ -96,6 +100,20 @@ bool CDocumentController::OnSectionProperties()
     // The section list shows the title; the section's fonts follow its blocks.
     RefillSectionList(m_doc);
     m_doc.SyncSectionFormat(0);
+    m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::OnDocumentSettings()
+{
+    if (!RunDocumentInformation(m_doc, m_app ? m_app->MainFrame() : nullptr)) return false;
+    m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::OnTitlePageSettings()
+{
+    if (!EditTitlePageSettings(m_doc.m_settings.m_titlePage, m_app ? m_app->MainFrame() : nullptr)) return false;
     m_doc.UpdateAllViews(nullptr);
     return true;
 }

@@ -38,6 +38,8 @@ private:
     bool OnNewSection();
     bool OnSectionProperties();
     bool HasSection() const;
+    bool OnDocumentSettings();
+    bool OnTitlePageSettings();
     bool HasApplication() const { return m_app != nullptr; }
 
     // Exports of the current section or the whole document (DocumentExchange.cpp).

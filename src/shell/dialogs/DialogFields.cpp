@@ -85,4 +85,19 @@ void SetIndex(QComboBox* combo, int index)
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
+QString ToQt(const CString& s)
+{
+    QString q = QString::fromStdString(s.ToUtf8());
+    q.replace("\r\n", "\n");
+    q.replace('\r', '\n');
+    return q;
+}
+
+CString FromQt(const QString& s)
+{
+    QString t = s;
+    t.replace('\n', "\r\n");
+    return CString(t.toStdString());
+}
+
 } // namespace dialogfields

@@ -2,6 +2,8 @@
 // The controls the editing dialogs are made of, each on a form row named by
 // its caption: a slider with a read-only edit that shows its value, a spin
 // box (an edit with its spin button) and a drop-down list.
+#include "framework/core/CString.h"
+
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -33,5 +35,10 @@ QComboBox* AddCombo(QFormLayout* form, QWidget* parent, const QString& caption, 
 
 // A combo index as a member holds it: -1 for none.
 void SetIndex(QComboBox* combo, int index);
+
+// A stored text in an edit and back: line breaks are "\r\n" in documents,
+// "\n" in Qt's edits.
+QString ToQt(const CString& s);
+CString FromQt(const QString& s);
 
 } // namespace dialogfields

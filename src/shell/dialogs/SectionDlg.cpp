@@ -24,20 +24,8 @@ using dialogfields::SetIndex;
 
 namespace {
 
-QString Q(const CString& s)
-{
-    QString q = QString::fromStdString(s.ToUtf8());
-    q.replace("\r\n", "\n");
-    q.replace('\r', '\n');
-    return q;
-}
-
-CString C(const QString& s)
-{
-    QString t = s;
-    t.replace('\n', "\r\n");
-    return CString(t.toStdString());
-}
+const auto Q = dialogfields::ToQt;
+const auto C = dialogfields::FromQt;
 
 QString TextOf(QWidget* w)
 {
