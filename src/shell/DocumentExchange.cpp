@@ -273,27 +273,17 @@ bool CDocumentController::OnLoadTableOfContents()
     return CRichTextDlg::EditPreface(title.m_contentsRtf, Parent()) != 0;
 }
 
-namespace {
-
-bool EditFacsimiles(CFacsimileListDlg& list, QWidget* parent)
-{
-    CFacsimileLinksDlg dialog(list, parent);
-    return dialog.exec() == QDialog::Accepted && dialog.ApplyTo(list);
-}
-
-} // namespace
-
 bool CDocumentController::OnViewSectionFacsimiles()
 {
     CSystemArray* section = m_doc.GetCurrentSection();
-    if (!section || !EditFacsimiles(section->m_facsimiles, Parent())) return false;
+    if (!section || !EditFacsimileLinks(section->m_facsimiles, Parent())) return false;
     RefillFacsimileList(m_doc);
     return true;
 }
 
 bool CDocumentController::OnManageFacsimiles()
 {
-    return EditFacsimiles(m_doc.m_settings.m_titlePage.m_facsimiles, Parent());
+    return EditFacsimileLinks(m_doc.m_settings.m_titlePage.m_facsimiles, Parent());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "framework/ui/CommandIds.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/dialogs/DocumentInfoDlg.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TitlePageDlg.h"
 #include "shell/dialogs/TrackTextDlg.h"
 #include "support/ModalDialogs.h"
@@ -126,6 +127,14 @@ TEST(DocumentInformation, CancelKeepsTextsAndPathsEvenAfterTheButtonsTookThem)
         Press(d, "URL");
         Press(d, "Choose PDF file");
         EXPECT_EQ(Shown(d, "Images directory"), "http://example.org/pictures");
+        // The title page's facsimile links are a button away.
+        bool listed = false;
+        modal::WhenShown<CFacsimileLinksDlg>([&listed](CFacsimileLinksDlg& f) {
+            listed = true;
+            f.reject();
+        });
+        Press(d, "Facsimile list");
+        EXPECT_TRUE(listed);
         Press(d, "Cancel");
     });
     EXPECT_FALSE(s.app.Router().Execute(cmd::kDocumentSettings) && s.doc->IsModified());

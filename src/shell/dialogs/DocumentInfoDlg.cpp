@@ -6,6 +6,7 @@
 #include "framework/ui/TitlePrompt.h"
 #include "framework/ui/UiPrompts.h"
 #include "shell/dialogs/DialogFields.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TitlePageDlg.h"
 #include "shell/dialogs/TrackTextDlg.h"
 
@@ -89,8 +90,8 @@ CDocumentInfoDlg::CDocumentInfoDlg(CDocumentSettings& settings, CPellarkDoc* doc
     for (QPushButton* button : {titlePage, facsimiles, pageSettings}) more->addWidget(button);
     layout->addLayout(more);
     connect(titlePage, &QPushButton::clicked, this, [this] { EditTitlePageSettings(m_settings.m_titlePage, this); });
-    // The facsimile list has no dialog in this program yet.
-    facsimiles->setEnabled(false);
+    connect(facsimiles, &QPushButton::clicked, this,
+            [this] { EditFacsimileLinks(m_settings.m_titlePage.m_facsimiles, this); });
     const auto& page = InstalledDocumentDialogs().pageSettings;
     pageSettings->setEnabled(m_doc && bool(page));
     connect(pageSettings, &QPushButton::clicked, this, [this] {

@@ -136,3 +136,9 @@ bool CFacsimileLinksDlg::ApplyTo(CFacsimileListDlg& list) const
     }
     return true;
 }
+
+bool EditFacsimileLinks(CFacsimileListDlg& list, QWidget* parent)
+{
+    CFacsimileLinksDlg dialog(list, parent);
+    return dialog.exec() == QDialog::Accepted && dialog.ApplyTo(list);
+}

@@ -39,3 +39,6 @@ private:
     CStringArray m_captions;
     QListWidget* m_list = nullptr;
 };
+
+// Runs the dialog on list; true when OK changed it.
+bool EditFacsimileLinks(CFacsimileListDlg& list, QWidget* parent);

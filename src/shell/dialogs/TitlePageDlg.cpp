@@ -4,6 +4,7 @@
 #include "document/ui/DocumentDialogs.h"
 #include "document/ui/RichTextDlg.h"
 #include "shell/dialogs/DialogFields.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TrackTextDlg.h"
 
 #include <QCheckBox>
@@ -92,10 +93,9 @@ CTitlePageDlg::CTitlePageDlg(CTitlePage* page, QWidget* parent)
     connect(m_contentsBox, &QCheckBox::clicked, this, [this] { EnableContents(); });
 
     auto* more = new QHBoxLayout;
-    // The facsimile list has no dialog in this program yet.
-    QPushButton* facsimiles = button("Facsimile list", "", [] {});
-    facsimiles->setEnabled(false);
-    more->addWidget(facsimiles);
+    more->addWidget(button("Facsimile list", "", [this] {
+        if (m_page) EditFacsimileLinks(m_page->m_facsimiles, this);
+    }));
     more->addWidget(button("Edit preface", "", [this] {
         if (m_page) CRichTextDlg::EditPreface(m_page->m_preface, this);
     }));
