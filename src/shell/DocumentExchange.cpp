@@ -22,6 +22,7 @@
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
+#include "shell/dialogs/MidiPlaylist.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -187,11 +188,15 @@ void CDocumentController::OnExportAllSectionsMidi()
     QString folder = m_app->m_midiFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = DocumentFolder(m_doc, m_app->m_documentsRoot);
     const QString base = MidiBaseName(m_app->DocumentTitle(&m_doc));
+    // The files written are listed in the frame's play list.
+    CMidiPlaylist* playlist = m_app->MainFrame() ? m_app->MainFrame()->OnMidiPlayList() : nullptr;
+    if (playlist) playlist->SetDocument(&m_doc);
     WaitCursor wait;
     for (int i = 0; i < m_doc.m_sections.GetSize(); ++i) {
         CSystemArray* section = m_doc.m_sections.GetAt(i);
         if (!section) continue;
         const QString path = QString("%1/%2_%3.mid").arg(folder, base).arg(i + 1);
+        if (playlist) playlist->AddEntry(QString::fromStdString(m_doc.m_sections.GetSectionLabel(i).ToUtf8()), path);
         CString error;
         // A file that cannot be written is told; the other sections still are.
         if (!WriteSectionMidiFile(*section, m_doc.m_settings.m_titleBlock.m_text, m_doc.m_settings.m_authorBlock.m_text,

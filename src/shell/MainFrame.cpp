@@ -9,6 +9,7 @@
 #include "framework/ui/UndoZoomBars.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/dialogs/MidiPlaylist.h"
 #include "shell/panes/DatabaseBar.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
@@ -393,6 +394,15 @@ void CMainFrame::CreateDatabaseBar()
     addDockWidget(Qt::LeftDockWidgetArea, m_databaseBar);
     // It leaves the score the whole window until a group command is given.
     m_databaseBar->hide();
+}
+
+CMidiPlaylist* CMainFrame::OnMidiPlayList()
+{
+    if (!m_playlist) m_playlist = new CMidiPlaylist(nullptr, this);
+    m_playlist->show();
+    m_playlist->raise();
+    m_playlist->activateWindow();
+    return m_playlist;
 }
 
 CDatabaseBar& CMainFrame::ShownDatabaseBar()

@@ -12,6 +12,7 @@
 class CChildFrame;
 class CCorvinTabApp;
 class CDatabaseBar;
+class CMidiPlaylist;
 class CPellarkDoc;
 class CPellarkView;
 class CRibbonBar;
@@ -69,6 +70,8 @@ public:
     // Pops up, at a point of this window, one item per button of the
     // editing toolbar, enabled as the toolbar's commands are.
     void ShowToolbarMenu(const QPoint& at);
+    // The one "MIDI Play list" of the frame, shown (made when there is none).
+    CMidiPlaylist* OnMidiPlayList();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -130,4 +133,5 @@ private:
     // The child last made or activated: the window system activates none
     // while the main window is not yet shown or has no focus.
     QPointer<CChildFrame> m_lastActive;
+    QPointer<CMidiPlaylist> m_playlist; // cleared when the window deletes itself
 };

@@ -5,10 +5,15 @@
 #include "framework/ui/CommandIds.h"
 #include "model/chords/MetaEvent.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
+#include "shell/dialogs/MidiPlaylist.h"
 #include "shell/dialogs/SectionDlg.h"
 #include "support/ModalDialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +34,7 @@ struct StartedApp {
     QTemporaryDir dir;
     std::string path;
     ScriptedPrompts prompts;
+    window::RecordingShell shell;
     CCorvinTabApp app;
     bool ok = false;
     CPellarkDoc* doc = nullptr;
@@ -175,6 +181,49 @@ TEST(WindowEditor, TheApplicationIsTheEditorOfEveryEventWhileItLives)
     // Gone with the application: nothing is shown and nothing accepted.
     CMetaEvent name(MetaType::ChordName, CString(u"D"), 0, 0, 0);
     EXPECT_EQ(name.Edit(0), 0);
+}
+
+TEST(MidiPlaylist, TheExportedSectionsAreListedAndPlayedFromTheFramesOneList)
+{
+    StartedApp s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_NE(s.doc, nullptr);
+    s.app.m_midiFolder = s.dir.path();
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kExportAllSectionsMidi));
+    CMidiPlaylist* list = s.app.MainFrame()->OnMidiPlayList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->isModal());
+    EXPECT_EQ(list->windowTitle(), "MIDI Play list");
+    ASSERT_EQ(list->Paths().size(), 2);
+    auto* files = modal::Control<QListWidget>(*list, "MIDI files");
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->count(), 2);
+    EXPECT_EQ(files->item(1)->text().toStdString(), s.doc->m_sections.GetSectionLabel(1).ToUtf8());
+
+    // Nothing chosen: PLAY opens nothing; the second entry plays its file.
+    Press(*list, "PLAY");
+    EXPECT_TRUE(s.shell.opened.empty());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(1)).center());
+    Press(*list, "PLAY");
+    ASSERT_EQ(s.shell.opened.size(), 1u);
+    EXPECT_EQ(s.shell.opened[0], list->Paths()[1]);
+    EXPECT_TRUE(QFileInfo::exists(list->Paths()[1]));
+
+    // A second request shows the same list; Cancel closes and deletes it.
+    EXPECT_EQ(s.app.MainFrame()->OnMidiPlayList(), list);
+    QPointer<CMidiPlaylist> watch(list);
+    Press(*list, "Cancel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    CMidiPlaylist* empty = s.app.MainFrame()->OnMidiPlayList();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->Paths().isEmpty());
+    // Opened empty, it has no document to list.
+    Press(*empty, "Create XHTML");
+    ASSERT_FALSE(s.prompts.messages.empty());
+    EXPECT_EQ(s.prompts.messages.back(), "Cannot access document");
+    modal::ExpectEveryControlNamed(*empty);
 }
 
 } // namespace
