@@ -6,6 +6,7 @@
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandRouter.h"
+#include "framework/ui/LineStyleMenuItem.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/RibbonBar.h"
 #include "framework/ui/ToolBarEx.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QTabBar>
@@ -987,4 +989,77 @@ TEST(ToolBars, ABrokenSavedStateIsIgnoredAndShowToolbarsTwiceRestoresEachBar)
     EXPECT_TRUE(a.frame->ToolBar("Editing options")->isVisible());
     EXPECT_TRUE(a.frame->ToolBar("Zoom")->isVisible());
     EXPECT_FALSE(midi->isVisible());
+}
+
+// Under a virtual X server (tests/shell/xvfb_ribbon.sh sets the folder):
+// the window on each category, kept as pictures for review, and every
+// element of the category found by its label in the accessibility tree.
+TEST(RibbonScreens, EachCategoryIsShownAndNamedInTheAccessibilityTree)
+{
+    const QString folder = qEnvironmentVariable("CORVIN_RIBBON_SCREENS");
+    if (folder.isEmpty()) GTEST_SKIP() << "only under the virtual X server";
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    a.frame->resize(1280, 1000);
+    a.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.frame));
+    CRibbonBar* ribbon = a.frame->Ribbon();
+    for (int c = 0; c < ribbon->Tabs()->count(); ++c) {
+        QTest::mouseClick(ribbon->Tabs(), Qt::LeftButton, {}, ribbon->Tabs()->tabRect(c).center());
+        QTest::qWait(200);
+        const QString name = ribbon->Tabs()->tabText(c);
+        const QPixmap shot = a.frame->screen()->grabWindow(a.frame->winId());
+        const QString file = QString("%1/ribbon-%2-%3.png").arg(folder).arg(c + 1).arg(QString(name).replace(' ', '-'));
+        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        for (QWidget* panel : Panels(ribbon->CategoryPage(c)))
+            for (QWidget* e : Elements(panel)) {
+                if (qobject_cast<QLabel*>(e)) continue;
+                EXPECT_TRUE(e->isVisible()) << Describe(e).toStdString();
+                std::vector<QObject*> found;
+                FindAccessible(QAccessible::queryAccessibleInterface(a.frame), e->accessibleName(), found);
+                const bool there = std::find(found.begin(), found.end(), e) != found.end() ||
+                                   std::any_of(found.begin(), found.end(),
+                                               [e](QObject* o) { return e->isAncestorOf(qobject_cast<QWidget*>(o)); });
+                EXPECT_TRUE(there) << name.toStdString() << ": " << Describe(e).toStdString();
+            }
+    }
+}
+
+TEST(Ribbon, TheLineThicknessListShowsSampleLinesThatRunTheirCommands)
+{
+    RecordedRibbon r;
+    auto* button = Accessible<QToolButton>(r.ribbon, "Tablature line thickness");
+    ASSERT_NE(button, nullptr);
+    QMenu* menu = button->menu();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_TRUE(items[5]->isSeparator());
+    EXPECT_EQ(dynamic_cast<CLineStyleMenuItem*>(items[6]), nullptr); // "Thick..." is plain text
+    const QFontMetrics metrics(menu->font());
+    for (int i = 0; i < 5; ++i) {
+        auto* line = dynamic_cast<CLineStyleMenuItem*>(items[i]);
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_EQ(line->Thickness(), i + 1);
+    }
+    // One pixel thick: four pixels taller than the text; thirty: 34 tall.
+    EXPECT_EQ(CLineStyleMenuItem::ItemSize(metrics, 1).height(), metrics.height() + 4);
+    EXPECT_EQ(CLineStyleMenuItem::ItemSize(metrics, 30).height(), std::max(30, metrics.height()) + 4);
+    EXPECT_EQ(CLineStyleMenuItem::ItemSize(metrics, 1).width(), 4 * metrics.averageCharWidth() + 50);
+
+    // The user opens the list and clicks the third sample.
+    QTimer::singleShot(0, [&] {
+        QWidget* sample = nullptr;
+        for (QWidget* w : menu->findChildren<QWidget*>())
+            if (w->accessibleName() == "0.15mm" && w->isVisible()) sample = w;
+        if (!sample) {
+            ADD_FAILURE() << "no sample line shown";
+            menu->close();
+            return;
+        }
+        QTest::mouseClick(sample, Qt::LeftButton, {}, sample->rect().center());
+    });
+    r.dispatched.clear();
+    menu->exec(r.window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(r.dispatched.size(), 1u);
+    EXPECT_EQ(r.dispatched[0].first, 34026);
 }

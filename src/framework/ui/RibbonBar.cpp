@@ -1,6 +1,7 @@
 #include "framework/ui/RibbonBar.h"
 
 #include "framework/ui/CommandRouter.h"
+#include "framework/ui/LineStyleMenuItem.h"
 #include "framework/ui/Profile.h"
 
 #include <QAction>
@@ -15,8 +16,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -123,13 +126,14 @@ CRibbonBar::CRibbonBar(CommandRouter& router, const RibbonLayout& layout, QWidge
     top->addWidget(m_appButton);
 
     BuildQuickAccessBar();
+    m_quick->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(m_quick);
 
     m_tabs = new QTabBar(this);
     m_tabs->setAccessibleName("Ribbon tabs");
     m_tabs->setDrawBase(false);
-    top->addWidget(m_tabs);
-    top->addStretch(1);
+    m_tabs->setExpanding(false);
+    top->addWidget(m_tabs, 1);
     for (const RibbonElement& e : m_layout.tabRow)
         if (QToolButton* b = BuildTabRowButton(e)) top->addWidget(b);
 
@@ -139,8 +143,18 @@ CRibbonBar::CRibbonBar(CommandRouter& router, const RibbonLayout& layout, QWidge
         // The tab's text has no "&": its letter is a key tip, not a shortcut.
         const int index = m_tabs->addTab(c.Name());
         m_tabs->setTabToolTip(index, c.Name());
-        m_pages->addWidget(BuildCategory(c));
+        auto* scroll = new QScrollArea(m_pages);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setAccessibleName(c.Name());
+        scroll->setWidget(BuildCategory(c));
+        m_pages->addWidget(scroll);
     }
+    // Every page as tall as the tallest, with room for its scroll bar.
+    int tallest = 0;
+    for (int i = 0; i < m_pages->count(); ++i) tallest = std::max(tallest, CategoryPage(i)->sizeHint().height());
+    m_pages->setFixedHeight(tallest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int) {
         if (m_minimized) m_pages->setVisible(!m_pages->isVisible());
@@ -278,7 +292,8 @@ QMenu* CRibbonBar::BuildPopup(const QString& name, QWidget* parent)
         if (item.id == 0) {
             menu->addSeparator();
         } else if (QAction* real = m_router.Action(item.id)) {
-            menu->addAction(Mirror(real, item.text, menu));
+            menu->addAction(item.line > 0 ? new CLineStyleMenuItem(real, item.text, item.line, menu)
+                                          : Mirror(real, item.text, menu));
         }
     }
     connect(menu, &QMenu::aboutToShow, &m_router, &CommandRouter::UpdateActions);
@@ -427,6 +442,9 @@ QWidget* CRibbonBar::BuildElement(const RibbonElement& e, QWidget* parent, bool 
     }
     Tag(w, e.id, caption, e.keyTip);
     w->setProperty("ribbonRow", e.row);
+    // An element keeps the room its label needs; a category wider than the
+    // window scrolls.
+    w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return w;
 }
 
@@ -525,7 +543,8 @@ void CRibbonBar::SetCurrentCategory(int index)
 
 QWidget* CRibbonBar::CategoryPage(int index) const
 {
-    return m_pages->widget(index);
+    auto* scroll = qobject_cast<QScrollArea*>(m_pages->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 void CRibbonBar::SetMinimized(bool minimized)

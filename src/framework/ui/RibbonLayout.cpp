@@ -176,7 +176,13 @@ RibbonLayout RibbonLayout::Parse(const QString& text)
         } else if (kind == "item" || kind == "button" || kind == "separator") {
             if (!popup) Fail(number, "item outside a popup or toolbar");
             if (kind != "separator" && id == 0) Fail(number, "item without a command");
-            popup->append(RibbonPopupItem{id, label});
+            RibbonPopupItem item{id, label, 0};
+            if (f[3].startsWith("line ")) {
+                bool ok = false;
+                item.line = f[3].mid(5).toInt(&ok);
+                if (!ok || item.line < 1) Fail(number, "bad line thickness '" + f[3] + "'");
+            }
+            popup->append(item);
         } else {
             Fail(number, "unknown kind '" + kind + "'");
         }

@@ -58,6 +58,7 @@ struct RibbonMenuEntry {
 struct RibbonPopupItem {
     int id = 0; // 0: a separator
     QString text;
+    int line = 0; // a line sample of that thickness shown beside the text
 };
 
 // A classic toolbar: its resource number, caption and buttons (id 0: a
