@@ -120,7 +120,7 @@ TEST_F(RtfText, MatchesTheDocumentsTextOfEveryFixture)
 {
     const fs::path source(CORVIN_SOURCE_DIR);
     std::vector<fs::path> files;
-    for (const fs::path dir : {source / "tests/framework/richtext/fixtures", source / "fuzz/richtext/seeds"})
+    for (const fs::path& dir : {source / "tests/framework/richtext/fixtures", source / "fuzz/richtext/seeds"})
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path().extension() == ".rtf") files.push_back(e.path());
     ASSERT_GE(files.size(), 2u);
