@@ -7,6 +7,7 @@
 #include "document/settings/PageSettings.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/ui/TempoDlg.h"
+#include "framework/ui/UiPrompts.h"
 #include "model/instruments/TabInstrument.h"
 #include "model/score/Score.h"
 #include "shell/dialogs/EventDialogs.h"
@@ -328,6 +329,22 @@ TEST(EditingDialogs, PageFormattingEnablesItsSlidersWithReformatAndReadsThePrint
     EXPECT_EQ(dialog.m_authorAlignment, 0);
     EXPECT_EQ(page.m_orientation, 0);
     EXPECT_GT(page.m_paperSize, 0);
+}
+
+TEST(EditingDialogs, TheWindowsNumberPromptIsTheSliderDialog)
+{
+    int bar = 3;
+    for (bool ok : {true, false}) {
+        modal::WhenShown<CTempoDlg>([ok](CTempoDlg& d) {
+            EXPECT_EQ(d.windowTitle(), "Find bar number:");
+            EXPECT_EQ(modal::Control<QSlider>(d, "Position")->maximum(), 40);
+            EXPECT_EQ(SpinValue(d, "Value"), ok ? 3 : 17);
+            Type(d, "Value", "17");
+            Press(d, ok ? "OK" : "Cancel");
+        });
+        EXPECT_EQ(UiPrompts().GetNumber(nullptr, "Find bar number:", 1, 40, bar), ok);
+        EXPECT_EQ(bar, 17);
+    }
 }
 
 class SystemOptions : public ::testing::Test {

@@ -3,6 +3,7 @@
 // as it was.
 #include "DialogInput.h"
 #include "WindowFixtures.h"
+#include "document/settings/PageSettings.h"
 #include "framework/ui/TempoDlg.h"
 #include "model/chords/Chord.h"
 #include "model/chords/ChordArray.h"
@@ -349,6 +350,19 @@ TEST_F(MetaEditing, EveryEventTypeStoresWhatItsDialogWasGivenAndCancelKeepsTheEv
             EXPECT_EQ(e.location.rect1, cleared ? CRect() : CRect(1, 2, 3, 4));
         }
     }
+}
+
+TEST_F(MetaEditing, ATextEventKeepsThePagesFontUnlessAnotherIsChosen)
+{
+    CPageDlg page;
+    page.m_fonts[CPageDlg::kCaptions].SetFaceAndSize(CString(u"Garamond"), 140);
+    context.page = &page;
+    CMetaEvent caption(MetaType::Caption, CString(u"Adagio"), 0, 0, 0);
+    EXPECT_EQ(Open(
+                  caption, 0, [](QWidget& d) { Type(d, "Text", "Grave"); }, true),
+              1);
+    EXPECT_EQ(caption.text, CString(u"Grave"));
+    EXPECT_EQ(page.m_fonts[CPageDlg::kCaptions].GetFaceName(), CString(u"Garamond"));
 }
 
 TEST_F(MetaEditing, ANewEventJoinsTheChordOnlyAfterOK)
