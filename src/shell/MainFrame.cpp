@@ -103,6 +103,7 @@ bool CMainFrame::Create()
     CreateToolBars();
     CreateStatusBar();
     CreateDatabaseBar();
+    CreateMidiPlayBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) {
             m_lastActive = child;
@@ -379,6 +380,21 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kAddToGroup, &F::OnAddToGroup);
     Register(cmd::kRemoveFromGroup, &F::OnRemoveFromGroup);
     Register(cmd::kExportGroup, &F::OnExportGroup);
+}
+
+void CMainFrame::CreateMidiPlayBar()
+{
+    auto* bar = new QToolBar("MIDI Play Bar", this);
+    bar->setObjectName("MidiPlayBar");
+    bar->setAccessibleName("MIDI Play Bar");
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const CommandInfo* info : CommandTable::Builtin().ItemsOf(&CommandInfo::toolbars, "MIDI Play Bar")) {
+        if (info->id == 0)
+            bar->addSeparator();
+        else if (QAction* a = m_app.Router().Action(info->id))
+            bar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
 }
 
 void CMainFrame::CreateDatabaseBar()

@@ -114,6 +114,8 @@ private:
     void OnRemoveFromGroup();
     void OnExportGroup();
     void CreateDatabaseBar();
+    // The toolbar "MIDI Play Bar", from the table's rows.
+    void CreateMidiPlayBar();
     CDatabaseBar& ShownDatabaseBar();
     void ShowFacsimileMenu(const QPoint& global);
 

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -517,7 +518,22 @@ TEST(Playback, EveryMidiCommandIsInTheMidiMenuWithANameAndAHandler)
         ASSERT_NE(action, nullptr);
         EXPECT_FALSE(action->associatedObjects().isEmpty()) << "in no menu";
     }
-    for (int id : {cmd::kPlayAll, cmd::kPlayInstrument}) EXPECT_NE(table.Find(id), nullptr) << id;
+    // The toolbar: its buttons are the table's commands, in its order.
+    auto* bar = w.app.MainFrame()->findChild<QToolBar*>("MidiPlayBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), "MIDI Play Bar");
+    const std::vector<int> wanted = {cmd::kPlayInstrument,   cmd::kPlayAll, cmd::kPause,     0,
+                                     cmd::kPlayThruTimidity, cmd::kTempo,   cmd::kMidiPatch, cmd::kResetMidiPlayerPath};
+    const QList<QAction*> buttons = bar->actions();
+    ASSERT_EQ(buttons.size(), qsizetype(wanted.size()));
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE(i);
+        QAction* b = buttons[qsizetype(i)];
+        if (wanted[i] == 0)
+            EXPECT_TRUE(b->isSeparator());
+        else
+            EXPECT_EQ(b, w.app.Router().Action(wanted[i]));
+    }
     EXPECT_EQ(w.app.Router().Action(cmd::kPlaySingleInstrument)->shortcut(), QKeySequence(Qt::Key_F10));
     // F10 itself plays, and again stops.
     w.PlaceCursor(0, 0, 0);
