@@ -7,6 +7,7 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/ShellServices.h"
+#include "picture/bitmaps/PLWinBmp.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
@@ -19,6 +20,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -249,6 +253,52 @@ TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)
     EXPECT_EQ(f.view.PictureSize(), CSize(10, 10));
     CPdfDC again((dir.path() + "/none.pdf").toStdString(), 2100, 2970);
     EXPECT_FALSE(f.view.PrintPicture(again));
+}
+
+CCmdUI GrayState(CPLView& view)
+{
+    CCmdUI ui(cmd::kGrayScale);
+    view.UpdateCommand(ui);
+    return ui;
+}
+
+// Grey scale is a way of showing and printing the picture: the picture
+// keeps its colours, and a picture loaded later is shown in grey too.
+TEST(FacsimileView, GrayScaleShowsAndPrintsTheColoursAsShadesAndTheirPreviewHasOnePage)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    FacsimileView f;
+    EXPECT_FALSE(GrayState(f.view).IsEnabled());
+    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "page.png", 200, 150))));
+    const auto centre = [&f] {
+        QImage image(400, 300, QImage::Format_RGB32);
+        f.view.viewport()->render(&image);
+        return image.pixelColor(200, 150);
+    };
+    EXPECT_EQ(centre(), QColor(40, 90, 160));
+    ASSERT_TRUE(f.view.DispatchCommand(cmd::kGrayScale));
+    EXPECT_EQ(GrayState(f.view).Checked(), true);
+    // 0.299 * 40 + 0.587 * 90 + 0.114 * 160 = 83.
+    EXPECT_EQ(centre(), QColor(83, 83, 83));
+    EXPECT_EQ(f.doc.GetFacsimileDocument().GetBitmap()->GetPixel32(5, 5), PLPixel32(40, 90, 160));
+
+    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "other.png", 300, 150))));
+    f.view.OnUpdate(nullptr, CPLView::kHintFacsimileLoaded, nullptr);
+    EXPECT_EQ(centre(), QColor(83, 83, 83));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + "/preview.pdf");
+    std::unique_ptr<QPrintPreviewDialog> preview = f.view.CreatePrintPreview(printer);
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    pages->updatePreview();
+    EXPECT_EQ(pages->pageCount(), 1);
+
+    ASSERT_TRUE(f.view.DispatchCommand(cmd::kGrayScale));
+    EXPECT_EQ(GrayState(f.view).Checked(), false);
+    EXPECT_EQ(centre(), QColor(40, 90, 160));
 }
 
 TEST(DocumentFacsimile, PdfGoesToTheDesktopAndAMissingPictureSaysSo)

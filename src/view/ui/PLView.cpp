@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -122,7 +123,7 @@ void CPLView::UpdateCursor()
 
 void CPLView::OnDraw(CDC& dc)
 {
-    const PLDIBSection* bmp = GetViewerDocument().GetBitmap();
+    const PLDIBSection* bmp = ShownPicture();
     if (!bmp || bmp->IsEmpty()) return;
     const int w = bmp->GetWidth(), h = bmp->GetHeight();
     // Few screen colours: dither, when the picture has more.
@@ -145,7 +146,7 @@ void CPLView::OnDraw(CDC& dc)
 
 bool CPLView::PrintPicture(CPagedDC& dc)
 {
-    const PLDIBSection* bmp = GetViewerDocument().GetBitmap();
+    const PLDIBSection* bmp = ShownPicture();
     if (!dc.IsOpen() || !bmp || bmp->IsEmpty()) return false;
     const int w = bmp->GetWidth(), h = bmp->GetHeight();
     const int pageW = dc.GetDeviceCaps(HORZRES), pageH = dc.GetDeviceCaps(VERTRES);
@@ -308,8 +309,9 @@ void CPLView::RegisterCommands()
     Register(cmd::kOpenNewFacsimile, &V::OnOpenNewFacsimile);
     Register(cmd::kCloseFacsimile, &V::OnCloseFacsimile, &V::HasPicture);
     Register(cmd::kClearCache, &V::OnClearCache, &V::HasPicture);
-    Register(cmd::kGrayScale, &V::OnGrayScale);
+    Register(cmd::kGrayScale, &V::OnGrayScale, &V::HasPicture, &V::IsGrayScale);
     Register(cmd::kFilePrint, &V::OnFilePrint, &V::HasPicture);
+    Register(cmd::kPrintPreview, &V::OnFilePrintPreview, &V::HasPicture);
 }
 
 bool CPLView::HasPicture() const
@@ -358,4 +360,54 @@ void CPLView::OnClearCache()
     OnCloseFacsimile();
 }
 
-void CPLView::OnGrayScale() {}
+void CPLView::OnGrayScale()
+{
+    m_grayScale = !m_grayScale;
+    viewport()->update();
+}
+
+const PLDIBSection* CPLView::ShownPicture()
+{
+    const PLDIBSection* bmp = GetViewerDocument().GetBitmap();
+    if (!m_grayScale || !bmp || bmp->IsEmpty()) {
+        m_gray.reset();
+        m_grayOf = nullptr;
+        return bmp;
+    }
+    // Made again when another picture was loaded or pasted.
+    if (!m_gray || m_grayOf != bmp || m_graySize != bmp->GetSize()) {
+        auto gray = std::make_unique<PLDIBSection>();
+        gray->Create(bmp->GetWidth(), bmp->GetHeight(), 32);
+        for (int y = 0; y < bmp->GetHeight(); ++y) {
+            PLPixel32* row = gray->GetLine32(y);
+            for (int x = 0; x < bmp->GetWidth(); ++x) {
+                const PLPixel32 c = bmp->GetPixel32(x, y);
+                // The eye's weights of red, green and blue.
+                const auto v = static_cast<BYTE>((299 * c.GetR() + 587 * c.GetG() + 114 * c.GetB() + 500) / 1000);
+                row[x] = PLPixel32(v, v, v, 255);
+            }
+        }
+        m_gray = std::move(gray);
+        m_grayOf = bmp;
+        m_graySize = bmp->GetSize();
+    }
+    return m_gray.get();
+}
+
+std::unique_ptr<QPrintPreviewDialog> CPLView::CreatePrintPreview(QPrinter& printer)
+{
+    printer.setFromTo(1, 1);
+    auto preview = std::make_unique<QPrintPreviewDialog>(&printer, this);
+    connect(preview.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        CPrinterDC dc(p);
+        PrintPicture(dc);
+    });
+    return preview;
+}
+
+void CPLView::OnFilePrintPreview()
+{
+    if (!GetViewerDocument().GetBitmap()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    CreatePrintPreview(printer)->exec();
+}

@@ -8,9 +8,13 @@
 #include "view/ui/ZoomView.h"
 
 #include <functional>
+#include <memory>
 
 class CPLViewerDoc;
 class CPagedDC;
+class PLDIBSection;
+class QPrinter;
+class QPrintPreviewDialog;
 
 class CPLView : public CZoomView, public CCmdTarget, public CDocView {
 public:
@@ -56,6 +60,12 @@ public:
     // when it is tall, at the top left corner. False without a picture.
     bool PrintPicture(CPagedDC& dc);
     void OnFilePrint();
+    // The picture's one page in a preview dialog, which the caller runs.
+    std::unique_ptr<QPrintPreviewDialog> CreatePrintPreview(QPrinter& printer);
+    void OnFilePrintPreview();
+    // Shows and prints the picture in shades of grey; the picture itself
+    // keeps its colours.
+    bool IsGrayScale() const { return m_grayScale; }
 
     void OnLButtonDown(CPoint point, Qt::KeyboardModifiers mods) override;
     void OnLButtonUp(CPoint point) override;
@@ -83,6 +93,8 @@ private:
     void OnOpenNewFacsimile();
     void OnClearCache();
     void OnGrayScale();
+    // The picture as drawn: itself, or its grey copy.
+    const PLDIBSection* ShownPicture();
     void OnCloseFacsimile();
     bool HasScrollBar() const;
 
@@ -94,4 +106,9 @@ private:
     // The hand's drag: where it began and the scroll position then.
     bool m_panning = false;
     CPoint m_panStart, m_panScroll;
+    bool m_grayScale = false;
+    // The grey copy and the picture it was made from.
+    std::unique_ptr<PLDIBSection> m_gray;
+    const PLDIBSection* m_grayOf = nullptr;
+    CSize m_graySize;
 };
