@@ -1,9 +1,8 @@
 // The document information dialog, the title page settings and the text
 // block settings, from their commands, as a user fills them in.
+#include "AppFixture.h"
 #include "DialogInput.h"
-#include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
-#include "shell/CorvinTabApp.h"
 #include "shell/dialogs/DocumentInfoDlg.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TitlePageDlg.h"
@@ -24,20 +23,9 @@ namespace {
 using namespace input;
 using window::ScriptedPrompts;
 
-struct StartedApp {
-    StartedApp()
-    {
-        path = dir.filePath("book.plk").toStdString();
-        if (!window::SaveDocumentAt(path, {2})) return;
-        ok = app.InitInstance({"corvintab", "--no-splash", QString::fromStdString(path)});
-        if (ok && !app.Documents().empty()) doc = app.Documents()[0];
-    }
-    QTemporaryDir dir;
-    std::string path;
-    ScriptedPrompts prompts;
-    CCorvinTabApp app;
-    bool ok = false;
-    CPellarkDoc* doc = nullptr;
+// One section of two systems, open as from the command line.
+struct StartedApp : window::OpenApp {
+    StartedApp() : OpenApp("book.plk", {2}, 1) {}
 };
 
 QString Shown(QWidget& dialog, const QString& name)
