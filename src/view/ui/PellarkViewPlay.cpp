@@ -31,11 +31,19 @@ PlayerDevices& Devices()
 
 std::shared_ptr<midiout::MidiSink> OpenPreferredOutput()
 {
-    const auto devices = midiout::ListOutputDevices();
+    // A device that could not be opened is not tried again for each typed
+    // note (the synthesizer loads its soundfont first), only once another
+    // is chosen.
+    static int failedId = -1;
     const int id = MidiOutStream::DefaultDeviceId();
-    if (id < 0 || id >= static_cast<int>(devices.size())) return nullptr;
+    if (id == failedId) return nullptr;
+    const auto devices = midiout::ListOutputDevices();
     std::string reason;
-    return midiout::OpenOutputDevice(devices[static_cast<size_t>(id)], reason);
+    std::shared_ptr<midiout::MidiSink> sink = id >= 0 && id < static_cast<int>(devices.size())
+                                                  ? midiout::OpenOutputDevice(devices[static_cast<size_t>(id)], reason)
+                                                  : nullptr;
+    failedId = sink ? -1 : id;
+    return sink;
 }
 
 CPellarkView::EchoOutputFactory& EchoOutputs()
