@@ -104,6 +104,8 @@ CCorvinTabApp::~CCorvinTabApp()
         InstallMetaEventEditor({});
         CPellarkDoc::SetDocumentWizard({});
         InstalledDocumentDialogs() = {};
+        CPellarkView::SetContextMenuFiller({});
+        CPellarkView::SetChordBuffer(nullptr);
         MidiOutStream::SetDefaultDeviceId(0);
     }
     // The options die with the application: new definitions must not reach them.

@@ -79,6 +79,10 @@ void CCorvinTabApp::PreLoadState()
         m_router.FillContextMenu(*menu, place);
         m_contextMenus[title] = std::move(menu);
     }
+    // The editing view's menus and its copied chords.
+    CPellarkView::SetContextMenuFiller(
+        [this](QMenu& menu, const std::string& name) { m_router.FillContextMenu(menu, name); });
+    CPellarkView::SetChordBuffer(&m_chordBuffer);
 }
 
 QMenu* CCorvinTabApp::ContextMenu(const QString& name) const

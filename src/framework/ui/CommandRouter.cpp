@@ -106,30 +106,28 @@ void CommandRouter::CreateActions(QWidget* owner)
     }
 }
 
+QMenu* CommandRouter::SubmenuOf(QMenu& top, std::map<std::string, QMenu*>& made, const std::string& path)
+{
+    QMenu* at = &top;
+    for (size_t start = 0; start < path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        QMenu*& sub = made[path.substr(0, slash)];
+        if (!sub) {
+            sub = at->addMenu(QString::fromStdString(path.substr(start, slash - start)));
+            connect(sub, &QMenu::aboutToShow, this, &CommandRouter::UpdateActions);
+        }
+        at = sub;
+        start = slash + 1;
+    }
+    return at;
+}
+
 void CommandRouter::BuildMenus(QMenuBar* bar)
 {
     for (const std::string& name : m_table.Menus()) {
         QMenu* menu = bar->addMenu(QString::fromStdString(name));
         std::map<std::string, QMenu*> submenus;
-        // The menu a row goes in: the top menu or a submenu under it, made
-        // where its first row stands.
-        const auto menuOf = [&](const std::string& path) {
-            QMenu* at = menu;
-            std::string sofar;
-            size_t start = 0;
-            while (!path.empty() && start <= path.size()) {
-                const size_t slash = std::min(path.find('/', start), path.size());
-                sofar = path.substr(0, slash);
-                QMenu*& sub = submenus[sofar];
-                if (!sub) {
-                    sub = at->addMenu(QString::fromStdString(path.substr(start, slash - start)));
-                    connect(sub, &QMenu::aboutToShow, this, &CommandRouter::UpdateActions);
-                }
-                at = sub;
-                start = slash + 1;
-            }
-            return at;
-        };
+        const auto menuOf = [&](const std::string& path) { return SubmenuOf(*menu, submenus, path); };
         for (const CommandInfo& info : m_table.Entries()) {
             if (info.menu != name) continue;
             QMenu* at = menuOf(info.submenu);
@@ -146,12 +144,16 @@ void CommandRouter::BuildMenus(QMenuBar* bar)
 
 void CommandRouter::FillContextMenu(QMenu& menu, const std::string& name)
 {
-    for (const CommandInfo* info : m_table.ItemsOf(&CommandInfo::contexts, name)) {
-        if (info->id == 0)
-            menu.addSeparator();
-        else if (QAction* a = Action(info->id))
-            menu.addAction(a);
+    std::map<std::string, QMenu*> submenus;
+    const auto menuOf = [&](const std::string& path) { return SubmenuOf(menu, submenus, path); };
+    for (const CommandTable::PlacedItem& item : m_table.ItemsUnder(&CommandInfo::contexts, name)) {
+        QMenu* at = menuOf(item.path);
+        if (item.info->id == 0)
+            at->addSeparator();
+        else if (QAction* a = Action(item.info->id))
+            at->addAction(a);
     }
+    connect(&menu, &QMenu::aboutToShow, this, &CommandRouter::UpdateActions);
 }
 
 QAction* CommandRouter::Action(int id) const

@@ -187,6 +187,9 @@ public:
 
 private:
     static CCmdUI QueryState(const std::vector<CCmdTarget*>& chain, int id);
+    // The menu a row goes in: top or a submenu ("A/B") under it, made where
+    // its first row stands and kept in made.
+    QMenu* SubmenuOf(QMenu& top, std::map<std::string, QMenu*>& made, const std::string& path);
 
     const CommandTable& m_table;
     Chain m_chain;

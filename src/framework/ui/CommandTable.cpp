@@ -183,3 +183,25 @@ std::vector<const CommandInfo*> CommandTable::ItemsOf(std::vector<CommandPlace> 
     for (const auto& [order, e] : items) out.push_back(e);
     return out;
 }
+
+std::vector<CommandTable::PlacedItem> CommandTable::ItemsUnder(std::vector<CommandPlace> CommandInfo::*places,
+                                                               const std::string& name) const
+{
+    struct Found {
+        int order;
+        PlacedItem item;
+    };
+    std::vector<Found> found;
+    const std::string below = name + "/";
+    for (const CommandInfo& e : m_entries)
+        for (const CommandPlace& p : e.*places) {
+            if (p.name == name)
+                found.push_back({p.order, {&e, std::string()}});
+            else if (p.name.compare(0, below.size(), below) == 0)
+                found.push_back({p.order, {&e, p.name.substr(below.size())}});
+        }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
+    std::vector<PlacedItem> out;
+    for (const Found& f : found) out.push_back(f.item);
+    return out;
+}

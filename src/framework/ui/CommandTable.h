@@ -64,6 +64,13 @@ public:
     // their order there: places is one of the CommandInfo place lists.
     std::vector<const CommandInfo*> ItemsOf(std::vector<CommandPlace> CommandInfo::*places,
                                             const std::string& name) const;
+    // The rows of a place and of the places below it ("name/Sub/Subsub"),
+    // all in one order, each with its path below the place ("" at its top).
+    struct PlacedItem {
+        const CommandInfo* info;
+        std::string path;
+    };
+    std::vector<PlacedItem> ItemsUnder(std::vector<CommandPlace> CommandInfo::*places, const std::string& name) const;
 
 private:
     std::vector<CommandInfo> m_entries;

@@ -58,8 +58,9 @@ public:
     void RecomputeOffset(CDC& dc, int pageX, int pageY);
     // Places the block from its offset relative to the page corner and draws it.
     void Draw(CDC& dc, int scale, int pageX, int pageY);
-    // Draws the text at the page corner plus the offset, at the zoom.
-    void DrawAtOffset(CDC& dc, int zoom, int pageX, int pageY);
+    // Draws the text at the page corner plus the offset, both at the zoom;
+    // the rectangle drawn (empty for a hidden block).
+    CRect DrawAtOffset(CDC& dc, int zoom, int pageX, int pageY);
 
     int m_alignment = 0;
     dfLogFont m_font;

@@ -13,6 +13,7 @@
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/PageSystems.h"
+#include "view/staff/StaffLayout.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -83,8 +84,11 @@ CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CStaveArr
     const CRect& area = page.m_textArea;
     const auto fromScreen = [zoom](int px, int dpi) { return MulDiv(MulDiv(px, dpi, 96), zoom, 100); };
     const CPoint at = HeadingPlace(block, dc, s, page);
-    return CPoint(MulDiv(area.left + fromScreen(at.x, dpiX) - first.m_rect.left, 254, dpiX),
-                  MulDiv(area.top + fromScreen(at.y, dpiY) - first.m_rect.top, 254, dpiY));
+    PageBlock place;
+    place.dpi = CSize(dpiX, dpiY);
+    place.scale = zoom;
+    return place.DeviceToOffset(CPoint(area.left + fromScreen(at.x, dpiX) - first.m_rect.left,
+                                       area.top + fromScreen(at.y, dpiY) - first.m_rect.top));
 }
 
 // A heading block that has been given no place yet.
@@ -102,8 +106,9 @@ void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, const
         CTrackText& b = *blocks[i];
         const CPoint stored = b.m_offset;
         if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page);
-        b.DrawAtOffset(dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
+        const CRect drawn = b.DrawAtOffset(dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
         b.m_offset = stored;
+        LayoutRecorder::Block(dc, PageBlock::kHeading, b, drawn, page.m_zoom, &first);
     }
 }
 
@@ -122,11 +127,16 @@ void PlaceNewHeadings(CSystemArray& s, CDC& dc, const CStaveArray& first, const 
     }
 }
 
+// The end text follows the section's last system.
+void LinkEndText(CSystemArray& s)
+{
+    if (s.GetSize() > 0 && s.GetAt(s.GetSize() - 1)) s.GetAt(s.GetSize() - 1)->m_endText = &s.m_endTextBlock;
+}
+
 void AddSystems(std::vector<CStaveArray*>& work, CSystemArray& s)
 {
     for (int i = 0; i < s.GetSize(); ++i) work.push_back(s.GetAt(i));
-    // The end text follows the section's last system.
-    if (s.GetSize() > 0 && s.GetAt(s.GetSize() - 1)) s.GetAt(s.GetSize() - 1)->m_endText = &s.m_endTextBlock;
+    LinkEndText(s);
 }
 
 } // namespace
@@ -342,7 +352,7 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
         if (layout.section != s || layout.sectionSize != s->GetSize() || layout.sectionPages.empty())
             BreakCurrentSection(*this);
         std::vector<CStaveArray*> systems;
-        for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
+        AddSystems(systems, *s);
         const auto& runs = m_pagination.sectionPages;
         if (p >= 0 && p < static_cast<int>(runs.size()))
             textArea = DrawPageSystems(*this, dc, systems, runs[static_cast<size_t>(p)].first,

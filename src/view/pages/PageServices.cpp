@@ -8,6 +8,7 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageSheet.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffLayout.h"
 
 #include <algorithm>
 
@@ -37,10 +38,16 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     // its own is given none by being drawn.
     const CStaveArray& shown = system;
     if (!shown.Picture().m_fileName.IsEmpty()) {
-        system.Picture().m_lastScale = page.m_zoom;
-        system.Picture().DrawScaled(dc, rect.left, top);
+        DIBornament& picture = system.Picture();
+        picture.m_lastScale = page.m_zoom;
+        if (picture.DrawScaled(dc, rect.left, top))
+            LayoutRecorder::Block(dc, PageBlock::kSystemPicture, picture, picture.m_pictureRect, page.m_zoom, &system,
+                                  2540);
     }
-    if (!shown.Text().IsHidden()) system.Text().DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
+    if (!shown.Text().IsHidden()) {
+        const CRect drawn = system.Text().DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
+        LayoutRecorder::Block(dc, PageBlock::kSystemText, system.Text(), drawn, page.m_zoom, &system);
+    }
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
         page.DrawBarNumber(dc, space, first, rect.left, top);
@@ -64,7 +71,8 @@ void DrawNameBlocks(CStaveArray& system, const CPageDlg& page, CDC& dc)
         const int y =
             (part->m_rect.top + part->m_rect.bottom) / 2 + MulDiv(b.m_offset.y, dc.GetDeviceCaps(LOGPIXELSY), 254);
         const CRect size = DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, kBlockMeasureOnly, x, y, zoom);
-        DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, b.m_flags, x, y - size.Height() / 2, zoom);
+        const CRect drawn = DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, b.m_flags, x, y - size.Height() / 2, zoom);
+        LayoutRecorder::Block(dc, PageBlock::kName, b, drawn, 100, &system);
     }
 }
 

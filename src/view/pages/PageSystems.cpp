@@ -6,6 +6,7 @@
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
+#include "view/staff/StaffLayout.h"
 
 #include <algorithm>
 
@@ -57,7 +58,8 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
         system->m_rect = r;
         int next = std::max(r.bottom, y + units(extents[static_cast<size_t>(i)].height));
         if (system->m_endText && !system->m_endText->IsHidden()) {
-            system->m_endText->DrawAtOffset(dc, page.m_zoom, r.left, r.bottom);
+            const CRect drawn = system->m_endText->DrawAtOffset(dc, page.m_zoom, r.left, r.bottom);
+            LayoutRecorder::Block(dc, PageBlock::kEndText, *system->m_endText, drawn, page.m_zoom, system);
             next = std::max(next, r.bottom + system->m_endText->MeasureText(dc).Height());
         }
         y = next + gap;

@@ -9,6 +9,7 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
+#include "view/staff/StaffLayout.h"
 
 #include <algorithm>
 
@@ -137,12 +138,17 @@ void CTrackText::Draw(CDC& dc, int scale, int pageX, int pageY)
     UpdateDeviceRect(dc);
 }
 
-void CTrackText::DrawAtOffset(CDC& dc, int zoom, int pageX, int pageY)
+CRect CTrackText::DrawAtOffset(CDC& dc, int zoom, int pageX, int pageY)
 {
-    if (IsHidden()) return;
-    const int x = pageX + MulDiv(m_offset.x, Dpi(dc, true), 254);
-    const int y = pageY + MulDiv(m_offset.y, Dpi(dc, false), 254);
-    DrawBlockText(m_font, dc, m_text, BlockAlignment(*this), m_flags, x, y, static_cast<float>(zoom));
+    if (IsHidden()) return CRect();
+    // The offset grows with the zoom as the music does, so that the block
+    // keeps its place beside it.
+    PageBlock place;
+    place.dpi = CSize(Dpi(dc, true), Dpi(dc, false));
+    place.scale = zoom;
+    const CPoint o = place.OffsetToDevice(m_offset);
+    return DrawBlockText(m_font, dc, m_text, BlockAlignment(*this), m_flags, pageX + o.x, pageY + o.y,
+                         static_cast<float>(zoom));
 }
 
 // ---- rich-text blocks -------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/core/MulDiv.h"
 #include "model/score/Score.h"
 
 int StaffLayout::CellX(int i, int voice) const
@@ -39,7 +40,10 @@ int StaffLayout::NearestCell(int x, int voice) const
 int StaffLayout::RowAt(int y) const
 {
     const int step = tablature ? std::max(1, lineSpacing) : std::max(1, lineSpacing / 2);
-    return (y - rect.top) / step;
+    // The row whose line lies nearest: a click on either half of a letter
+    // finds the letter's course.
+    const int d = y - rect.top + step / 2;
+    return d >= 0 ? d / step : -((step - 1 - d) / step);
 }
 
 CPoint StaffLayout::CaretPoint(CPoint cursor, int voice) const
@@ -73,7 +77,20 @@ CRect StaffLayout::HitRect() const
 {
     const int sp = std::max(1, lineSpacing);
     const int top = rect.top - sp;
-    return CRect(rect.left - indent, top, rect.right, top + 6 * sp);
+    // Down to the last cursor row as well: bass courses below the lines.
+    const int step = tablature ? sp : std::max(1, lineSpacing / 2);
+    const int bottom = std::max(top + 6 * sp, rect.top + cursorLines * step - step / 2);
+    return CRect(rect.left - indent, top, rect.right, bottom);
+}
+
+std::pair<int, int> StaffLayout::ChordRange(const CRect& selection, int voice) const
+{
+    const int cw = std::max(1, columnWidth);
+    if (selection.right <= selection.left) return {0, 0};
+    // The snapped edges stand a third of a column outside the first and last columns.
+    const int first = std::max(0, CellAt(selection.left + cw / 3, voice));
+    const int last = std::min(CellAt(selection.right - cw / 3, voice), voiceSlots[voice & 1] - 1);
+    return {first, std::max(0, last - first + 1)};
 }
 
 const StaffLayout* SystemLayout::Staff(int part, int staff) const
@@ -160,6 +177,48 @@ const SystemLayout* PageLayout::HitTest(CPoint p, LayoutHit& hit) const
         }
     }
     return nullptr;
+}
+
+CPoint PageBlock::OffsetToDevice(CPoint o) const
+{
+    const int s = scale > 0 ? scale : 100;
+    return CPoint(MulDiv(MulDiv(o.x, dpi.cx, perInch), s, 100), MulDiv(MulDiv(o.y, dpi.cy, perInch), s, 100));
+}
+
+CPoint PageBlock::DeviceToOffset(CPoint d) const
+{
+    const int s = scale > 0 ? scale : 100;
+    return CPoint(MulDiv(MulDiv(d.x, 100, s), perInch, std::max(1, static_cast<int>(dpi.cx))),
+                  MulDiv(MulDiv(d.y, 100, s), perInch, std::max(1, static_cast<int>(dpi.cy))));
+}
+
+CPoint PageBlock::DraggedOffset(CPoint offset, CSize d) const
+{
+    const CPoint at = OffsetToDevice(offset);
+    return DeviceToOffset(CPoint(at.x + d.cx, at.y + d.cy));
+}
+
+const PageBlock* PageLayout::BlockAt(CPoint p) const
+{
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        if (it->block && it->rect.PtInRect(p)) return &*it;
+    return nullptr;
+}
+
+void LayoutRecorder::Block(CDC& dc, PageBlock::Kind kind, CTrackText& block, const CRect& rect, int scale,
+                           const CStaveArray* system, int perInch)
+{
+    LayoutRecorder* recorder = Of(dc);
+    if (!recorder || rect.IsRectEmpty()) return;
+    PageBlock b;
+    b.kind = kind;
+    b.block = &block;
+    b.system = system;
+    b.rect = rect;
+    b.dpi = CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
+    b.scale = scale;
+    b.perInch = perInch;
+    recorder->AddBlock(b);
 }
 
 void LayoutRecorder::BeginSystem(const CStaveArray& system)

@@ -10,12 +10,14 @@
 #include "framework/gdi/DC.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CClef;
 class CInstrument;
 class CStaveArray;
 class CSystemArray;
+class CTrackText;
 class nChord;
 
 // One staff as laid out: its lines, its cursor rows and its columns.
@@ -44,7 +46,7 @@ struct StaffLayout {
     int CellAt(int x, int voice) const;
     // The cell whose column lies nearest to x.
     int NearestCell(int x, int voice) const;
-    // The cursor row under y.
+    // The cursor row whose line lies nearest to y.
     int RowAt(int y) const;
     // Cursor cells of a voice: one more than its slots.
     int CellCount(int voice) const { return voiceSlots[voice & 1] + 1; }
@@ -55,8 +57,12 @@ struct StaffLayout {
     // under half a column wide.
     CRect SelectionRect(const CRect& tracker, int voice) const;
     // Where a click finds the staff: from the label to the right edge, from
-    // a line spacing above the top line, six spacings down.
+    // a line spacing above the top line, six spacings down or to the last
+    // cursor row, whichever is lower.
     CRect HitRect() const;
+    // The slots a selection rectangle (as SelectionRect gives it) covers:
+    // first slot and count; count 0 when it covers none.
+    std::pair<int, int> ChordRange(const CRect& selection, int voice) const;
 };
 
 struct PartLayout {
@@ -95,13 +101,35 @@ struct SystemLayout {
     std::optional<ChordPlace> FindChord(const nChord* chord) const;
 };
 
+// A block drawn on the page that the user may drag: what it is, where it
+// was drawn, and how its offset became device units there.
+struct PageBlock {
+    enum Kind { kHeading, kEndText, kSystemText, kSystemPicture, kName };
+    Kind kind = kHeading;
+    CTrackText* block = nullptr;
+    const CStaveArray* system = nullptr; // the system it belongs to or follows
+    CRect rect;                          // as drawn
+    CSize dpi{96, 96};
+    int scale = 100;   // percent the offset was scaled by
+    int perInch = 254; // offset units per inch: tenths of a millimetre, or hundredths
+
+    // An offset as device units at this block's scale and resolution, and back.
+    CPoint OffsetToDevice(CPoint offset) const;
+    CPoint DeviceToOffset(CPoint device) const;
+    // The block's offset after a drag by d device units.
+    CPoint DraggedOffset(CPoint offset, CSize d) const;
+};
+
 // The systems of one drawn page, in drawing order.
 struct PageLayout {
     std::vector<SystemLayout> systems;
+    std::vector<PageBlock> blocks; // in drawing order
 
     const SystemLayout* Find(const CStaveArray* system) const;
     // The system under a point and what in it; none between systems.
     const SystemLayout* HitTest(CPoint p, LayoutHit& hit) const;
+    // The block under a point, the one drawn last when several overlap.
+    const PageBlock* BlockAt(CPoint p) const;
 };
 
 // A layout sink that keeps a page's layouts as the systems are drawn.
@@ -116,6 +144,10 @@ public:
     void AddStaff(StaffLayout&& staff);
     void EndPart(const CRect& rect);
     void EndSystem(const CRect& rect, int header);
+    void AddBlock(const PageBlock& block) { page.blocks.push_back(block); }
+    // Hands a block drawn on dc at scale to the context's recorder, if any.
+    static void Block(CDC& dc, PageBlock::Kind kind, CTrackText& block, const CRect& rect, int scale,
+                      const CStaveArray* system = nullptr, int perInch = 254);
 
     // The recorder of a context, or null.
     static LayoutRecorder* Of(const CDC& dc) { return dynamic_cast<LayoutRecorder*>(dc.LayoutSink()); }

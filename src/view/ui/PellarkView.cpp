@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 
 #include <algorithm>
@@ -209,6 +210,7 @@ QColor CPellarkView::BackgroundColour() const
 
 void CPellarkView::OnPaintOverlay(QPainter& painter)
 {
+    DrawMouseFeedback(painter);
     if (!m_caretShown || !m_caretPlaced) return;
     const CPoint p = LogicalToDevice(m_caretLogical);
     const StaffLayout* staff = CurrentStaffLayout();
@@ -326,6 +328,7 @@ void CPellarkView::RegisterCommands()
     Register(cmd::kPrintPreview, &V::OnFilePrintPreview, &V::IsIdle);
     Register(cmd::kExportPdf, &V::OnExportPdf, &V::IsIdle);
     RegisterPlayCommands();
+    Register(cmd::kCopy, &V::OnCopy, &V::HasSection);
 }
 
 bool CPellarkView::HasSection() const

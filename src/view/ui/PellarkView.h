@@ -14,9 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CPagedDC;
+class QMenu;
 class QPrintPreviewDialog;
 class QPrinter;
 
@@ -102,6 +105,30 @@ public:
     // as the modifier state. True when the key was one of them.
     bool OnKeyNavigation(int key, Qt::KeyboardModifiers mods);
 
+    // --- Mouse --------------------------------------------------------------
+    // The left button at a client point: the system, part and chord under it
+    // become current; then a page block under it is dragged, or a selection
+    // band drawn, until the button comes up.
+    void OnLButtonDown(CPoint client);
+    void OnMouseDrag(CPoint client);
+    void OnLButtonUp(CPoint client);
+    // A heading block's properties at the point, else the view centred there.
+    void OnLButtonDblClk(CPoint client);
+    // The table's context menu at a client point: "selection" inside the
+    // selection, "system" inside the current system, else none ("").
+    std::string ContextMenuAt(CPoint client);
+    // That menu popped up at a screen point; null when none is shown.
+    QMenu* OnContextMenu(CPoint client, const QPoint& global);
+    QMenu* ShownContextMenu() const { return m_contextMenu.get(); }
+    // What fills a context menu of the table by its name (the application
+    // installs it), and where copied chords go.
+    static void SetContextMenuFiller(std::function<void(QMenu&, const std::string&)> fill);
+    static void SetChordBuffer(nChordArray* buffer);
+    // The chords of the selection in the active voice: first and count; the
+    // cursor chord without a selection.
+    std::pair<int, int> SelectedChords();
+    void OnCopy();
+
     // --- Printing ---------------------------------------------------------
     // Prints every page of the job on an open paged context; the number of
     // pages printed. Zoom and scroll position are restored afterwards.
@@ -166,6 +193,11 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
 private:
@@ -192,6 +224,11 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void DrawSelection(CDC& dc, bool recompute);
+    // The band or the dragged block's frame while the button is down.
+    void DrawMouseFeedback(QPainter& painter) const;
+    void FinishBand(const CRect& band);
+    void FinishBlockDrag(const PageBlock& dragged, CSize moved);
+    bool EditTextBlockAt(CPoint logical);
     void DrawHighlight(CDC& dc);
     // The section of each page of the last print job; -1 for other pages.
     std::vector<int> m_jobPageSections;
@@ -247,4 +284,15 @@ private:
     mutable int m_layoutPage = -1;
     mutable int m_layoutZoom = 0;
     mutable int m_layoutSection = -1;
+    // What the left button does while it is down.
+    enum class DragKind { kNone, kBand, kBlock };
+    struct Drag {
+        DragKind kind = DragKind::kNone;
+        CPoint from, to; // logical
+        PageBlock block;
+    };
+    Drag m_drag;
+    // Set by a double click: the next press draws no band.
+    bool m_doubleClicked = false;
+    std::unique_ptr<QMenu> m_contextMenu;
 };

@@ -1,0 +1,273 @@
+// The mouse in the editing view: the caret to the chord under the pointer, a
+// selection band over chord columns, page blocks dragged to a new place, the
+// double click and the two context menus. What lies where comes from the
+// page layout the drawing recorded.
+#include "view/ui/PellarkView.h"
+
+#include "document/ui/DocumentDialogs.h"
+#include "model/blocks/TrackText.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+std::function<void(QMenu&, const std::string&)>& MenuFiller()
+{
+    static std::function<void(QMenu&, const std::string&)> fill;
+    return fill;
+}
+
+nChordArray*& ChordBuffer()
+{
+    static nChordArray* buffer = nullptr;
+    return buffer;
+}
+
+CPoint ClientPoint(const QMouseEvent& e)
+{
+    const QPoint p = e.position().toPoint();
+    return CPoint(p.x(), p.y());
+}
+
+CRect Normalised(CPoint a, CPoint b)
+{
+    CRect r(a.x, a.y, b.x, b.y);
+    r.NormalizeRect();
+    return r;
+}
+
+// Where the staff's lines are: the top line to the bottom line.
+CRect StaveRect(const StaffLayout& staff)
+{
+    return CRect(staff.rect.left, staff.rect.top, staff.rect.right,
+                 (staff.lines - 1) * staff.lineSpacing + staff.rect.top);
+}
+
+} // namespace
+
+void CPellarkView::SetContextMenuFiller(std::function<void(QMenu&, const std::string&)> fill)
+{
+    MenuFiller() = std::move(fill);
+}
+
+void CPellarkView::SetChordBuffer(nChordArray* buffer)
+{
+    ChordBuffer() = buffer;
+}
+
+void CPellarkView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        OnLButtonDown(ClientPoint(*e));
+        return;
+    }
+    MSJSuperView::mousePressEvent(e);
+}
+
+void CPellarkView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_drag.kind != DragKind::kNone && (e->buttons() & Qt::LeftButton)) {
+        OnMouseDrag(ClientPoint(*e));
+        return;
+    }
+    MSJSuperView::mouseMoveEvent(e);
+}
+
+void CPellarkView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        OnLButtonUp(ClientPoint(*e));
+        return;
+    }
+    MSJSuperView::mouseReleaseEvent(e);
+}
+
+void CPellarkView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        OnLButtonDblClk(ClientPoint(*e));
+        return;
+    }
+    MSJSuperView::mouseDoubleClickEvent(e);
+}
+
+void CPellarkView::contextMenuEvent(QContextMenuEvent* e)
+{
+    OnContextMenu(CPoint(e->pos().x(), e->pos().y()), e->globalPos());
+}
+
+void CPellarkView::OnLButtonDown(CPoint client)
+{
+    m_drag = Drag{};
+    CPageDlg& settings = m_doc->m_settings.m_pageSettings;
+    if (settings.m_proportionalShown) {
+        // A click leaves the proportional layout for the editing layout.
+        settings.m_proportionalShown = 0;
+        InvalidateLayout();
+        viewport()->update();
+    }
+    if (!HasSection()) return;
+    const CPoint p = DeviceToLogical(client);
+    CSystemArray* section = m_doc->GetCurrentSection();
+    try {
+        SetStatus(4, QString::fromStdU16String(section->GetCurrentInstrumentLabel().str()));
+    } catch (const std::exception&) {
+        // A section without parts has no label to show.
+    }
+    // While the score plays the cursor follows the playback, not the mouse.
+    if (!IsPlaying() && HitTestPage(*section, CurrentPageLayout(), p)) PlaceCaret();
+    if (!m_tracker.IsRectEmpty()) {
+        m_tracker = CRect();
+        viewport()->update();
+    }
+    m_drag.from = m_drag.to = p;
+    if (const PageBlock* block = CurrentPageLayout().BlockAt(p)) {
+        m_drag.kind = DragKind::kBlock;
+        m_drag.block = *block;
+        return;
+    }
+    if (m_doubleClicked) {
+        // The press that ends a double click draws no band.
+        m_doubleClicked = false;
+        viewport()->update();
+        return;
+    }
+    m_drag.kind = DragKind::kBand;
+}
+
+void CPellarkView::OnMouseDrag(CPoint client)
+{
+    if (m_drag.kind == DragKind::kNone) return;
+    m_drag.to = DeviceToLogical(client);
+    viewport()->update();
+}
+
+void CPellarkView::OnLButtonUp(CPoint client)
+{
+    const Drag drag = m_drag;
+    m_drag = Drag{};
+    const CPoint to = DeviceToLogical(client);
+    switch (drag.kind) {
+    case DragKind::kBand: FinishBand(Normalised(drag.from, to)); break;
+    case DragKind::kBlock: FinishBlockDrag(drag.block, CSize(to.x - drag.from.x, to.y - drag.from.y)); break;
+    case DragKind::kNone: break;
+    }
+    viewport()->update();
+}
+
+void CPellarkView::FinishBand(const CRect& band)
+{
+    const StaffLayout* staff = GetCurrentStave() ? CurrentStaffLayout() : nullptr;
+    if (!staff || band.IsRectEmpty()) return;
+    CRect both;
+    // A band that misses the current staff selects nothing.
+    if (!both.IntersectRect(band, StaveRect(*staff))) return;
+    m_tracker = band;
+    m_tracker = GetSelectionRect();
+    m_doc->NotifyStateChanged();
+}
+
+void CPellarkView::FinishBlockDrag(const PageBlock& dragged, CSize moved)
+{
+    CTrackText* block = dragged.block;
+    if (!block || (moved.cx == 0 && moved.cy == 0)) return;
+    const CPoint offset = dragged.DraggedOffset(block->m_offset, moved);
+    if (offset == block->m_offset) return;
+    block->m_offset = offset;
+    m_doc->SetModifiedFlag(true);
+    InvalidateLayout();
+    m_doc->NotifyStateChanged();
+}
+
+void CPellarkView::DrawMouseFeedback(QPainter& painter) const
+{
+    CRect r;
+    if (m_drag.kind == DragKind::kBand) {
+        r = Normalised(m_drag.from, m_drag.to);
+    } else if (m_drag.kind == DragKind::kBlock) {
+        r = m_drag.block.rect;
+        r.OffsetRect(m_drag.to.x - m_drag.from.x, m_drag.to.y - m_drag.from.y);
+    } else {
+        return;
+    }
+    const CRect d = LogicalToDevice(r);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(d.left, d.top, d.Width(), d.Height()));
+    painter.restore();
+}
+
+void CPellarkView::OnLButtonDblClk(CPoint client)
+{
+    m_doubleClicked = true;
+    m_drag = Drag{};
+    if (!HasSection()) return;
+    const CPoint p = DeviceToLogical(client);
+    if (!EditTextBlockAt(p)) CenterOnLogicalPoint(p);
+    viewport()->update();
+}
+
+bool CPellarkView::EditTextBlockAt(CPoint logical)
+{
+    const PageBlock* hit = CurrentPageLayout().BlockAt(logical);
+    // The section's own blocks: its headings and its end text.
+    if (!hit || (hit->kind != PageBlock::kHeading && hit->kind != PageBlock::kEndText)) return false;
+    const auto& edit = InstalledDocumentDialogs().editTextBlock;
+    if (!edit) return false;
+    if (edit(this, *hit->block)) {
+        m_doc->SetModifiedFlag(true);
+        InvalidateLayout();
+        m_doc->NotifyStateChanged();
+    }
+    return true;
+}
+
+std::string CPellarkView::ContextMenuAt(CPoint client)
+{
+    if (!HasSection()) return {};
+    const CPoint p = DeviceToLogical(client);
+    if (!m_tracker.IsRectEmpty() && m_tracker.PtInRect(p)) return "selection";
+    const CStaveArray* system = m_doc->GetCurrentSystem();
+    const SystemLayout* laid = system ? CurrentPageLayout().Find(system) : nullptr;
+    if (laid && laid->rect.PtInRect(p)) return "system";
+    return {};
+}
+
+QMenu* CPellarkView::OnContextMenu(CPoint client, const QPoint& global)
+{
+    m_contextMenu.reset();
+    const std::string name = ContextMenuAt(client);
+    if (name.empty() || !MenuFiller()) return nullptr;
+    m_contextMenu = std::make_unique<QMenu>(this);
+    m_contextMenu->setAccessibleName(name == "selection" ? "Selection" : "System");
+    MenuFiller()(*m_contextMenu, name);
+    m_contextMenu->popup(global);
+    return m_contextMenu.get();
+}
+
+std::pair<int, int> CPellarkView::SelectedChords()
+{
+    CInstrument* part = GetCurrentPart();
+    CClef* staff = GetCurrentStave();
+    if (!part || !staff) return {0, 0};
+    const CRect selected = GetSelectionRect();
+    const StaffLayout* laid = CurrentStaffLayout();
+    if (selected.IsRectEmpty() || !laid) return {static_cast<int>(staff->m_cursor.x), 1};
+    return laid->ChordRange(selected, part->m_activeVoice);
+}
+
+void CPellarkView::OnCopy()
+{
+    CInstrument* part = GetCurrentPart();
+    nChordArray* buffer = ChordBuffer();
+    if (!part || !buffer) return;
+    const auto [first, count] = SelectedChords();
+    buffer->CopyRange(part->GetActiveVoice(), first, count);
+    m_doc->NotifyStateChanged();
+}

@@ -1,0 +1,409 @@
+// The mouse in the editing view, as a user drives it: clicks on chords of
+// each kind of staff, a band that selects chords for Copy, the context
+// menus, page blocks dragged and double-clicked.
+#include "WindowFixtures.h"
+#include "document/ui/DocumentDialogs.h"
+#include "framework/core/MulDiv.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/CommandRouter.h"
+#include "model/instruments/InstrumentPresets.h"
+#include "shell/dialogs/TrackTextDlg.h"
+#include "view/ui/PellarkView.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Part { kFrench = 0, kItalian = 1, kNotation = 2 };
+
+// Presets: a thirteen-course lute in French tablature (bass courses below
+// its six lines), the same in Italian tablature, a violin in notation.
+constexpr int kPresets[] = {0, 1, 10};
+
+CInstrumentDlg* Definition(int preset)
+{
+    auto* d = new CInstrumentDlg;
+    if (d->GetStaffCount() == 0) d->AddStaff();
+    d->ApplyInstrumentPreset(GetInstrumentPreset(preset));
+    // Room below each staff for bass courses and ledger lines.
+    d->GetStaves()[0]->m_spacingBelow = 3;
+    return d;
+}
+
+// A section of `systems` systems of two bars in the three parts, its title,
+// end text and the second system's text placed at offsets the tests drag
+// from.
+std::string SaveScore(const QTemporaryDir& dir, int systems)
+{
+    CPellarkDoc doc;
+    auto* s = new CSystemArray;
+    s->m_definitions.RemoveAll();
+    for (int preset : kPresets) s->m_definitions.Add(Definition(preset));
+    std::vector<std::string> texts(static_cast<size_t>(systems), scorebuild::Bars(2));
+    scorebuild::Build(*s, texts);
+    for (CStaveArray* system : *s)
+        for (int p = 1; p < system->GetSize(); ++p)
+            scorebuild::Fill(*s, system->GetAt(p)->m_voice1, scorebuild::Bars(2));
+    s->m_titleBlock.m_text = "Pavana";
+    s->m_titleBlock.m_offset = CPoint(254, -127);
+    s->m_endTextBlock.m_text = "Finis";
+    s->m_endTextBlock.m_offset = CPoint(127, 127);
+    if (systems > 1) {
+        s->GetAt(1)->Text().m_text = "Verse";
+        s->GetAt(1)->Text().m_offset = CPoint(127, 0);
+    }
+    s->m_stavesPerPage = 4;
+    doc.m_sections.Add(s);
+    doc.m_sections.m_current = 0;
+    doc.m_settings.m_pageSettings.m_systemsPerPage = 4;
+    const std::string path = (dir.path() + "/mouse.plk").toStdString();
+    EXPECT_TRUE(doc.OnSaveDocument(path));
+    return path;
+}
+
+// The score opened in a shown view, drawn once; the view's menus filled from
+// the program's table with the view as the only target.
+struct Score {
+    explicit Score(int systems = 3, int zoom = 100)
+    {
+        EXPECT_TRUE(doc.OnOpenDocument(SaveScore(dir, systems)));
+        view = std::make_unique<CPellarkView>(&doc);
+        view->resize(1100, 900);
+        view->show();
+        view->OnInitialUpdate();
+        view->SetZoom(zoom);
+        router.SetChain([this] { return std::vector<CCmdTarget*>{view.get()}; });
+        router.CreateActions(view.get());
+        CPellarkView::SetContextMenuFiller(
+            [this](QMenu& menu, const std::string& name) { router.FillContextMenu(menu, name); });
+        CPellarkView::SetChordBuffer(&copied);
+        view->setFocus();
+        Redraw();
+    }
+    ~Score()
+    {
+        CPellarkView::SetContextMenuFiller({});
+        CPellarkView::SetChordBuffer(nullptr);
+    }
+    void Redraw()
+    {
+        QCoreApplication::processEvents();
+        view->viewport()->repaint();
+    }
+    const PageLayout& Page() const { return view->CurrentPageLayout(); }
+    const StaffLayout& Staff(int system, int part) const
+    {
+        const StaffLayout* s = Page().systems.at(static_cast<size_t>(system)).Staff(part, 0);
+        EXPECT_NE(s, nullptr);
+        return *s;
+    }
+    // A point of the page (logical) on the view's client area.
+    QPoint At(CPoint logical) const
+    {
+        const CPoint d = view->LogicalToDevice(logical);
+        return QPoint(d.x, d.y);
+    }
+    // Where a chord's letter or note head lies: a third into its column, on its row.
+    CPoint Cell(int system, int part, int cell, int row) const
+    {
+        const StaffLayout& s = Staff(system, part);
+        const int step = s.tablature ? s.lineSpacing : s.lineSpacing / 2;
+        return CPoint(s.CellX(cell, 0) + s.columnWidth / 3, s.rect.top + row * step);
+    }
+    void Click(CPoint logical) { QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(logical)); }
+    // The right button, and the context-menu request the window system
+    // makes of it.
+    void RightClick(CPoint logical)
+    {
+        QWidget* w = view->viewport();
+        QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, At(logical));
+        QContextMenuEvent e(QContextMenuEvent::Mouse, At(logical), w->mapToGlobal(At(logical)));
+        QApplication::sendEvent(w, &e);
+    }
+    void Drag(CPoint from, CPoint to)
+    {
+        QWidget* w = view->viewport();
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, At(from));
+        const CPoint mid((from.x + to.x) / 2, (from.y + to.y) / 2);
+        QTest::mouseMove(w, At(mid));
+        QTest::mouseMove(w, At(to));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, At(to));
+    }
+    CSystemArray& Section() { return *doc.GetCurrentSection(); }
+
+    QTemporaryDir dir;
+    CPellarkDoc doc;
+    std::unique_ptr<CPellarkView> view;
+    CommandRouter router;
+    nChordArray copied;
+};
+
+// A menu's items in order by command id, a submenu as "title[...]", a
+// separator as "-"; every item has an accessible name.
+std::string MenuIds(QMenu& menu, const CommandRouter& router)
+{
+    std::map<const QAction*, int> ids;
+    for (const CommandInfo& row : router.Table().Entries())
+        if (row.id != 0) ids[router.Action(row.id)] = row.id;
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&menu);
+    std::string out;
+    for (int i = 0; i < menu.actions().size(); ++i) {
+        QAction* a = menu.actions()[i];
+        if (!out.empty()) out += "|";
+        if (a->isSeparator()) {
+            out += "-";
+        } else if (a->menu()) {
+            out += a->text().trimmed().toStdString() + "[" + MenuIds(*a->menu(), router) + "]";
+        } else {
+            const int id = ids.count(a) ? ids[a] : 0;
+            out += std::to_string(id);
+            // Menu items are named by their captions.
+            QAccessibleInterface* item = shown ? shown->child(i) : nullptr;
+            EXPECT_NE(item, nullptr) << id;
+            if (item) EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty()) << id;
+        }
+    }
+    return out;
+}
+
+TEST(MouseEditing, AClickPutsTheCaretOnTheChordAndCourseOfEachKindOfStaff)
+{
+    Score score;
+    struct Case {
+        const char* what;
+        int part;
+        int cell;
+        int row;
+    } cases[] = {
+        {"French tablature, third course", kFrench, 2, 2},
+        {"French tablature, a bass course below the lines", kFrench, 5, 8},
+        {"Italian tablature, first line", kItalian, 6, 0},
+        {"notation, a step above the bottom line", kNotation, 1, 7},
+        {"notation, on a ledger line below", kNotation, 3, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        score.Click(score.Cell(1, c.part, c.cell, c.row));
+        CSystemArray& s = score.Section();
+        EXPECT_EQ(s.m_currentSystem, 1);
+        EXPECT_EQ(s.GetAt(1)->m_currentPart, c.part);
+        const CClef* staff = score.doc.GetCurrentStave();
+        EXPECT_EQ(staff->m_cursor, CPoint(c.cell, c.row));
+        // The caret stands where the layout puts that cursor.
+        ASSERT_TRUE(score.view->CaretPoint());
+        EXPECT_EQ(*score.view->CaretPoint(), score.Staff(1, c.part).CaretPoint(CPoint(c.cell, c.row), 0));
+    }
+}
+
+TEST(MouseEditing, AClickBetweenSystemsOrWhilePlayingChangesNothing)
+{
+    Score score;
+    score.Click(score.Cell(0, kItalian, 3, 2));
+    const SystemLayout& first = score.Page().systems.at(0);
+    const SystemLayout& second = score.Page().systems.at(1);
+    const int gapTop = first.rect.bottom, gapBottom = second.parts.front().staves.front().HitRect().top;
+    ASSERT_LT(gapTop, gapBottom);
+    const CPoint between(score.Staff(0, kFrench).CellX(4, 0), (gapTop + gapBottom) / 2);
+    LayoutHit hit;
+    ASSERT_EQ(score.Page().HitTest(between, hit), nullptr);
+
+    score.Click(between);
+    CSystemArray& s = score.Section();
+    EXPECT_EQ(s.m_currentSystem, 0);
+    EXPECT_EQ(s.GetAt(0)->m_currentPart, kItalian);
+    EXPECT_EQ(score.doc.GetCurrentStave()->m_cursor, CPoint(3, 2));
+    EXPECT_FALSE(score.doc.IsModified());
+}
+
+TEST(MouseEditing, ADragSelectsTheChordsItCoversAndCopyCopiesThem)
+{
+    Score score;
+    const StaffLayout& staff = score.Staff(0, kFrench);
+    const int cw = staff.columnWidth;
+    const int below = staff.rect.top + (staff.lines - 1) * staff.lineSpacing + 4;
+    struct Case {
+        const char* what;
+        int fromCell, toCell;
+        int first, count;
+    } cases[] = {
+        {"chords 1 to 3", 1, 3, 1, 3},
+        {"the first chord alone", 0, 0, 0, 1},
+        {"across the bar line", 3, 6, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // From a quarter column before the first to a half column into the last.
+        score.Drag(CPoint(staff.CellX(c.fromCell, 0) - cw / 4, staff.rect.top - 4),
+                   CPoint(staff.CellX(c.toCell, 0) + cw / 2, below));
+        EXPECT_FALSE(score.view->GetTrackerRect().IsRectEmpty());
+        EXPECT_EQ(score.view->SelectedChords(), std::make_pair(c.first, c.count));
+        score.view->DispatchCommand(cmd::kCopy);
+        const nChordArray& voice = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1;
+        ASSERT_EQ(score.copied.GetSize(), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_NE(score.copied.GetAt(i), voice.GetAt(c.first + i)); // copies, not the chords
+            EXPECT_EQ(score.copied.GetAt(i)->text, voice.GetAt(c.first + i)->text);
+            EXPECT_EQ(score.copied.GetAt(i)->flags, voice.GetAt(c.first + i)->flags);
+        }
+    }
+
+    // A band drawn wholly above the current staff leaves no selection.
+    score.Drag(CPoint(staff.CellX(1, 0), staff.rect.top - 40), CPoint(staff.CellX(4, 0), staff.rect.top - 20));
+    EXPECT_TRUE(score.view->GetTrackerRect().IsRectEmpty());
+
+    // After a double click the next press only ends it: no band is drawn.
+    const CPoint from(staff.CellX(1, 0) - cw / 4, staff.rect.top - 4), to(staff.CellX(3, 0) + cw / 2, below);
+    QTest::mouseDClick(score.view->viewport(), Qt::LeftButton, Qt::NoModifier, score.At(from));
+    score.Drag(from, to);
+    EXPECT_TRUE(score.view->GetTrackerRect().IsRectEmpty());
+    score.Drag(from, to);
+    EXPECT_FALSE(score.view->GetTrackerRect().IsRectEmpty());
+}
+
+TEST(MouseEditing, RightClickOpensTheSelectionsOrTheSystemsMenuOrNone)
+{
+    Score score;
+    const StaffLayout& staff = score.Staff(0, kFrench);
+    score.Drag(CPoint(staff.CellX(1, 0), staff.rect.top - 4), CPoint(staff.CellX(3, 0) + 5, staff.rect.top + 30));
+    const CRect selection = score.view->GetTrackerRect();
+    ASSERT_FALSE(selection.IsRectEmpty());
+
+    score.RightClick(selection.CenterPoint());
+    QMenu* menu = score.view->ShownContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuIds(*menu, score.router),
+              "57634|57635|57632|-|Flags[32798|33990|33991]|-|"
+              "Tab transform[33216|33217]|Note transforms[33218|33259|33250|33253|33251]");
+    menu->close();
+    score.router.UpdateActions();
+    EXPECT_TRUE(score.router.Action(cmd::kCopy)->isEnabled()); // copy is always there
+
+    // In the current system outside the selection: the system's menu.
+    score.RightClick(CPoint(staff.CellX(6, 0), staff.rect.top + 10));
+    menu = score.view->ShownContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuIds(*menu, score.router),
+              "Properties[33297|33181|33029|34159]|-|"
+              "Insert event[33111|32787|33240|33201|33345|33324|33341|33351|33347|33344|34175]|-|"
+              "Add[32946|33000|33288|33290|33300]|-|Delete[32968|33289|33292|33359]|-|"
+              "Copy element[57634|33032|33030|33298|33033]|Paste element[57637|33037|33035|33036|33302]|-|33424|-|"
+              "Format notes[33142|33122|33124|33125|33126|33127|33129|33170|33210]|"
+              "Move bars[33005|33006|32771|33004|33003]|-|Alfabeto[33303|33322|33306|33342|33360|33179]");
+    menu->close();
+
+    // Outside both: no menu.
+    const SystemLayout& last = score.Page().systems.back();
+    score.RightClick(CPoint(last.rect.left + 10, last.rect.bottom + 200));
+    EXPECT_EQ(score.view->ShownContextMenu(), nullptr);
+}
+
+TEST(MouseEditing, DraggedBlocksKeepTheOffsetsOfTheirNewPlaceAtEachZoom)
+{
+    struct Case {
+        const char* what;
+        int zoom;
+        PageBlock::Kind kind;
+        CSize drag;
+        CPoint offset; // tenths of a millimetre
+    } cases[] = {
+        // 96 pixels are an inch at the screen's 96 dots: 254 tenths at 100%, half as many at 200%.
+        {"title at 100%", 100, PageBlock::kHeading, CSize(96, 48), CPoint(254 + 254, -127 + 127)},
+        {"title at 200%", 200, PageBlock::kHeading, CSize(96, -192), CPoint(254 + 127, -127 - 254)},
+        {"system text at 100%", 100, PageBlock::kSystemText, CSize(-48, 96), CPoint(127 - 127, 254)},
+        {"system text at 200%", 200, PageBlock::kSystemText, CSize(192, 0), CPoint(127 + 254, 0)},
+        {"end text at 100%", 100, PageBlock::kEndText, CSize(0, 48), CPoint(127, 127 + 127)},
+        {"end text at 200%", 200, PageBlock::kEndText, CSize(-96, 96), CPoint(127 - 127, 127 + 127)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score score(2, c.zoom);
+        const PageBlock* block = nullptr;
+        for (const PageBlock& b : score.Page().blocks)
+            if (b.kind == c.kind) block = &b;
+        ASSERT_NE(block, nullptr);
+        if (block->dpi != CSize(96, 96)) GTEST_SKIP() << "the screen is not 96 dots per inch";
+        CTrackText* text = block->block;
+        const CRect before = block->rect;
+        const CPoint from = before.CenterPoint();
+        score.Drag(from, CPoint(from.x + c.drag.cx, from.y + c.drag.cy));
+        EXPECT_EQ(text->m_offset, c.offset);
+        EXPECT_TRUE(score.doc.IsModified());
+
+        // Drawn again, the block stands where it was dropped.
+        score.Redraw();
+        const PageBlock* moved = nullptr;
+        for (const PageBlock& b : score.Page().blocks)
+            if (b.block == text) moved = &b;
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NEAR(moved->rect.left, before.left + c.drag.cx, 1);
+        EXPECT_NEAR(moved->rect.top, before.top + c.drag.cy, 1);
+
+        // Saved and read back, the offset stays.
+        const std::string path = (score.dir.path() + "/moved.plk").toStdString();
+        ASSERT_TRUE(score.doc.OnSaveDocument(path));
+        CPellarkDoc reread;
+        ASSERT_TRUE(reread.OnOpenDocument(path));
+        CSystemArray& s = *reread.GetCurrentSection();
+        const CTrackText& stored = c.kind == PageBlock::kHeading   ? s.m_titleBlock
+                                   : c.kind == PageBlock::kEndText ? s.m_endTextBlock
+                                                                   : s.GetAt(1)->Text();
+        EXPECT_EQ(stored.m_offset, c.offset);
+    }
+}
+
+TEST(MouseEditing, DoubleClickOnTheTitleOpensItsSettingsOkChangesThemCancelNot)
+{
+    Score score;
+    InstalledDocumentDialogs().editTextBlock = [](QWidget* parent, CTrackText& b) { return EditTrackText(b, parent); };
+    const PageBlock* title = nullptr;
+    for (const PageBlock& b : score.Page().blocks)
+        if (b.kind == PageBlock::kHeading) title = &b;
+    ASSERT_NE(title, nullptr);
+    const CPoint at = title->rect.CenterPoint();
+    CTrackText& block = *title->block;
+
+    struct Case {
+        bool ok;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {false, "Galliarda", "Pavana"},
+        {true, "Galliarda", "Galliarda"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+        QString shown;
+        modal::WhenShown<CTrackTextDlg>([&](CTrackTextDlg& d) {
+            EXPECT_EQ(d.windowTitle(), "Track text settings");
+            auto* text = modal::Control<QPlainTextEdit>(d, "Text");
+            shown = text->toPlainText();
+            text->setPlainText(c.typed);
+            auto* border = modal::Control<QCheckBox>(d, "Border");
+            border->setChecked(true);
+            modal::Control<QPushButton>(d, c.ok ? "OK" : "Cancel")->click();
+        });
+        QTest::mouseDClick(score.view->viewport(), Qt::LeftButton, Qt::NoModifier, score.At(at));
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(block.m_text.ToUtf8(), c.after);
+        EXPECT_EQ((block.m_flags & CTrackText::kBorder) != 0, c.ok);
+        EXPECT_EQ(score.doc.IsModified(), c.ok);
+    }
+    InstalledDocumentDialogs().editTextBlock = {};
+}
+
+} // namespace
