@@ -69,6 +69,46 @@ void BM_CaretMoveWithRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_CaretMoveWithRedraw)->Unit(benchmark::kMillisecond);
 
+// A left click on a chord of the page shown, on a 500-system section at
+// 200%: the system, part, staff and cell under the pointer from the page's
+// layout, the blocks under it, the caret placed; no redraw.
+void BM_ClickHitTest(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CPellarkDoc doc;
+    doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
+    CPellarkView view(&doc);
+    view.resize(1200, 900);
+    view.show();
+    view.OnInitialUpdate();
+    view.SetZoom(200);
+    view.viewport()->repaint();
+    std::vector<CPoint> clicks;
+    for (const SystemLayout& system : view.CurrentPageLayout().systems)
+        if (const StaffLayout* staff = system.Staff(0, 0))
+            for (int cell = 0; cell < staff->CellCount(0); ++cell)
+                clicks.push_back(view.LogicalToDevice(CPoint(staff->CellX(cell, 0) + 2, staff->rect.top + 2)));
+    if (clicks.empty()) {
+        state.SkipWithError("nothing laid out");
+        return;
+    }
+    // The clicks must land: the second one puts the cursor on the second chord.
+    view.OnLButtonDown(clicks.at(1));
+    view.OnLButtonUp(clicks.at(1));
+    if (doc.GetCurrentStave()->m_cursor.x != 1) {
+        state.SkipWithError("the click missed its chord");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        const CPoint p = clicks[i++ % clicks.size()];
+        view.OnLButtonDown(p);
+        view.OnLButtonUp(p);
+        benchmark::DoNotOptimize(doc.GetCurrentStave()->m_cursor);
+    }
+}
+BENCHMARK(BM_ClickHitTest)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -23,9 +23,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,55 @@ TEST(FacsimileView, TheHandDragsAScrollablePicture)
     f.view.OnMouseMove(CPoint(100, 50));
     f.view.OnLButtonUp(CPoint(100, 50));
     EXPECT_EQ(f.view.GetScrollPosition().y, before.y + 100);
+}
+
+// The hand moves the score and the picture alike: back by what the mouse
+// moved, never before the start, and not along an axis without a bar.
+TEST(HandTracker, PansTheScoreAndTheFacsimileAlike)
+{
+    QTemporaryDir dir;
+    window::ScriptedPrompts prompts;
+    FacsimileView facsimile(300, 200);
+    ASSERT_TRUE(facsimile.doc.OpenFacsimile(C(WritePicture(dir, "tall.png", 200, 2000))));
+    CPellarkDoc score;
+    ASSERT_TRUE(score.OnOpenDocument(window::SaveDocument(dir, "score.plk", {4})));
+    CPellarkView view(&score);
+    view.resize(500, 400);
+    view.show();
+    view.OnInitialUpdate();
+    view.SetZoom(400);
+    QCoreApplication::processEvents();
+
+    struct Case {
+        const char* what;
+        MSJSuperView* view;
+        bool across; // a horizontal bar
+    } cases[] = {{"score at 400%", &view, true}, {"tall picture", &facsimile.view, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.view->verticalScrollBar()->maximum(), 200);
+        ASSERT_EQ(c.view->horizontalScrollBar()->maximum() > 100, c.across);
+        c.view->ScrollToPosition(CPoint(c.across ? 50 : 0, 80));
+        CHandTracker hand(*c.view);
+        hand.Begin(CPoint(100, 100));
+        EXPECT_TRUE(hand.Track(CPoint(70, 40)));
+        EXPECT_EQ(c.view->GetScrollPosition(), CPoint(c.across ? 80 : 0, 140));
+        EXPECT_FALSE(hand.Track(CPoint(70, 40))); // no move, no scroll
+        EXPECT_TRUE(hand.Track(CPoint(200, 300)));
+        EXPECT_EQ(c.view->GetScrollPosition(), CPoint(0, 0));
+        hand.End();
+        EXPECT_FALSE(hand.Track(CPoint(0, 0)));
+        EXPECT_EQ(c.view->GetScrollPosition(), CPoint(0, 0));
+    }
+
+    // The facsimile view's left button drags with the hand.
+    facsimile.view.ScrollToPosition(CPoint(0, 300));
+    QWidget* w = facsimile.view.viewport();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 150));
+    QTest::mouseMove(w, QPoint(100, 120));
+    QTest::mouseMove(w, QPoint(110, 170));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(110, 170));
+    EXPECT_EQ(facsimile.view.GetScrollPosition(), CPoint(0, 300 - 20));
 }
 
 TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)

@@ -116,7 +116,7 @@ bool CPLView::HasScrollBar() const
 void CPLView::UpdateCursor()
 {
     if (!m_zoomMode && HasScrollBar())
-        viewport()->setCursor(ViewCursor(m_panning ? viewcursor::kGrab : viewcursor::kHand));
+        viewport()->setCursor(ViewCursor(m_hand.IsTracking() ? viewcursor::kGrab : viewcursor::kHand));
     else
         CZoomView::UpdateCursor();
 }
@@ -180,9 +180,7 @@ void CPLView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers mods)
     if (!m_zoomMode) {
         if (!HasScrollBar()) return;
         // The hand: the picture follows the mouse.
-        m_panning = true;
-        m_panStart = point;
-        m_panScroll = GetScrollPosition();
+        m_hand.Begin(point);
         UpdateCursor();
         return;
     }
@@ -194,8 +192,8 @@ void CPLView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers mods)
 
 void CPLView::OnLButtonUp(CPoint point)
 {
-    if (m_panning) {
-        m_panning = false;
+    if (m_hand.IsTracking()) {
+        m_hand.End();
         UpdateCursor();
         return;
     }
@@ -208,9 +206,8 @@ void CPLView::OnMouseMove(CPoint point)
     const CSize picture = PictureSize();
     const bool inside = GetViewerDocument().GetBitmap() && p.x >= 0 && p.x < picture.cx && p.y >= 0 && p.y < picture.cy;
     m_mousePixel = inside ? p : CPoint(-1, -1);
-    if (m_panning) {
-        ScrollToPosition(CPoint(m_panScroll.x - (point.x - m_panStart.x), m_panScroll.y - (point.y - m_panStart.y)));
-        viewport()->update();
+    if (m_hand.IsTracking()) {
+        if (m_hand.Track(point)) viewport()->update();
         return;
     }
     CZoomView::OnMouseMove(point);

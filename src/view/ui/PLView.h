@@ -104,8 +104,7 @@ private:
     bool m_zoomMode = false;
     CPoint m_mousePixel{-1, -1};
     // The hand's drag: where it began and the scroll position then.
-    bool m_panning = false;
-    CPoint m_panStart, m_panScroll;
+    CHandTracker m_hand{*this};
     bool m_grayScale = false;
     // The grey copy and the picture it was made from.
     std::unique_ptr<PLDIBSection> m_gray;

@@ -310,3 +310,24 @@ void MSJSuperView::timerEvent(QTimerEvent* e)
     const QPoint m = viewport()->mapFromGlobal(QCursor::pos());
     AutoScrollTick(CPoint(m.x(), m.y()));
 }
+
+void CHandTracker::Begin(CPoint client)
+{
+    m_tracking = true;
+    m_last = client;
+}
+
+bool CHandTracker::Track(CPoint client)
+{
+    if (!m_tracking) return false;
+    // The tracker's rectangle grows by what the mouse moved; the view moves back by as much.
+    const int dw = client.x - m_last.x, dh = client.y - m_last.y;
+    m_last = client;
+    if (dw == 0 && dh == 0) return false;
+    const CPoint s = m_view.GetScrollPosition();
+    CPoint p(std::max(0, s.x - dw), std::max(0, s.y - dh));
+    if (m_view.horizontalScrollBar()->maximum() <= 0) p.x = 0;
+    if (m_view.verticalScrollBar()->maximum() <= 0) p.y = 0;
+    m_view.ScrollToPosition(p);
+    return true;
+}

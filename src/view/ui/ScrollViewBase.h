@@ -94,3 +94,21 @@ private:
     QBasicTimer m_autoTimer;
     std::unique_ptr<QWidget> m_originWindow;
 };
+
+// Pans a scroll view by dragging, as a hand moves a sheet: the view follows
+// the mouse, never before its start, and stays at 0 along an axis it has no
+// scroll bar for.
+class CHandTracker {
+public:
+    explicit CHandTracker(MSJSuperView& view) : m_view(view) {}
+    void Begin(CPoint client);
+    // The mouse at client (device units); true when the view scrolled.
+    bool Track(CPoint client);
+    void End() { m_tracking = false; }
+    bool IsTracking() const { return m_tracking; }
+
+private:
+    MSJSuperView& m_view;
+    bool m_tracking = false;
+    CPoint m_last;
+};
