@@ -50,7 +50,7 @@ endfunction()
 # corpus through CORVIN_CORPUS_DIR and their own fixtures through
 # CORVIN_TEST_DATA_DIR (the test's source folder).
 function(corvin_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -69,7 +69,13 @@ function(corvin_test name)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # FILTER leaves out of CTest the cases that another test runs (those that
+  # need a real X server, say): a gtest filter such as "-Screens.*".
+  if(T_FILTER)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${T_FILTER}" PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  endif()
 endfunction()
 
 # corvin_bench(NAME SOURCES ... LIBS ...): a Google Benchmark executable.
