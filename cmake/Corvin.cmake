@@ -45,7 +45,7 @@ function(corvin_outside_links name)
   target_link_libraries(${name}_outside INTERFACE ${outside})
 endfunction()
 
-# corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
+# corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l] [FILTER gtest-filter])
 # One GoogleTest executable registered with CTest. Tests find the shared
 # corpus through CORVIN_CORPUS_DIR and their own fixtures through
 # CORVIN_TEST_DATA_DIR (the test's source folder).
