@@ -198,6 +198,17 @@ void CMainFrame::ApplyLook()
 
 void CMainFrame::CreateToolBars()
 {
+    // Every command may have left undo steps: name them after it once it
+    // and the router's bracket around it are done.
+    m_app.Router().WatchDispatches(this, [this](int id, const CCmdTarget&) {
+        QTimer::singleShot(0, this, [this, id] {
+            CChildFrame* child = ActiveChild();
+            const CommandInfo* info = m_app.Router().Table().Find(id);
+            if (child && info)
+                m_undoJournal.Sync(child->Document(), QString::fromStdString(info->AccessibleName()),
+                                   id == cmd::kEditUndo, id == cmd::kEditRedo);
+        });
+    });
     for (const RibbonToolBar& layout : RibbonLayout::Builtin().toolbars) {
         auto* bar = new CToolBarEx(layout.caption, m_app.Router(), this);
         bar->SetHost(this);
@@ -218,6 +229,16 @@ void CMainFrame::CreateToolBars()
 
 QWidget* CMainFrame::MakeToolBarWidget(int id, QWidget* parent)
 {
+    if (id == cmd::kEditUndo || id == cmd::kEditRedo) {
+        return new CUndoButton(
+            m_app.Router(), id,
+            [this, id] {
+                CChildFrame* child = ActiveChild();
+                const CPellarkDoc* doc = child ? child->Document() : nullptr;
+                return id == cmd::kEditUndo ? m_undoJournal.UndoNames(doc) : m_undoJournal.RedoNames(doc);
+            },
+            parent);
+    }
     if (id == cmd::kZoomCombo) {
         // One combo box, wherever the zoom bar shows it.
         if (!m_zoomCombo) m_zoomCombo = new CZoomComboButton(m_app.Router(), parent);

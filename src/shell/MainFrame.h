@@ -3,6 +3,7 @@
 // table, the status bar with its fourteen panes, and the places of the
 // docking panes.
 #include "framework/ui/CommandRouter.h"
+#include "shell/UndoJournal.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -67,6 +68,8 @@ public:
     const std::vector<CToolBarEx*>& ToolBars() const { return m_toolbars; }
     CToolBarEx* ToolBar(const QString& caption) const;
     CZoomComboButton* ZoomCombo() const { return m_zoomCombo; }
+    // The names of the active document's undo steps, newest first.
+    CUndoJournal& UndoJournal() { return m_undoJournal; }
     // Pops up, at a point of this window, one item per button of the
     // editing toolbar, enabled as the toolbar's commands are.
     void ShowToolbarMenu(const QPoint& at);
@@ -129,6 +132,7 @@ private:
     CRibbonBar* m_ribbon = nullptr;
     std::vector<CToolBarEx*> m_toolbars;
     CZoomComboButton* m_zoomCombo = nullptr;
+    CUndoJournal m_undoJournal;
     int m_showToolbars = 1;
     // What the bars showed when the toolbars were last hidden together.
     std::vector<bool> m_barsShownBefore;

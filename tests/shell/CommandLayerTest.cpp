@@ -97,10 +97,7 @@ TEST(CommandLayer, AnEditCommandIsUndoneByOneUndoWhateverItsHandlerDoes)
 {
     window::ScriptedPrompts prompts;
     CPellarkDoc doc(8);
-    auto* section = new CSystemArray;
-    window::BuildSection(*section, 3, 2);
-    doc.m_sections.Add(section);
-    doc.m_sections.m_current = 0;
+    window::AddCurrentSection(doc, 3, 2);
     CDocumentController controller(nullptr, doc);
     const CommandTable table = CommandTable::Parse("1\t\tMangle\t\tm\tkMangle\t\taction\tview\tedit\n"
                                                    "2\t\tCancel\t\tc\tkCancel\t\taction\tview\tedit\n"
@@ -163,10 +160,7 @@ struct Canceller : CCmdTarget {
 TEST(CommandLayer, AnEditThatDidNothingLeavesNoUndoStep)
 {
     CPellarkDoc doc(8);
-    auto* section = new CSystemArray;
-    window::BuildSection(*section, 2, 1);
-    doc.m_sections.Add(section);
-    doc.m_sections.m_current = 0;
+    window::AddCurrentSection(doc, 2, 1);
     doc.PushUndo();
     doc.OnEditUndo(); // one redo step waiting
     doc.SetModifiedFlag(false);

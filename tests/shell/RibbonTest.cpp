@@ -13,7 +13,9 @@
 #include "framework/ui/UndoZoomBars.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
+#include "shell/UndoJournal.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAccessible>
@@ -887,6 +889,9 @@ TEST(ToolBars, CustomizingHidesButtonsAppliesTextAtOnceIconsOnCloseAndResetsToDe
     ASSERT_NE(bar, nullptr);
     const QList<int> defaults = bar->ShownButtons();
     ASSERT_TRUE(defaults.contains(cmd::kFullScreen));
+    // Undo and Redo are drop-downs of their steps.
+    EXPECT_NE(dynamic_cast<CUndoButton*>(bar->ButtonWidget(cmd::kEditUndo)), nullptr);
+    EXPECT_NE(dynamic_cast<CUndoButton*>(bar->ButtonWidget(cmd::kEditRedo)), nullptr);
     ASSERT_NE(bar->ButtonWidget(cmd::kFullScreen), nullptr);
 
     CustomizeWith(*bar, [&](CCustomizeDialog& d) {
@@ -1062,4 +1067,93 @@ TEST(Ribbon, TheLineThicknessListShowsSampleLinesThatRunTheirCommands)
     menu->exec(r.window.mapToGlobal(QPoint(10, 10)));
     ASSERT_EQ(r.dispatched.size(), 1u);
     EXPECT_EQ(r.dispatched[0].first, 34026);
+}
+
+namespace {
+
+// A document's own undo and redo behind the table's Undo and Redo, and
+// edits of the table's kind that change the section's staves per page.
+struct UndoCommands : CCmdTarget {
+    explicit UndoCommands(CPellarkDoc& d) : CCmdTarget(CommandScope::kDocument), doc(d)
+    {
+        OnCommand(cmd::kEditUndo, [this] { doc.OnEditUndo(); });
+        OnCommand(cmd::kEditRedo, [this] { doc.OnEditRedo(); });
+        for (int id = 1; id <= 4; ++id)
+            OnCommand(id, [this, id] { doc.GetCurrentSection()->m_stavesPerPage = 10 + id; });
+    }
+    CPellarkDoc& doc;
+};
+
+} // namespace
+
+TEST(UndoDropDown, ListsTheStepsByNameAndChoosingTheThirdUndoesThree)
+{
+    window::ScriptedPrompts prompts;
+    CPellarkDoc doc(8);
+    window::AddCurrentSection(doc, 2, 1).m_stavesPerPage = 4;
+    CDocumentController controller(nullptr, doc);
+    const CommandTable table = CommandTable::Parse("1\t\tFirst\t\tf\tkA\t\taction\tview\tedit\n"
+                                                   "2\t\tSecond\t\ts\tkB\t\taction\tview\tedit\n"
+                                                   "3\t\tThird\t\tt\tkC\t\taction\tview\tedit\n"
+                                                   "4\t\tFourth\t\tt\tkD\t\taction\tview\tedit\n"
+                                                   "57643\t\t&Undo\t\tUndo\tkEditUndo\n"
+                                                   "57644\t\t&Redo\t\tRedo\tkEditRedo\n");
+    UndoCommands commands(doc);
+    CommandRouter router(table);
+    router.SetChain([&] { return std::vector<CCmdTarget*>{&commands, &controller}; });
+    QWidget window;
+    router.CreateActions(&window);
+    CUndoJournal journal;
+    router.WatchDispatches(&window, [&](int id, const CCmdTarget&) {
+        QTimer::singleShot(0, &window, [&, id] {
+            journal.Sync(&doc, QString::fromStdString(table.Find(id)->AccessibleName()), id == cmd::kEditUndo,
+                         id == cmd::kEditRedo);
+        });
+    });
+    auto* undo = new CUndoButton(
+        router, cmd::kEditUndo, [&] { return journal.UndoNames(&doc); }, &window);
+    window.show();
+    for (int id = 1; id <= 4; ++id) {
+        router.Execute(id);
+        Settle();
+    }
+    ASSERT_EQ(doc.m_undo.GetSize(), 4);
+    EXPECT_EQ(journal.UndoNames(&doc), QStringList({"Fourth", "Third", "Second", "First"}));
+
+    // The user opens the list, points at the fifth place (none), then the
+    // third item, back to the first and down to the third, and lets go.
+    QString captionAtFirst;
+    QTimer::singleShot(0, [&] {
+        CUndoBar* bar = undo->OpenBar();
+        if (!bar) {
+            ADD_FAILURE() << "no list";
+            return;
+        }
+        QListWidget* list = bar->List();
+        EXPECT_EQ(list->count(), 4);
+        const auto at = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+        QTest::mouseMove(list->viewport(), at(2));
+        EXPECT_EQ(list->selectedItems().size(), 3);
+        QTest::mouseMove(list->viewport(), at(0));
+        captionAtFirst = bar->CaptionText();
+        EXPECT_TRUE(list->item(0)->isSelected());
+        EXPECT_FALSE(list->item(1)->isSelected());
+        EXPECT_FALSE(list->item(2)->isSelected());
+        QTest::mouseMove(list->viewport(), at(2));
+        EXPECT_EQ(bar->CaptionText(), "Undo 3 Actions");
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at(2));
+    });
+    undo->showMenu();
+    Settle();
+    EXPECT_EQ(captionAtFirst, "Undo 1 Actions");
+    EXPECT_EQ(undo->ChosenCount(), 3);
+    ASSERT_EQ(doc.m_undo.GetSize(), 1);
+    EXPECT_EQ(doc.GetCurrentSection()->m_stavesPerPage, 11);
+    EXPECT_EQ(journal.UndoNames(&doc), QStringList({"First"}));
+    EXPECT_EQ(journal.RedoNames(&doc), QStringList({"Second", "Third", "Fourth"}));
+    // A new edit after them leaves nothing to redo.
+    router.Execute(2);
+    Settle();
+    EXPECT_EQ(journal.UndoNames(&doc), QStringList({"Second", "First"}));
+    EXPECT_TRUE(journal.RedoNames(&doc).isEmpty());
 }

@@ -116,6 +116,16 @@ inline void BuildSection(CSystemArray& s, int systems, int parts)
 }
 
 // Writes a document of the given sections (systems each) to path.
+// doc with one section of that many systems and parts, made current.
+inline CSystemArray& AddCurrentSection(CPellarkDoc& doc, int systems, int parts)
+{
+    auto* section = new CSystemArray;
+    BuildSection(*section, systems, parts);
+    doc.m_sections.Add(section);
+    doc.m_sections.m_current = doc.m_sections.GetSize() - 1;
+    return *section;
+}
+
 inline bool SaveDocumentAt(const std::string& path, const std::vector<int>& sections, int parts = 1,
                            int systemsPerPage = 8)
 {
