@@ -59,6 +59,8 @@ std::string SaveScore(const QTemporaryDir& dir, int systems)
     for (CStaveArray* system : *s)
         for (int p = 1; p < system->GetSize(); ++p)
             scorebuild::Fill(*s, system->GetAt(p)->m_voice1, scorebuild::Bars(2));
+    // A word under the French part's third chord of the first system.
+    s->GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(2)->events.Add(new CMetaEvent(MetaType::Lyric, CString("la"), 0, 0, 0));
     s->m_titleBlock.m_text = "Pavana";
     s->m_titleBlock.m_offset = CPoint(254, -127);
     s->m_endTextBlock.m_text = "Finis";
@@ -363,6 +365,26 @@ TEST(MouseEditing, DraggedBlocksKeepTheOffsetsOfTheirNewPlaceAtEachZoom)
                                    : c.kind == PageBlock::kEndText ? s.m_endTextBlock
                                                                    : s.GetAt(1)->Text();
         EXPECT_EQ(stored.m_offset, c.offset);
+    }
+}
+
+TEST(MouseEditing, ADraggedEventKeepsItsNewPlace)
+{
+    for (int zoom : {100, 200}) {
+        SCOPED_TRACE(zoom);
+        Score score(3, zoom);
+        // The word is the French staff's: the caret goes there first.
+        score.Click(score.Cell(0, kFrench, 0, 0));
+        CMetaEvent* word = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(2)->events.GetAt(0);
+        const CRect before = word->location.Rect(1);
+        ASSERT_FALSE(before.IsRectEmpty());
+        const CPoint from = before.CenterPoint();
+        score.Drag(from, CPoint(from.x + 40, from.y + 24));
+        EXPECT_NE(word->location.Offset(1), CPoint(0, 0));
+        EXPECT_TRUE(score.doc.IsModified());
+        score.Redraw();
+        EXPECT_NEAR(word->location.Rect(1).left, before.left + 40, 1);
+        EXPECT_NEAR(word->location.Rect(1).top, before.top + 24, 1);
     }
 }
 

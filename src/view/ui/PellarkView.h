@@ -229,6 +229,10 @@ private:
     void FinishBand(const CRect& band);
     void FinishBlockDrag(const PageBlock& dragged, CSize moved);
     bool EditTextBlockAt(CPoint logical);
+    // The event of the current part's active voice drawn under a point, in
+    // the placement of the current staff; its chord too.
+    CMetaEvent* EventAt(CPoint logical, nChord** chord, int& which);
+    bool EditEventAt(CPoint logical);
     void DrawHighlight(CDC& dc);
     // The section of each page of the last print job; -1 for other pages.
     std::vector<int> m_jobPageSections;
@@ -285,11 +289,13 @@ private:
     mutable int m_layoutZoom = 0;
     mutable int m_layoutSection = -1;
     // What the left button does while it is down.
-    enum class DragKind { kNone, kBand, kBlock };
+    enum class DragKind { kNone, kBand, kBlock, kEvent };
     struct Drag {
         DragKind kind = DragKind::kNone;
         CPoint from, to; // logical
         PageBlock block;
+        CMetaEvent* event = nullptr;
+        int which = 0; // the event's placement: 1 on tablature
     };
     Drag m_drag;
     // Set by a double click: the next press draws no band.

@@ -131,6 +131,11 @@ void CPellarkView::OnLButtonDown(CPoint client)
         m_drag.block = *block;
         return;
     }
+    if (CMetaEvent* event = EventAt(p, nullptr, m_drag.which)) {
+        m_drag.kind = DragKind::kEvent;
+        m_drag.event = event;
+        return;
+    }
     if (m_doubleClicked) {
         // The press that ends a double click draws no band.
         m_doubleClicked = false;
@@ -155,6 +160,16 @@ void CPellarkView::OnLButtonUp(CPoint client)
     switch (drag.kind) {
     case DragKind::kBand: FinishBand(Normalised(drag.from, to)); break;
     case DragKind::kBlock: FinishBlockDrag(drag.block, CSize(to.x - drag.from.x, to.y - drag.from.y)); break;
+    case DragKind::kEvent: {
+        const CRect r = drag.event->location.Rect(drag.which);
+        if (to != drag.from && drag.event->location.MoveOffset(drag.which, r.left + to.x - drag.from.x,
+                                                               r.top + to.y - drag.from.y, GetZoom(), logicalDpiX())) {
+            m_doc->SetModifiedFlag(true);
+            InvalidateLayout();
+            m_doc->NotifyStateChanged();
+        }
+        break;
+    }
     case DragKind::kNone: break;
     }
     viewport()->update();
@@ -189,6 +204,9 @@ void CPellarkView::DrawMouseFeedback(QPainter& painter) const
     CRect r;
     if (m_drag.kind == DragKind::kBand) {
         r = Normalised(m_drag.from, m_drag.to);
+    } else if (m_drag.kind == DragKind::kEvent) {
+        r = m_drag.event->location.Rect(m_drag.which);
+        r.OffsetRect(m_drag.to.x - m_drag.from.x, m_drag.to.y - m_drag.from.y);
     } else if (m_drag.kind == DragKind::kBlock) {
         r = m_drag.block.rect;
         r.OffsetRect(m_drag.to.x - m_drag.from.x, m_drag.to.y - m_drag.from.y);
@@ -209,7 +227,7 @@ void CPellarkView::OnLButtonDblClk(CPoint client)
     m_drag = Drag{};
     if (!HasSection()) return;
     const CPoint p = DeviceToLogical(client);
-    if (!EditTextBlockAt(p)) CenterOnLogicalPoint(p);
+    if (!EditEventAt(p) && !EditTextBlockAt(p)) CenterOnLogicalPoint(p);
     viewport()->update();
 }
 
@@ -221,6 +239,41 @@ bool CPellarkView::EditTextBlockAt(CPoint logical)
     const auto& edit = InstalledDocumentDialogs().editTextBlock;
     if (!edit) return false;
     if (edit(this, *hit->block)) {
+        m_doc->SetModifiedFlag(true);
+        InvalidateLayout();
+        m_doc->NotifyStateChanged();
+    }
+    return true;
+}
+
+CMetaEvent* CPellarkView::EventAt(CPoint logical, nChord** chord, int& which)
+{
+    CInstrument* part = GetCurrentPart();
+    CClef* staff = GetCurrentStave();
+    if (!part || !staff) return nullptr;
+    which = staff->IsTablature() ? 1 : 0;
+    for (nChord* c : part->GetActiveVoice()) {
+        if (!c) continue;
+        for (CMetaEvent* e : c->events)
+            if (e && e->location.Rect(which).PtInRect(logical)) {
+                if (chord) *chord = c;
+                return e;
+            }
+    }
+    return nullptr;
+}
+
+bool CPellarkView::EditEventAt(CPoint logical)
+{
+    nChord* chord = nullptr;
+    int which = 0;
+    CMetaEvent* event = EventAt(logical, &chord, which);
+    if (!event) return false;
+    if (event->Edit(which)) {
+        // An editor that leaves the type at 255 asked for the event to go.
+        if (event->type == 255)
+            for (int i = 0; i < chord->events.GetSize(); ++i)
+                if (chord->events.GetAt(i) == event) chord->events.DeleteAt(i);
         m_doc->SetModifiedFlag(true);
         InvalidateLayout();
         m_doc->NotifyStateChanged();
