@@ -6,6 +6,7 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/DialogBase.h"
+#include "framework/ui/PrinterPage.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/UiPrompts.h"
 #include "midi/import/MidiImport.h"
@@ -245,8 +246,19 @@ bool CCorvinTabApp::IsPaperTextureOn() const
 
 void CCorvinTabApp::OnPrintSetup()
 {
-    QPrinter printer;
-    UiPrompts().PrintDialog(m_mainFrame.get(), printer);
+    CPellarkView* view = m_mainFrame ? m_mainFrame->ActiveView() : nullptr;
+    CPellarkDoc* doc = view ? view->GetDocument() : nullptr;
+    CPageDlg defaults;
+    CPageDlg& page = doc ? doc->m_settings.m_pageSettings : defaults;
+    bool landscape = page.m_printerLandscape != 0;
+    int paper = page.m_paperSize;
+    const PageSetupResult r = RunPageSetup(m_mainFrame.get(), landscape, paper);
+    if (r == PageSetupResult::kUnknownPaper) ShowMessage(CString("This paper size cannot be kept with the document."));
+    if (r != PageSetupResult::kChanged || !doc) return;
+    // Kept with the document's pages; printing, the PDF and plktool read them there.
+    page.m_paperSize = paper;
+    page.m_printerLandscape = landscape ? 1 : 0;
+    doc->UpdateAllViews(nullptr);
 }
 
 void CCorvinTabApp::OnAbout()

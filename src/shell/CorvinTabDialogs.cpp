@@ -5,6 +5,7 @@
 #include "document/settings/InstrumentTemplates.h"
 #include "document/ui/DocumentDialogs.h"
 #include "document/ui/DocumentWizard.h"
+#include "document/ui/PageSettingsDlg.h"
 #include "framework/core/Shell.h"
 #include "midi/player/MidiOutStream.h"
 #include "shell/InstrumentList.h"
@@ -35,6 +36,13 @@ void CCorvinTabApp::InstallDialogs()
     dialogs.browseImage = [](QWidget*) { return GraphicUtil::BrowseImageFile(); };
     dialogs.editTextBlock = [](QWidget* parent, CTrackText& block) { return EditTrackText(block, parent); };
     dialogs.documentSettings = [](QWidget* parent, CPellarkDoc& doc) { return RunDocumentInformation(doc, parent); };
+    dialogs.pageFonts = [](QWidget* parent, CPageDlg& page) {
+        return CPageFonts(page, parent).DoModal() == QDialog::Accepted;
+    };
+    dialogs.pageSettings = [this](QWidget* parent, CPellarkDoc& doc) {
+        CPageSettingsDlg dialog(doc.m_settings.m_pageSettings, {&m_brailleColumns, &m_brailleLines}, parent);
+        return dialog.DoModal() == QDialog::Accepted;
+    };
     dialogs.chooseTemplate = [this](QWidget*) {
         QString path;
         return ChooseTemplateFile(path) ? CString(Utf8(path)) : CString();

@@ -1,7 +1,9 @@
 #include "shell/DocumentController.h"
 
+#include "document/ui/PageSettingsDlg.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/UiPrompts.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/LibraryExports.h"
 #include "shell/MainFrame.h"
@@ -51,6 +53,12 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kImportFt2File, &C::OnImportFt2File, &C::HasApplication);
     Register(cmd::kImportFt2Folder, &C::OnImportFt2Folder, &C::HasApplication);
     Register(cmd::kImportImageList, &C::OnImportImageList, &C::HasApplication);
+    Register(cmd::kPageLayout, &C::OnPageLayout);
+    Register(cmd::kDocumentFonts, &C::OnDocumentFonts);
+    Register(cmd::kStavesPerPage, &C::OnStavesPerPage);
+    Register(cmd::kProportionalSpacing, &C::OnProportionalSpacing, nullptr, &C::IsProportionalSpacingShown);
+    Register(cmd::kShowHiddenSystems, &C::OnShowHiddenSystems, &C::HasSection);
+    Register(cmd::kSpaceAtTop, &C::OnSpaceAtTop, &C::HasSection);
 }
 
 void CDocumentController::BeginEdit(bool snapshot)
@@ -154,4 +162,77 @@ bool CDocumentController::HasSectionNotes() const
 {
     const CSystemArray* section = m_doc.GetCurrentSection();
     return section && !section->m_preface.m_rtf.IsEmpty();
+}
+
+bool CDocumentController::OnPageLayout()
+{
+    // The dialog shows the current section's text fonts; what it ends with
+    // goes to every section.
+    m_doc.SyncSectionFormat(0);
+    BrailleProfileValues braille;
+    if (m_app) braille = {&m_app->m_brailleColumns, &m_app->m_brailleLines};
+    const int systemsPerPage = m_doc.m_settings.m_pageSettings.m_systemsPerPage;
+    CPageSettingsDlg dialog(m_doc.m_settings.m_pageSettings, braille, Parent());
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    m_doc.SyncSectionFormat(1);
+    // A section's pages hold its own count of systems: a new count reaches every section.
+    if (m_doc.m_settings.m_pageSettings.m_systemsPerPage != systemsPerPage) m_doc.UpgradeOldDocument();
+    m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::OnDocumentFonts()
+{
+    CPageFonts dialog(m_doc.m_settings.m_pageSettings, Parent());
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    m_doc.SyncSectionFormat(1);
+    m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::OnStavesPerPage()
+{
+    CSystemArray* current = m_doc.GetCurrentSection();
+    int value = current ? current->m_stavesPerPage : m_doc.m_settings.m_pageSettings.m_systemsPerPage;
+    if (UiPrompts().GetNumber(Parent(), "Set number of staves per page for the document", 1, 24, value)) {
+        for (CSystemArray* s : m_doc.m_sections)
+            if (s) s->m_stavesPerPage = value;
+    }
+    m_doc.UpdateAllViews(nullptr);
+    return true; // modified after Cancel as well
+}
+
+void CDocumentController::OnProportionalSpacing()
+{
+    CPageDlg& page = m_doc.m_settings.m_pageSettings;
+    page.m_proportionalSpacing = !page.m_proportionalSpacing;
+    page.SetOptionFromSaved(true);
+    m_doc.UpdateAllViews(nullptr);
+}
+
+bool CDocumentController::IsProportionalSpacingShown() const
+{
+    return m_doc.m_settings.m_pageSettings.m_proportionalShown != 0;
+}
+
+bool CDocumentController::OnShowHiddenSystems()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section) return false;
+    for (CStaveArray* system : *section)
+        if (system) system->m_skip = 0;
+    m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::OnSpaceAtTop()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section) return false;
+    section->m_currentSystem = 0;
+    if (section->GetSize() == 0) return false;
+    // A system without music takes the room of one at the top of the first page.
+    section->AddSystem(1)->m_skip = 1;
+    m_doc.UpdateAllViews(nullptr);
+    return true;
 }

@@ -42,6 +42,15 @@ private:
     bool OnTitlePageSettings();
     bool HasApplication() const { return m_app != nullptr; }
 
+    // The page commands.
+    bool OnPageLayout();
+    bool OnDocumentFonts();
+    bool OnStavesPerPage();
+    void OnProportionalSpacing();
+    bool IsProportionalSpacingShown() const;
+    bool OnShowHiddenSystems();
+    bool OnSpaceAtTop();
+
     // Exports of the current section or the whole document (DocumentExchange.cpp).
     void OnExportSectionMusicXml();
     void OnExportXml();

@@ -1,6 +1,7 @@
 #include "framework/ui/PrinterPage.h"
 
 #include "framework/core/PaperSize.h"
+#include "framework/ui/UiPrompts.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,15 +10,19 @@
 
 namespace {
 
+struct PaperCode {
+    int code;
+    QPageSize::PageSizeId id;
+};
+constexpr PaperCode kPapers[] = {{1, QPageSize::Letter},    {3, QPageSize::Tabloid}, {5, QPageSize::Legal},
+                                 {7, QPageSize::Executive}, {8, QPageSize::A3},      {9, QPageSize::A4},
+                                 {11, QPageSize::A5},       {12, QPageSize::JisB4},  {13, QPageSize::JisB5}};
+
 QPageSize::PageSizeId PaperId(int code)
 {
-    switch (code) {
-    case 1: return QPageSize::Letter;
-    case 5: return QPageSize::Legal;
-    case 8: return QPageSize::A3;
-    case 11: return QPageSize::A5;
-    default: return QPageSize::A4;
-    }
+    for (const PaperCode& p : kPapers)
+        if (p.code == code) return p.id;
+    return QPageSize::A4;
 }
 
 } // namespace
@@ -37,4 +42,24 @@ CSize GetPrinterPageSize(bool landscape, int paperSize)
     const QRectF r = printer.pageLayout().paintRect(QPageLayout::Millimeter);
     if (r.width() <= 0 || r.height() <= 0) return PaperSizeTenthsMm(paperSize, landscape);
     return CSize(static_cast<int>(r.width() * 10 + 0.5), static_cast<int>(r.height() * 10 + 0.5));
+}
+
+int PaperCodeOf(const QPageSize& size)
+{
+    for (const PaperCode& p : kPapers)
+        if (p.id == size.id()) return p.code;
+    return 0;
+}
+
+PageSetupResult RunPageSetup(QWidget* parent, bool& landscape, int& paperSize)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    SetPrinterPaper(printer, landscape, paperSize);
+    if (!UiPrompts().PageSetupDialog(parent, printer)) return PageSetupResult::kCancelled;
+    const QPageLayout layout = printer.pageLayout();
+    const int code = PaperCodeOf(layout.pageSize());
+    if (code == 0) return PageSetupResult::kUnknownPaper;
+    paperSize = code;
+    landscape = layout.orientation() == QPageLayout::Landscape;
+    return PageSetupResult::kChanged;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QTimer>
 
@@ -84,6 +85,13 @@ int AnswerFor(int button)
 }
 
 } // namespace
+
+bool IUiPrompts::PageSetupDialog(QWidget* parent, QPrinter& printer)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    dialog.setWindowTitle("Page Setup");
+    return dialog.exec() == QDialog::Accepted;
+}
 
 IUiPrompts& UiPrompts()
 {

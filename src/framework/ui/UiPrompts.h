@@ -32,6 +32,9 @@ public:
     virtual bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) = 0;
     // The system's print dialog on printer; true when the user prints.
     virtual bool PrintDialog(QWidget* parent, QPrinter& printer) = 0;
+    // The system's page set-up dialog on printer (paper and orientation);
+    // true after OK with printer holding the choice.
+    virtual bool PageSetupDialog(QWidget* parent, QPrinter& printer);
 };
 
 // A filter of the form "Pictures|*.jpg;*.png|All|*.*||" as a Qt name
