@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -164,7 +165,7 @@ QString PdfPageSize(const std::string& pdf)
 }
 
 struct Box {
-    double xMin = -1, yMin = -1;
+    double xMin = -1, yMin = -1, width = -1, height = -1;
 };
 // Where the first word of the page-numbers' text lies on page `page`.
 Box WordBox(const std::string& pdf, int page, const QString& word)
@@ -172,10 +173,13 @@ Box WordBox(const std::string& pdf, int page, const QString& word)
     const std::string html = fixtures::RunCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                                                   std::to_string(page) + " " + fixtures::ShellQuote(pdf) + " -")
                                  .out;
-    const auto m = QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>" + word + "</word>")
+    const auto m = QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                      "yMax=\"([\\d.]+)\">" +
+                                      word + "</word>")
                        .match(QString::fromStdString(html));
     if (!m.hasMatch()) return {};
-    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+    const double x = m.captured(1).toDouble(), y = m.captured(2).toDouble();
+    return {x, y, m.captured(3).toDouble() - x, m.captured(4).toDouble() - y};
 }
 
 } // namespace
@@ -446,5 +450,158 @@ TEST(PageCommands, EveryCommandIsInTheFileMenuWithAName)
         ASSERT_NE(row, nullptr) << id;
         EXPECT_FALSE(row->AccessibleName().empty()) << id;
         EXPECT_TRUE(items.count(a.app.Router().Action(id))) << row->AccessibleName();
+    }
+}
+
+namespace {
+
+void ChooseInFontDialog(const QFont& font, bool ok)
+{
+    modal::WhenShown<QFontDialog>([font, ok](QFontDialog& f) {
+        f.setCurrentFont(font);
+        f.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+}
+
+} // namespace
+
+TEST(PageCommands, EachCommandChangesTheDocumentAndItsPages)
+{
+    struct Row {
+        int id;
+        std::function<void(PageApp&)> before;
+        std::function<void(PageApp&)> after;
+        bool modified;
+    };
+    const auto section = [](PageApp& a) -> CSystemArray& { return *a.doc->GetCurrentSection(); };
+    const Row rows[] = {
+        {cmd::kStavesPerPage, [](PageApp& a) { a.prompts.numbers = {2}; },
+         [&](PageApp& a) {
+             EXPECT_EQ(a.prompts.captions.back(), "Set number of staves per page for the document");
+             EXPECT_EQ(a.prompts.ranges.back(), std::make_pair(1, 24));
+             for (CSystemArray* s : a.doc->m_sections) EXPECT_EQ(s->m_stavesPerPage, 2);
+             EXPECT_EQ(PdfPages(a.Pdf("staves.pdf")), 3);
+         },
+         true},
+        // Cancelled: nothing but the modified flag.
+        {cmd::kStavesPerPage, nullptr,
+         [&](PageApp& a) {
+             for (CSystemArray* s : a.doc->m_sections) EXPECT_EQ(s->m_stavesPerPage, 8);
+             EXPECT_EQ(PdfPages(a.Pdf("kept.pdf")), 1);
+         },
+         true},
+        {cmd::kProportionalSpacing, nullptr,
+         [](PageApp& a) {
+             EXPECT_EQ(a.Page().m_proportionalSpacing, 1);
+             EXPECT_EQ(a.Page().m_proportionalShown, 1);
+             a.app.Router().UpdateActions();
+             EXPECT_TRUE(a.app.Router().Action(cmd::kProportionalSpacing)->isChecked());
+         },
+         false},
+        {cmd::kShowHiddenSystems, [&](PageApp& a) { section(a).GetAt(1)->m_skip = section(a).GetAt(4)->m_skip = 1; },
+         [&](PageApp& a) {
+             for (CStaveArray* s : section(a)) EXPECT_EQ(s->m_skip, 0);
+         },
+         true},
+        {cmd::kSpaceAtTop, [&](PageApp& a) { section(a).m_currentSystem = 3; },
+         [&](PageApp& a) {
+             ASSERT_EQ(section(a).GetSize(), 7);
+             EXPECT_EQ(section(a).m_currentSystem, 0);
+             EXPECT_EQ(section(a).GetAt(0)->m_skip, 1);
+             EXPECT_GT(section(a).GetAt(1)->GetSize(), 0);
+             // The undo step takes it away again.
+             ASSERT_TRUE(a.doc->CanUndo());
+             a.doc->OnEditUndo();
+             EXPECT_EQ(a.doc->GetCurrentSection()->GetSize(), 6);
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        PageApp a(6);
+        ASSERT_TRUE(a.ok);
+        if (row.before) row.before(a);
+        a.Run(row.id);
+        row.after(a);
+        if (row.id != cmd::kSpaceAtTop) EXPECT_EQ(a.doc->IsModified(), row.modified);
+    }
+}
+
+TEST(FontDialogs, AChosenFaceSizeAndStyleAreStoredGivenToTheSectionsAndPrinted)
+{
+    PageApp a;
+    ASSERT_TRUE(a.ok);
+    a.doc->GetCurrentSection()->m_titleBlock.m_text = u"Fantasia";
+    a.doc->SyncSectionFormat(0);
+    const std::string before = a.Pdf("before.pdf");
+    const Box was = WordBox(before, 1, "Fantasia");
+    QFont chosen("DejaVu Serif", 20);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    modal::WhenShown<CPageFonts>([&](CPageFonts& d) {
+        QLineEdit* titles = modal::Control<QLineEdit>(d, "Titles font");
+        ASSERT_NE(titles, nullptr);
+        const QString was = titles->text();
+        // Cancelled: the description stays.
+        ChooseInFontDialog(chosen, false);
+        Press(d, "Titles");
+        EXPECT_EQ(titles->text(), was);
+        ChooseInFontDialog(chosen, true);
+        Press(d, "Titles");
+        EXPECT_EQ(titles->text(), "DejaVu Serif - Size 20");
+        Press(d, "OK");
+    });
+    a.Run(cmd::kDocumentFonts);
+    const dfLogFont& titles = a.Page().m_fonts[CPageDlg::kTitles];
+    EXPECT_EQ(titles.GetFaceName().ToUtf8(), "DejaVu Serif");
+    EXPECT_EQ(titles.m_size, 200);
+    EXPECT_EQ(titles.m_lf.lfWeight, 700);
+    EXPECT_EQ(titles.m_lf.lfItalic, 1);
+    EXPECT_EQ(a.doc->GetCurrentSection()->m_titleBlock.m_font.GetFaceName().ToUtf8(), "DejaVu Serif");
+    // Drawn larger, in the serif's letters (an italic face measures otherwise than Arial's).
+    const std::string pdf = a.Pdf("after.pdf");
+    const Box is = WordBox(pdf, 1, "Fantasia");
+    ASSERT_GT(was.height, 0);
+    EXPECT_GT(is.height, was.height * 1.4);
+    EXPECT_NE(is.width, was.width);
+}
+
+TEST(FontDialogs, TheSmallFontsFaceGoesToTheProfileOnlyWhenConfirmed)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        Profile::Settings().clear();
+        CPageDlg page;
+        ChooseInFontDialog(QFont("DejaVu Sans Mono", 9), confirm);
+        EXPECT_EQ(ChooseDocumentFont(page, CPageDlg::kSmallFont, nullptr), confirm);
+        EXPECT_EQ(Profile::GetString(Profile::kSection, "SmallFont"), confirm ? "DejaVu Sans Mono" : "");
+        EXPECT_EQ(page.m_fonts[CPageDlg::kSmallFont].GetFaceName().ToUtf8(), confirm ? "DejaVu Sans Mono" : "Calibri");
+    }
+}
+
+TEST(FontDialogs, AFontThemeReplacesTheFontsOnlyAfterTheQuestion)
+{
+    struct Case {
+        int answer;
+        const char* titles;
+    };
+    for (const Case& c : {Case{kAnswerCancel, "Arial"}, Case{kAnswerOk, "Linux Libertine"}}) {
+        SCOPED_TRACE(c.titles);
+        PageApp a;
+        ASSERT_TRUE(a.ok);
+        a.prompts.answers = {c.answer};
+        modal::WhenShown<CPageFonts>([&](CPageFonts& d) {
+            QComboBox* theme = modal::Control<QComboBox>(d, "Font theme");
+            ASSERT_NE(theme, nullptr);
+            theme->setFocus();
+            QTest::keyClick(theme, Qt::Key_End);
+            QTest::keyClick(theme, Qt::Key_Space);
+            Press(d, "OK");
+        });
+        a.Run(cmd::kDocumentFonts);
+        ASSERT_FALSE(a.prompts.messages.empty());
+        EXPECT_EQ(a.prompts.messages.back(), "This will replace the current fonts with the Linux Libertine serif font "
+                                             "and Linux Biolinum sans serif font. Do you want to continue?");
+        EXPECT_EQ(a.Page().m_fonts[CPageDlg::kTitles].GetFaceName().ToUtf8(), c.titles);
     }
 }

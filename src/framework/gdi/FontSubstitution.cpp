@@ -22,6 +22,9 @@ constexpr Substitute kSubstitutes[] = {
     {"Courier", "Liberation Mono"},
     {"Calibri", "Carlito"},
     {"Cambria", "Caladea"},
+    // The font theme's faces: Debian installs them with an "O" in the name.
+    {"Linux Libertine", "Linux Libertine O"},
+    {"Linux Biolinum", "Linux Biolinum O"},
     {"Tahoma", "DejaVu Sans"},
     {"MS Sans Serif", "DejaVu Sans"},
     {"Microsoft Sans Serif", "DejaVu Sans"},

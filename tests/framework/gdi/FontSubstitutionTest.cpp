@@ -19,9 +19,12 @@ TEST(FontSubstitution, WindowsFacesDrawWithTheirStandIns)
         {"MS Sans Serif", "DejaVu Sans"},
         {"Courier New", "Liberation Mono"},
         {"Linux Libertine O", "Linux Libertine O"}, // installed faces pass unchanged
+        {"Linux Libertine", "Linux Libertine O"},   // the font theme's names
+        {"Linux Biolinum", "Linux Biolinum O"},
         {"CorvinNotation", "CorvinNotation"},
     };
     for (const auto& c : cases) EXPECT_EQ(SubstituteFace(CString(c.stored)).ToUtf8(), c.drawn) << c.stored;
+    EXPECT_TRUE(IsFaceInstalled(CString("Linux Libertine")));
 }
 
 TEST(FontSubstitution, NarrowFacesDrawTheRegularStandInNarrower)
