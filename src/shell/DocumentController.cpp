@@ -54,6 +54,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kImportFt2Folder, &C::OnImportFt2Folder, &C::HasApplication);
     Register(cmd::kImportImageList, &C::OnImportImageList, &C::HasApplication);
     Register(cmd::kPageLayout, &C::OnPageLayout);
+    Register(cmd::kEditFormattedTitle, &C::OnEditFormattedTitle);
     Register(cmd::kDocumentFonts, &C::OnDocumentFonts);
     Register(cmd::kStavesPerPage, &C::OnStavesPerPage);
     Register(cmd::kProportionalSpacing, &C::OnProportionalSpacing, nullptr, &C::IsProportionalSpacingShown);
@@ -235,4 +236,9 @@ bool CDocumentController::OnSpaceAtTop()
     section->AddSystem(1)->m_skip = 1;
     m_doc.UpdateAllViews(nullptr);
     return true;
+}
+
+bool CDocumentController::OnEditFormattedTitle()
+{
+    return CRichTextDlg::EditRichText(m_doc.m_settings.m_titlePage.m_formattedTitle, Parent()) != 0;
 }

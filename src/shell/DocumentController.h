@@ -44,6 +44,7 @@ private:
 
     // The page commands.
     bool OnPageLayout();
+    bool OnEditFormattedTitle();
     bool OnDocumentFonts();
     bool OnStavesPerPage();
     void OnProportionalSpacing();

@@ -3,6 +3,7 @@
 // OK or Cancel, and the document's page settings and printed pages after.
 #include "WindowFixtures.h"
 #include "document/ui/PageSettingsDlg.h"
+#include "document/ui/RichTextDlg.h"
 #include "framework/core/MulDiv.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
@@ -29,6 +30,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -445,7 +447,7 @@ TEST(PageCommands, EveryCommandIsInTheFileMenuWithAName)
     ASSERT_TRUE(a.ok);
     const std::set<QAction*> items = MenuItems(FileMenu(a.app));
     for (int id : {cmd::kPageLayout, cmd::kDocumentFonts, cmd::kPrintSetup, cmd::kStavesPerPage,
-                   cmd::kProportionalSpacing, cmd::kShowHiddenSystems, cmd::kSpaceAtTop}) {
+                   cmd::kProportionalSpacing, cmd::kShowHiddenSystems, cmd::kSpaceAtTop, cmd::kEditFormattedTitle}) {
         const CommandInfo* row = CommandTable::Builtin().Find(id);
         ASSERT_NE(row, nullptr) << id;
         EXPECT_FALSE(row->AccessibleName().empty()) << id;
@@ -603,5 +605,26 @@ TEST(FontDialogs, AFontThemeReplacesTheFontsOnlyAfterTheQuestion)
         EXPECT_EQ(a.prompts.messages.back(), "This will replace the current fonts with the Linux Libertine serif font "
                                              "and Linux Biolinum sans serif font. Do you want to continue?");
         EXPECT_EQ(a.Page().m_fonts[CPageDlg::kTitles].GetFaceName().ToUtf8(), c.titles);
+    }
+}
+
+TEST(PageCommands, TheFormattedTitlePageTextIsTypedInTheRichTextEditor)
+{
+    PageApp a;
+    ASSERT_TRUE(a.ok);
+    CString& text = a.doc->m_settings.m_titlePage.m_formattedTitle.m_text;
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        modal::WhenShown<CRichTextDlg>([ok](CRichTextDlg& d) {
+            QTextEdit* edit = modal::Control<QTextEdit>(d, "Rich text");
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            QTest::keyClicks(edit, ok ? "Opus one" : "dropped");
+            Press(d, ok ? "OK" : "Cancel");
+        });
+        a.Run(cmd::kEditFormattedTitle);
+        EXPECT_NE(text.ToUtf8().find("Opus one"), std::string::npos) << text.ToUtf8();
+        EXPECT_EQ(text.ToUtf8().find("dropped"), std::string::npos);
+        EXPECT_TRUE(a.doc->IsModified());
     }
 }

@@ -46,3 +46,12 @@ int CRichTextDlg::EditPreface(CRTFPreface& preface, QWidget* parent)
     preface.m_rtf = dialog.m_textLength != 0 ? dialog.m_rtf : CString();
     return 1;
 }
+
+int CRichTextDlg::EditRichText(CTrackText& block, QWidget* parent)
+{
+    CRichTextDlg dialog(parent);
+    dialog.m_rtf = block.m_text;
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    block.m_text = dialog.m_textLength != 0 ? dialog.m_rtf : CString();
+    return 1;
+}

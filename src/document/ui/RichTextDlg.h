@@ -5,6 +5,7 @@
 #include "framework/ui/DialogBase.h"
 
 class CRTFPreface;
+class CTrackText;
 class CRichTextEditor;
 
 class CRichTextDlg : public CDialogBg {
@@ -22,6 +23,9 @@ public:
     // Edits preface; 1 when the text was stored (OK on a preface that is not
     // read-only), else 0.
     static int EditPreface(CRTFPreface& preface, QWidget* parent = nullptr);
+    // Edits the RTF text of a page block; 1 after OK (an emptied edit clears
+    // the text), else 0.
+    static int EditRichText(CTrackText& block, QWidget* parent = nullptr);
 
 protected:
     void OnInitDialog() override;

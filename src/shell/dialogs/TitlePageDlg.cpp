@@ -100,11 +100,7 @@ CTitlePageDlg::CTitlePageDlg(CTitlePage* page, QWidget* parent)
         if (m_page) CRichTextDlg::EditPreface(m_page->m_preface, this);
     }));
     more->addWidget(button("Edit formatted title ", "Edit formatted title", [this] {
-        if (!m_page) return;
-        CRichTextDlg editor(this);
-        editor.m_rtf = m_page->m_formattedTitle.m_text;
-        if (editor.DoModal() == QDialog::Accepted)
-            m_page->m_formattedTitle.m_text = editor.m_textLength ? editor.m_rtf : CString();
+        if (m_page) CRichTextDlg::EditRichText(m_page->m_formattedTitle, this);
     }));
     layout->addLayout(more);
     AddOkCancel(layout);
