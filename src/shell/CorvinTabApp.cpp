@@ -14,6 +14,7 @@
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
 #include "model/commands/StaffCursor.h"
+#include "model/ui/InstrumentSheet.h"
 #include "shell/ChildFrame.h"
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
@@ -107,6 +108,7 @@ CCorvinTabApp::~CCorvinTabApp()
         InstalledDocumentDialogs() = {};
         CPellarkView::SetContextMenuFiller({});
         CPellarkView::SetChordBuffer(nullptr);
+        InstalledInstrumentSheetServices() = {};
         MidiOutStream::SetDefaultDeviceId(0);
     }
     // The options die with the application: new definitions must not reach them.

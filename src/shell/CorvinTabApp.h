@@ -45,6 +45,8 @@ public:
     void CreateDefaultOptions();
     QString CheckDirectory(const QString& key, const QString& subfolder);
     void SaveOptions();
+    // The instrument database dialog on instrument (add: with it added first); true after OK.
+    bool RunInstrumentDatabase(QWidget* parent, CInstrumentDlg& instrument, bool add);
 
     // Documents.
     // Opens path in a new window; a document that is missing or cannot be
@@ -145,6 +147,7 @@ public:
 
     // Dialogs. The new-document wizard and what its pages open.
     void InstallDialogs();
+    void InstallInstrumentSheetServices();
     // "Session options": on OK the preferences are saved and take effect
     // (undo depth of new documents, MIDI device, page texture, zoom); 1 after OK.
     int ApplyOptions();

@@ -7,7 +7,10 @@
 #include "document/ui/DocumentWizard.h"
 #include "document/ui/PageSettingsDlg.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/UiPrompts.h"
+#include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
+#include "model/ui/InstrumentSheet.h"
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "shell/SessionOptionsDialog.h"
@@ -47,6 +50,8 @@ void CCorvinTabApp::InstallDialogs()
         QString path;
         return ChooseTemplateFile(path) ? CString(Utf8(path)) : CString();
     };
+    dialogs.instrumentSheet = [](QWidget* parent, CInstrumentDlg& d) { return EditInstrumentSheet(parent, d) == 1; };
+    InstallInstrumentSheetServices();
     dialogs.saveTemplatePath = [this](QWidget*) {
         QString path;
         if (!PromptSaveFileName(path, "Save to a Corvin template file", m_templatesFolder, "*.pkt")) return CString();
@@ -117,4 +122,41 @@ void CCorvinTabApp::OnHelp()
 void CCorvinTabApp::OnWebSite()
 {
     Shell().Open(CString(kWebSiteAddress));
+}
+
+bool CCorvinTabApp::RunInstrumentDatabase(QWidget* parent, CInstrumentDlg& instrument, bool add)
+{
+    CInstrumentTemplates database;
+    const std::string path = Utf8(m_instrumentDatabase);
+    if (database.Load(path) == CInstrumentTemplates::LoadResult::kUnreadable) {
+        ShowMessage(CString("Cannot read the instrument database ") + CString(path));
+        return false;
+    }
+    CInstrumentTemplatesDlg dialog(database, path, &instrument, parent ? parent : m_mainFrame.get());
+    if (add) dialog.AddInstrument();
+    return dialog.DoModal() == QDialog::Accepted;
+}
+
+void CCorvinTabApp::InstallInstrumentSheetServices()
+{
+    InstrumentSheetServices& services = InstalledInstrumentSheetServices();
+    services = {};
+    services.viewDatabase = [this](QWidget* parent, CInstrumentDlg& d) {
+        return RunInstrumentDatabase(parent, d, false);
+    };
+    services.addToDatabase = [this](QWidget* parent, CInstrumentDlg& d) {
+        return RunInstrumentDatabase(parent, d, true);
+    };
+    services.setAsDefault = [this](const CInstrumentDlg& d) {
+        if (&d == &m_options.DefaultInstrument()) return;
+        m_options.DefaultInstrument().CopyFrom(d);
+        SaveOptions();
+    };
+    services.editNameBlock = [](QWidget* parent, CTrackText& block) {
+        if (const auto& edit = InstalledDocumentDialogs().editTextBlock) return edit(parent, block);
+        QString text = QString::fromStdString(block.m_text.ToUtf8());
+        if (!UiPrompts().GetText(parent, "Instrument name", text)) return false;
+        block.m_text = CString::FromUtf8(text.toStdString());
+        return true;
+    };
 }

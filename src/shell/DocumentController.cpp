@@ -60,6 +60,11 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kProportionalSpacing, &C::OnProportionalSpacing, nullptr, &C::IsProportionalSpacingShown);
     Register(cmd::kShowHiddenSystems, &C::OnShowHiddenSystems, &C::HasSection);
     Register(cmd::kSpaceAtTop, &C::OnSpaceAtTop, &C::HasSection);
+    Register(cmd::kInstrumentProperties, &C::OnInstrumentProperties, &C::HasInstrument);
+    Register(cmd::kAddStaff, &C::OnAddStaff, &C::HasInstrument);
+    Register(cmd::kDeleteStaff, &C::OnDeleteStaff, &C::CanDeleteStaff);
+    RegisterRange(cmd::kMuteInstrument, cmd::kVoicesToChannel, &C::OnMidiSwitch, &C::HasInstrumentAt,
+                  &C::IsMidiSwitchOn);
 }
 
 void CDocumentController::BeginEdit(bool snapshot)

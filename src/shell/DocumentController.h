@@ -11,6 +11,7 @@
 class QWidget;
 
 class CCorvinTabApp;
+class CInstrumentDlg;
 class CPellarkDoc;
 
 class CDocumentController : public CCmdTarget, public CEditableDocument {
@@ -41,6 +42,17 @@ private:
     bool OnDocumentSettings();
     bool OnTitlePageSettings();
     bool HasApplication() const { return m_app != nullptr; }
+    // The instrument of the current part: its properties sheet, its staves
+    // and its MIDI switches (InstrumentCommands.cpp).
+    bool OnInstrumentProperties();
+    bool OnAddStaff();
+    bool OnDeleteStaff();
+    bool OnMidiSwitch(int id);
+    bool HasInstrument() const;
+    bool HasInstrumentAt(int) const { return HasInstrument(); }
+    bool CanDeleteStaff() const;
+    bool IsMidiSwitchOn(int id) const;
+    CInstrumentDlg* CurrentDefinition() const;
 
     // The page commands.
     bool OnPageLayout();

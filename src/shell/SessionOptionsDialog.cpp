@@ -45,15 +45,6 @@ QString WithSlash(QString path)
     return path;
 }
 
-bool PickColour(COLORREF& colour, QWidget* parent)
-{
-    const QColor chosen =
-        QColorDialog::getColor(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)), parent);
-    if (!chosen.isValid()) return false;
-    colour = RGB(chosen.red(), chosen.green(), chosen.blue());
-    return true;
-}
-
 } // namespace
 
 void CSessionOptionsDialog::SetDeviceNames(DeviceNames names)

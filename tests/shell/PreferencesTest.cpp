@@ -6,6 +6,7 @@
 #include "framework/core/Files.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/InstrumentList.h"
@@ -174,12 +175,19 @@ TEST_F(Preferences, TheDefaultInstrumentChosenHereStartsTheNextNewDocument)
 {
     support::WriteInstrumentDatabase(app.m_instrumentDatabase.toStdString());
     modal::WhenShown<CSessionOptionsDialog>([](CSessionOptionsDialog& d) {
-        modal::WhenShown<CInstrumentList>([](CInstrumentList& list) {
-            auto* names = modal::Control<QListWidget>(list, "Instruments");
-            ASSERT_NE(names, nullptr);
-            names->setCurrentRow(names->count() - 1);
-            EXPECT_EQ(names->currentItem()->text(), support::kBaroqueLute);
-            QTest::mouseClick(modal::Control<QPushButton>(list, "OK"), Qt::LeftButton);
+        // The instrument sheet on the default instrument; its "View Database"
+        // takes one of the database.
+        modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) {
+            modal::WhenShown<CInstrumentTemplatesDlg>([](CInstrumentTemplatesDlg& list) {
+                auto* names = modal::Control<QListWidget>(list, "Instruments");
+                ASSERT_NE(names, nullptr);
+                names->setCurrentRow(names->count() - 1);
+                EXPECT_EQ(names->currentItem()->text(), support::kBaroqueLute);
+                QTest::mouseClick(modal::Control<QPushButton>(list, "OK"), Qt::LeftButton);
+            });
+            QTest::mouseClick(modal::Control<QPushButton>(sheet, "View Database"), Qt::LeftButton);
+            EXPECT_EQ(modal::Control<QLineEdit>(sheet, "Name")->text(), support::kBaroqueLute);
+            QTest::mouseClick(modal::Control<QPushButton>(sheet, "OK"), Qt::LeftButton);
         });
         QTest::mouseClick(modal::Control<QPushButton>(d, "Default instrument settings"), Qt::LeftButton);
         QTest::mouseClick(modal::Control<QPushButton>(d, "OK"), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -457,4 +458,13 @@ void CPropSheetBg::paintEvent(QPaintEvent* e)
     const CtlColorAnswer answer = OnCtlColor(CtlColor::kDlg);
     if (answer.brush && answer.brush->style() != Qt::NoBrush) Fill(this, *answer.brush);
     QDialog::paintEvent(e);
+}
+
+bool PickColour(COLORREF& colour, QWidget* parent)
+{
+    const QColor chosen =
+        QColorDialog::getColor(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)), parent);
+    if (!chosen.isValid()) return false;
+    colour = RGB(chosen.red(), chosen.green(), chosen.blue());
+    return true;
 }

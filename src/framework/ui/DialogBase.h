@@ -87,6 +87,8 @@ template <class T> T* FindControl(QWidget* root, const QString& name)
 // An OK and a Cancel button at the end of layout, accepting and rejecting
 // dialog; the box is returned for extra buttons.
 QDialogButtonBox* AddOkCancel(QDialog* dialog, QBoxLayout* layout);
+// The colour chooser started on colour; false (colour unchanged) when cancelled.
+bool PickColour(COLORREF& colour, QWidget* parent);
 
 class CDialogBg : public QDialog {
 public:

@@ -363,19 +363,24 @@ void CInstrumentDlg::SetupStavesForProgram(int program)
     s1.m_spacingBelow = 4;
 }
 
+BOOL* CInstrumentDlg::MidiSwitch(int command)
+{
+    switch (command) {
+    case cmdMute: return &m_midi.m_mute;
+    case cmdMonophonic: return &m_midi.m_monophonic;
+    case cmdPlayOrnaments: return &m_midi.m_playOrnaments;
+    case cmdResonate: return &m_midi.m_holdPedal;
+    case cmdEcho: return &m_midi.m_echoEnabled;
+    case cmdDiapasonOctaves: return &m_midi.m_bourdonOctave;
+    case cmdVoicesToChannel: return &m_midi.m_mergeVoices;
+    default: return nullptr;
+    }
+}
+
 int CInstrumentDlg::ToggleMidiSwitch(int command)
 {
-    BOOL* flag = nullptr;
-    switch (command) {
-    case cmdMute: flag = &m_midi.m_mute; break;
-    case cmdMonophonic: flag = &m_midi.m_monophonic; break;
-    case cmdPlayOrnaments: flag = &m_midi.m_playOrnaments; break;
-    case cmdSwitch4: flag = &m_midi.m_softPedal; break;
-    case cmdSwitch5: flag = &m_midi.m_holdPedal; break;
-    case cmdSwitch6: flag = &m_midi.m_portamento; break;
-    case cmdVoicesToChannel: flag = &m_midi.m_mergeVoices; break;
-    default: return 0;
-    }
+    BOOL* flag = MidiSwitch(command);
+    if (!flag) return 0;
     *flag = *flag ? 0 : 1;
     return *flag;
 }

@@ -43,8 +43,19 @@ public:
     static constexpr int kFamilyCount = 11;
     static constexpr int kFamilyGuitar = 4;
     static constexpr int kFamilyPercussion = 10; // played on the drum channel
-    // Commands of the MIDI switches.
-    enum { cmdMute = 33979, cmdMonophonic, cmdPlayOrnaments, cmdSwitch4, cmdSwitch5, cmdSwitch6, cmdVoicesToChannel };
+    // Commands of the MIDI switches: resonate is the hold pedal, the octaves
+    // are those of the diapasons.
+    enum {
+        cmdMute = 33979,
+        cmdMonophonic,
+        cmdPlayOrnaments,
+        cmdResonate,
+        cmdEcho,
+        cmdDiapasonOctaves,
+        cmdVoicesToChannel
+    };
+    // The switch a command toggles; null for other commands.
+    BOOL* MidiSwitch(int command);
 
     CInstrumentDlg();
     explicit CInstrumentDlg(ForLoading);

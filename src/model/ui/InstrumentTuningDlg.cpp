@@ -2,6 +2,7 @@
 
 #include "midi/player/PreviewPlayer.h"
 #include "model/instruments/Tuning.h"
+#include "model/ui/InstrumentSheet.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -47,7 +48,7 @@ const std::array<InstrumentTuningDlg::Standard, 6>& InstrumentTuningDlg::Standar
 }
 
 InstrumentTuningDlg::InstrumentTuningDlg(nTuning& tuning, int program, QWidget* parent)
-    : QDialog(parent), m_tuning(tuning), m_program(program)
+    : CDialogBg(685, parent, kBitmapPattern, RGB(240, 240, 240)), m_tuning(tuning), m_program(program)
 {
     setWindowTitle("Instrument tuning");
     auto* layout = new QVBoxLayout(this);
@@ -55,8 +56,12 @@ InstrumentTuningDlg::InstrumentTuningDlg(nTuning& tuning, int program, QWidget* 
     auto* courses = new QGroupBox("Courses", this);
     auto* grid = new QGridLayout(courses);
     for (int i = 0; i < kCourses; ++i) {
-        grid->addWidget(new QLabel(QString::number(i + 1), courses), i % 8, (i / 8) * 2);
+        QPushButton* button = Button(QString::number(i + 1), courses);
+        connect(button, &QPushButton::clicked, this, [this, i] { EditCourse(i); });
+        m_buttons[size_t(i)] = button;
+        grid->addWidget(button, i % 8, (i / 8) * 2);
         m_courses[size_t(i)] = new QLabel(courses);
+        m_courses[size_t(i)]->setAccessibleName(QString("Course %1").arg(i + 1));
         grid->addWidget(m_courses[size_t(i)], i % 8, (i / 8) * 2 + 1);
     }
     layout->addWidget(courses);
@@ -65,6 +70,7 @@ InstrumentTuningDlg::InstrumentTuningDlg(nTuning& tuning, int program, QWidget* 
     auto* form = new QFormLayout;
     auto* textRow = new QHBoxLayout;
     m_text = new QLineEdit(this);
+    m_text->setAccessibleName("Tuning");
     textRow->addWidget(m_text, 1);
     QPushButton* modify = Button("Modify", this);
     textRow->addWidget(modify);
@@ -122,7 +128,37 @@ InstrumentTuningDlg::~InstrumentTuningDlg()
 
 void InstrumentTuningDlg::Refresh()
 {
-    for (int i = 0; i < kCourses; ++i) m_courses[size_t(i)]->setText(Text(m_tuning.GetCourseText(i)));
+    for (int i = 0; i < kCourses; ++i) {
+        m_courses[size_t(i)]->setText(Text(m_tuning.GetCourseText(i)));
+        // A course is set in order: the one after the last may be added.
+        m_buttons[size_t(i)]->setEnabled(i <= m_tuning.GetCourseCount());
+    }
+}
+
+void InstrumentTuningDlg::EditCourse(int course)
+{
+    if (course < 0 || course >= kCourses || course > m_tuning.GetCourseCount()) return;
+    CString name;
+    if (course < m_tuning.GetCourseCount()) {
+        const nTuning::Course c = m_tuning.GetCourse(course);
+        const char text[4] = {char(c.letter), char('0' + c.octave % 10), c.accidental == 'n' ? ' ' : char(c.accidental),
+                              0};
+        name = CString(text);
+    }
+    CStringTuningDlg editor(name, course + 1, this);
+    if (editor.exec() != QDialog::Accepted) return;
+    if (editor.NoteName().IsEmpty()) {
+        // A string without pitch: only the last course can go.
+        if (course == m_tuning.GetCourseCount() - 1) {
+            m_tuning.CourseAt(course) = nTuning::Course{};
+            m_tuning.SetCourseCount(course);
+            if (m_tuning.GetLineCourses() > course) m_tuning.SetLineCourses(course);
+        }
+    } else {
+        m_tuning.SetCourse(course, CStringTuningDlg::MidiValueOf(editor.NoteName()));
+    }
+    m_text->setText(Text(m_tuning.Format()));
+    Refresh();
 }
 
 void InstrumentTuningDlg::Modify()
@@ -162,5 +198,5 @@ void InstrumentTuningDlg::done(int result)
 {
     if (result == Accepted) m_tuning.SetLineCourses(m_lines->value());
     Stop();
-    QDialog::done(result);
+    CDialogBg::done(result);
 }

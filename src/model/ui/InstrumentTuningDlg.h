@@ -3,7 +3,7 @@
 // tablature lines, the standard tunings, and PLAY and Stop through the shared
 // preview player. The dialog edits the tuning it is given; the caller hands
 // it a copy and takes the copy back when the dialog is accepted.
-#include <QDialog>
+#include "framework/ui/DialogBase.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-class InstrumentTuningDlg : public QDialog {
+class InstrumentTuningDlg : public CDialogBg {
 public:
     static constexpr int kCourses = 16;
 
@@ -34,6 +34,8 @@ public:
     void Play();
     void Stop();
     void ApplyStandard(int index);
+    // Course button: the string pitch editor for one course.
+    void EditCourse(int course);
 
     QLabel* CourseText(int course) const { return m_courses[size_t(course)]; }
     QLineEdit* TuningText() const { return m_text; }
@@ -52,6 +54,7 @@ private:
     nTuning& m_tuning;
     int m_program;
     std::array<QLabel*, kCourses> m_courses{};
+    std::array<QPushButton*, kCourses> m_buttons{};
     QLineEdit* m_text = nullptr;
     QSpinBox* m_lines = nullptr;
     QSpinBox* m_tempo = nullptr;

@@ -248,6 +248,21 @@ TEST(InstrumentDlg, MidiSwitches)
     EXPECT_EQ(d.m_midi.m_mergeVoices, 1);
     EXPECT_EQ(d.ToggleMidiSwitch(33978), 0);
     EXPECT_EQ(d.ToggleMidiSwitch(33986), 0);
+
+    // Resonate is the hold pedal, the echo and the diapasons' octaves have switches of their own.
+    struct Case {
+        int command;
+        BOOL MIDIControllers::*member;
+    } cases[] = {{CInstrumentDlg::cmdResonate, &MIDIControllers::m_holdPedal},
+                 {CInstrumentDlg::cmdEcho, &MIDIControllers::m_echoEnabled},
+                 {CInstrumentDlg::cmdDiapasonOctaves, &MIDIControllers::m_bourdonOctave}};
+    for (const Case& c : cases) {
+        CInstrumentDlg e;
+        EXPECT_EQ(e.ToggleMidiSwitch(c.command), 1) << c.command;
+        EXPECT_EQ(e.m_midi.*c.member, 1) << c.command;
+        EXPECT_EQ(e.m_midi.m_softPedal + e.m_midi.m_portamento, 0) << c.command;
+        EXPECT_EQ(e.MidiSwitch(c.command), &(e.m_midi.*c.member));
+    }
 }
 
 TEST(InstrumentDlg, StaffSettingsAndNewStaves)

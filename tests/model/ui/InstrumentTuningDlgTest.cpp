@@ -4,12 +4,16 @@
 #include "framework/midiout/MidiStream.h"
 #include "midi/player/PreviewPlayer.h"
 #include "model/instruments/Tuning.h"
+#include "model/ui/InstrumentSheet.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -129,6 +133,81 @@ TEST_F(TuningDialog, EnterClosesNothingAndOkKeepsTheLines)
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(tuning.GetLineCourses(), 8);
+}
+
+TEST_F(TuningDialog, CourseButtonsSetAStringByItsNoteAndClearTheLast)
+{
+    InstrumentTuningDlg dialog(tuning, 24);
+    dialog.show();
+    for (QWidget* w : UnnamedControls(&dialog)) ADD_FAILURE() << "unnamed " << w->metaObject()->className();
+    // Courses are set in order: "7" adds one to the six, "8" waits for it.
+    EXPECT_TRUE(FindButton(dialog, "7")->isEnabled());
+    EXPECT_FALSE(FindButton(dialog, "8")->isEnabled());
+
+    struct Case {
+        const char* button;
+        const char* letter;
+        int octave;
+        const char* accidental;
+        int midi;         // shown by the editor
+        int courses;      // after OK
+        const char* text; // the course's text after OK
+    } cases[] = {
+        {"3", "E", 4, "Flat", 51, 6, "E4b(51)"},
+        {"7", "D", 4, "Natural", 50, 7, "D4(50)"},
+        {"1", "A", 4, "Sharp", 58, 7, "B4b(58)"}, // spelt as the pitch names spell it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const int course = std::atoi(c.button) - 1;
+        modal::WhenShown<CStringTuningDlg>([&c](CStringTuningDlg& editor) {
+            EXPECT_EQ(editor.windowTitle(), QString("String tuning editor: string %1").arg(c.button));
+            EXPECT_TRUE(UnnamedControls(&editor).empty());
+            auto* note = modal::Control<QComboBox>(editor, "Note");
+            auto* octave = modal::Control<QSpinBox>(editor, "Octave");
+            ASSERT_TRUE(note && octave);
+            note->setFocus();
+            QTest::keyClicks(note, c.letter);
+            octave->setFocus();
+            QTest::keyClick(octave, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(octave, QString::number(c.octave));
+            QTest::mouseClick(modal::Control<QRadioButton>(editor, c.accidental), Qt::LeftButton);
+            EXPECT_EQ(modal::Control<QSpinBox>(editor, "MIDI value")->value(), c.midi);
+            QTest::mouseClick(modal::Control<QPushButton>(editor, "OK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(FindButton(dialog, c.button), Qt::LeftButton);
+        EXPECT_EQ(tuning.GetCourseCount(), c.courses);
+        EXPECT_EQ(tuning.GetOpenMidi(course), c.midi);
+        EXPECT_EQ(dialog.CourseText(course)->text(), c.text);
+    }
+    EXPECT_EQ(dialog.TuningText()->text(), "BbBEbDAED");
+
+    // Clear on the last course takes it away; Cancel changes nothing.
+    modal::WhenShown<CStringTuningDlg>([](CStringTuningDlg& editor) {
+        QTest::mouseClick(modal::Control<QPushButton>(editor, "Clear"), Qt::LeftButton);
+    });
+    QTest::mouseClick(FindButton(dialog, "7"), Qt::LeftButton);
+    EXPECT_EQ(tuning.GetCourseCount(), 6);
+    EXPECT_TRUE(dialog.CourseText(6)->text().isEmpty());
+    modal::WhenShown<CStringTuningDlg>([](CStringTuningDlg& editor) {
+        QTest::mouseClick(modal::Control<QPushButton>(editor, "Cancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(FindButton(dialog, "2"), Qt::LeftButton);
+    EXPECT_EQ(tuning.GetOpenMidi(1), 59);
+}
+
+TEST_F(TuningDialog, TheStringEditorPlaysItsNoteThroughThePreview)
+{
+    EXPECT_EQ(CStringTuningDlg::MidiValueOf(CString("C2 ")), 24);
+    EXPECT_EQ(CStringTuningDlg::MidiValueOf(CString("E4b")), 51);
+    EXPECT_EQ(CStringTuningDlg::MidiValueOf(CString("")), -1);
+    CStringTuningDlg editor(CString("E4b"), 3);
+    editor.show();
+    EXPECT_EQ(editor.MidiValue(), 51);
+    QTest::mouseClick(modal::Control<QPushButton>(editor, "Play"), Qt::LeftButton);
+    for (int i = 0; i < 200 && KeysOn().empty(); ++i) QTest::qWait(5);
+    ASSERT_FALSE(KeysOn().empty());
+    EXPECT_EQ(KeysOn().front(), 51);
 }
 
 } // namespace

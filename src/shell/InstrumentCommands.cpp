@@ -1,0 +1,78 @@
+// The commands on the instrument of the current part: the "Instrument
+// properties" sheet, adding and deleting a staff, and the MIDI switches.
+#include "model/commands/SectionCommands.h"
+#include "model/ui/InstrumentSheet.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/DocumentController.h"
+#include "shell/MainFrame.h"
+
+CInstrumentDlg* CDocumentController::CurrentDefinition() const
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || section->m_currentSystem < 0 || section->m_currentSystem >= section->GetSize()) return nullptr;
+    const CStaveArray* system = section->GetAt(section->m_currentSystem);
+    if (!system || system->m_currentPart < 0 || system->m_currentPart >= system->GetSize()) return nullptr;
+    if (system->m_currentPart >= section->m_definitions.GetSize()) return nullptr;
+    return section->m_definitions.GetAt(system->m_currentPart);
+}
+
+bool CDocumentController::HasInstrument() const
+{
+    return CurrentDefinition() != nullptr;
+}
+
+bool CDocumentController::CanDeleteStaff() const
+{
+    if (!HasInstrument()) return false;
+    CSystemArray* section = m_doc.GetCurrentSection();
+    const CInstrument* part =
+        section->GetAt(section->m_currentSystem)->GetAt(section->GetAt(section->m_currentSystem)->m_currentPart);
+    return part && part->GetSize() >= 2;
+}
+
+bool CDocumentController::IsMidiSwitchOn(int id) const
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    const BOOL* on = d ? d->MidiSwitch(id) : nullptr;
+    return on && *on;
+}
+
+bool CDocumentController::OnInstrumentProperties()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || !HasInstrument()) return false;
+    QWidget* parent = m_app ? m_app->MainFrame() : nullptr;
+    const bool changed =
+        EditInstrumentProperties(*section, [parent](CInstrumentDlg& d) { return EditInstrumentSheet(parent, d) == 1; });
+    if (changed) m_doc.UpdateAllViews(nullptr, 0);
+    return changed;
+}
+
+bool CDocumentController::OnAddStaff()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || !HasInstrument()) return false;
+    QWidget* parent = m_app ? m_app->MainFrame() : nullptr;
+    const bool added = AddStaffToCurrentPart(
+                           *section, [parent](CInstrumentDlg& d) { return EditInstrumentSheet(parent, d) == 1; }) == 1;
+    if (added) m_doc.UpdateAllViews(nullptr, 0);
+    return added;
+}
+
+bool CDocumentController::OnDeleteStaff()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || !CanDeleteStaff()) return false;
+    if (DeleteCurrentStaff(*section) == 0) return false;
+    m_doc.UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CDocumentController::OnMidiSwitch(int id)
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!d || !d->MidiSwitch(id)) return false;
+    d->ToggleMidiSwitch(id);
+    m_doc.NotifyStateChanged();
+    return true;
+}
