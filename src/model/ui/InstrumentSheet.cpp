@@ -1,8 +1,8 @@
 #include "model/ui/InstrumentSheet.h"
 
 #include "framework/core/Prompt.h"
+#include "midi/ui/MidiControlsDlg.h"
 #include "model/instruments/InstrumentDlg.h"
-#include "model/instruments/InstrumentPresets.h"
 #include "model/ui/InstrumentTuningDlg.h"
 
 #include <QCheckBox>
@@ -100,7 +100,7 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     if (parent) sheet.setParent(parent, sheet.windowFlags());
     auto* staves = new CStavesPage(work);
     auto* tablature = new TabInstrumentDlg(work.m_tab, work.m_midi.m_program);
-    auto* midi = new MIDIControlsDlg(work.m_midi);
+    auto* midi = new MIDIControlsDlg(&work.m_midi);
     sheet.AddPage(new CInstrumentName(work));
     sheet.AddPage(staves);
     sheet.AddPage(tablature);
@@ -585,178 +585,6 @@ void TabInstrumentDlg::ChangeTuning()
     m_instrument.m_tuning.Assign(work);
     m_instrument.m_tuningText = m_instrument.m_tuning.Format();
     m_tuning->setText(Text(m_instrument.m_tuningText));
-}
-
-// ---- "MIDI" ------------------------------------------------------------------
-
-MIDIControlsDlg::MIDIControlsDlg(MIDIControllers& controllers) : CPropPageBg(720, kBitmapPattern), m_midi(controllers)
-{
-    setWindowTitle("MIDI");
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* patchRow = new QHBoxLayout;
-    m_patch = new QLineEdit(this);
-    m_patch->setReadOnly(true);
-    m_patch->setAccessibleName("MIDI Patch");
-    patchRow->addWidget(m_patch, 1);
-    QPushButton* choose =
-        ServiceButton(this, "...", bool(InstalledInstrumentSheetServices().choosePatch), [this] { OnChoosePatch(); });
-    choose->setAccessibleName("Choose patch");
-    patchRow->addWidget(choose);
-    form->addRow("MIDI Patch:", patchRow);
-    m_transpose = Spin(this, -24, 24);
-    m_transpose->setSuffix(" half-steps");
-    form->addRow("Transpose by:", m_transpose);
-    layout->addLayout(form);
-    auto* grid = new QGridLayout;
-    int row = 0;
-    m_volume = AddSlider(grid, row++, "Volume", 0, 127, 8);
-    m_pan = AddSlider(grid, row++, "Pan position", 0, 127, 8);
-    m_pressure = AddSlider(grid, row++, "Pressure", 0, 127, 8);
-    m_expression = AddSlider(grid, row++, "Expression", 0, 127, 8);
-    m_amplitude = AddSlider(grid, row++, "Dynamic amplitude", 0, 100, 10);
-    m_bassTreble = AddSlider(grid, row++, "Bass/Treble", -64, 64, 8);
-    m_vibrato = AddSlider(grid, row++, "Vibrato", 0, 127, 8);
-    m_portamentoValue = AddSlider(grid, row++, "Portamento ", 0, 127, 8);
-    m_reverb = AddSlider(grid, row++, "Reverb", 0, 127, 8);
-    m_celeste = AddSlider(grid, row++, "Celeste", 0, 127, 8);
-    m_chorus = AddSlider(grid, row++, "Chorus", 0, 127, 8);
-    m_sustain = AddSlider(grid, row++, "Sustain", 0, 127, 8);
-    layout->addLayout(grid);
-    auto* checks = new QGridLayout;
-    m_mute = Check(this, "Mute ");
-    m_monophonic = Check(this, "Monophonic");
-    m_ornaments = Check(this, "Play ornaments");
-    m_merge = Check(this, "Merge Voices to same channel");
-    m_softPedal = Check(this, "Softpedal");
-    m_holdPedal = Check(this, "Hold pedal");
-    m_portamento = Check(this, "Portamento");
-    int i = 0;
-    for (QCheckBox* c : {m_mute, m_monophonic, m_ornaments, m_merge, m_softPedal, m_holdPedal, m_portamento}) {
-        checks->addWidget(c, i / 2, i % 2);
-        ++i;
-    }
-    layout->addLayout(checks);
-    auto* defaults = new QPushButton("Defaults", this);
-    connect(defaults, &QPushButton::clicked, this, [this] { Defaults(); });
-    layout->addWidget(defaults);
-}
-
-MIDIControlsDlg::SliderRow MIDIControlsDlg::AddSlider(QGridLayout* grid, int row, const QString& caption, int low,
-                                                      int high, int tick)
-{
-    auto* label = new QLabel(caption, this);
-    auto* slider = new QSlider(Qt::Horizontal, this);
-    slider->setRange(low, high);
-    slider->setTickInterval(tick);
-    slider->setTickPosition(QSlider::TicksBelow);
-    slider->setAccessibleName(caption.trimmed());
-    auto* edit = Spin(this, low, high);
-    edit->setAccessibleName(caption.trimmed() + " value");
-    connect(slider, &QSlider::valueChanged, edit, &QSpinBox::setValue);
-    connect(edit, qOverload<int>(&QSpinBox::valueChanged), slider, &QSlider::setValue);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(slider, row, 1);
-    grid->addWidget(edit, row, 2);
-    return {slider, edit};
-}
-
-void MIDIControlsDlg::OnInitDialog()
-{
-    CPropPageBg::OnInitDialog();
-    Exchange(true);
-}
-
-void MIDIControlsDlg::Exchange(bool toPage)
-{
-    MIDIControllers& m = m_midi;
-    struct Byte {
-        SliderRow& row;
-        BYTE& value;
-    };
-    struct Long {
-        SliderRow& row;
-        LONG& value;
-    };
-    const Byte bytes[] = {{m_volume, m.m_volume},
-                          {m_pan, m.m_pan},
-                          {m_pressure, m.m_pressure},
-                          {m_expression, m.m_expression},
-                          {m_vibrato, m.m_vibrato},
-                          {m_sustain, m.m_sustain},
-                          {m_portamentoValue, m.m_portamentoValue}};
-    const Long longs[] = {{m_amplitude, m.m_dynamicAmplitude},
-                          {m_bassTreble, m.m_bassTreble},
-                          {m_reverb, m.m_reverb},
-                          {m_celeste, m.m_celeste},
-                          {m_chorus, m.m_chorus}};
-    struct Switch {
-        QCheckBox* box;
-        BOOL& value;
-    };
-    const Switch switches[] = {{m_mute, m.m_mute},
-                               {m_monophonic, m.m_monophonic},
-                               {m_ornaments, m.m_playOrnaments},
-                               {m_merge, m.m_mergeVoices},
-                               {m_softPedal, m.m_softPedal},
-                               {m_holdPedal, m.m_holdPedal},
-                               {m_portamento, m.m_portamento}};
-    if (toPage) {
-        m_program = m.m_program;
-        m_patchName = m.m_patchName;
-        for (const Byte& b : bytes) b.row.edit->setValue(b.value);
-        for (const Long& l : longs) l.row.edit->setValue(l.value);
-        for (const Switch& s : switches) s.box->setChecked(s.value != 0);
-        m_transpose->setValue(m.m_transposition);
-        m_patch->setText(Text(CString(GeneralMidiProgramName(m_program))));
-        return;
-    }
-    if (!Initialised()) return;
-    m.m_program = m_program;
-    m.m_patchName = m_patchName;
-    for (const Byte& b : bytes) b.value = BYTE(b.row.edit->value());
-    for (const Long& l : longs) l.value = l.row.edit->value();
-    for (const Switch& s : switches) s.value = s.box->isChecked() ? 1 : 0;
-    m.m_transposition = m_transpose->value();
-}
-
-void MIDIControlsDlg::Defaults()
-{
-    for (SliderRow* r : {&m_vibrato, &m_portamentoValue, &m_celeste, &m_chorus, &m_bassTreble}) r->edit->setValue(0);
-    m_volume.edit->setValue(120);
-    m_expression.edit->setValue(100);
-    m_pan.edit->setValue(64);
-    m_pressure.edit->setValue(64);
-    m_sustain.edit->setValue(8);
-    m_reverb.edit->setValue(40);
-    m_amplitude.edit->setValue(10);
-    m_transpose->setValue(0);
-    m_program = 24;
-    m_patchName = CString(GeneralMidiProgramName(24));
-    m_patch->setText(Text(m_patchName));
-    for (QCheckBox* c : {m_mute, m_monophonic, m_merge, m_softPedal, m_holdPedal, m_portamento}) c->setChecked(false);
-    m_ornaments->setChecked(true);
-    m_midi.m_echoEnabled = 0;
-    m_midi.m_echoChannel = 10;
-    m_midi.m_echoDelay = 0;
-    m_midi.m_echoVolume = 0;
-    m_midi.m_echoProgram = 0;
-    m_midi.m_bourdonChannel = 0;
-    m_midi.m_bourdonDelay = 0;
-    m_midi.m_bourdonVelocity = 0;
-    m_midi.m_bourdonBeginString = 0;
-    m_midi.m_bourdonOctave = 0;
-}
-
-void MIDIControlsDlg::OnChoosePatch()
-{
-    const auto& choose = InstalledInstrumentSheetServices().choosePatch;
-    BYTE program = m_program;
-    CString name = m_patchName;
-    if (!choose || !choose(this, program, name)) return;
-    m_program = program;
-    m_patchName = name;
-    m_patch->setText(Text(CString(GeneralMidiProgramName(m_program))));
 }
 
 // ---- "Pedals" ----------------------------------------------------------------

@@ -14,7 +14,6 @@ class CInstrumentDlg;
 class CPedalArray;
 class CTabInstrument;
 class CTrackText;
-class MIDIControllers;
 class nTuning;
 class QCheckBox;
 class QComboBox;
@@ -26,8 +25,7 @@ class QTabBar;
 class QTreeWidget;
 
 // What the sheet's buttons reach outside the model: the instrument
-// database, the application's default instrument, the text-block editor and
-// the General MIDI patch chooser. The program installs them; a button
+// database, the application's default instrument and the text-block editor. The program installs them; a button
 // whose service is missing is disabled.
 struct InstrumentSheetServices {
     // The instrument database dialog; on OK the chosen definition has been
@@ -42,8 +40,6 @@ struct InstrumentSheetServices {
     std::function<void(const CInstrumentDlg&)> addToCurrentSection;
     // "Track text settings" on the name block; true after OK.
     std::function<bool(QWidget*, CTrackText&)> editNameBlock;
-    // The General MIDI patch chooser; true after OK with program and name set.
-    std::function<bool(QWidget*, BYTE& program, CString& name)> choosePatch;
 };
 InstrumentSheetServices& InstalledInstrumentSheetServices();
 
@@ -151,36 +147,6 @@ private:
     QSlider *m_lineSpacing = nullptr, *m_signatureSize = nullptr;
     QSpinBox* m_lineSpacingEdit = nullptr;
     QSpinBox *m_flagsDistance = nullptr, *m_diapasonsDistance = nullptr, *m_letters = nullptr, *m_numbers = nullptr;
-};
-
-// The "MIDI" page on the MIDI settings of an instrument.
-class MIDIControlsDlg : public CPropPageBg {
-public:
-    explicit MIDIControlsDlg(MIDIControllers& controllers);
-    // true: the object's values into the controls; false: the controls into the object.
-    void Exchange(bool toPage);
-    void Defaults();
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    struct SliderRow {
-        QSlider* slider;
-        QSpinBox* edit;
-    };
-    SliderRow AddSlider(class QGridLayout* grid, int row, const QString& caption, int low, int high, int tick);
-    void OnChoosePatch();
-
-    MIDIControllers& m_midi;
-    BYTE m_program = 0;
-    CString m_patchName;
-    QLineEdit* m_patch = nullptr;
-    QSpinBox* m_transpose = nullptr;
-    SliderRow m_volume{}, m_pan{}, m_pressure{}, m_expression{}, m_amplitude{}, m_bassTreble{}, m_vibrato{},
-        m_portamentoValue{}, m_reverb{}, m_celeste{}, m_chorus{}, m_sustain{};
-    QCheckBox *m_mute = nullptr, *m_monophonic = nullptr, *m_ornaments = nullptr, *m_merge = nullptr,
-              *m_softPedal = nullptr, *m_holdPedal = nullptr, *m_portamento = nullptr;
 };
 
 // The "Pedals" page: ten pedals as tabs, the strings each retunes.
