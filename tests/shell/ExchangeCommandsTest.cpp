@@ -61,19 +61,9 @@ void Spill(const QString& path, const std::string& bytes)
     f.write(bytes.data(), qint64(bytes.size()));
 }
 
-// The item of menu, or of one of its submenus, whose name (its text
-// without "&" and "...") is name.
-QAction* FindMenuItem(QMenu* menu, const QString& name)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction* found = FindMenuItem(a->menu(), name)) return found;
-            continue;
-        }
-        if (QString(a->text()).remove('&').remove("...") == name) return a;
-    }
-    return nullptr;
-}
+using window::DocumentBytes;
+using window::FindMenuItem;
+using window::SameBytes;
 
 QMenu* FileMenu(CCorvinTabApp& app)
 {
@@ -130,31 +120,6 @@ struct OpenApp {
     bool ok = false;
     CPellarkDoc* doc = nullptr;
 };
-
-// Equal bytes, or where they first differ.
-::testing::AssertionResult SameBytes(const std::string& a, const std::string& b)
-{
-    if (a == b) return ::testing::AssertionSuccess();
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    const size_t from = i < 40 ? 0 : i - 40;
-    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i
-                                         << ":\n"
-                                         << ::testing::PrintToString(a.substr(from, 100)) << "\n"
-                                         << ::testing::PrintToString(b.substr(from, 100));
-}
-
-// The bytes a save of doc would write, without binding doc to a file.
-std::string DocumentBytes(CPellarkDoc& doc)
-{
-    std::vector<BYTE> bytes;
-    {
-        CArchive ar(CArchive::store, bytes);
-        doc.Serialize(ar);
-        ar.Flush();
-    }
-    return std::string(bytes.begin(), bytes.end());
-}
 
 } // namespace
 

@@ -52,49 +52,6 @@ std::string SaveLuteDocument(const QTemporaryDir& dir)
     return path;
 }
 
-// The bytes a save of doc would write.
-std::string DocumentBytes(CPellarkDoc& doc)
-{
-    std::vector<BYTE> bytes;
-    {
-        CArchive ar(CArchive::store, bytes);
-        doc.Serialize(ar);
-        ar.Flush();
-    }
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Equal bytes, or where they first differ.
-::testing::AssertionResult SameBytes(const std::string& a, const std::string& b)
-{
-    if (a == b) return ::testing::AssertionSuccess();
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    auto around = [i](const std::string& s) {
-        std::string hex;
-        for (size_t k = i >= 8 ? i - 8 : 0; k < s.size() && k < i + 8; ++k) {
-            char cell[4];
-            snprintf(cell, sizeof cell, "%02x ", unsigned(BYTE(s[k])));
-            hex += cell;
-        }
-        return hex;
-    };
-    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i
-                                         << ": " << around(a) << "| " << around(b);
-}
-
-QAction* FindMenuItem(QMenu* menu, const QString& name)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction* found = FindMenuItem(a->menu(), name)) return found;
-            continue;
-        }
-        if (QString(a->text()).remove('&').remove("...") == name) return a;
-    }
-    return nullptr;
-}
-
 // Shows the sheet's page by its tab, as a click on the tab does.
 void ShowPage(QDialog& sheet, const QString& title)
 {
@@ -182,14 +139,14 @@ struct LuteApp {
     {
         QTest::qWait(20);
         if (CPellarkView* view = app.MainFrame()->ActiveView()) view->repaint();
-        return DocumentBytes(*doc);
+        return window::DocumentBytes(*doc);
     }
     CSystemArray& Section() const { return *doc->GetCurrentSection(); }
     CInstrumentDlg& Lute() const { return *Section().m_definitions.GetAt(0); }
     QAction* Item(const QString& name)
     {
         for (QAction* top : app.MainFrame()->menuBar()->actions())
-            if (QString(top->text()).remove('&') == "Instrument") return FindMenuItem(top->menu(), name);
+            if (QString(top->text()).remove('&') == "Instrument") return window::FindMenuItem(top->menu(), name);
         return nullptr;
     }
     // Runs the Instrument menu's item; the dialog it opens is answered by act.
@@ -278,7 +235,7 @@ TEST(InstrumentSheet, ALuteRetunedToTenCoursesInItalianTablatureReachesEverySyst
     EXPECT_TRUE(a.doc->CanUndo());
 
     a.Undo();
-    EXPECT_TRUE(SameBytes(a.Bytes(), before));
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), before));
     EXPECT_EQ(a.Lute().m_tab.GetCourseCount(), 7);
 }
 
@@ -302,7 +259,7 @@ TEST(InstrumentSheet, CancelAfterChangesOnEveryPageChangesNothing)
         Click(sheet, "Cancel");
     });
     a.Run("Instrument properties");
-    EXPECT_TRUE(SameBytes(a.Bytes(), before));
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), before));
     EXPECT_FALSE(a.doc->IsModified());
     EXPECT_FALSE(a.doc->CanUndo());
 }
@@ -344,7 +301,7 @@ TEST(InstrumentSheet, StavesAddedThroughTheSheetAndDeletedAreInEverySystemAndUnd
     // Add staff cancelled leaves the two staves.
     modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) { Click(sheet, "Cancel"); });
     a.Run("Add staff");
-    EXPECT_TRUE(SameBytes(a.Bytes(), twoStaves));
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), twoStaves));
 
     // Delete staff takes the part's current staff, the F clef one.
     CStaveArray& first = *a.Section().GetAt(a.Section().m_currentSystem);
@@ -373,9 +330,9 @@ TEST(InstrumentSheet, StavesAddedThroughTheSheetAndDeletedAreInEverySystemAndUnd
 
     a.Undo();
     a.Undo();
-    EXPECT_TRUE(SameBytes(a.Bytes(), twoStaves));
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), twoStaves));
     a.Undo();
-    EXPECT_TRUE(SameBytes(a.Bytes(), before));
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), before));
 }
 
 TEST(InstrumentSheet, SetAsDefaultInstrumentGivesTheNextNewDocumentThisInstrument)
@@ -395,7 +352,7 @@ TEST(InstrumentSheet, SetAsDefaultInstrumentGivesTheNextNewDocumentThisInstrumen
     ASSERT_FALSE(a.prompts.messages.empty());
     EXPECT_EQ(a.prompts.messages.back(), "Set this instrument as the application's default instrument?");
     // The document is as it was; the default instrument is the lute as the sheet showed it.
-    EXPECT_TRUE(SameBytes(a.Bytes(), before));
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), before));
     EXPECT_EQ(a.app.m_options.DefaultInstrument().GetName(), kLute);
     EXPECT_EQ(a.app.m_options.DefaultInstrument().m_tab.m_style, CTabInstrument::styleMixed);
 

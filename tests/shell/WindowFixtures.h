@@ -7,6 +7,8 @@
 #include "support/ModalDialogs.h"
 #include "support/ScoreBuilder.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPrinter>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,6 +16,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace window {
 
@@ -157,6 +161,45 @@ inline void FinishNextWizard()
         w.Next();
         w.Finish();
     });
+}
+
+// The item of menu, or of one of its submenus, whose name (its text
+// without "&" and "...") is name.
+inline QAction* FindMenuItem(QMenu* menu, const QString& name)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = FindMenuItem(a->menu(), name)) return found;
+            continue;
+        }
+        if (QString(a->text()).remove('&').remove("...") == name) return a;
+    }
+    return nullptr;
+}
+
+// Equal bytes, or where they first differ.
+inline ::testing::AssertionResult SameBytes(const std::string& a, const std::string& b)
+{
+    if (a == b) return ::testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const size_t from = i < 40 ? 0 : i - 40;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i
+                                         << ":\n"
+                                         << ::testing::PrintToString(a.substr(from, 100)) << "\n"
+                                         << ::testing::PrintToString(b.substr(from, 100));
+}
+
+// The bytes a save of doc would write, without binding doc to a file.
+inline std::string DocumentBytes(CPellarkDoc& doc)
+{
+    std::vector<BYTE> bytes;
+    {
+        CArchive ar(CArchive::store, bytes);
+        doc.Serialize(ar);
+        ar.Flush();
+    }
+    return std::string(bytes.begin(), bytes.end());
 }
 
 } // namespace window
