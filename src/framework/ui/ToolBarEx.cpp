@@ -51,6 +51,7 @@ CToolBarEx::~CToolBarEx()
     if (m_float) {
         // The window goes with the toolbar it holds.
         m_float->m_docking = true;
+        m_float->m_toolbarGone = true;
         m_float->deleteLater();
     }
 }
@@ -403,6 +404,13 @@ CFloatToolbarDlg::CFloatToolbarDlg(CToolBarEx& toolbar)
     toolbar.setParent(this);
     v->addWidget(&toolbar);
     adjustSize();
+}
+
+// A window closed with its toolbar still inside takes the toolbar along
+// (its child): the toolbar must not reach back into a window half gone.
+CFloatToolbarDlg::~CFloatToolbarDlg()
+{
+    if (!m_toolbarGone && m_toolbar.m_float == this) m_toolbar.m_float = nullptr;
 }
 
 bool CFloatToolbarDlg::eventFilter(QObject* watched, QEvent* e)

@@ -125,6 +125,7 @@ private:
 class CFloatToolbarDlg : public QWidget {
 public:
     explicit CFloatToolbarDlg(CToolBarEx& toolbar);
+    ~CFloatToolbarDlg() override;
     QLabel* Caption() const { return m_caption; }
 
 protected:
@@ -137,5 +138,6 @@ private:
     QPoint m_dragFrom;
     bool m_dragging = false;
     bool m_docking = false;
+    bool m_toolbarGone = false; // the toolbar was destroyed first
     friend class CToolBarEx;
 };
