@@ -139,17 +139,6 @@ void Choose(QComboBox* combo, int index)
     for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
 }
 
-std::string DocumentBytes(CPellarkDoc& doc)
-{
-    std::vector<BYTE> bytes;
-    {
-        CArchive ar(CArchive::store, bytes);
-        doc.Serialize(ar);
-        ar.Flush();
-    }
-    return std::string(bytes.begin(), bytes.end());
-}
-
 int PdfPages(const std::string& pdf)
 {
     const std::string info = fixtures::RunCommand("pdfinfo " + fixtures::ShellQuote(pdf)).out;
@@ -341,7 +330,7 @@ TEST(PageSettingsDialog, CancelAndRefusedValuesChangeNothing)
 {
     PageApp a;
     ASSERT_TRUE(a.ok);
-    const std::string before = DocumentBytes(*a.doc);
+    const std::string before = window::DocumentBytes(*a.doc);
     // Typed values, a font chosen and a refused OK, then Cancel.
     modal::WhenShown<CPageSettingsDlg>([&](CPageSettingsDlg& d) {
         Type(modal::Control<QSpinBox>(d, "Systems per page"), 3);
@@ -360,7 +349,7 @@ TEST(PageSettingsDialog, CancelAndRefusedValuesChangeNothing)
         Press(d, "Cancel");
     });
     a.Run(cmd::kPageLayout);
-    EXPECT_EQ(DocumentBytes(*a.doc), before);
+    EXPECT_EQ(window::DocumentBytes(*a.doc), before);
     EXPECT_EQ(a.Page().m_proportionalShown, 0);
     EXPECT_EQ(a.Page().m_proportionalSpacing, 0);
     EXPECT_FALSE(a.doc->IsModified());
@@ -432,13 +421,13 @@ TEST(PrintSetup, CancelKeepsThePaper)
 {
     PageApp a;
     ASSERT_TRUE(a.ok);
-    const std::string before = DocumentBytes(*a.doc);
+    const std::string before = window::DocumentBytes(*a.doc);
     modal::WhenShown<QPageSetupDialog>([&](QPageSetupDialog& d) {
         if (auto* l = d.findChild<QRadioButton*>("landscape")) l->setChecked(true);
         d.reject();
     });
     a.Run(cmd::kPrintSetup);
-    EXPECT_EQ(DocumentBytes(*a.doc), before);
+    EXPECT_EQ(window::DocumentBytes(*a.doc), before);
 }
 
 TEST(PageCommands, EveryCommandIsInTheFileMenuWithAName)
