@@ -1,5 +1,6 @@
-// The window's two paths a user waits on: the start with a large document up
-// to its first page on the screen, and one caret move with its redraw.
+// The window's paths a user waits on: the start with a large document up to
+// its first page on the screen, one caret move with its redraw, and one
+// keystroke that enters a note.
 #include "framework/core/Prompt.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
@@ -108,6 +109,30 @@ void BM_ClickHitTest(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClickHitTest)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeEntersNote(benchmark::State& state)
+{
+    // One typed fret sign on the first system of a 500-system section: the
+    // undo snapshot of the section, the note, the relink and the redraw.
+    QTemporaryDir dir;
+    CPellarkDoc doc;
+    doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
+    CPellarkView view(&doc);
+    view.resize(1200, 900);
+    view.show();
+    view.OnInitialUpdate();
+    benchmark::DoNotOptimize(view.viewport()->grab());
+    // The same chord retyped: overwrite on, the cursor staying on it.
+    view.OnKeyboardCommand(32789);
+    view.SetAutoAdvance(false);
+    int step = 0;
+    for (auto _ : state) {
+        view.OnChar(static_cast<char16_t>(u'a' + step++ % 5));
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    }
+    state.counters["undo"] = doc.m_undo.GetSize();
+}
+BENCHMARK(BM_KeystrokeEntersNote)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "midi/player/MidiOutStream.h"
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
+#include "model/commands/CursorOperations.h"
 #include "model/commands/StaffCursor.h"
 #include "model/ui/InstrumentSheet.h"
 #include "shell/ChildFrame.h"
@@ -97,6 +98,10 @@ CCorvinTabApp::~CCorvinTabApp()
     m_mainFrame.reset();
     m_documents.clear();
     DestroySharedPreviewPlayer();
+    if (g_app == this) {
+        SetCursorEditHooks({});
+        CPellarkView::SetAlfabetoModeSource({});
+    }
     SetOpenFilePrompt({});
     CPLViewerDoc::SetSavePrompt({});
     if (&WebPictures() == this) SetWebPictures(nullptr);
@@ -142,6 +147,7 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     m_installedDefaultInstrument = true;
     // Tunings sound through the one preview player the dialogs share.
     InstallTuningPreview();
+    InstallEditHooks();
 
     InstallFilePrompts();
     InstallDialogs();
@@ -167,6 +173,18 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     CSplashWnd::ShowSplashScreen(m_mainFrame.get());
     m_router.UpdateActions();
     return true;
+}
+
+void CCorvinTabApp::InstallEditHooks()
+{
+    // The palette's action event and the refusal beep of the note operations.
+    CursorEditHooks hooks;
+    hooks.actionEvent = [](nChord& chord, int fret, bool tablature) {
+        return chord.EditActionEvent(fret, tablature ? 1 : 0);
+    };
+    hooks.beep = [] { QApplication::beep(); };
+    SetCursorEditHooks(std::move(hooks));
+    CPellarkView::SetAlfabetoModeSource([this] { return m_alfabetoInputMode; });
 }
 
 void CCorvinTabApp::InstallFilePrompts()

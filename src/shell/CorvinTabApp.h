@@ -175,6 +175,8 @@ public:
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CommandRouter& Router() { return m_router; }
+    // The sections copied by "Copy section" in any document, newest first.
+    CUndoSectionArray& SectionBuffer() { return m_sectionBuffer; }
     const CCommandLineInfo& CommandLine() const { return m_commandLine; }
     CCmdTarget* DocumentTarget(CPellarkDoc* doc);
 
@@ -221,8 +223,10 @@ private:
     void OnAbout();
     bool PrintFromCommandLine(CPellarkDoc* doc);
     void InstallFilePrompts();
+    void InstallEditHooks();
 
     CommandRouter m_router;
+    CUndoSectionArray m_sectionBuffer{12};
     CCommandLineInfo m_commandLine;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::vector<std::unique_ptr<OpenDocument>> m_documents;

@@ -65,6 +65,36 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kDeleteStaff, &C::OnDeleteStaff, &C::CanDeleteStaff);
     RegisterRange(cmd::kMuteInstrument, cmd::kVoicesToChannel, &C::OnMidiSwitch, &C::HasInstrumentAt,
                   &C::IsMidiSwitchOn);
+    // Undo and redo swap whole sections: every view shows the section anew.
+    const auto refresh = [this] {
+        m_doc.FillSectionList();
+        m_doc.UpdateAllViews(nullptr, 0);
+    };
+    OnCommand(
+        cmd::kEditUndo,
+        [this, refresh] {
+            m_doc.OnEditUndo();
+            refresh();
+        },
+        [this](CCmdUI& ui) { ui.Enable(m_doc.CanUndo()); });
+    OnCommand(
+        cmd::kEditRedo,
+        [this, refresh] {
+            m_doc.OnEditRedo();
+            refresh();
+        },
+        [this](CCmdUI& ui) { ui.Enable(m_doc.CanRedo()); });
+    OnCommand(
+        cmd::kCopySection, [this] { m_doc.OnCopySection(m_app->SectionBuffer()); },
+        [this](CCmdUI& ui) { ui.Enable(m_app && !m_doc.m_sections.IsEmpty()); });
+    const auto paste = [this, refresh] {
+        m_doc.OnPasteSection(m_app->SectionBuffer());
+        refresh();
+    };
+    OnCommand(cmd::kPasteSection, paste,
+              [this](CCmdUI& ui) { ui.Enable(m_app && m_app->SectionBuffer().GetSize() >= 1); });
+    OnCommand(cmd::kPasteAllSections, paste,
+              [this](CCmdUI& ui) { ui.Enable(m_app && m_app->SectionBuffer().GetSize() > 1); });
 }
 
 void CDocumentController::BeginEdit(bool snapshot)

@@ -186,9 +186,9 @@ TEST(CommandLayer, MovingTheCaretRefreshesACheckedState)
     const int start = staff->m_cursor.x;
     // A check mark that follows the caret; nothing but the caret moves.
     a.app.OnCommand(
-        cmd::kFormatStaff, [] {}, [&](CCmdUI& ui) { ui.SetCheck(view->GetCurrentStave()->m_cursor.x != start); });
+        cmd::kEditImageCaption, [] {}, [&](CCmdUI& ui) { ui.SetCheck(view->GetCurrentStave()->m_cursor.x != start); });
     a.app.Router().UpdateActions();
-    QAction* action = a.app.Router().Action(cmd::kFormatStaff);
+    QAction* action = a.app.Router().Action(cmd::kEditImageCaption);
     ASSERT_FALSE(action->isChecked());
     view->setFocus();
     view->grab(); // drawn once, as the user sees it

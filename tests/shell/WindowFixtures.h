@@ -117,6 +117,12 @@ inline void BuildSection(CSystemArray& s, int systems, int parts)
         def->AddStaff();
         s.AddInstrument(def);
     }
+    // Staff notation throughout, whatever a new staff shows.
+    for (int d = 0; d < s.m_definitions.GetSize(); ++d)
+        for (int k = 0; k < s.GetDefinition(d)->GetStaffCount(); ++k) s.GetDefinition(d)->GetStaff(k)->m_tablature = 0;
+    for (CStaveArray* system : s)
+        for (CInstrument* part : *system)
+            for (CClef* staff : *part) staff->m_tablature = 0;
 }
 
 // Writes a document of the given sections (systems each) to path.

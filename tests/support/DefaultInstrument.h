@@ -14,7 +14,9 @@ public:
     void SetUp() override
     {
         m_default = std::make_unique<CInstrumentDlg>();
-        m_default->AddStaff();
+        // Staff notation, as the tests' sections were written, though a new
+        // staff shows tablature.
+        m_default->AddStaff()->m_tablature = 0;
         CInstrumentDlg::SetDefaultProvider([this] { return m_default.get(); });
     }
     void TearDown() override { CInstrumentDlg::SetDefaultProvider(nullptr); }

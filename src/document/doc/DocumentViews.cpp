@@ -41,6 +41,12 @@ int CPellarkDoc::InsertNewSection(CSystemArray* section)
 {
     if (!section) return 0;
     section->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
+    // The section as a save and an open give it back, so that an undo (which
+    // reads a snapshot back) changes nothing but the edit it takes back.
+    if (std::unique_ptr<CSystemArray> read = LoadSectionFromMemory(SaveObjectToMemory(*section))) {
+        delete section;
+        section = read.release();
+    }
     const int at = std::clamp(m_sections.m_current + 1, 0, m_sections.GetSize());
     m_sections.InsertAt(at, section);
     SetCurrentSection(at);

@@ -157,6 +157,44 @@ public:
     // empty music, written with the document's settings.
     bool SaveSectionAsTemplate(const std::string& path);
 
+    // --- Edits at the cursor ---------------------------------------------------
+    // Each takes an undo snapshot of the current section, changes the current
+    // part, sets the modified flag and updates the views. An edit that changes
+    // nothing keeps no snapshot, so that Undo always takes back a change.
+    // An empty chord (a dynamic space) when chord is null; the section owns it.
+    void InsertChordAtCursor(nChord* chord);
+    int DeleteChordAtCursor();
+    void InsertRest(int flagGroup, int rhythm);
+    // A typed character; the chord it changed, or null.
+    nChord* InputKey(char16_t c, int rhythm, bool overwrite);
+    nChord* InputNoteByPitch(int pitch, int rhythm);
+    int RemoveNoteAtCursor();
+    // The note under the cursor one staff step up (+1) or down (-1): on
+    // notation the next step's pitch, on tablature the same fret one line over.
+    nChord* StepNoteAtCursor(int direction);
+    // The note of the cursor line of a notation staff into the chord at the
+    // cursor, unless one stands there; the chord, or null.
+    nChord* InputCursorLineNote();
+    // The chord at the cursor split in two (a bar line with a repeat count
+    // expanded into its bars).
+    int SplitCursorChord();
+    int OnMoveLastBarDown();
+    nChord* InsertAlfabetoByLetter(char letter, int rhythm, bool replace);
+    int InsertSystemSpace();
+    int ToggleNoteSign(int sign);
+    // A bar line of flags word at the cursor, or the bar line there restyled.
+    void InsertBarline(WORD flags);
+    // Rhythm value (or -1 to keep each chord's) and flag group into the chords
+    // first..first+count-1 of the active voice.
+    void SetSelectionRhythm(int rhythm, int flagGroup, int first, int count);
+    void ToggleSelectionDots(int first, int count);
+    // The end of an edit made on the model directly: the section relinked and
+    // renumbered as reading it back would, the modified flag, the views told.
+    void RelinkAndUpdate(long hint);
+    // Relinks and renumbers the current system, updates the views and gives
+    // the cursor pair of chord in the active voice ((-1, -1) when absent).
+    CPoint RelinkAndLocateChord(const nChord* chord);
+
     // The current chain; indexes outside their lists raise CInvalidArgException.
     CSystemArray* GetCurrentSection() const;
     CStaveArray* GetCurrentSystem() const;
@@ -239,6 +277,10 @@ private:
     // Reading from ar, with the messages shown.
     bool ReadFrom(CArchive& ar, const std::string& name);
     bool ReadCollectingMessages(CArchive& ar, const std::string& name);
+    class EditScope;
+    void RelinkCurrentSystem();
+    // An edit of the chords first..first+count-1 of the active voice, clamped to it.
+    void EditRange(int first, int count, const std::function<void(nChordArray&, int, int)>& change);
     // Reads a template file with read; false when the file is missing (no
     // message) or the read failed (its message shown).
     bool ReadTemplate(const std::string& path, const std::function<void(CArchive&)>& read);

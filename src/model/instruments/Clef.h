@@ -148,7 +148,8 @@ public:
     const class CMetaEvent* m_clefOverride = nullptr;
 
     // Settings (kept and archived).
-    LONG m_tablature = 0;
+    // A new staff shows tablature: this is a tablature editor.
+    LONG m_tablature = 1;
     LONG m_staffLines = 5;
     LONG m_columnCount = 0;
     LONG m_cursorLines = 0;

@@ -167,7 +167,7 @@ public:
     // Staff page fields.
     LONG m_pageClef = 0;
     LONG m_pageSpacing = 4;
-    LONG m_pageNotationMode = 0; // 0 staff notation, 1 tablature
+    LONG m_pageNotationMode = 1; // 0 staff notation, 1 tablature (new staves)
     LONG m_notesStyle = 0;
     LONG m_pageClefStyle = 0;
     LONG m_raiseClef = 0;

@@ -1,6 +1,7 @@
 #include "view/ui/PellarkView.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/core/Prompt.h"
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
@@ -51,6 +52,7 @@ CPellarkView::CPellarkView(CPellarkDoc* doc, QWidget* parent)
     : MSJSuperView(parent), CCmdTarget(CommandScope::kView), m_doc(doc)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName("Score");
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_doc->AddView(this);
     RegisterCommands();
@@ -306,8 +308,17 @@ void CPellarkView::keyPressEvent(QKeyEvent* e)
         StopPlayback();
         return;
     }
-    if (!OnKeyNavigation(e->key(), e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
-        MSJSuperView::keyPressEvent(e);
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const int key = e->key();
+    try {
+        if (OnKeyDown(key, mods, e->modifiers() & Qt::KeypadModifier)) return;
+        // Shift+0 types ')' whatever the keyboard reports.
+        const QString text = (key == Qt::Key_0 && (mods & Qt::ShiftModifier)) ? QString(")") : e->text();
+        if (text.size() == 1 && text[0].unicode() > u' ' && text[0].unicode() < 0x7F) OnChar(text[0].unicode());
+    } catch (const std::exception& failure) {
+        // A key must not leave the event loop; the edit stops here.
+        ShowMessage(CString("The key could not be handled: ") + CString(failure.what()));
+    }
 }
 
 void CPellarkView::RegisterCommands()
@@ -329,6 +340,7 @@ void CPellarkView::RegisterCommands()
     Register(cmd::kExportPdf, &V::OnExportPdf, &V::IsIdle);
     RegisterPlayCommands();
     Register(cmd::kCopy, &V::OnCopy, &V::HasSection);
+    RegisterEditCommands();
 }
 
 bool CPellarkView::HasSection() const

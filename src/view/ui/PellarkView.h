@@ -101,8 +101,9 @@ public:
     CRect HighlightRect() const { return m_highlightRect; }
     void ShowPitchLabel(CPoint devicePoint, int pitch);
     void EraseHighlight();
-    // Navigation keys (Tab, Enter, arrows, Home, End, Space); shift and ctrl
-    // as the modifier state. True when the key was one of them.
+    // Navigation and editing keys (Tab, Enter, arrows, Home, End, Space,
+    // Backspace, Delete, Insert); shift and ctrl as the modifier state. True
+    // when the key was one of them.
     bool OnKeyNavigation(int key, Qt::KeyboardModifiers mods);
 
     // --- Mouse --------------------------------------------------------------
@@ -128,6 +129,53 @@ public:
     // cursor chord without a selection.
     std::pair<int, int> SelectedChords();
     void OnCopy();
+    // --- Keyboard and character entry -----------------------------------------
+    // A key pressed (Qt key code; keypad for the keypad's + and -). True when
+    // the key is used up and no character follows it.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers mods, bool keypad = false);
+    // A typed character: a fret sign, a note letter, a duration or an alfabeto letter.
+    void OnChar(char16_t c);
+    void OnRest();
+    // A note of a MIDI pitch from the on-screen keyboard.
+    void EnterNoteByPitch(int pitch);
+    // An alfabeto letter in input mode 1521, 1522 or 1523; 1 when handled.
+    int OnPaletteCharacter(int mode, int rhythm, char16_t letter);
+    // The chord sounded; nothing while the echo is off or nothing sounds it.
+    void EchoChord(const nChord* chord);
+    // What sounds an echoed chord (the playback installs it).
+    using EchoFunction = std::function<void(CPellarkView& view, const nChord& chord)>;
+    static void SetEchoFunction(EchoFunction echo);
+    // Where the alfabeto input mode of the application is read.
+    static void SetAlfabetoModeSource(std::function<int()> source);
+    // The rhythm byte of new chords: flag group in bits 4 and up, value in 0-2.
+    int RhythmByte() const { return ((m_flagGroup * 16) | m_rhythm) & 0xFF; }
+    int GetRhythmValue() const { return m_rhythm; }
+    int GetFlagGroup() const { return m_flagGroup; }
+    bool IsOverwriteMode() const { return m_overwrite != 0; }
+    bool IsAutoAdvance() const { return m_autoAdvance != 0; }
+    void SetAutoAdvance(bool on) { m_autoAdvance = on ? 1 : 0; }
+    void SetAutoAdvanceToNextSystem(bool on) { m_autoAdvanceSystem = on ? 1 : 0; }
+    void SetEchoOn(bool on) { m_echoOn = on ? 1 : 0; }
+
+    // --- Navigation, key and note-formatting commands ------------------------
+    void OnNavigationCommand(int id);
+    void OnKeyboardCommand(int id);
+    void OnNoteFormatCommand(int id);
+    // The note under the caret, or none.
+    nNotes* GetCaretNote();
+    int ShiftCaretNotePitch(int step);
+    int ToggleCaretNoteDisplayFlag(int bit);
+    int ToggleCaretNoteDurationFlag(int bit);
+    void ExtendCaretNoteDuration();
+    void ShortenCaretNoteDuration();
+    void DecreaseFlagValue();
+    void AddSpacingBelowStaff();
+    void CloseSpacingBelowStaff();
+    void ShiftStaffDataUp();
+    // The rhythm commands: value id - 32801 for the selection or the cursor chord.
+    void OnRhythmCommand(int id);
+    // The first chord and count of the selection; the cursor chord without one.
+    std::pair<int, int> SelectionRange();
 
     // --- Printing ---------------------------------------------------------
     // Prints every page of the job on an open paged context; the number of
@@ -198,6 +246,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Tab and Shift+Tab move the cursor by bars, not the focus.
+    bool focusNextPrevChild(bool) override { return false; }
     void timerEvent(QTimerEvent* e) override;
 
 private:
@@ -223,6 +273,16 @@ private:
     // The keypad's plus and minus.
     void OnZoomIn();
     void OnZoomOut();
+    void RegisterEditCommands();
+    // The cursor one place on: caret placed, kept in sight.
+    void AdvanceCursor();
+    // Shift+0 on a notation staff: the note of the cursor line into the chord.
+    void EnterCursorLineNote();
+    void Beep() const;
+    void ChangeSpacingBelowStaff(bool add);
+    // A change of the note under the caret with its undo snapshot; the
+    // warning beep and 0 without one.
+    int ChangeCaretNote(const std::function<void(nNotes&)>& change);
     void DrawSelection(CDC& dc, bool recompute);
     // The band or the dragged block's frame while the button is down.
     void DrawMouseFeedback(QPainter& painter) const;
@@ -301,4 +361,10 @@ private:
     // Set by a double click: the next press draws no band.
     bool m_doubleClicked = false;
     std::unique_ptr<QMenu> m_contextMenu;
+    int m_echoOn = 1;
+    int m_autoAdvance = 1;
+    int m_autoAdvanceSystem = 0;
+    int m_overwrite = 0;
+    int m_flagGroup = 0;
+    int m_rhythm = 3;
 };

@@ -63,9 +63,13 @@ void CPellarkView::PlaceCaret()
     m_caretLogical = *p;
     m_caretPlaced = true;
     if (!IsPlaying()) {
-        if (nChord* chord = m_doc->GetCurrentChord(); chord && chord->IsOrdinary() && chord->rhythm != 0)
+        if (nChord* chord = m_doc->GetCurrentChord(); chord && chord->IsOrdinary() && chord->rhythm != 0) {
+            // Typing goes on with the duration of the chord last visited.
+            m_rhythm = chord->rhythm & 7;
+            m_flagGroup = (chord->rhythm >> 4) & 15;
             SetStatus(2, QString::asprintf("%d-%d [%ld]", static_cast<int>(staff->m_cursor.x), chord->rhythm & 7,
                                            static_cast<long>(chord->DurationTicks())));
+        }
         SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
         if (m_doc->m_settings.m_pageSettings.m_proportionalShown)
             m_caretShape = kCaretProportional;
@@ -347,6 +351,34 @@ bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         GoToSystem(mods == Qt::ShiftModifier ? section->m_currentSystem - 1 : section->m_currentSystem + 1);
         return true;
+    }
+    const bool ctrl = mods & Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (!staff) return true;
+        if (ctrl) {
+            m_doc->DeleteChordAtCursor();
+        } else {
+            m_doc->RemoveNoteAtCursor();
+            EchoChord(m_doc->GetCurrentChord());
+        }
+        EnsureCaretVisible();
+        return true;
+    case Qt::Key_Insert:
+        if (!staff) return true;
+        m_doc->InsertChordAtCursor(nullptr);
+        EnsureCaretVisible();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (staff && ctrl) {
+            // Only drops a selection narrower than half a column.
+            GetSelectionRect();
+            EchoChord(m_doc->StepNoteAtCursor(key == Qt::Key_Up ? 1 : -1));
+        }
+        break;
+    default: break;
     }
     int direction = -1;
     switch (key) {

@@ -367,6 +367,8 @@ TEST(OwnXmlDocument, HeaderFormOfTheSections)
     sections.GetAt(1)->m_tocExclusion = 1;
     sections.GetAt(2)->m_key.Set(3, true);
     sections.GetAt(2)->m_midiFile = "C:\\music\\galliard.mid";
+    // A notation staff names its clef (a tablature staff its tuning).
+    sections.GetAt(2)->GetDefinition(0)->GetStaff(0)->m_tablature = 0;
     sections.GetAt(2)->m_facsimiles.AddLink(u"C:\\scans\\f12r.jpg");
     sections.GetAt(2)->m_facsimiles.AddLink(u"http://example.org/lute/f12v.png");
     XMLWriter w(kOwnXmlFormat);

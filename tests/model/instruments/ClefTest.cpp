@@ -19,7 +19,7 @@ Bytes StaffBytes(int tab, int lines, int columns, int cursorLines, int spacing, 
 TEST(Clef, DefaultDescriptor)
 {
     CClef clef;
-    EXPECT_FALSE(clef.IsTablature());
+    EXPECT_TRUE(clef.IsTablature()); // a new staff shows tablature
     EXPECT_EQ(clef.m_clef, CClef::clefG8);
     EXPECT_EQ(clef.m_spacingBelow, 1);
     EXPECT_EQ(clef.m_voicesShown, 0);
@@ -76,7 +76,7 @@ TEST(ClefArchive, ElevenValuesAsWritten)
     // Spacing 15 is written as 1 and kept as 1.
     CClef wide;
     wide.m_spacingBelow = 15;
-    EXPECT_EQ(StoreObject(wide), StaffBytes(0, 5, 0, 0, 1, 0, 0, 1, 0x10, 0, 0).b);
+    EXPECT_EQ(StoreObject(wide), StaffBytes(1, 5, 0, 0, 1, 0, 0, 1, 0x10, 0, 0).b);
     EXPECT_EQ(wide.m_spacingBelow, 1);
 }
 

@@ -48,9 +48,9 @@ TEST(InstrumentDlg, NewDefinitionCopiesTheApplicationDefault)
         def.DeleteStaves();
         CInstrumentDlg bare; // a default without staves still gives one
         ASSERT_EQ(bare.GetStaffCount(), 1);
-        // A default descriptor: notation, spacing 1, whatever close systems says.
+        // A default descriptor: tablature, spacing 1, whatever close systems says.
         EXPECT_EQ(bare.GetStaff(0)->m_spacingBelow, 1);
-        EXPECT_EQ(bare.GetStaff(0)->m_tablature, 0);
+        EXPECT_EQ(bare.GetStaff(0)->m_tablature, 1);
         EXPECT_EQ(bare.GetStaff(0)->GetOwner(), &bare);
         EXPECT_EQ(bare.GetStaff(0)->GetTabInstrument(), &bare.m_tab);
         // Staves added later are made for the definition and take its spacing.
@@ -148,7 +148,7 @@ TEST(InstrumentDlg, StaffPresets)
         {5, {{0, 1, 0, 3}, {0, 2, 1, 1}}},
         {6, {{1, 0, 2, 1}, {0, 1, 0, 3}, {0, 3, 1, 1}}},
         {7, {{1, 0, 2, 1}, {0, 0, 3, 1}}},
-        {8, {{0, 0, 0, 3}, {0, 2, 1, 2}}},
+        {8, {{1, 0, 0, 3}, {0, 2, 1, 2}}}, // staff 0 keeps the new staff's tablature
         {9, {{0, 1, 0, 1}}},
         {10, {{0, 2, 0, 1}}},
     };

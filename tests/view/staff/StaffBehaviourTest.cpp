@@ -286,6 +286,7 @@ TEST(StaffEvents, TextStepsAndStoredRectangles)
                                      std::tuple{MetaType::Lyric, 0, 2}}) {
         CMetaEvent e(type, CString("x"), word, 0, 0);
         CClef staff;
+        staff.m_tablature = 0;
         CRecordingDC dc;
         e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         const std::string at = "TextOut 100," + std::to_string(90 + steps * 10) + " \"x\"";

@@ -1,0 +1,283 @@
+// The document's edits at the cursor: each runs one model operation on the
+// current part inside an undo snapshot of the current section.
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Prompt.h"
+#include "model/commands/CursorOperations.h"
+#include "model/commands/NoteEntry.h"
+#include "model/commands/StaffCursor.h"
+
+#include <algorithm>
+
+// The snapshot of an edit: taken before the change, kept on the undo stack
+// only when the edit says it changed something.
+class CPellarkDoc::EditScope {
+public:
+    explicit EditScope(CPellarkDoc& doc) : m_doc(doc), m_before(1) { m_doc.GetCurrentSection()->PushUndo(m_before); }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+    ~EditScope()
+    {
+        if (!m_changed || m_before.IsEmpty()) return;
+        m_doc.m_redo.RemoveAll();
+        CUndoSectionArray& undo = m_doc.m_undo;
+        if (undo.m_capacity <= 0) return;
+        undo.InsertAt(0, m_before.Detach(0));
+        while (undo.GetSize() > undo.m_capacity) undo.DeleteAt(undo.GetSize() - 1);
+    }
+    template <class T> T Changed(T result)
+    {
+        m_changed = m_changed || static_cast<bool>(result);
+        return result;
+    }
+
+private:
+    CPellarkDoc& m_doc;
+    CUndoSectionArray m_before;
+    bool m_changed = false;
+};
+
+namespace {
+
+constexpr long kHintCursor = 1;
+
+} // namespace
+
+void CPellarkDoc::RelinkCurrentSystem()
+{
+    // As reading the section back does, so that what an edit leaves is what
+    // a save and an undo snapshot read back.
+    GetCurrentSection()->Update(false);
+}
+
+void CPellarkDoc::RelinkAndUpdate(long hint)
+{
+    RelinkCurrentSystem();
+    SetModifiedAndUpdate(hint);
+}
+
+CPoint CPellarkDoc::RelinkAndLocateChord(const nChord* chord)
+{
+    RelinkCurrentSystem();
+    UpdateAllViews(nullptr, 0, GetCurrentSystem());
+    if (!chord) return CPoint(-1, -1);
+    const nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    for (int i = 0; i < voice.GetSize(); ++i)
+        if (voice.GetAt(i) == chord) return CPoint(i, GetCurrentStave()->m_cursor.y);
+    return CPoint(-1, -1);
+}
+
+void CPellarkDoc::InsertChordAtCursor(nChord* chord)
+{
+    EditScope edit(*this);
+    CInstrument* part = GetCurrentInstrument();
+    CClef* staff = GetCurrentStave();
+    nChordArray& voice = part->GetActiveVoice();
+    if (!chord) chord = new nChord;
+    voice.InsertAt(std::clamp(static_cast<int>(staff->m_cursor.x), 0, voice.GetSize()), chord);
+    voice.totalTicks = 0;
+    ++staff->m_columnCount;
+    edit.Changed(true);
+    RelinkAndUpdate(kHintCursor);
+}
+
+int CPellarkDoc::DeleteChordAtCursor()
+{
+    EditScope edit(*this);
+    CInstrument* part = GetCurrentInstrument();
+    const bool present = GetCurrentChord() != nullptr;
+    if (!edit.Changed(present && ::DeleteChordAtCursor(*part))) return 0;
+    RelinkAndUpdate(kHintCursor);
+    return 1;
+}
+
+void CPellarkDoc::InsertRest(int flagGroup, int rhythm)
+{
+    // One snapshot: the insertion below is part of this edit, so that one
+    // Undo takes the rest back.
+    auto* rest = new nChord;
+    rest->flags = 4;
+    rest->rhythm = static_cast<WORD>((flagGroup * 16 + rhythm) & 0xFFFF);
+    InsertChordAtCursor(rest);
+}
+
+nChord* CPellarkDoc::InputKey(char16_t c, int rhythm, bool overwrite)
+{
+    EditScope edit(*this);
+    nChord* chord = edit.Changed(::InputKey(*GetCurrentInstrument(), c, static_cast<WORD>(rhythm & 0xFF), overwrite));
+    if (chord) RelinkAndUpdate(kHintCursor);
+    return chord;
+}
+
+nChord* CPellarkDoc::InputNoteByPitch(int pitch, int rhythm)
+{
+    EditScope edit(*this);
+    nChord* chord = edit.Changed(::InputNoteByPitch(*GetCurrentInstrument(), pitch, static_cast<WORD>(rhythm & 0xFF)));
+    if (!chord) return nullptr;
+    RelinkAndUpdate(kHintCursor);
+    return chord;
+}
+
+int CPellarkDoc::RemoveNoteAtCursor()
+{
+    EditScope edit(*this);
+    if (!edit.Changed(DeleteNoteAtCursor(*GetCurrentInstrument()))) return 0;
+    RelinkAndUpdate(kHintCursor);
+    return 1;
+}
+
+nChord* CPellarkDoc::StepNoteAtCursor(int direction)
+{
+    EditScope edit(*this);
+    CInstrument& part = *GetCurrentInstrument();
+    CClef& staff = CurrentStaff(part);
+    nChord* chord = part.GetChordAtCursor(false);
+    nNotes* note = FindNoteAtCursor(part);
+    if (!chord || !note || direction == 0) return nullptr;
+    const CInstrumentDlg& d = DefinitionOf(part);
+    const int line = staff.m_cursor.y;
+    const int target = line - (direction > 0 ? 1 : -1);
+    if (target < 0 || target >= staff.m_cursorLines) return nullptr;
+    char16_t key = 0;
+    if (staff.IsTablature()) {
+        // The same fret sign one line over.
+        const int fret = note->pitch - d.m_tab.GetOpenPitch(note->course) - 23;
+        if (fret < 0) return nullptr;
+        key = static_cast<char16_t>(fret < 9 ? u'a' + fret : u'k' + fret - 9);
+    } else {
+        key = u'a';
+    }
+    const nNotes saved = *note;
+    DeleteNoteAtCursor(part);
+    staff.m_cursor.y = target;
+    nChord* changed = ::InputKey(part, key, static_cast<WORD>(chord->rhythm & ~nChord::kDot), false);
+    staff.m_cursor.y = line;
+    if (!changed) {
+        // The note cannot stand there: it goes back as it was.
+        chord->notes.SetNote(saved.pitch, saved.course, saved.staffPitch, staff.IsTablature());
+        return nullptr;
+    }
+    edit.Changed(changed);
+    RelinkAndUpdate(2);
+    return changed;
+}
+
+nChord* CPellarkDoc::InputCursorLineNote()
+{
+    CInstrument& part = *GetCurrentInstrument();
+    const CClef& staff = CurrentStaff(part);
+    if (staff.IsTablature() || FindNoteAtCursor(part)) return nullptr;
+    const CInstrumentDlg& d = DefinitionOf(part);
+    const int step = ClefStepFor(staff, staff.m_cursor.y, ClefAtCursor(part));
+    const int pitch = d.m_key.StepToPitch(step) - EntryTransposition(d.m_key);
+    const int course = d.m_tab.GetCourseForPitch(pitch - 23, -1);
+    // A pitch the instrument cannot play is refused, as typed entry refuses it.
+    if (pitch <= 0 || pitch >= 255 || course < 0) return nullptr;
+    EditScope edit(*this);
+    nChord* chord = part.GetChordAtCursor(true);
+    if (chord->flags == nChord::kBareBar) chord->flags = 0;
+    if (chord->Kind() != 0) {
+        ShowMessage(CString("Cannot input notes in special event"));
+        return nullptr;
+    }
+    chord->notes.SetNote(pitch, course, step, false);
+    CClef& current = CurrentStaff(part);
+    if (current.m_cursor.x == current.m_columnCount) ++current.m_columnCount;
+    edit.Changed(chord);
+    RelinkAndUpdate(kHintCursor);
+    return chord;
+}
+
+int CPellarkDoc::SplitCursorChord()
+{
+    EditScope edit(*this);
+    if (!edit.Changed(SplitChordIntoTiedNotes(*GetCurrentInstrument(), false))) return 0;
+    RelinkAndUpdate(kHintCursor);
+    return 1;
+}
+
+int CPellarkDoc::OnMoveLastBarDown()
+{
+    EditScope edit(*this);
+    CSystemArray* section = GetCurrentSection();
+    const int moved = edit.Changed(
+        section->MoveBarBetweenSystems(section->m_currentSystem, GetCurrentSystem()->m_currentPart, 1, false));
+    if (moved) {
+        section->Update(true);
+        RelinkAndUpdate(0);
+    }
+    return moved;
+}
+
+nChord* CPellarkDoc::InsertAlfabetoByLetter(char letter, int rhythm, bool replace)
+{
+    EditScope edit(*this);
+    CInstrument& part = *GetCurrentInstrument();
+    if (replace) ::DeleteChordAtCursor(part);
+    nChord* chord = edit.Changed(InsertAlfabetoChord(part, letter, static_cast<BYTE>(rhythm)));
+    if (!chord) return nullptr;
+    chord->events.RemoveType(MetaType::ChordName);
+    ++CurrentStaff(part).m_columnCount;
+    RelinkAndUpdate(kHintCursor);
+    return chord;
+}
+
+int CPellarkDoc::InsertSystemSpace()
+{
+    EditScope edit(*this);
+    if (!edit.Changed(GetCurrentSection()->InsertStaticSpaceAcrossSystem())) return 0;
+    RelinkAndUpdate(kHintCursor);
+    return 1;
+}
+
+int CPellarkDoc::ToggleNoteSign(int sign)
+{
+    EditScope edit(*this);
+    if (!edit.Changed(ApplyNoteSignAtCursor(*GetCurrentInstrument(), sign))) return 0;
+    RelinkAndUpdate(kHintCursor);
+    return 1;
+}
+
+void CPellarkDoc::InsertBarline(WORD flags)
+{
+    nChord* chord = GetCurrentChord();
+    if (chord && chord->IsBarLine()) {
+        EditScope edit(*this);
+        edit.Changed(true);
+        if (chord->SubKind() == 3) {
+            // A repeat bar keeps its kind; its events take the style.
+            if (CMetaEvent* e = chord->events.FindType(7)) e->value2 = flags / 16;
+            if (CMetaEvent* e = chord->events.FindType(5)) e->value3 = flags / 16;
+            if (CMetaEvent* e = chord->events.FindType(12)) e->value3 = flags * 16;
+        } else {
+            chord->flags = static_cast<WORD>((chord->flags & 0xC) | flags);
+        }
+        RelinkAndUpdate(kHintCursor);
+        return;
+    }
+    auto* bar = new nChord;
+    bar->flags = flags;
+    InsertChordAtCursor(bar);
+}
+
+void CPellarkDoc::EditRange(int first, int count, const std::function<void(nChordArray&, int, int)>& change)
+{
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    first = std::max(first, 0);
+    count = std::min(count, voice.GetSize() - first);
+    if (count <= 0) return;
+    EditScope edit(*this);
+    edit.Changed(true);
+    change(voice, first, count);
+    RelinkAndUpdate(kHintCursor);
+}
+
+void CPellarkDoc::SetSelectionRhythm(int rhythm, int flagGroup, int first, int count)
+{
+    EditRange(first, count, [=](nChordArray& voice, int f, int n) { voice.SetTupletInRange(f, n, rhythm, flagGroup); });
+}
+
+void CPellarkDoc::ToggleSelectionDots(int first, int count)
+{
+    EditRange(first, count, [](nChordArray& voice, int f, int n) { voice.ApplyDottedPairs(f, n); });
+}

@@ -1,0 +1,518 @@
+// Music typed into the editing view from the keyboard, as a lutenist types
+// it: tablature letters and digits, notes by pitch, durations, rests, bar
+// lines and corrections, saved and read back; the Edit menu's undo and redo.
+#include "WindowFixtures.h"
+#include "document/settings/SessionOptions.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/CommandTable.h"
+#include "framework/ui/Profile.h"
+#include "model/instruments/InstrumentPresets.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
+#include "view/ui/PellarkView.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+enum class Staff { kFrench, kItalian, kNotation };
+
+// Tablature letters leave out 'j': fret 9 is 'k'.
+char FretLetter(int fret)
+{
+    return static_cast<char>(fret < 9 ? 'a' + fret : 'a' + fret + 1);
+}
+int LetterFret(char letter)
+{
+    return letter < 'j' ? letter - 'a' : letter - 'a' - 1;
+}
+
+// A six-course lute in G; French or Italian tablature, or staff notation.
+std::unique_ptr<CInstrumentDlg> SixCourseLute(Staff kind)
+{
+    const LONG style = kind == Staff::kItalian ? 2 : 0;
+    const stInstrumentPreset preset{
+        u"Lute", kind == Staff::kNotation ? 0 : 1, u"GDAFCG", u"CV_Orlevant", {12, style, 6, 30, 0, 0, 1, 0}, 0, 24, 0};
+    auto lute = std::make_unique<CInstrumentDlg>();
+    if (lute->GetStaffCount() == 0) lute->AddStaff();
+    lute->ApplyInstrumentPreset(preset);
+    return lute;
+}
+
+// The program started without a document; File New gives one whose
+// instrument is the options' default, as the user set it.
+struct Session {
+    // undoDepth: the depth the options file gives (none: no options file).
+    explicit Session(Staff kind, int undoDepth = -1)
+    {
+        if (undoDepth >= 0) {
+            CSessionOptionsDlg options;
+            options.m_undoDepth = undoDepth;
+            const QString file = dir.path() + "/PellarkProfile.ini";
+            EXPECT_TRUE(options.SaveOptionsFile(file.toStdString()));
+            Profile::WriteString(Profile::kSection, "OptionsFilePath", file);
+        }
+        EXPECT_TRUE(app.InitInstance({"corvintab", "--no-splash"}));
+        app.m_options.m_defaultInstrument = SixCourseLute(kind);
+        EXPECT_TRUE(app.Router().Execute(cmd::kFileNew));
+        doc = app.Documents().at(0);
+        view = app.MainFrame()->ActiveView();
+        view->setFocus();
+        // Laid out and drawn once, as a shown window is.
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        view->viewport()->repaint();
+        view->GoToSystem(0);
+    }
+    // Keys as a user presses them: a character, or a named key.
+    void Type(const QString& text) { QTest::keyClicks(view, text); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(view, key, mods); }
+    // Space-separated steps: a named key ("Down", "Ctrl+Up", "Shift+0"), a
+    // command ("Rest", "Bar"), or characters typed as they stand.
+    void Keys(const QString& steps)
+    {
+        static const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> kKeys = {
+            {"Up", {Qt::Key_Up, Qt::NoModifier}},
+            {"Down", {Qt::Key_Down, Qt::NoModifier}},
+            {"Left", {Qt::Key_Left, Qt::NoModifier}},
+            {"Right", {Qt::Key_Right, Qt::NoModifier}},
+            {"Backspace", {Qt::Key_Backspace, Qt::NoModifier}},
+            {"Ctrl+Up", {Qt::Key_Up, Qt::ControlModifier}},
+            {"Shift+0", {Qt::Key_0, Qt::ShiftModifier}},
+            {"Ctrl+Down", {Qt::Key_Down, Qt::ControlModifier}},
+            {"Ctrl+Backspace", {Qt::Key_Backspace, Qt::ControlModifier}},
+            {"Ctrl+Delete", {Qt::Key_Delete, Qt::ControlModifier}},
+            {"Ctrl+3", {Qt::Key_3, Qt::ControlModifier}},
+            {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+            {"Insert", {Qt::Key_Insert, Qt::NoModifier}},
+            {"Space", {Qt::Key_Space, Qt::NoModifier}},
+            {"Home", {Qt::Key_Home, Qt::NoModifier}},
+            {"End", {Qt::Key_End, Qt::NoModifier}},
+            {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+            {"Backslash", {Qt::Key_Backslash, Qt::NoModifier}},
+        };
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            if (auto k = kKeys.find(step); k != kKeys.end())
+                Press(k->second.first, k->second.second);
+            else if (step == "Rest")
+                Command(cmd::kRest);
+            else if (step == "Bar")
+                Command(cmd::kForcedBarline);
+            else if (step == "Keypad+" || step == "Keypad-")
+                // The keypad's keys are the zoom commands' accelerators.
+                view->DispatchCommand(step == "Keypad+" ? cmd::kZoomIn : cmd::kZoomOut);
+            else if (step.startsWith("cmd:"))
+                view->DispatchCommand(step.mid(4).toInt());
+            else
+                Type(step);
+        }
+    }
+    void Command(int id)
+    {
+        app.Router().UpdateActions();
+        QAction* action = app.Router().Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    bool Enabled(int id)
+    {
+        app.Router().UpdateActions();
+        return app.Router().Action(id)->isEnabled();
+    }
+    // The bytes the document saves now, shown as the user sees it (the
+    // drawing keeps each staff's line and column counts, which are saved).
+    QByteArray Saved()
+    {
+        view->viewport()->repaint();
+        const QString file = dir.path() + "/bytes.plk";
+        if (!doc->OnSaveDocument(file.toStdString())) return {};
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::string SaveAndReadBack()
+    {
+        path = dir.path() + "/typed.plk";
+        prompts.files = {path};
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        CPellarkDoc read;
+        if (!QFile::exists(path) || !read.OnOpenDocument(path.toStdString())) return "not saved";
+        return Describe(read);
+    }
+    static std::string Describe(CPellarkDoc& d);
+
+    // Puts a voice written as Describe writes it ("B" a bar line that
+    // repeats the bar before it twice) into the first system, the cursor on
+    // column x and line y, and lets the view draw it.
+    void Stage(const std::string& voice, int x, int y);
+    // Describe's voice, then the cursor, the view's rhythm value and zoom.
+    std::string State()
+    {
+        const CClef* staff = doc->GetCurrentStave();
+        return Describe(*doc) + " @" + std::to_string(staff->m_cursor.x) + "," + std::to_string(staff->m_cursor.y) +
+               " v" + std::to_string(view->GetRhythmValue()) + " z" + std::to_string(view->GetZoom());
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    CPellarkDoc* doc = nullptr;
+    CPellarkView* view = nullptr;
+};
+
+// The first voice of the first system: "|" a bar line; "s" a special event;
+// "r4" a rest of value 4; otherwise the notes, as course and fret letter on
+// tablature ("0a2c") or as pitch codes on notation ("62+59"), each with "*"
+// for a sign and x/o and the value of its flag bytes where set, then "/" and
+// the rhythm value.
+std::string Session::Describe(CPellarkDoc& d)
+{
+    CSystemArray* section = d.m_sections.GetAt(0);
+    CInstrumentDlg* def = section->GetDefinition(0);
+    const bool tab = section->GetAt(0)->GetAt(0)->GetAt(0)->IsTablature();
+    std::string out;
+    for (const nChord* c : section->GetAt(0)->GetAt(0)->m_voice1) {
+        if (!out.empty()) out += ' ';
+        if (!c) {
+            out += "_";
+            continue;
+        }
+        if (c->IsSpecial()) {
+            out += "s";
+            continue;
+        }
+        if (c->IsBarLine()) {
+            out += c->flags == nChord::kPlainBar ? "|" : "bar" + std::to_string(c->flags);
+            continue;
+        }
+        if (c->notes.IsEmpty()) {
+            out += "r" + std::to_string(c->rhythm & 7);
+            continue;
+        }
+        bool first = true;
+        for (const nNotes* n : c->notes.items()) {
+            if (tab) {
+                out += std::to_string(n->course);
+                out += FretLetter(n->pitch - def->m_tab.GetOpenPitch(n->course) - 23);
+            } else {
+                out += (first ? "" : "+") + std::to_string(n->pitch);
+            }
+            // Signs and the note's flag bytes, where set.
+            if (n->fingering || n->ornament) out += "*";
+            if (n->extra) out += "x" + std::to_string(n->extra);
+            if (n->options) out += "o" + std::to_string(n->options);
+            first = false;
+        }
+        out += "/" + std::to_string(c->rhythm & 7) + ((c->rhythm & nChord::kDot) ? "." : "");
+    }
+    return out;
+}
+
+// Two bars of tablature; the signs typed are, in order: the chord of bar 1
+// (top, then two lines lower), two quavers, the chord of bar 2 (top, a wrong
+// sign taken back with Backspace, the right one) and a note typed a line too
+// low and moved up with Ctrl+Up.
+void TypeTwoBars(Session& s, const QString& signs)
+{
+    s.Command(cmd::kCursorAutoAdvance); // chords: the cursor stays until moved
+    EXPECT_FALSE(s.view->IsAutoAdvance());
+    s.Keys(QString("%1 Down Down %2 Right > %3 Right Up %4 Right Rest Right Bar Right")
+               .arg(signs[0], signs[1], signs[2], signs[3]));
+    s.Keys(QString("< %1 Down %2 Backspace %3 Right %4 Ctrl+Up").arg(signs[4], signs[5], signs[6], signs[7]));
+    EXPECT_EQ(s.doc->GetCurrentStave()->m_cursor.y, 1) << "the cursor follows the note";
+    s.Keys("Right Bar");
+}
+
+void Session::Stage(const std::string& voice, int x, int y)
+{
+    CSystemArray* section = doc->GetCurrentSection();
+    CInstrument* part = section->GetAt(0)->GetAt(0);
+    const CInstrumentDlg& def = *section->GetDefinition(0);
+    const bool tab = part->GetAt(0)->IsTablature();
+    nChordArray& v = part->m_voice1;
+    v.RemoveAll();
+    std::istringstream in(voice);
+    for (std::string t; in >> t;) {
+        auto* c = new nChord;
+        v.Add(c);
+        if (t == "|") {
+            c->flags = nChord::kPlainBar;
+            continue;
+        }
+        if (t == "B") {
+            c->flags = 0x24D;
+            c->events.SetEvent(MetaType::RepeatCount, CString(), 0, 0, 2 | (4 << 4));
+            continue;
+        }
+        const size_t slash = t.find('/');
+        c->rhythm = static_cast<WORD>(std::stoi(t.substr(slash + 1)));
+        const std::string notes = t.substr(t[0] == 'r' ? 1 : 0, slash - (t[0] == 'r' ? 1 : 0));
+        if (t[0] == 'r') continue;
+        if (tab) {
+            for (size_t i = 0; i + 1 < notes.size(); i += 2) {
+                const int course = notes[i] - '0';
+                const int pitch = def.m_tab.GetOpenPitch(course) + LetterFret(notes[i + 1]) + 23;
+                c->notes.SetNote(pitch, course, def.m_key.PitchToStep(pitch), true);
+            }
+        } else {
+            std::istringstream pitches(notes);
+            for (std::string p; std::getline(pitches, p, '+');) {
+                const int pitch = std::stoi(p);
+                c->notes.SetNote(pitch, def.m_tab.GetCourseForPitch(pitch - 23), def.m_key.PitchToStep(pitch), false);
+            }
+        }
+    }
+    section->Update(false);
+    view->viewport()->repaint();
+    CClef* staff = doc->GetCurrentStave();
+    staff->m_cursor = CPoint(x, y);
+    view->PlaceCaret();
+}
+
+// Where two saves first differ, for a readable failure; -1 when equal.
+qsizetype FirstDifference(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a.at(i) != b.at(i)) return i;
+    return a.size() == b.size() ? -1 : n;
+}
+
+} // namespace
+
+TEST(KeyEntry, FrenchTablatureTwoBarsOnASixCourseLute)
+{
+    Session s(Staff::kFrench);
+    ASSERT_TRUE(s.view->GetCurrentStave()->IsTablature());
+    TypeTwoBars(s, "acdbaecd");
+    EXPECT_EQ(s.SaveAndReadBack(), "0a2c/3 2d/4 1b/4 r4 | 1a2c/3 1d/3 |");
+}
+
+TEST(KeyEntry, ItalianTablatureDigitsCountTheCoursesFromBelow)
+{
+    // The same fingers as in French: the top line is the sixth course.
+    Session s(Staff::kItalian);
+    TypeTwoBars(s, "02310423");
+    EXPECT_EQ(s.SaveAndReadBack(), "3c5a/3 3d/4 4b/4 r4 | 3c4a/3 4d/3 |");
+}
+
+TEST(KeyEntry, NotationByPitchWithTheTopLetterRowAndShiftZero)
+{
+    Session s(Staff::kNotation);
+    ASSERT_FALSE(s.view->GetCurrentStave()->IsTablature());
+    ASSERT_TRUE(s.view->IsAutoAdvance());
+    // Bar 1: a minim ('e') and, two lines higher in the same chord, the note
+    // of the line (Shift+0, which keeps the value); two quavers ('t') a line
+    // apart and a quaver rest ('p').
+    s.Keys("Down Down Down Down e Left Up Up Shift+0 Right t Up t p Bar Right");
+    // Bar 2: a crotchet typed a line too low, moved up with Ctrl+Up, then a
+    // wrong note taken back with Backspace and typed again a line higher.
+    s.Keys("Down r Left Ctrl+Up Right r Left Backspace Up r Bar");
+    // B, and the D two steps above it; D and E; then E and F.
+    EXPECT_EQ(s.SaveAndReadBack(), "62+59/2 62/4 64/4 r4 | 64/3 65/3 |");
+}
+
+TEST(UndoRedo, EachOfTenEditsUndoesToTheSavedBytesAndRedoes)
+{
+    Session s(Staff::kFrench);
+    EXPECT_FALSE(s.Enabled(cmd::kEditUndo));
+    EXPECT_FALSE(s.Enabled(cmd::kEditRedo));
+    // 0: a on course 0 and c on course 1; 1: d on course 1; a rest, a bar
+    // line, b on course 0.
+    s.Keys("a Left Down c Right d Right Rest Right Bar Right Up b");
+    s.doc->m_undo.RemoveAll();
+    // Each edit from the keyboard or a menu, with the cursor on a note of
+    // the music typed above.
+    struct Edit {
+        const char* name;
+        const char* keys;
+        int x, y;
+    };
+    const Edit edits[] = {
+        {"a letter", "e", 1, 2},
+        {"Ctrl+Down", "Ctrl+Down", 0, 1},
+        {"Backspace", "Backspace", 1, 2},
+        {"'<' on a chord", "<", 0, 0},
+        {"a dot", "cmd:32798", 0, 0},
+        {"a half-step higher", "cmd:33120", 0, 0},
+        {"a fingering", "cmd:32864", 0, 0},
+        {"a rest", "Rest", 1, 0},
+        {"a bar line", "Bar", 1, 0},
+        {"Ctrl+Delete", "Ctrl+Delete", 1, 0},
+        {"Insert", "Insert", 0, 0},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        s.doc->GetCurrentStave()->m_cursor = CPoint(e.x, e.y);
+        s.view->PlaceCaret();
+        const QByteArray before = s.Saved();
+        s.Keys(e.keys);
+        const QByteArray after = s.Saved();
+        ASSERT_NE(after, before) << "the edit changed nothing";
+        ASSERT_TRUE(s.Enabled(cmd::kEditUndo));
+        EXPECT_FALSE(s.Enabled(cmd::kEditRedo));
+        QTest::keyClick(s.view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(FirstDifference(s.Saved(), before), -1);
+        ASSERT_TRUE(s.Enabled(cmd::kEditRedo));
+        QTest::keyClick(s.view, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(FirstDifference(s.Saved(), after), -1);
+        EXPECT_FALSE(s.Enabled(cmd::kEditRedo));
+    }
+}
+
+TEST(UndoRedo, TheOptionsUndoDepthIsKept)
+{
+    Session s(Staff::kFrench, 3);
+    EXPECT_EQ(s.doc->m_undo.m_capacity, 3);
+    const QByteArray start = s.Saved();
+    s.Keys("a b c"); // the cursor moves on by itself
+    s.Keys("d e");
+    // Five edits, three kept: undoing all of them leaves the first two.
+    for (int i = 0; i < 3; ++i) s.Command(cmd::kEditUndo);
+    EXPECT_FALSE(s.Enabled(cmd::kEditUndo));
+    EXPECT_NE(s.Saved(), start);
+    EXPECT_EQ(s.Session::Describe(*s.doc), "0a/3 0b/3");
+    // The redo stack holds half the depth.
+    EXPECT_EQ(s.doc->m_redo.GetSize(), 1);
+    s.Command(cmd::kEditRedo);
+    EXPECT_EQ(s.Session::Describe(*s.doc), "0a/3 0b/3 0c/3");
+    EXPECT_FALSE(s.Enabled(cmd::kEditRedo));
+}
+
+// Every key and character the view takes, and the commands of its key and
+// note-formatting handlers: the staff, the music and cursor before, and what
+// the model and the view hold after.
+TEST(KeyEntry, EveryKeyAndCommandOnEachKindOfStaff)
+{
+    struct Row {
+        const char* keys;
+        Staff staff;
+        const char* before;
+        int x, y;
+        const char* after;
+    };
+    const Row rows[] = {
+        // Zoom from the keypad.
+        {"Keypad+", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 v3 z110"},
+        {"Keypad-", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 v3 z90"},
+        // Ctrl+digits type 'l'..'u'; Shift+0 puts the cursor line's note into the chord.
+        {"Ctrl+3", Staff::kFrench, "", 0, 0, "0o/3 @1,0 v3 z100"},
+        {"Shift+0", Staff::kNotation, "59/2", 0, 2, "62+59/2 @0,2 v2 z100"},
+        {"Shift+0", Staff::kNotation, "59/2", 0, 4, "59/2 @0,4 v2 z100"},
+        // '\' on a bar line that repeats the bar splits it into its bars.
+        {"Backslash", Staff::kFrench, "B", 0, 0, "r3 r3 r3 r3 @0,0 v3 z100"},
+        {"Backslash", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 v3 z100"},
+        // Deleting and inserting.
+        {"Backspace", Staff::kFrench, "0a2c/3", 0, 2, "0a/3 @0,2 v3 z100"},
+        {"Delete", Staff::kFrench, "0a2c/3", 0, 0, "2c/3 @0,0 v3 z100"},
+        {"Ctrl+Backspace", Staff::kFrench, "0a/3 1b/4", 0, 0, "1b/4 @0,0 v4 z100"},
+        {"Ctrl+Delete", Staff::kFrench, "0a/3 1b/4", 0, 0, "1b/4 @0,0 v4 z100"},
+        {"Insert", Staff::kFrench, "0a/3", 0, 0, "r0 bar1 0a/3 @0,0 v0 z100"},
+        {"Backspace", Staff::kNotation, "62+59/2", 0, 4, "62/2 @0,4 v2 z100"},
+        // Ctrl+Up and Down move the note with the cursor; Up and Down the cursor.
+        {"Ctrl+Up", Staff::kFrench, "2c/3", 0, 2, "1c/3 @0,1 v3 z100"},
+        {"Ctrl+Down", Staff::kFrench, "1c/3", 0, 1, "2c/3 @0,2 v3 z100"},
+        {"Ctrl+Up", Staff::kItalian, "3c/3", 0, 2, "4c/3 @0,1 v3 z100"},
+        {"Ctrl+Up", Staff::kNotation, "59/3", 0, 4, "60/3 @0,3 v3 z100"},
+        {"Up", Staff::kFrench, "0a/3", 0, 2, "0a/3 @0,1 v3 z100"},
+        {"Down", Staff::kFrench, "0a/3", 0, 2, "0a/3 @0,3 v3 z100"},
+        // Space and Left pass over bar lines; Right, Home, End and Tab.
+        {"Space", Staff::kFrench, "0a/3 | 1b/4", 0, 0, "0a/3 | 1b/4 @2,0 v4 z100"},
+        {"Right", Staff::kFrench, "0a/3 | 1b/4", 0, 0, "0a/3 | 1b/4 @1,0 v3 z100"},
+        {"Left", Staff::kFrench, "0a/3 | 1b/4", 2, 0, "0a/3 | 1b/4 @0,0 v3 z100"},
+        {"Home", Staff::kFrench, "0a/3 | 1b/4", 2, 0, "0a/3 | 1b/4 @0,0 v3 z100"},
+        {"End", Staff::kFrench, "0a/3 | 1b/4", 0, 0, "0a/3 | 1b/4 @4,0 v3 z100"},
+        {"Tab", Staff::kFrench, "0a/3 | 1b/4 |", 0, 0, "0a/3 | 1b/4 | @2,0 v4 z100"},
+        // Characters on tablature: fret letters and digits, '<' and '>'.
+        {"a", Staff::kFrench, "", 0, 0, "0a/3 @1,0 v3 z100"},
+        {"3", Staff::kFrench, "", 0, 0, "0d/3 @1,0 v3 z100"},
+        {"3", Staff::kItalian, "", 0, 0, "5d/3 @1,0 v3 z100"},
+        {"<", Staff::kFrench, "0a/3", 0, 0, "0a/2 @0,0 v2 z100"},
+        {">", Staff::kFrench, "0a/3", 0, 0, "0a/4 @0,0 v4 z100"},
+        {"cmd:32801 <", Staff::kFrench, "0a/4", 0, 0, "0a/0 @0,0 v0 z100"},
+        {"A", Staff::kFrench, "0a/3", 1, 0, "0a/3 @1,0 v3 z100"},
+        // Characters on notation: the top letter row, 'p', and the signs '0'..'4'.
+        {"q", Staff::kNotation, "", 0, 4, "59/0 @1,4 v0 z100"},
+        {"i", Staff::kNotation, "", 0, 4, "59/7 @1,4 v7 z100"},
+        {"p", Staff::kNotation, "", 0, 4, "r3 @1,4 v3 z100"},
+        {"0", Staff::kNotation, "59/3", 0, 4, "59*/3 @0,4 v3 z100"},
+        {"4", Staff::kNotation, "59/3", 0, 4, "59*/3 @0,4 v3 z100"},
+        // Overwrite mode replaces the chord's notes; without auto-advance the cursor stays.
+        {"cmd:32789 a", Staff::kFrench, "1b2c/3", 0, 0, "0a/3 @1,0 v3 z100"},
+        {"cmd:32792 a", Staff::kFrench, "1b/3", 0, 0, "0a1b/3 @0,0 v3 z100"},
+        // The key commands.
+        {"cmd:32784", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 v3 z100"},
+        {"cmd:32785", Staff::kFrench, "0a/3 1b/4", 0, 0, "1b/4 @0,0 v4 z100"},
+        {"cmd:32786", Staff::kFrench, "0a/3", 0, 0, "r0 bar1 0a/3 @0,0 v0 z100"},
+        {"cmd:32794", Staff::kFrench, "0a/3 | 1b/4", 0, 0, "0a/3 | 1b/4 @1,0 v3 z100"},
+        {"cmd:32795", Staff::kFrench, "0a/3 | 1b/4", 2, 0, "0a/3 | 1b/4 @0,0 v3 z100"},
+        {"cmd:32796", Staff::kFrench, "0a/3", 0, 0, "0a/2 @0,0 v2 z100"},
+        {"cmd:32797", Staff::kFrench, "0a/3 1b/3", 0, 0, "0a/4 1b/3 @1,0 v3 z100"},
+        // The end of the section: after the last chord of the last (empty) system.
+        {"cmd:32765", Staff::kFrench, "0a/3 1b/3", 0, 0, "0a/3 1b/3 @1,0 v3 z100"},
+        // The note-formatting commands change the note under the caret.
+        {"cmd:33120", Staff::kFrench, "0a/3", 0, 0, "0b/3 @0,0 v3 z100"},
+        {"cmd:33121", Staff::kFrench, "0b/3", 0, 0, "0a/3 @0,0 v3 z100"},
+        {"cmd:33124", Staff::kFrench, "0a/3", 0, 0, "0ao128/3 @0,0 v3 z100"},
+        {"cmd:33125", Staff::kFrench, "0a/3", 0, 0, "0ax32/3 @0,0 v3 z100"},
+        {"cmd:33126", Staff::kFrench, "0a/3", 0, 0, "0ao1/3 @0,0 v3 z100"},
+        {"cmd:33127", Staff::kFrench, "0a/3", 0, 0, "0ao9/3 @0,0 v3 z100"},
+        {"cmd:33126", Staff::kFrench, "0a/0", 0, 0, "0a/0 @0,0 v0 z100"},
+        {"cmd:33133", Staff::kFrench, "0a/3", 0, 0, "0ax2/3 @0,0 v3 z100"},
+        {"cmd:33141", Staff::kFrench, "0a/3", 0, 0, "0ao32/3 @0,0 v3 z100"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.keys) + " on " + r.before);
+        Session s(r.staff);
+        s.Stage(r.before, r.x, r.y);
+        s.Keys(r.keys);
+        EXPECT_EQ(s.State(), r.after);
+    }
+}
+
+// A screen reader finds every command of the keyboard entry in the menus by
+// its caption, and the editing view by its name.
+TEST(KeyEntry, CommandsAreInTheMenusByTheirCaptions)
+{
+    Session s(Staff::kFrench);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(s.app.MainFrame()->menuBar());
+    ASSERT_NE(bar, nullptr);
+    std::map<QString, QString> items; // caption -> menu
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* title = bar->child(i);
+        QAccessibleInterface* menu = title && title->childCount() > 0 ? title->child(0) : nullptr;
+        for (int k = 0; menu && k < menu->childCount(); ++k)
+            if (QAccessibleInterface* item = menu->child(k))
+                items[item->text(QAccessible::Name)] = title->text(QAccessible::Name);
+    }
+    const CommandTable& table = CommandTable::Builtin();
+    std::vector<int> ids = {cmd::kEditUndo,     cmd::kEditRedo,         cmd::kCopySection,
+                            cmd::kPasteSection, cmd::kPasteAllSections, cmd::kRest};
+    for (int id = 32762; id <= 32771; ++id) ids.push_back(id);
+    for (int id = 32784; id <= 32798; ++id) ids.push_back(id);
+    for (int id = 33120; id <= 33142; ++id) ids.push_back(id);
+    for (int id : ids) {
+        const CommandInfo* info = table.Find(id);
+        if (id == 32788 || id == 33140) continue; // the same as 32787; nothing
+        ASSERT_NE(info, nullptr) << id;
+        EXPECT_FALSE(info->status.empty()) << id;
+        const QString caption = QString::fromStdString(info->text).remove('&');
+        EXPECT_TRUE(items.count(caption)) << id << " " << caption.toStdString();
+    }
+    EXPECT_EQ(items["Undo"], "Edit");
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(s.view);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text(QAccessible::Name), "Score");
+}
