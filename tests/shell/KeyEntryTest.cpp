@@ -66,6 +66,7 @@ struct Session {
         }
         EXPECT_TRUE(app.InitInstance({"corvintab", "--no-splash"}));
         app.m_options.m_defaultInstrument = SixCourseLute(kind);
+        window::FinishNextWizard();
         EXPECT_TRUE(app.Router().Execute(cmd::kFileNew));
         doc = app.Documents().at(0);
         view = app.MainFrame()->ActiveView();

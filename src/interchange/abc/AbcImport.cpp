@@ -826,6 +826,12 @@ int CAbcImport::ImportText(const std::string& text, const std::string& name)
                     d->LinkStaves();
                 }
                 if (d->GetStaffCount() == 0) d->AddStaff();
+                // ABC music is written on staves: a part whose instrument shows
+                // tablature only gets its first staff in notation.
+                const CClef* notation = nullptr;
+                for (const CClef* staff : d->GetStaves())
+                    if (staff && !staff->IsTablature()) notation = staff;
+                if (!notation && d->GetStaff(0)) d->GetStaff(0)->m_tablature = 0;
                 if (v.bassClef || tune.bassClef)
                     for (CClef* staff : d->GetStaves())
                         if (staff && !staff->IsTablature()) staff->m_clef = CClef::clefF;

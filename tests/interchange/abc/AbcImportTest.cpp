@@ -184,8 +184,11 @@ TEST(AbcImport, ABassClefInTheKeyOrVoiceFieldGoesToThePartsStaff)
         EXPECT_TRUE(import.Warnings().empty()) << c.abc << import.Warnings().front();
         const CSystemArray& s = *doc.GetCurrentSection();
         std::vector<bool> bass;
-        for (int p = 0; p < s.m_definitions.GetSize(); ++p)
+        for (int p = 0; p < s.m_definitions.GetSize(); ++p) {
+            // The document's instrument shows tablature; the tune's parts are on staves.
+            EXPECT_FALSE(s.GetDefinition(p)->GetStaff(0)->IsTablature()) << c.abc;
             bass.push_back(s.GetDefinition(p)->GetStaff(0)->m_clef == CClef::clefF);
+        }
         EXPECT_EQ(bass, c.bass) << c.abc;
     }
 }
