@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -49,15 +51,26 @@ void BM_StartToFirstPagePainted(benchmark::State& state)
 }
 BENCHMARK(BM_StartToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_CaretMoveWithRedraw(benchmark::State& state)
-{
+// A 500-system section open in a shown editing view.
+struct LongSectionView {
+    LongSectionView()
+    {
+        doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
+        view = std::make_unique<CPellarkView>(&doc);
+        view->resize(1200, 900);
+        view->show();
+        view->OnInitialUpdate();
+    }
     QTemporaryDir dir;
     CPellarkDoc doc;
-    doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
-    CPellarkView view(&doc);
-    view.resize(1200, 900);
-    view.show();
-    view.OnInitialUpdate();
+    std::unique_ptr<CPellarkView> view;
+};
+
+void BM_CaretMoveWithRedraw(benchmark::State& state)
+{
+    LongSectionView open;
+    CPellarkDoc& doc = open.doc;
+    CPellarkView& view = *open.view;
     for (CStaveArray* system : *doc.GetCurrentSection())
         system->GetAt(0)->GetAt(0)->m_columnCount = system->GetAt(0)->m_voice1.GetSize() + 1;
     int step = 0;
@@ -114,13 +127,9 @@ void BM_KeystrokeEntersNote(benchmark::State& state)
 {
     // One typed fret sign on the first system of a 500-system section: the
     // undo snapshot of the section, the note, the relink and the redraw.
-    QTemporaryDir dir;
-    CPellarkDoc doc;
-    doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
-    CPellarkView view(&doc);
-    view.resize(1200, 900);
-    view.show();
-    view.OnInitialUpdate();
+    LongSectionView open;
+    CPellarkDoc& doc = open.doc;
+    CPellarkView& view = *open.view;
     benchmark::DoNotOptimize(view.viewport()->grab());
     // The same chord retyped: overwrite on, the cursor staying on it.
     view.OnKeyboardCommand(32789);
