@@ -88,13 +88,9 @@ BENCHMARK(BM_CaretMoveWithRedraw)->Unit(benchmark::kMillisecond);
 // layout, the blocks under it, the caret placed; no redraw.
 void BM_ClickHitTest(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    CPellarkDoc doc;
-    doc.OnOpenDocument(WriteDocument(dir.path() + "/long.plk", 1, 500));
-    CPellarkView view(&doc);
-    view.resize(1200, 900);
-    view.show();
-    view.OnInitialUpdate();
+    LongSectionView open;
+    CPellarkDoc& doc = open.doc;
+    CPellarkView& view = *open.view;
     view.SetZoom(200);
     view.viewport()->repaint();
     std::vector<CPoint> clicks;
