@@ -20,6 +20,7 @@
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
+#include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/MetaEventEditor.h"
 #include "shell/dialogs/SectionDlg.h"
 #include "view/draw/GraphicUtil.h"
@@ -101,6 +102,7 @@ CCorvinTabApp::~CCorvinTabApp()
     if (g_app == this) {
         SetCursorEditHooks({});
         CPellarkView::SetAlfabetoModeSource({});
+        CPellarkView::SetSlurDialog({});
     }
     SetOpenFilePrompt({});
     CPLViewerDoc::SetSavePrompt({});
@@ -185,6 +187,17 @@ void CCorvinTabApp::InstallEditHooks()
     hooks.beep = [] { QApplication::beep(); };
     SetCursorEditHooks(std::move(hooks));
     CPellarkView::SetAlfabetoModeSource([this] { return m_alfabetoInputMode; });
+    CPellarkView::SetSlurDialog([this](CPellarkView::SlurSettings& s) {
+        CSlurControlDlg dialog(m_mainFrame.get());
+        dialog.m_horizontal = s.length;
+        dialog.m_vertical = s.height;
+        dialog.m_above = s.position;
+        dialog.m_downwards = s.below;
+        dialog.m_type = s.kind;
+        if (dialog.DoModal() != QDialog::Accepted) return false;
+        s = {dialog.m_horizontal, dialog.m_vertical, dialog.m_above != 0, dialog.m_type, dialog.m_downwards != 0};
+        return true;
+    });
 }
 
 void CCorvinTabApp::InstallFilePrompts()

@@ -30,6 +30,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kSectionProperties, &C::OnSectionProperties, &C::HasSection);
     Register(cmd::kDocumentSettings, &C::OnDocumentSettings);
     Register(cmd::kTitlePageSettings, &C::OnTitlePageSettings);
+    RegisterSectionEdits();
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
     Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);

@@ -26,6 +26,22 @@ public:
     void EndEdit(bool changed) override;
 
 private:
+    // The section edits of the document (chord events, blank staves,
+    // moving bars, clearing an instrument).
+    void RegisterSectionEdits();
+    bool OnToggleChordEvent(int id);
+    bool HasCursorChord(int id) const;
+    bool OnDeleteBlankStaves();
+    bool OnCleanSection();
+    bool OnMoveBar(int id);
+    bool OnClearInstrumentData();
+    bool OnRecalculateFingerings();
+    bool HasSystems() const;
+    bool OnSwapInstrument();
+    void OnCopyInstrument();
+    bool OnPasteInstrumentAsNew();
+    bool OnPasteInstrumentAtCursor();
+    bool HasInstrumentCopy() const;
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileClose();

@@ -113,6 +113,10 @@ struct Session {
             else if (step == "Keypad+" || step == "Keypad-")
                 // The keypad's keys are the zoom commands' accelerators.
                 view->DispatchCommand(step == "Keypad+" ? cmd::kZoomIn : cmd::kZoomOut);
+            else if (step.startsWith("run:"))
+                Command(step.mid(4).toInt());
+            else if (step.startsWith("sel:"))
+                Select(step.mid(4).section('-', 0, 0).toInt(), step.mid(4).section('-', 1, 1).toInt());
             else if (step.startsWith("cmd:"))
                 view->DispatchCommand(step.mid(4).toInt());
             else
@@ -152,6 +156,16 @@ struct Session {
         return Describe(read);
     }
     static std::string Describe(CPellarkDoc& d);
+    // A drag over the chords first..last of the current staff, as drawn.
+    void Select(int first, int last)
+    {
+        view->viewport()->repaint();
+        const StaffLayout* laid = view->CurrentStaffLayout();
+        ASSERT_NE(laid, nullptr);
+        const int third = laid->columnWidth / 3;
+        view->SetTrackerRect(
+            CRect(laid->CellX(first, 0) - third, laid->rect.top, laid->CellX(last, 0) + third, laid->rect.bottom));
+    }
 
     // Puts a voice written as Describe writes it ("B" a bar line that
     // repeats the bar before it twice) into the first system, the cursor on
@@ -516,4 +530,237 @@ TEST(KeyEntry, CommandsAreInTheMenusByTheirCaptions)
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(s.view);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->text(QAccessible::Name), "Score");
+}
+
+// --- The editing commands over the caret and the selection ------------------
+
+namespace {
+
+// The music as Describe gives it, the cursor, then what Describe leaves out:
+// the low bytes of the rhythm words ("w"), the marking word of each chord's first note where
+// set ("l"), the event types of the cursor chord ("e") and the systems ("s").
+std::string EditState(Session& s)
+{
+    std::ostringstream o;
+    const CClef* staff = s.doc->GetCurrentStave();
+    o << Session::Describe(*s.doc) << " @" << staff->m_cursor.x << "," << staff->m_cursor.y << " w";
+    const nChordArray& voice = s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1;
+    for (const nChord* c : voice)
+        if (c && c->IsOrdinary()) o << std::hex << ":" << (c->rhythm & 0xFF) << std::dec;
+    o << " l";
+    for (const nChord* c : voice)
+        if (c && !c->notes.IsEmpty() && c->notes[0]->links) o << std::hex << ":" << c->notes[0]->links << std::dec;
+    o << " e";
+    if (const nChord* c = s.doc->GetCurrentChord())
+        for (const CMetaEvent* e : c->events) o << ":" << static_cast<int>(e->type);
+    o << " s" << s.doc->GetCurrentSection()->GetSize();
+    return o.str();
+}
+
+} // namespace
+
+// Every editing command through the command layer: the model afterwards,
+// the update handler's state, and Undo giving back the saved bytes.
+TEST(EditCommands, EachCommandOnTheCaretOrTheSelection)
+{
+    struct Row {
+        const char* steps;
+        Staff staff;
+        const char* before;
+        int x, y;
+        const char* after;
+        int checked; // the last command's check mark afterwards; -1 none
+    };
+    const Row rows[] = {
+        // The chord clipboard; the selection takes both chords it spans.
+        {"sel:1-2 run:57634 run:57637", Staff::kFrench, "0a/3 1b/4 2c/5", 0, 0,
+         "1b/4 2c/5 0a/3 1b/4 2c/5 @0,0 w:4:5:3:4:5 l e s1", -1},
+        {"sel:0-1 run:57635", Staff::kFrench, "0a/3 1b/4 2c/5", 0, 0, "2c/5 @0,0 w:5 l e s1", -1},
+        // Flag values and groups of the selection.
+        {"sel:0-1 run:32962", Staff::kFrench, "0a/3 1b/4 2c/5", 0, 0, "0a/2 1b/3 2c/5 @0,0 w:2:3:5 l e s1", -1},
+        {"sel:0-1 run:32961", Staff::kFrench, "0a/3 1b/4 2c/5", 0, 0, "0a/4 1b/5 2c/5 @0,0 w:4:5:5 l e s1", -1},
+        {"sel:0-1 run:33992", Staff::kFrench, "0a/3 1b/4 2c/5", 0, 0, "0a/3 1b/4 2c/5 @0,0 w:13:14:5 l e s1", -1},
+        // Signs: a fingering, and an ornament that the update handler checks.
+        {"run:32870", Staff::kFrench, "0a/3", 0, 0, "0a*/3 @0,0 w:3 l e s1", -1},
+        {"run:32901", Staff::kFrench, "0a/3", 0, 0, "0a*/3 @0,0 w:3 l e s1", 1},
+        // Links of the note under the caret.
+        {"run:33122", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:800 e s1", 1},
+        {"run:33122 run:33122", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s1", 0},
+        {"run:33123", Staff::kNotation, "59/3", 0, 4, "59/3 @0,4 w:3 l:880 e s1", 1},
+        {"run:32844", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:140 e s1", -1},
+        {"run:32835 run:32838", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:8 e s1", -1},
+        {"run:32835 run:32837", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:48 e s1", -1},
+        {"run:32835 run:32836 run:32841", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:80 e s1", -1},
+        {"run:32850 run:32860", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:9000 e s1", -1},
+        {"run:32845 run:32857", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:940 e s1", -1},
+        // Chord events toggled on the cursor chord.
+        {"run:33365", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e:18 s1", -1},
+        {"run:33369 run:33369", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s1", -1},
+        // Systems and bars.
+        {"run:32946", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s2", -1},
+        // Before the current system: the new one is current.
+        {"run:33000", Staff::kFrench, "0a/3", 0, 0, " @0,0 w l e s2", -1},
+        {"run:32946 cmd:32791 run:32968", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s1", -1},
+        {"run:33006", Staff::kFrench, "0a/3 | 1b/4 |", 0, 0, "0a/3 | @0,0 w:3 l e s2", -1},
+        {"run:33293", Staff::kFrench, "0a/3 1b/4", 0, 0, " @0,0 w l e s1", -1},
+        // View states.
+        {"run:33287", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s1", 1},
+        {"run:32939", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s1", 1},
+        {"run:32939 run:32940", Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e s1", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.steps) + " on " + r.before);
+        Session s(r.staff);
+        CSystemArray* section = s.doc->GetCurrentSection();
+        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
+        section->m_currentSystem = 0;
+        s.Stage(r.before, r.x, r.y);
+        const QByteArray saved = s.Saved();
+        const std::string before = EditState(s);
+        const int undoDepth = s.doc->m_undo.GetSize();
+        s.Keys(r.steps);
+        EXPECT_EQ(EditState(s), r.after);
+        const QString last = QString(r.steps).section(' ', -1).mid(4);
+        if (r.checked >= 0) {
+            s.app.Router().UpdateActions();
+            EXPECT_EQ(s.app.Router().Action(last.toInt())->isChecked(), r.checked == 1);
+        }
+        if (EditState(s) != before) {
+            EXPECT_GT(s.doc->m_undo.GetSize(), undoDepth) << "the change is undoable";
+            while (s.doc->m_undo.GetSize() > undoDepth) s.Command(cmd::kEditUndo);
+            EXPECT_EQ(s.Saved(), saved) << "undo gives the saved bytes back";
+        }
+    }
+}
+
+// What the update handlers refuse: each command disabled where it cannot act.
+TEST(EditCommands, CommandsAreDisabledWhereTheyCannotAct)
+{
+    struct Row {
+        int id;
+        Staff staff;
+        const char* before;
+        int x;
+    };
+    const Row rows[] = {
+        {cmd::kPaste, Staff::kFrench, "0a/3", 0},          // nothing copied yet
+        {cmd::kCut, Staff::kFrench, "0a/3 1b/4", 0},       // no selection
+        {cmd::kFirstBourdon, Staff::kNotation, "59/3", 0}, // bourdons are tablature's
+        {cmd::kFirstPedal, Staff::kFrench, "0a/3", 0},     // the lute's pedals retune nothing
+        {cmd::kTiedNote, Staff::kFrench, "0a/3", 1},       // no note under the caret
+        {cmd::kPullOff, Staff::kFrench, "0a/3", 1},
+        {cmd::kFermata, Staff::kFrench, "0a/3", 1}, // no chord at the cursor
+        {cmd::kToggleActiveVoice, Staff::kFrench, "0a/3", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        Session s(r.staff);
+        if (nChordArray* buffer = CPellarkView::GetChordBuffer()) buffer->RemoveAll();
+        s.Stage(r.before, r.x, 0);
+        EXPECT_FALSE(s.Enabled(r.id));
+    }
+}
+
+// Chords copied in one part paste into another part and into another
+// document, and stay in the buffer after the first document is closed.
+TEST(EditCommands, ChordsCopiedPasteIntoAnotherDocumentAfterTheFirstCloses)
+{
+    Session s(Staff::kFrench);
+    s.Stage("0a/3 1b/4 2c/5", 0, 0);
+    s.Keys("sel:0-1 run:57634");
+    ASSERT_NE(CPellarkView::GetChordBuffer(), nullptr);
+    EXPECT_EQ(CPellarkView::GetChordBuffer()->GetSize(), 2);
+    s.doc->SetModifiedFlag(false);
+    s.Command(cmd::kFileClose);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(s.app.Documents().empty());
+    window::FinishNextWizard();
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kFileNew));
+    s.doc = s.app.Documents().at(0);
+    s.view = s.app.MainFrame()->ActiveView();
+    s.Stage("3d/2", 0, 0);
+    s.Command(cmd::kPaste);
+    EXPECT_EQ(Session::Describe(*s.doc), "0a/3 1b/4 3d/2");
+    // Cut, and pasted again where it was: the voice as it was.
+    s.Keys("sel:0-1 run:57635");
+    EXPECT_EQ(Session::Describe(*s.doc), "3d/2");
+    s.Command(cmd::kPaste);
+    EXPECT_EQ(Session::Describe(*s.doc), "0a/3 1b/4 3d/2");
+}
+
+// Linear mode: the section as one system and back, the saved file unchanged.
+TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
+{
+    Session s(Staff::kFrench);
+    CSystemArray* section = s.doc->GetCurrentSection();
+    // Forty bars over eight systems.
+    while (section->GetSize() < 8) section->AddSystem(0);
+    for (CStaveArray* system : *section) {
+        nChordArray& voice = system->GetAt(0)->m_voice1;
+        for (int bar = 0; bar < 5; ++bar) {
+            auto* c = new nChord;
+            c->rhythm = 1;
+            c->notes.SetNote(67, 0, 39, true);
+            voice.Add(c);
+            auto* line = new nChord;
+            line->flags = nChord::kPlainBar;
+            voice.Add(line);
+        }
+    }
+    section->Update(true);
+    // Saved and opened, as the user's file is.
+    const QString file = s.dir.path() + "/forty.plk";
+    ASSERT_TRUE(s.doc->OnSaveDocument(file.toStdString()));
+    s.Command(cmd::kFileClose);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    s.doc = s.app.OpenDocumentFile(file);
+    ASSERT_NE(s.doc, nullptr);
+    s.view = s.app.MainFrame()->ActiveView();
+    const QByteArray saved = s.Saved();
+    EXPECT_FALSE(s.view->IsLinearMode());
+    s.Command(cmd::kLinearMode);
+    EXPECT_TRUE(s.view->IsLinearMode());
+    s.app.Router().UpdateActions();
+    EXPECT_TRUE(s.app.Router().Action(cmd::kLinearMode)->isChecked());
+    int withMusic = 0;
+    for (const CStaveArray* system : *s.doc->GetCurrentSection())
+        if (!system->GetAt(0)->m_voice1.IsEmpty()) ++withMusic;
+    EXPECT_EQ(withMusic, 1);
+    EXPECT_GE(s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1.GetSize(), 80) << "every bar in it";
+    EXPECT_GT(s.view->ComputeScrollSizes().cx, 0);
+    s.Command(cmd::kLinearMode);
+    EXPECT_FALSE(s.view->IsLinearMode());
+    EXPECT_EQ(s.doc->GetCurrentSection()->GetSize(), 8);
+    EXPECT_EQ(s.Saved(), saved);
+}
+
+// An instrument copied with its music: pasted as a new instrument, and
+// pasted at the cursor once (the copy is then used up).
+TEST(EditCommands, AnInstrumentCopiedWithItsMusicPastesAsNewAndAtTheCursorOnce)
+{
+    Session s(Staff::kFrench);
+    CSystemArray* section = s.doc->GetCurrentSection();
+    while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
+    s.Stage("0a/3 1b/4 |", 0, 0);
+    EXPECT_FALSE(s.Enabled(cmd::kPasteInstrumentAsNew));
+    s.Command(cmd::kCopyInstrument);
+    s.Command(cmd::kPasteInstrumentAsNew);
+    section = s.doc->GetCurrentSection();
+    ASSERT_EQ(section->m_definitions.GetSize(), 2);
+    const auto music = [&](int part) {
+        std::string out;
+        for (const CStaveArray* system : *s.doc->GetCurrentSection())
+            for (const nChord* c : system->GetAt(part)->m_voice1)
+                if (c && c->IsOrdinary())
+                    out += std::to_string(c->notes.GetSize()) + "/" + std::to_string(c->rhythm & 7) + " ";
+        return out;
+    };
+    EXPECT_EQ(music(1), music(0));
+    EXPECT_EQ(music(1), "1/3 1/4 ");
+    s.Command(cmd::kPasteInstrumentAtCursor);
+    section = s.doc->GetCurrentSection();
+    EXPECT_EQ(music(0), "1/3 1/4 1/3 1/4 ");
+    EXPECT_FALSE(s.Enabled(cmd::kPasteInstrumentAtCursor));
+    s.Command(cmd::kEditUndo);
+    EXPECT_EQ(music(0), "1/3 1/4 ");
 }

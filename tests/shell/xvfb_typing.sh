@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the program with a new document on a virtual X server, types music
 # into it with real key presses, saves with Ctrl+S and reads the file back.
+# Mode "copy": two chords typed, selected with Shift+Right, copied with
+# Ctrl+C and pasted after themselves with Ctrl+V.
 set -euo pipefail
-program=$1 tests=$2 plktool=$3 work=$4
+program=$1 tests=$2 plktool=$3 work=$4 mode=${5:-typing}
 rm -rf "$work" && mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=xcb
 # An options file, so that the start is not a first run, and a new document.
@@ -23,26 +25,33 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
   sleep 1
   xdotool windowfocus --sync "$win" 2>/dev/null || true
-  # A crotchet chord of two courses, then two quavers a line apart, as a
-  # user types them.
-  xdotool type --delay 80 "a"
-  xdotool key --delay 80 Left Down Down
-  xdotool type --delay 80 "c"
-  xdotool type --delay 80 ">d"
-  xdotool key --delay 80 Down
-  xdotool type --delay 80 "b"
+  if [ "$2" = copy ]; then
+    xdotool type --delay 80 "ac"
+    xdotool key --delay 80 Home shift+Right shift+Right ctrl+c ctrl+v
+  else
+    # A crotchet chord of two courses, then two quavers a line apart, as a
+    # user types them.
+    xdotool type --delay 80 "a"
+    xdotool key --delay 80 Left Down Down
+    xdotool type --delay 80 "c"
+    xdotool type --delay 80 ">d"
+    xdotool key --delay 80 Down
+    xdotool type --delay 80 "b"
+  fi
   xdotool key --delay 80 ctrl+s
   sleep 1
   kill $pid; wait $pid 2>/dev/null || true
-' "$program" "$work/NEW.plk"
+' "$program" "$work/NEW.plk" "$mode"
 cmp -s "$work/NEW.plk" "$work/before.plk" && { echo "NEW.plk was not saved"; exit 1; }
 "$plktool" dump --json "$work/NEW.plk" > "$work/dump.json"
-python3 - "$work/dump.json" <<'EOF'
+python3 - "$work/dump.json" "$mode" <<'EOF'
 import json, sys
 doc = json.load(open(sys.argv[1]))
 voice = doc["sections"][0]["systems"][0]["parts"][0]["voices"][0]["chords"]
 typed = [(c["kind"], c["rhythm"] & 15, sorted((n["course"], n["fret"]) for n in c["notes"])) for c in voice]
 want = [("chord", 3, [(0, 0), (2, 2)]), ("chord", 4, [(2, 3)]), ("chord", 4, [(3, 1)])]
+if sys.argv[2] == "copy":
+    want = [("chord", 3, [(0, 0)]), ("chord", 3, [(0, 2)])] * 2
 if typed != want:
     print("typed:", typed)
     print("wanted:", want)

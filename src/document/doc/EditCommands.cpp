@@ -281,3 +281,127 @@ void CPellarkDoc::ToggleSelectionDots(int first, int count)
 {
     EditRange(first, count, [](nChordArray& voice, int f, int n) { voice.ApplyDottedPairs(f, n); });
 }
+
+void CPellarkDoc::CopyChords(int first, int count, nChordArray& buffer) const
+{
+    const nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    buffer.SetOwning(true);
+    if (first < 0 || first >= voice.GetSize() || count <= 0) return;
+    buffer.CopyRange(voice, first, count);
+}
+
+int CPellarkDoc::CutChords(int first, int count, nChordArray& buffer)
+{
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    if (first < 0 || first >= voice.GetSize() || count <= 0) return 0;
+    CopyChords(first, count, buffer);
+    EditScope edit(*this);
+    edit.Changed(voice.DeleteChords(first, count, true));
+    voice.totalTicks = 0;
+    CClef* staff = GetCurrentStave();
+    staff->m_cursor.x = std::min<LONG>(staff->m_cursor.x, first);
+    RelinkAndUpdate(0);
+    return 1;
+}
+
+int CPellarkDoc::PasteChords(const nChordArray& buffer)
+{
+    if (buffer.IsEmpty()) return 0;
+    EditScope edit(*this);
+    CClef* staff = GetCurrentStave();
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    const int at = std::clamp(static_cast<int>(staff->m_cursor.x), 0, voice.GetSize());
+    // An empty slot of the buffer is not pasted: compaction would drop it.
+    int pasted = 0;
+    for (const nChord* c : buffer)
+        if (c) voice.InsertAt(at + pasted++, new nChord(*c));
+    if (pasted == 0) return 0;
+    voice.totalTicks = 0;
+    staff->m_columnCount += pasted;
+    edit.Changed(true);
+    const nChord* first = at < voice.GetSize() ? voice.GetAt(at) : nullptr;
+    SetModifiedFlag();
+    const CPoint cursor = RelinkAndLocateChord(first);
+    if (cursor.x >= 0) staff->m_cursor.x = cursor.x;
+    return 1;
+}
+
+int CPellarkDoc::ShiftFlagValues(int direction, int first, int count)
+{
+    const bool shorter = direction == 1;
+    if (count > 0) {
+        EditRange(first, count, [=](nChordArray& voice, int f, int n) { voice.ShiftRhythm(f, n, shorter); });
+        return 1;
+    }
+    const CString text = CString(shorter ? "Divide " : "Double ") + CString("all flag values for this section");
+    if (ShowMessage(text, CString(), kPromptOkCancel) != kAnswerOk) return 0;
+    EditScope edit(*this);
+    edit.Changed(true);
+    GetCurrentSection()->ScaleAllRhythms(shorter);
+    RelinkAndUpdate(0);
+    return 1;
+}
+
+nChord* CPellarkDoc::SetBourdonNote(int index, int rhythm, char fret, bool overwrite)
+{
+    EditScope edit(*this);
+    nChord* chord = edit.Changed(
+        SetBourdonAtCursor(*GetCurrentInstrument(), fret, index, static_cast<WORD>(rhythm & 0xFF), overwrite));
+    if (chord) RelinkAndUpdate(kHintCursor);
+    return chord;
+}
+
+int CPellarkDoc::AddPedal(int index)
+{
+    nChord* chord = GetCurrentChord();
+    if (!chord || !chord->IsOrdinary()) return 0;
+    EditScope edit(*this);
+    edit.Changed(chord->events.AddPedalEvent(index));
+    SetModifiedAndUpdate(kHintCursor);
+    return 1;
+}
+
+int CPellarkDoc::ToggleCursorEvent(int type)
+{
+    nChord* chord = GetCurrentChord();
+    if (!chord) return 0;
+    EditScope edit(*this);
+    edit.Changed(true);
+    if (!chord->events.RemoveType(type)) chord->events.Add(new CMetaEvent(type, CString(), 0, 0, 0));
+    SetModifiedAndUpdate(kHintCursor);
+    return 1;
+}
+
+void CPellarkDoc::ReflowForLinearMode()
+{
+    CSystemArray* section = GetCurrentSection();
+    if (!section) return;
+    if (!m_settings.m_linearMode) {
+        m_beforeLinear.RemoveAll();
+        section->PushUndo(m_beforeLinear);
+        m_linearEdits = m_editCount;
+        m_settings.m_linearMode = 1;
+        section->Reflow(1, 20);
+        // The chords' positions give the system its width.
+        section->Update(false);
+        section->m_currentSystem = 0;
+    } else {
+        m_settings.m_linearMode = 0;
+        if (m_linearEdits == m_editCount && !m_beforeLinear.IsEmpty()) {
+            // Nothing was edited: the systems come back as they were.
+            const int part = section->GetCurrentPartIndex();
+            m_sections.SetAt(m_sections.m_current, m_beforeLinear.Detach(0));
+            section = GetCurrentSection();
+            section->m_position = m_sections.m_current;
+            section->m_currentSystem = 0;
+            if (CStaveArray* system = section->IsEmpty() ? nullptr : section->GetAt(0))
+                if (part >= 0 && part < system->GetSize()) system->m_currentPart = part;
+        } else {
+            section->Reflow(0, 20);
+        }
+        m_beforeLinear.RemoveAll();
+    }
+    m_linearEdits = -1;
+    if (m_settings.m_linearMode) m_linearEdits = m_editCount;
+    UpdateAllViews(nullptr, 0);
+}

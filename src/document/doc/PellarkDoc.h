@@ -188,6 +188,26 @@ public:
     // first..first+count-1 of the active voice.
     void SetSelectionRhythm(int rhythm, int flagGroup, int first, int count);
     void ToggleSelectionDots(int first, int count);
+    // The chords first..first+count-1 of the active voice: copies into buffer
+    // (what was there goes); Cut takes them out of the voice too.
+    void CopyChords(int first, int count, nChordArray& buffer) const;
+    int CutChords(int first, int count, nChordArray& buffer);
+    // Copies of the buffer's chords at the cursor; the cursor on the first.
+    int PasteChords(const nChordArray& buffer);
+    // Direction 0 one value longer ("Double"), 1 shorter ("Divide"): the
+    // chords of a selection (count > 0), or after confirmation every chord
+    // of the current part in every system.
+    int ShiftFlagValues(int direction, int first, int count);
+    // A diapason note of index (8 removes them) with the fret letter on the
+    // cursor chord; the chord, or null.
+    nChord* SetBourdonNote(int index, int rhythm, char fret, bool overwrite);
+    // A pedal event on the ordinary chord at the cursor.
+    int AddPedal(int index);
+    // An event of type on the cursor chord taken off, or a new empty one put on.
+    int ToggleCursorEvent(int type);
+    // The section as one long system, or back to its systems. Back without
+    // an edit in between gives the systems exactly as they were.
+    void ReflowForLinearMode();
     // The end of an edit made on the model directly: the section relinked and
     // renumbered as reading it back would, the modified flag, the views told.
     void RelinkAndUpdate(long hint);
@@ -250,6 +270,7 @@ public:
     void SetModifiedFlag(bool modified = true)
     {
         m_modified = modified;
+        if (modified) ++m_editCount;
         NotifyStateChanged();
     }
     bool IsModified() const { return m_modified; }
@@ -262,6 +283,10 @@ public:
     std::unique_ptr<CInstrumentDlg> m_defaultInstrument;
     CUndoSectionArray m_undo;
     CUndoSectionArray m_redo;
+    // The section as it stood before linear mode, and the edit count then.
+    CUndoSectionArray m_beforeLinear{1};
+    int m_linearEdits = -1;
+    int m_editCount = 0;
     CUIntArray m_pageStarts;  // first page of each section
     CUIntArray m_pageSystems; // staves of each page of systems
     // The systems of every section in printing order, null for an empty

@@ -341,6 +341,7 @@ void CPellarkView::RegisterCommands()
     RegisterPlayCommands();
     Register(cmd::kCopy, &V::OnCopy, &V::HasSection);
     RegisterEditCommands();
+    RegisterSelectionCommands();
 }
 
 bool CPellarkView::HasSection() const

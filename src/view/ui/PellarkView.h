@@ -147,6 +147,19 @@ public:
     static void SetEchoFunction(EchoFunction echo);
     // Where the alfabeto input mode of the application is read.
     static void SetAlfabetoModeSource(std::function<int()> source);
+    // The buffer SetChordBuffer installed; null when none.
+    static nChordArray* GetChordBuffer();
+    // The slur dialog: length 1..8, height 0..14, position flag, link kind
+    // and the below-the-level flag it shows; false for Cancel.
+    struct SlurSettings {
+        int length, height;
+        bool position;
+        int kind;
+        bool below;
+    };
+    using SlurDialog = std::function<bool(SlurSettings&)>;
+    static void SetSlurDialog(SlurDialog dialog);
+    bool IsLinearMode() const;
     // The rhythm byte of new chords: flag group in bits 4 and up, value in 0-2.
     int RhythmByte() const { return ((m_flagGroup * 16) | m_rhythm) & 0xFF; }
     int GetRhythmValue() const { return m_rhythm; }
@@ -174,8 +187,6 @@ public:
     void ShiftStaffDataUp();
     // The rhythm commands: value id - 32801 for the selection or the cursor chord.
     void OnRhythmCommand(int id);
-    // The first chord and count of the selection; the cursor chord without one.
-    std::pair<int, int> SelectionRange();
 
     // --- Printing ---------------------------------------------------------
     // Prints every page of the job on an open paged context; the number of
@@ -274,6 +285,37 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void RegisterEditCommands();
+    void RegisterSelectionCommands();
+    // Shift with Left or Right: the selection runs from where the first such
+    // move started to the cursor; without Shift the next one starts anew.
+    void ExtendSelection(int from, bool shift);
+    bool OnCutChords();
+    bool CanCutChords() const;
+    bool HasStaveFor(int) const;
+    bool HasTablatureStaveFor(int) const;
+    bool HasCaretNoteFor(int) const;
+    void ConfigureSlur();
+    bool OnPasteChords();
+    bool CanPasteChords() const;
+    bool OnFlagValues(int id);
+    bool OnFlagGroup(int id);
+    bool OnBourdon(int id);
+    bool HasTablatureStave() const;
+    void OnBourdonFret(int id);
+    bool IsBourdonFret(int id) const;
+    bool OnPedal(int id);
+    bool CanAddPedal(int id) const;
+    void OnNoteLinkCommand(int id);
+    bool HasCaretNote() const;
+    bool IsOrnamentChecked(int id) const;
+    bool OnInsertSystem(int id);
+    bool OnDeleteSystem();
+    bool HasSystems() const;
+    void OnLinearMode();
+    void OnAutoAdvanceToNextSystem();
+    bool IsAutoAdvanceToNextSystem() const;
+    void OnToggleActiveVoice();
+    bool CanToggleActiveVoice() const;
     // The cursor one place on: caret placed, kept in sight.
     void AdvanceCursor();
     // Shift+0 on a notation staff: the note of the cursor line into the chord.
@@ -364,6 +406,8 @@ private:
     int m_echoOn = 1;
     int m_autoAdvance = 1;
     int m_autoAdvanceSystem = 0;
+    int m_selectionAnchor = -1;
+    int m_bourdonFret = 0; // 0, 1 or 2 frets on the bourdon commands' notes
     int m_overwrite = 0;
     int m_flagGroup = 0;
     int m_rhythm = 3;

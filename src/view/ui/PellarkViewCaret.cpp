@@ -392,8 +392,10 @@ bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
     default: return false;
     }
     if (!staff) return true;
+    const int from = staff->m_cursor.x;
     const bool moved = MoveCursor(*staff, direction);
     if (moved) PlaceCaret();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) ExtendSelection(from, (mods & Qt::ShiftModifier) != 0);
     EnsureCaretVisible();
     if (moved && (direction == CClef::kCursorNext || direction == CClef::kCursorLeft)) {
         // Space and Left pass over bar lines and special events; Space also

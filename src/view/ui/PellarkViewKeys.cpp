@@ -4,6 +4,7 @@
 #include "view/ui/PellarkView.h"
 
 #include "framework/ui/CommandIds.h"
+#include "model/chords/NoteLinks.h"
 #include "model/commands/CursorOperations.h"
 #include "model/commands/NoteEntry.h"
 #include "view/draw/GraphicUtil.h"
@@ -31,8 +32,8 @@ constexpr int kAlfabetoReplacing = 1523;
 
 // The first of the note-sign commands; '0'..'4' on notation run the first five.
 constexpr int kFirstSign = 32863;
-// The signs typed as '0'..'4' on notation; the others are the palette's.
-constexpr int kLastSign = 32867;
+// The last of the note-sign commands (fingerings and ornaments).
+constexpr int kLastSign = 32924;
 constexpr int kFirstRhythm = 32801;
 constexpr int kLastRhythm = 32808;
 constexpr int kFirstBarline = 32809;
@@ -203,24 +204,11 @@ int CPellarkView::OnPaletteCharacter(int mode, int rhythm, char16_t letter)
     return 1;
 }
 
-std::pair<int, int> CPellarkView::SelectionRange()
-{
-    CClef* staff = GetCurrentStave();
-    if (!staff) return {0, 0};
-    const CRect r = GetSelectionRect();
-    const int cw = staff->m_columnWidth;
-    if (r.IsRectEmpty() || cw <= 0) return {static_cast<int>(staff->m_cursor.x), 1};
-    const int x0 = staff->m_staffRect.left;
-    const int first = std::max((r.left - x0 + cw / 3) / cw, 0);
-    const int last = (r.right - x0 - cw / 3) / cw;
-    return {first, std::max(last - first, 1)};
-}
-
 void CPellarkView::OnRhythmCommand(int id)
 {
     m_rhythm = id - kFirstRhythm;
     if (GetCurrentStave()) {
-        const auto [first, count] = SelectionRange();
+        const auto [first, count] = SelectedChords();
         m_doc->SetSelectionRhythm(m_rhythm, m_flagGroup, first, count);
     }
     setFocus();
@@ -314,7 +302,7 @@ void CPellarkView::OnKeyboardCommand(int id)
     case 32797: DecreaseFlagValue(); break;
     case 32798:
         if (haveStaff) {
-            const auto [first, count] = SelectionRange();
+            const auto [first, count] = SelectedChords();
             m_doc->ToggleSelectionDots(first, count);
         }
         break;
@@ -449,7 +437,9 @@ void CPellarkView::OnNoteFormatCommand(int id)
             m_doc->RelinkAndUpdate(0);
         }
         break;
-    default: break; // the ties and the beam slant have commands of their own
+    case 33122:
+    case 33123: OnNoteLinkCommand(id); return;
+    default: break; // the beam slant has a command of its own
     }
     setFocus();
 }
@@ -478,7 +468,10 @@ void CPellarkView::RegisterEditCommands()
     const auto noteFormatState = [this, hasStaff](CCmdUI& ui) {
         const int id = ui.GetID();
         const bool noteCommand = id <= 33136 || id == 33141;
-        ui.Enable(hasStaff() && (!noteCommand || GetCaretNote() != nullptr));
+        const nNotes* note = GetCaretNote();
+        ui.Enable(hasStaff() && (!noteCommand || note != nullptr));
+        if (note && (id == cmd::kTiedNote || id == cmd::kTiedNoteAbove))
+            ui.SetCheck(note->links == (id == cmd::kTiedNote ? notelinks::kTie : notelinks::kTieAbove));
     };
     // 33140 does nothing and has no row.
     OnCommandRange(
@@ -507,6 +500,8 @@ void CPellarkView::RegisterEditCommands()
         [this, hasStaff](CCmdUI& ui) {
             CInstrument* part = GetCurrentPart();
             ui.Enable(hasStaff() && part && FindNoteAtCursor(*part));
+            if (ui.GetID() >= cmd::kFirstOrnament && ui.GetID() < cmd::kFirstOrnament + 32)
+                ui.SetCheck(IsOrnamentChecked(ui.GetID()));
         });
     OnCommand(
         33007, [this] { OnRest(); }, [hasStaff](CCmdUI& ui) { ui.Enable(hasStaff()); });

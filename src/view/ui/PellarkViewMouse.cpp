@@ -60,6 +60,11 @@ void CPellarkView::SetChordBuffer(nChordArray* buffer)
     ChordBuffer() = buffer;
 }
 
+nChordArray* CPellarkView::GetChordBuffer()
+{
+    return ChordBuffer();
+}
+
 void CPellarkView::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
