@@ -1,9 +1,9 @@
 #include "shell/dialogs/TrackTextDlg.h"
 
+#include "model/ui/FontChooser.h"
 #include "shell/dialogs/DialogFields.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,7 +32,7 @@ CTrackTextDlg::CTrackTextDlg(QWidget* parent) : CDialogBg(673, parent, kBitmapPa
     layout->addWidget(textGroup);
 
     auto* font = new QPushButton("Set Font", this);
-    connect(font, &QPushButton::clicked, this, [this] { ChooseFont(); });
+    connect(font, &QPushButton::clicked, this, [this] { ::ChooseFont(m_font, this); });
     layout->addWidget(font);
 
     auto* fine = new QFormLayout;
@@ -113,24 +113,6 @@ bool CTrackTextDlg::OnOK()
     m_x = xs.toInt();
     m_y = ys.toInt();
     return true;
-}
-
-void CTrackTextDlg::ChooseFont()
-{
-    bool ok = false;
-    QFont start(ToQt(m_font.GetFaceName()));
-    start.setPointSizeF(m_font.m_size / 10.0);
-    start.setBold(m_font.m_lf.lfWeight >= 600);
-    start.setItalic(m_font.m_lf.lfItalic);
-    const QFont chosen = QFontDialog::getFont(&ok, start, this, "Font");
-    if (!ok) return;
-    LOGFONTW lf = m_font.m_lf;
-    lf.SetFaceName(FromQt(chosen.family()));
-    lf.lfWeight = chosen.bold() ? 700 : 400;
-    lf.lfItalic = chosen.italic() ? 1 : 0;
-    lf.lfUnderline = chosen.underline() ? 1 : 0;
-    lf.lfStrikeOut = chosen.strikeOut() ? 1 : 0;
-    m_font.ApplyChosenFont(lf, static_cast<int>(chosen.pointSizeF() * 10 + 0.5), m_font.m_color);
 }
 
 bool EditTrackText(CTrackText& block, QWidget* parent)

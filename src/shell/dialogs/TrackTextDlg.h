@@ -28,8 +28,6 @@ protected:
     bool OnOK() override;
 
 private:
-    void ChooseFont();
-
     QPlainTextEdit* m_textEdit = nullptr;
     QSlider* m_fineSlider = nullptr;
     QLineEdit* m_fineShown = nullptr;
