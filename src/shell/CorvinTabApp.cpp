@@ -102,6 +102,7 @@ CCorvinTabApp::~CCorvinTabApp()
     if (g_app == this) {
         SetCursorEditHooks({});
         CPellarkView::SetAlfabetoModeSource({});
+        CPellarkView::SetEchoFunction({});
         CPellarkView::SetSlurDialog({});
     }
     SetOpenFilePrompt({});
@@ -187,6 +188,8 @@ void CCorvinTabApp::InstallEditHooks()
     hooks.beep = [] { QApplication::beep(); };
     SetCursorEditHooks(std::move(hooks));
     CPellarkView::SetAlfabetoModeSource([this] { return m_alfabetoInputMode; });
+    // Entered notes sound on the view's echo output.
+    CPellarkView::SetEchoFunction([](CPellarkView& view, const nChord& chord) { view.SoundEcho(chord); });
     CPellarkView::SetSlurDialog([this](CPellarkView::SlurSettings& s) {
         CSlurControlDlg dialog(m_mainFrame.get());
         dialog.m_horizontal = s.length;

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -474,6 +475,46 @@ TEST(Playback, AnEchoSoundsTheChordOnThePartsChannelAndProgramAndEndsASecondLate
     w.view->SoundEcho(chord);
     ASSERT_TRUE(w.Run(cmd::kPlayAllInstruments));
     EXPECT_FALSE(w.view->IsEchoOpen());
+}
+
+TEST(Playback, ATypedNoteSoundsWhilePlayNoteOnInputIsChecked)
+{
+    PlayingWindow w;
+    ASSERT_TRUE(w.ok && w.view);
+    w.PlaceCursor(0, 1, 0);
+    const auto checked = [&] { return w.app.Router().QueryState(cmd::kEchoOnUpdate).Checked().value_or(false); };
+    const auto sent = [&](size_t from) {
+        std::vector<std::uint32_t> messages;
+        const auto entries = w.echo->Entries();
+        for (size_t i = from; i < entries.size(); ++i)
+            if (entries[i].message != kReset) messages.push_back(entries[i].message);
+        return messages;
+    };
+    const auto noteOn = [](int pitch) { return 0x90u | (static_cast<std::uint32_t>(pitch) << 8) | (0x40u << 16); };
+    EXPECT_TRUE(checked());
+    // The note of a line above the chord, put into it with Shift+0: the
+    // chord sounds with it, on the part's program.
+    QTest::keyClick(w.view, Qt::Key_Up);
+    QTest::keyClick(w.view, Qt::Key_Up);
+    QTest::keyClick(w.view, Qt::Key_0, Qt::ShiftModifier);
+    const nNotes* typed = w.view->GetCaretNote();
+    ASSERT_TRUE(typed && typed->pitch != 0);
+    const auto first = sent(0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0xC0u | (21u << 8));
+    EXPECT_NE(std::find(first.begin(), first.end(), noteOn(typed->pitch)), first.end());
+    EXPECT_EQ(w.echoOpened, 1);
+
+    // Unchecked from the Edit menu: an entered note sounds nothing.
+    ASSERT_TRUE(w.Run(cmd::kEchoOnUpdate));
+    EXPECT_FALSE(checked());
+    const size_t before = w.echo->Entries().size();
+    QTest::keyClick(w.view, Qt::Key_Up);
+    QTest::keyClick(w.view, Qt::Key_0, Qt::ShiftModifier);
+    ASSERT_TRUE(w.view->GetCaretNote());
+    EXPECT_TRUE(sent(before).empty());
+    ASSERT_TRUE(w.Run(cmd::kEchoOnUpdate));
+    EXPECT_TRUE(checked());
 }
 
 TEST(Playback, CreateMidiFileWritesWhatTheToolWrites)

@@ -5,6 +5,7 @@
 #include "document/settings/SessionOptions.h"
 #include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
+#include "view/ui/PellarkView.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ public:
         SetHome(m_home->path());
         Profile::Settings().clear();
         Profile::Flush();
+        // Typed notes sound nowhere unless a test records them.
+        CPellarkView::SetEchoOutputs([] { return std::shared_ptr<midiout::MidiSink>(); });
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override

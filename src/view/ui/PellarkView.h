@@ -169,6 +169,8 @@ public:
     void SetAutoAdvance(bool on) { m_autoAdvance = on ? 1 : 0; }
     void SetAutoAdvanceToNextSystem(bool on) { m_autoAdvanceSystem = on ? 1 : 0; }
     void SetEchoOn(bool on) { m_echoOn = on ? 1 : 0; }
+    bool IsEchoOn() const { return m_echoOn != 0; }
+    void OnEchoOnUpdate() { m_echoOn = !m_echoOn; }
 
     // --- Navigation, key and note-formatting commands ------------------------
     void OnNavigationCommand(int id);

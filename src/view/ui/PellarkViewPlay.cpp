@@ -98,6 +98,7 @@ void CPellarkView::RegisterPlayCommands()
     Register(cmd::kPause, &V::OnPause, &V::IsPlaying, &V::IsPaused);
     Register(cmd::kTempo, &V::OnTempo, &V::HasSection);
     Register(cmd::kMidiPatch, &V::OnMidiPatch, &V::HasSection);
+    Register(cmd::kEchoOnUpdate, &V::OnEchoOnUpdate, nullptr, &V::IsEchoOn);
     // 33976 is no control.
     RegisterRange(cmd::kMidiVolume, cmd::kMidiVolume + 10, &V::OnMidiControl, &V::CanControl);
     RegisterRange(cmd::kMidiVibrato - 1, cmd::kMidiVibrato, &V::OnMidiControl, &V::CanControl);
