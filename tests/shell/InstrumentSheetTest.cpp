@@ -6,15 +6,18 @@
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "library/ui/InstrumentTemplatesDlg.h"
 #include "model/ui/InstrumentTuningDlg.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "support/InstrumentDatabase.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -237,6 +240,57 @@ TEST(InstrumentSheet, ALuteRetunedToTenCoursesInItalianTablatureReachesEverySyst
     a.Undo();
     EXPECT_TRUE(window::SameBytes(a.Bytes(), before));
     EXPECT_EQ(a.Lute().m_tab.GetCourseCount(), 7);
+}
+
+TEST(InstrumentSheet, AnInstrumentChosenFromTheDatabaseAfterEveryPageWasShownIsWhatOkStores)
+{
+    LuteApp a;
+    ASSERT_TRUE(a.ok);
+    // The database's lute differs from the document's on every page.
+    support::WriteInstrumentDatabase(a.app.m_instrumentDatabase.toStdString(), [](CInstrumentDlg& d) {
+        d.m_tab.m_style = CTabInstrument::styleItalian;
+        d.m_tab.m_flagStyle = 6;
+        d.m_key.m_transposition = 2;
+        d.GetStaff(0)->m_spacingBelow = 9;
+        d.m_midi.m_program = 40;
+        d.m_midi.m_transposition = -5;
+        CPedal& pedal = *d.m_pedals.GetAt(3);
+        pedal.m_halfSteps = -1;
+        pedal.m_stringMask = 4;
+    });
+    modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) {
+        for (const char* page : {"Staves", "Tablature", "MIDI", "Pedals", "Name"}) ShowPage(sheet, page);
+        modal::WhenShown<CInstrumentTemplatesDlg>([](CInstrumentTemplatesDlg& list) {
+            auto* names = modal::Control<QListWidget>(list, "Instruments");
+            ASSERT_NE(names, nullptr);
+            names->setCurrentRow(names->count() - 1);
+            ASSERT_EQ(names->currentItem()->text(), support::kBaroqueLute);
+            Click(list, "OK");
+        });
+        Click(sheet, "View Database");
+        // The pages shown before show the chosen lute.
+        ShowPage(sheet, "Tablature");
+        EXPECT_EQ(modal::Control<QLineEdit>(sheet, "Tuning")->text(), support::kBaroqueTuning);
+        EXPECT_EQ(modal::Control<QComboBox>(sheet, "Tablature style")->currentText(), "Italian");
+        ShowPage(sheet, "Pedals");
+        EXPECT_EQ(modal::Control<QTreeWidget>(sheet, "Strings")->topLevelItemCount(), 13);
+        Click(sheet, "OK");
+    });
+    a.Run("Instrument properties");
+
+    const CInstrumentDlg& lute = a.Lute();
+    EXPECT_EQ(lute.GetName(), CString(support::kBaroqueLute));
+    EXPECT_EQ(lute.m_tab.m_tuningText, CString(support::kBaroqueTuning));
+    EXPECT_EQ(lute.m_tab.GetCourseCount(), 13);
+    EXPECT_EQ(lute.m_tab.m_style, CTabInstrument::styleItalian);
+    EXPECT_EQ(lute.m_tab.m_flagStyle, 6);
+    EXPECT_EQ(lute.m_key.m_transposition, 2);
+    ASSERT_GE(lute.GetStaffCount(), 1);
+    EXPECT_EQ(lute.GetStaff(0)->m_spacingBelow, 9);
+    EXPECT_EQ(lute.m_midi.m_program, 40);
+    EXPECT_EQ(lute.m_midi.m_transposition, -5);
+    EXPECT_EQ(lute.m_pedals.GetAt(3)->m_halfSteps, -1);
+    EXPECT_EQ(lute.m_pedals.GetAt(3)->m_stringMask, 4u);
 }
 
 TEST(InstrumentSheet, CancelAfterChangesOnEveryPageChangesNothing)

@@ -1,11 +1,13 @@
 #pragma once
 // An instrument database file as a user keeps one: the built-in presets and
-// a 13-course baroque lute in D minor of their own, the last entry.
+// a 13-course baroque lute in D minor of their own, the last entry (adjust
+// changes it further).
 #include "framework/core/Archive.h"
 #include "framework/core/Files.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/instruments/InstrumentPresets.h"
 
+#include <functional>
 #include <string>
 
 namespace support {
@@ -13,7 +15,7 @@ namespace support {
 inline constexpr const char* kBaroqueLute = "13-course baroque lute in D minor";
 inline constexpr const char* kBaroqueTuning = "FDAFDAGFEDCBA";
 
-inline void WriteInstrumentDatabase(const std::string& path)
+inline void WriteInstrumentDatabase(const std::string& path, const std::function<void(CInstrumentDlg&)>& adjust = {})
 {
     CInstrumentArray instruments;
     instruments.InitDefaults();
@@ -21,6 +23,7 @@ inline void WriteInstrumentDatabase(const std::string& path)
     lute->ApplyInstrumentPreset(GetInstrumentPreset(0));
     lute->SetName(CString(kBaroqueLute));
     lute->m_tab.GetTuning().Parse(CString(kBaroqueTuning));
+    if (adjust) adjust(*lute);
     instruments.Add(lute);
     std::vector<BYTE> bytes;
     CArchive ar(CArchive::store, bytes);

@@ -136,6 +136,12 @@ public:
     CPropSheetBg* Sheet() const { return m_sheet; }
 
     virtual void OnSetActive() {}
+    // Shows again what the page edits, once it has been shown: for a page
+    // whose object was replaced under it.
+    void Reload()
+    {
+        if (m_initialised) OnInitDialog();
+    }
     // Leaving the page (another page, Next, Back, OK, Finish): false keeps
     // the user on it.
     virtual bool OnKillActive() { return true; }

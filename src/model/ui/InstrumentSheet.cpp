@@ -68,6 +68,17 @@ template <class F> QPushButton* ServiceButton(QWidget* parent, const char* capti
     return b;
 }
 
+// The page fields of work from its stored values, staff as the shown staff.
+void PrepareForPages(CInstrumentDlg& work, LONG staff)
+{
+    work.m_familyCopy = work.m_family;
+    work.m_pageTransposition = work.m_key.m_transposition;
+    work.m_workingFlag = 0;
+    if (work.GetStaffCount() == 0) work.AddStaff();
+    work.m_currentStaff = std::clamp<LONG>(staff, 0, work.GetStaffCount() - 1);
+    work.LoadStaffSettings();
+}
+
 int Nibble(LONG value, int shift)
 {
     return int((value >> shift) & 0xF);
@@ -88,12 +99,7 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     // The pages edit a working copy: Cancel leaves the definition untouched.
     CInstrumentDlg work;
     work.CopyFrom(definition);
-    work.m_familyCopy = definition.m_family;
-    work.m_pageTransposition = definition.m_key.m_transposition;
-    work.m_workingFlag = 0;
-    if (work.GetStaffCount() == 0) work.AddStaff();
-    work.m_currentStaff = std::clamp<LONG>(definition.m_currentStaff, 0, work.GetStaffCount() - 1);
-    work.LoadStaffSettings();
+    PrepareForPages(work, definition.m_currentStaff);
 
     CPropSheetBg sheet;
     sheet.SetTitle("Instrument properties");
@@ -263,12 +269,13 @@ void CInstrumentName::OnViewDatabase()
 {
     const auto& view = InstalledInstrumentSheetServices().viewDatabase;
     if (!view || !view(this, m_instrument)) return;
-    // The chosen definition's values are shown.
-    m_instrument.m_familyCopy = m_instrument.m_family;
-    m_instrument.m_currentStaff = 0;
-    if (m_instrument.GetStaffCount() == 0) m_instrument.AddStaff();
-    m_instrument.LoadStaffSettings();
-    OnInitDialog();
+    // Every page shown so far still holds the old definition's values and
+    // would write them over the chosen one: they show the chosen one.
+    PrepareForPages(m_instrument, 0);
+    if (CPropSheetBg* sheet = Sheet())
+        for (int i = 0; i < sheet->GetPageCount(); ++i) sheet->GetPage(i)->Reload();
+    else
+        OnInitDialog();
 }
 
 void CInstrumentName::OnAddToDatabase()
