@@ -30,6 +30,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kSectionProperties, &C::OnSectionProperties, &C::HasSection);
     Register(cmd::kDocumentSettings, &C::OnDocumentSettings);
     Register(cmd::kTitlePageSettings, &C::OnTitlePageSettings);
+    Register(cmd::kEditTitlePage, &C::OnEditTitlePage, &C::HasApplication);
     RegisterSectionEdits();
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
@@ -160,6 +161,15 @@ bool CDocumentController::OnTitlePageSettings()
 {
     if (!EditTitlePageSettings(m_doc.m_settings.m_titlePage, m_app ? m_app->MainFrame() : nullptr)) return false;
     m_doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CDocumentController::OnEditTitlePage()
+{
+    // The title page is edited at its printed size.
+    m_doc.m_settings.m_pageSettings.m_zoom = 100;
+    if (!m_app->MainFrame()) return false;
+    m_app->MainFrame()->OpenTitlePage(&m_doc);
     return true;
 }
 

@@ -57,6 +57,8 @@ private:
     bool HasSection() const;
     bool OnDocumentSettings();
     bool OnTitlePageSettings();
+    // The title page in a window of its own, at zoom 100.
+    bool OnEditTitlePage();
     bool HasApplication() const { return m_app != nullptr; }
     // The instrument of the current part: its properties sheet, its staves
     // and its MIDI switches (InstrumentCommands.cpp).

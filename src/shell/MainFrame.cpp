@@ -9,10 +9,12 @@
 #include "framework/ui/UndoZoomBars.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/TitlePageFrame.h"
 #include "shell/dialogs/MidiPlaylist.h"
 #include "shell/panes/DatabaseBar.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
+#include "view/ui/TitlePageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +74,10 @@ CMainFrame::~CMainFrame()
     CPellarkDoc::SetFacsimilePane({});
     // The child frames call back into this frame and the application as they
     // close: close them while this frame is still whole, not from QWidget's
-    // destructor after ours has run.
+    // destructor after ours has run. Title pages first: an editing window
+    // closes its document's title pages as it goes.
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (dynamic_cast<CTitlePageFrame*>(w)) delete w;
     delete m_mdi;
     m_mdi = nullptr;
 }
@@ -105,6 +110,7 @@ bool CMainFrame::Create()
     CreateDatabaseBar();
     CreateMidiPlayBar();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w) m_lastWindow = w;
         if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) {
             m_lastActive = child;
             child->View()->OnActivateView();
@@ -545,11 +551,20 @@ void CMainFrame::OnExit()
 
 CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
 {
+    const auto closed = [this, doc] {
+        // The title page goes with the document's last editing window.
+        bool editing = false;
+        for (CDocView* view : doc->GetViews())
+            if (!dynamic_cast<CTitlePageView*>(view)) editing = true;
+        if (!editing)
+            for (CTitlePageFrame* title : TitlePageFrames(doc)) delete title;
+        m_app.ReleaseDocument(doc);
+    };
     auto* child = new CChildFrame(
-        doc, [this, doc] { return m_app.SaveModified(doc); }, [this, doc] { m_app.ReleaseDocument(doc); },
-        m_app.m_mdiTabMode == 0, m_mdi);
+        doc, [this, doc] { return m_app.SaveModified(doc); }, closed, m_app.m_mdiTabMode == 0, m_mdi);
     m_mdi->addSubWindow(child);
     m_lastActive = child;
+    m_lastWindow = child;
     child->SetNotifyFrame([this] { PostFrameMessage(kMsgRefreshLists); });
     child->SetFacsimileMenu([this](const QPoint& global) { ShowFacsimileMenu(global); });
     child->setWindowTitle(m_app.DocumentTitle(doc));
@@ -561,6 +576,33 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
     UpdateTitle();
     m_app.Router().ScheduleUpdate();
     return child;
+}
+
+CTitlePageFrame* CMainFrame::OpenTitlePage(CPellarkDoc* doc)
+{
+    const std::vector<CTitlePageFrame*> open = TitlePageFrames(doc);
+    CTitlePageFrame* frame = open.empty() ? nullptr : open.front();
+    if (!frame) {
+        frame = new CTitlePageFrame(
+            doc, [this] { return m_app.Router().ControlValue(cmd::kTitlePageFrame, -1); }, m_mdi);
+        m_mdi->addSubWindow(frame);
+        frame->setWindowTitle(m_app.DocumentTitle(doc));
+        frame->showMaximized();
+        frame->View()->OnInitialUpdate();
+    }
+    m_lastWindow = frame;
+    m_mdi->setActiveSubWindow(frame);
+    frame->View()->setFocus();
+    m_app.Router().ScheduleUpdate();
+    return frame;
+}
+
+std::vector<CTitlePageFrame*> CMainFrame::TitlePageFrames(CPellarkDoc* doc) const
+{
+    std::vector<CTitlePageFrame*> frames;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (auto* t = dynamic_cast<CTitlePageFrame*>(w); t && t->Document() == doc) frames.push_back(t);
+    return frames;
 }
 
 bool CMainFrame::SendFrameMessage(int message)
@@ -638,7 +680,13 @@ std::vector<CChildFrame*> CMainFrame::ChildFrames() const
 std::vector<CCmdTarget*> CMainFrame::RoutingChain() const
 {
     std::vector<CCmdTarget*> chain;
-    if (CChildFrame* child = ActiveChild()) {
+    QMdiSubWindow* window = m_mdi ? m_mdi->activeSubWindow() : nullptr;
+    if (!window && m_lastWindow && m_mdi->subWindowList().contains(m_lastWindow.data())) window = m_lastWindow.data();
+    if (auto* title = dynamic_cast<CTitlePageFrame*>(window)) {
+        chain.push_back(title->View());
+        chain.push_back(m_app.DocumentTarget(title->Document()));
+        chain.push_back(title);
+    } else if (CChildFrame* child = ActiveChild()) {
         if (CCmdTarget* view = child->ActiveViewTarget()) chain.push_back(view);
         chain.push_back(m_app.DocumentTarget(child->Document()));
         chain.push_back(child);

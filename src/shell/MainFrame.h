@@ -6,11 +6,13 @@
 #include "shell/UndoJournal.h"
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <vector>
 
 class CChildFrame;
+class CTitlePageFrame;
 class CCorvinTabApp;
 class CDatabaseBar;
 class CMidiPlaylist;
@@ -42,6 +44,9 @@ public:
     // Shows the window maximised on the screen, never below its minimum.
     void ShowOnScreen();
     CChildFrame* CreateChildFrame(CPellarkDoc* doc);
+    // The document's title page window, made when it has none, made active.
+    CTitlePageFrame* OpenTitlePage(CPellarkDoc* doc);
+    std::vector<CTitlePageFrame*> TitlePageFrames(CPellarkDoc* doc) const;
     CChildFrame* ActiveChild() const;
     CPellarkView* ActiveView() const;
     QMdiArea* MdiArea() const { return m_mdi; }
@@ -139,5 +144,7 @@ private:
     // The child last made or activated: the window system activates none
     // while the main window is not yet shown or has no focus.
     QPointer<CChildFrame> m_lastActive;
+    // The window last made or activated, of either kind.
+    QPointer<QMdiSubWindow> m_lastWindow;
     QPointer<CMidiPlaylist> m_playlist; // cleared when the window deletes itself
 };

@@ -10,8 +10,10 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
+#include "shell/TitlePageFrame.h"
 #include "view/ui/PLView.h"
 #include "view/ui/PellarkView.h"
+#include "view/ui/TitlePageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,12 @@ TEST(CommandLayer, TableAndRegisteredHandlersMatchOneToOne)
     ASSERT_NE(child, nullptr);
     std::vector<CCmdTarget*> controllers = a.app.MainFrame()->RoutingChain();
     controllers.push_back(child->FacsimileView());
+    // The title page's window and view.
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kEditTitlePage));
+    const auto titles = a.app.MainFrame()->TitlePageFrames(a.doc);
+    ASSERT_EQ(titles.size(), 1u);
+    controllers.push_back(titles.front());
+    controllers.push_back(titles.front()->View());
     const CommandTable& table = CommandTable::Builtin();
 
     std::set<std::pair<int, CommandScope>> handled;

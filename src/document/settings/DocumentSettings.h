@@ -52,8 +52,20 @@ public:
     // document's title blocks placed at its origin; returns the band moved
     // by the origin.
     CRect GetTitleTextRect(CDC& dc, CRect rect);
-    // Centres the title blocks horizontally between x1 and x2.
+    // Centres the title text blocks horizontally between x1 and x2 (logical
+    // units of the context they were drawn on).
     void CenterTitleTexts(CDC& dc, int x1, int x2);
+    // The document's six blocks (title, author, sources, entabulator,
+    // copyright, header), then the title page's main title, author, publisher.
+    std::vector<CTrackText*> TitleTextBlocks();
+    // The block whose last screen rectangle holds the device point: the text
+    // blocks, then the title picture (withPicture) and the formatted title;
+    // null when none.
+    CTrackText* TitleBlockAt(CPoint device, bool withPicture);
+    // A block drawn on screen moved by moved device units at its last scale,
+    // kept in the unit it places itself by; false when nothing moved (the
+    // picture is not moved).
+    bool MoveTitleBlock(CTrackText& block, CSize moved, CSize dpi);
 
     // The descriptive data as XML: the MusicXML header, the own XML
     // document part (with the section titles in document order), the file

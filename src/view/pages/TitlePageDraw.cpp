@@ -297,14 +297,74 @@ CRect CDocumentSettings::GetTitleTextRect(CDC& dc, CRect rect)
     return band;
 }
 
+namespace {
+
+CSize DeviceDpi(const CDC& dc)
+{
+    return CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
+}
+
+} // namespace
+
+std::vector<CTrackText*> CDocumentSettings::TitleTextBlocks()
+{
+    return {&m_titleBlock,  &m_authorBlock,           &m_sourcesBlock,       &m_entabulatorBlock,     &m_copyrightBlock,
+            &m_headerBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher};
+}
+
+CTrackText* CDocumentSettings::TitleBlockAt(CPoint device, bool withPicture)
+{
+    const bool metadata = !(m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata);
+    std::vector<CTrackText*> blocks = TitleTextBlocks();
+    if (withPicture) blocks.push_back(&m_titlePage.m_picture);
+    blocks.push_back(&m_titlePage.m_formattedTitle);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        CTrackText* b = blocks[i];
+        // The document's own six blocks are not drawn when the title page
+        // leaves them out.
+        if (i < 6 && !metadata) continue;
+        CRect r = b == &m_titlePage.m_picture ? m_titlePage.m_picture.m_pictureRect : b->m_tracker;
+        r.NormalizeRect();
+        if (b == &m_titlePage.m_picture ? !m_titlePage.m_picture.m_fileName.IsEmpty() : !b->IsHidden())
+            if (r.PtInRect(device)) return b;
+    }
+    return nullptr;
+}
+
+bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
+{
+    if ((moved.cx == 0 && moved.cy == 0) || &b == &m_titlePage.m_picture) return false;
+    b.m_tracker.OffsetRect(moved.cx, moved.cy);
+    if (&b == &m_titlePage.m_formattedTitle) {
+        // Rich text keeps its place unscaled, in screen units.
+        m_titlePage.m_formattedTitle.m_position += moved;
+        m_titlePage.m_formattedTitle.m_blockRect.OffsetRect(moved.cx, moved.cy);
+        return true;
+    }
+    const int scale = b.m_lastScale > 0 ? b.m_lastScale : 100;
+    const CSize unscaled(MulDiv(moved.cx, 100, scale), MulDiv(moved.cy, 100, scale));
+    const int dx = std::max(dpi.cx, 1), dy = std::max(dpi.cy, 1);
+    const std::vector<CTrackText*> own = TitleTextBlocks();
+    if (std::find(own.begin(), own.begin() + 6, &b) != own.begin() + 6) {
+        // The document's blocks are placed by their position (screen units at
+        // scale 100); the offset keeps the same place in tenths of a millimetre.
+        b.m_position += unscaled;
+        b.m_offset = CPoint(MulDiv(b.m_position.x, 254, dx), MulDiv(b.m_position.y, 254, dy));
+    } else {
+        // The title page's blocks are placed by their offset from the page.
+        b.m_offset += CSize(MulDiv(unscaled.cx, 254, dx), MulDiv(unscaled.cy, 254, dy));
+        b.m_position += unscaled;
+    }
+    return true;
+}
+
 void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
 {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
-    for (CTrackText* b : {&m_titleBlock, &m_authorBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock,
-                          &m_headerBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher}) {
+    for (CTrackText* b : TitleTextBlocks()) {
         const CRect r = b->MeasureText(dc);
-        b->m_offset.x = left + (right - left) / 2 - r.Width() / 2;
-        b->m_tracker = DrawBlockText(b->m_font, dc, b->m_text, 0, kBlockMeasureOnly, b->m_offset.x, b->m_offset.y,
-                                     static_cast<float>(b->m_lastScale));
+        const int scale = b->m_lastScale > 0 ? b->m_lastScale : 100;
+        const int now = MulDiv(b->m_position.x, scale, 100) + b->m_origin.x;
+        MoveTitleBlock(*b, CSize(left + (right - left) / 2 - r.Width() / 2 - now, 0), DeviceDpi(dc));
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PagesFixture.h"
+#include "framework/core/MulDiv.h"
 #include "framework/gdi/RecordingDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "view/fonts/FontRecordDraw.h"
@@ -245,7 +246,10 @@ TEST(TitleTextPage, CentringTakesTheLimitsInEitherOrder)
     b.CenterTitleTexts(dc, 900, 100);
     EXPECT_EQ(a.m_titleBlock.m_offset, b.m_titleBlock.m_offset);
     const int w = a.m_titleBlock.MeasureText(dc).Width();
-    EXPECT_EQ(a.m_titleBlock.m_offset.x, 500 - w / 2);
+    // The document's blocks are placed by their position; the offset keeps
+    // the same place in tenths of a millimetre.
+    EXPECT_EQ(a.m_titleBlock.m_position.x, 500 - w / 2);
+    EXPECT_EQ(a.m_titleBlock.m_offset.x, MulDiv(500 - w / 2, 254, dc.GetDeviceCaps(LOGPIXELSX)));
 }
 
 } // namespace
