@@ -2,21 +2,29 @@
 // loopback address, kept only when the answer is a picture, and the web
 // pages among the links handed to the desktop instead.
 #include "framework/core/WebPictures.h"
+#include "AppFixture.h"
 #include "WindowFixtures.h"
+#include "document/ui/RichTextDlg.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/TearSession.h"
 #include "picture/bitmaps/PLWinBmp.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
+#include "support/ModalDialogs.h"
 #include "view/pages/PLViewerDoc.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMap>
 #include <QPointer>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -248,4 +256,76 @@ TEST(WebPictures, FacsimileLinkOpensTheFetchedPicture)
     server.answers["/gone.png"] = {404, "", {}};
     EXPECT_FALSE(doc.OpenFacsimile(CString(server.Url("/gone.png").toStdString())));
     EXPECT_EQ(web.prompts.messages.size(), 1u);
+}
+
+TEST(WebPictures, TheFacsimileListKeepsAPictureAndAWebLinkWithItsCaptionThroughSaveAndReopen)
+{
+    PictureServer server;
+    server.answers = {{"/folio2.png", {200, Png(40, 30), {}}}, {"/notes.png", {200, "plain words", {}}}};
+    // The application started, as the dialog's picture chooser needs it.
+    window::OpenApp web("facsimiles.plk", {1}, 1);
+    ASSERT_TRUE(web.ok);
+    RecordingShell shell;
+    const QString picture = web.dir.path() + "/folio1.png";
+    ASSERT_TRUE(QImage::fromData(Png(20, 10)).save(picture));
+    const QString url = server.Url("/folio2.png");
+    CPellarkDoc& doc = *web.doc;
+    CFacsimileListDlg& links = doc.GetCurrentSection()->m_facsimiles;
+
+    // Answers in order: the address typed, the picture chosen.
+    web.prompts.files = {url, picture};
+    modal::WhenShown<CFacsimileLinksDlg>([&](CFacsimileLinksDlg& d) {
+        QListWidget* list = d.List();
+        modal::Control<QPushButton>(d, "Add HTTP Link")->click();
+        modal::Control<QPushButton>(d, "Add")->click();
+        modal::Control<QPushButton>(d, "Add")->click(); // cancelled: nothing added
+        EXPECT_EQ(list->count(), 2);
+        list->setCurrentRow(0);
+        modal::WhenShown<CRichTextDlg>([](CRichTextDlg& editor) {
+            QTest::keyClicks(modal::Control<QTextEdit>(editor, "Rich text"), "Folio 2 recto");
+            QTest::mouseClick(modal::Control<QPushButton>(editor, "OK"), Qt::LeftButton);
+        });
+        modal::Control<QPushButton>(d, "Edit caption")->click();
+        shell.opened.clear();
+        modal::Control<QPushButton>(d, "View image")->click();
+        EXPECT_EQ(shell.opened, std::vector<QString>{url});
+        modal::Control<QPushButton>(d, "OK")->click();
+    });
+    ASSERT_TRUE(EditFacsimileLinks(links, nullptr));
+
+    const std::string path = web.path;
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CPellarkDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    const CFacsimileListDlg& back = reopened.GetCurrentSection()->m_facsimiles;
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(QString::fromStdString(back.GetImagePath(0).ToUtf8()), url);
+    EXPECT_EQ(QString::fromStdString(back.GetImagePath(1).ToUtf8()), picture);
+    EXPECT_NE(back.m_captions.GetAt(0).ToUtf8().find("Folio 2 recto"), std::string::npos);
+    EXPECT_TRUE(back.m_captions.GetAt(1).IsEmpty());
+    EXPECT_EQ(back.CountPictureLinks(), 2);
+
+    // Both open in the facsimile view: the web picture fetched once.
+    for (int i : {0, 1, 0}) ASSERT_TRUE(reopened.OpenSectionFacsimile(i)) << i;
+    EXPECT_EQ(server.requests.value("/folio2.png"), 1);
+
+    // Deleting one keeps the other with its caption.
+    modal::WhenShown<CFacsimileLinksDlg>([](CFacsimileLinksDlg& d) {
+        d.List()->setCurrentRow(1);
+        modal::Control<QPushButton>(d, "Delete")->click();
+        modal::Control<QPushButton>(d, "OK")->click();
+    });
+    CFacsimileListDlg& kept = reopened.GetCurrentSection()->m_facsimiles;
+    ASSERT_TRUE(EditFacsimileLinks(kept, nullptr));
+    ASSERT_EQ(kept.GetCount(), 1);
+    EXPECT_NE(kept.m_captions.GetAt(0).ToUtf8().find("Folio 2 recto"), std::string::npos);
+
+    // A link whose answer is not a picture is refused with why, and shows nothing.
+    web.prompts.messages.clear();
+    const QString words = server.Url("/notes.png");
+    EXPECT_FALSE(reopened.OpenFacsimile(CString(words.toStdString())));
+    ASSERT_EQ(web.prompts.messages.size(), 1u);
+    EXPECT_EQ(web.prompts.messages[0],
+              ("Cannot fetch the picture " + words + ": what the server sent is not a picture this program reads.")
+                  .toStdString());
 }
