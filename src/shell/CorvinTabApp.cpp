@@ -262,11 +262,30 @@ void CCorvinTabApp::RegisterCommands()
     Register(cmd::kResetMidiPlayerPath, &A::OnSetMidiToWavPath);
     Register(cmd::kPageTexture, &A::ChooseTexture);
     Register(cmd::kViewPaperTexture, &A::OnTogglePaperTexture, nullptr, &A::IsPaperTextureOn);
+    RegisterRange(cmd::kInputAlfabetoOnDoubleClick, cmd::kInputChartOnDoubleClick, &A::OnDoubleClickInput, nullptr,
+                  &A::IsDoubleClickInput);
     Register(cmd::kPrintSetup, &A::OnPrintSetup);
     Register(cmd::kAbout, &A::OnAbout);
     Register(cmd::kSessionOptions, &A::OnSessionOptions);
     Register(cmd::kHelpTopics, &A::OnHelp);
     Register(cmd::kWebSite, &A::OnWebSite);
+}
+
+namespace {
+
+// The input modes of the three double-click commands, in command order.
+constexpr int kDoubleClickModes[] = {1523, 1521, 1522};
+
+} // namespace
+
+void CCorvinTabApp::OnDoubleClickInput(int id)
+{
+    m_alfabetoInputMode = kDoubleClickModes[id - cmd::kInputAlfabetoOnDoubleClick];
+}
+
+bool CCorvinTabApp::IsDoubleClickInput(int id) const
+{
+    return m_alfabetoInputMode == kDoubleClickModes[id - cmd::kInputAlfabetoOnDoubleClick];
 }
 
 void CCorvinTabApp::OnTogglePaperTexture()

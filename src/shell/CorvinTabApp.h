@@ -219,6 +219,9 @@ private:
     void OnSaveAll();
     void OnTogglePaperTexture();
     bool IsPaperTextureOn() const;
+    // What a double click in the view enters: an alfabeto symbol, a chord or a chart.
+    void OnDoubleClickInput(int id);
+    bool IsDoubleClickInput(int id) const;
     void OnPrintSetup();
     void OnAbout();
     bool PrintFromCommandLine(CPellarkDoc* doc);

@@ -32,6 +32,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kTitlePageSettings, &C::OnTitlePageSettings);
     Register(cmd::kEditTitlePage, &C::OnEditTitlePage, &C::HasApplication);
     RegisterSectionEdits();
+    RegisterDisplayCommands();
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
     Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);

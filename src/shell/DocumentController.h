@@ -3,6 +3,7 @@
 // answers (save, save as, close, the imports and exports, opening a
 // facsimile) and the undo snapshot and modified flag around the table's edit
 // commands.
+#include "framework/core/Types.h"
 #include "framework/ui/CommandRouter.h"
 
 #include <functional>
@@ -71,6 +72,26 @@ private:
     bool CanDeleteStaff() const;
     bool IsMidiSwitchOn(int id) const;
     CInstrumentDlg* CurrentDefinition() const;
+
+    // The display switches of the document, the current definition and the
+    // current system (DocumentDisplay.cpp).
+    void RegisterDisplayCommands();
+    void OnFitWidth();
+    bool OnTabStyle(int id);
+    bool IsTabStyle(int id) const;
+    bool OnSemitones(int id);
+    bool IsSemitones(int id) const;
+    bool OnFlagStyle(int id);
+    bool IsFlagStyle(int id) const;
+    bool OnLineThickness(int id);
+    bool IsLineThickness(int id) const;
+    // The definition's switch of a command from "Close systems" to "Show barlines".
+    LONG* InstrumentSwitch(int id) const;
+    bool OnInstrumentSwitch(int id);
+    bool IsInstrumentSwitchOn(int id) const;
+    bool OnHideSystem();
+    bool OnPlayRepeats();
+    bool IsPlayRepeatsOn() const;
 
     // The page commands.
     bool OnPageLayout();

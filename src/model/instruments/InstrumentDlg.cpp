@@ -458,6 +458,8 @@ void CInstrumentDlg::Serialize(CArchive& ar)
     SerializeParts(ar);
     SerializeOptionalBlocks(ar);
     SerializeScalars(ar);
+    // The short-signatures switch is saved with the tablature instrument only.
+    if (ar.IsLoading()) m_shortTimeSignatures = m_tab.m_shortTimeSignatures;
 }
 
 void CInstrumentDlg::SerializeParts(CArchive& ar)

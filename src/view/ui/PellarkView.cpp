@@ -342,6 +342,7 @@ void CPellarkView::RegisterCommands()
     Register(cmd::kCopy, &V::OnCopy, &V::HasSection);
     RegisterEditCommands();
     RegisterSelectionCommands();
+    RegisterDisplayCommands();
 }
 
 bool CPellarkView::HasSection() const

@@ -318,6 +318,23 @@ private:
     bool IsAutoAdvanceToNextSystem() const;
     void OnToggleActiveVoice();
     bool CanToggleActiveVoice() const;
+    // The display commands (PellarkViewDisplay.cpp).
+    void RegisterDisplayCommands();
+    // The whole view drawn anew, the menus' states too.
+    void Repaint();
+    CInstrumentDlg* CurrentDefinition() const;
+    bool OnColorSyntax();
+    bool IsColorSyntaxOn() const;
+    bool OnColoredVoices();
+    bool IsColoredVoicesOn() const;
+    void OnSystemTrackers();
+    bool IsSystemTrackersOn() const;
+    bool OnNotationKind(int id);
+    bool IsNotationKind(int id) const;
+    bool OnTablatureAcrossLine();
+    bool IsTablatureAcrossLine() const;
+    bool OnVoiceView(int id);
+    bool IsVoiceView(int id) const;
     // The cursor one place on: caret placed, kept in sight.
     void AdvanceCursor();
     // Shift+0 on a notation staff: the note of the cursor line into the chord.

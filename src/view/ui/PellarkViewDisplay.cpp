@@ -1,0 +1,125 @@
+// The display commands of the view: the page's colour syntax, coloured
+// voices and system trackers, the current definition's tablature kind and
+// glyph position and the voices a staff shows.
+// They change no music and take no undo step; the table marks those the
+// document keeps as modifying it.
+#include "view/ui/PellarkView.h"
+
+#include "framework/ui/CommandIds.h"
+
+void CPellarkView::RegisterDisplayCommands()
+{
+    using V = CPellarkView;
+    Register(cmd::kColorSyntax, &V::OnColorSyntax, nullptr, &V::IsColorSyntaxOn);
+    Register(cmd::kColoredVoices, &V::OnColoredVoices, nullptr, &V::IsColoredVoicesOn);
+    Register(cmd::kSystemTrackers, &V::OnSystemTrackers, nullptr, &V::IsSystemTrackersOn);
+    RegisterRange(cmd::kFrenchTablature, cmd::kItalianTablature, &V::OnNotationKind, &V::HasTablatureStaveFor,
+                  &V::IsNotationKind);
+    Register(cmd::kTablatureAcrossLine, &V::OnTablatureAcrossLine, &V::HasTablatureStave, &V::IsTablatureAcrossLine);
+    RegisterRange(cmd::kViewHighVoice, cmd::kViewBothVoices, &V::OnVoiceView, nullptr, &V::IsVoiceView);
+}
+
+void CPellarkView::Repaint()
+{
+    InvalidateLayout();
+    viewport()->update();
+    m_doc->NotifyStateChanged();
+}
+
+bool CPellarkView::OnColorSyntax()
+{
+    int& on = m_doc->m_settings.m_pageSettings.m_colorSyntax;
+    on = on ? 0 : 1;
+    Repaint();
+    return true;
+}
+
+bool CPellarkView::IsColorSyntaxOn() const
+{
+    return m_doc->m_settings.m_pageSettings.m_colorSyntax != 0;
+}
+
+bool CPellarkView::OnColoredVoices()
+{
+    bool& on = m_doc->m_settings.m_pageSettings.m_coloredVoices;
+    on = !on;
+    Repaint();
+    return true;
+}
+
+bool CPellarkView::IsColoredVoicesOn() const
+{
+    return m_doc->m_settings.m_pageSettings.m_coloredVoices;
+}
+
+void CPellarkView::OnSystemTrackers()
+{
+    int& on = m_doc->m_settings.m_pageSettings.m_systemTrackers;
+    on = on ? 0 : 1;
+    Repaint();
+}
+
+bool CPellarkView::IsSystemTrackersOn() const
+{
+    return m_doc->m_settings.m_pageSettings.m_systemTrackers != 0;
+}
+
+CInstrumentDlg* CPellarkView::CurrentDefinition() const
+{
+    CInstrument* part = GetCurrentPart();
+    return part ? part->m_definition : nullptr;
+}
+
+bool CPellarkView::OnNotationKind(int id)
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!d) return false;
+    d->m_tab.m_style = id - cmd::kFrenchTablature;
+    Repaint();
+    setFocus();
+    return true;
+}
+
+bool CPellarkView::IsNotationKind(int id) const
+{
+    const CInstrumentDlg* d = CurrentDefinition();
+    return d && d->m_tab.m_style == id - cmd::kFrenchTablature;
+}
+
+// Glyphs across the lines unless they are drawn between them.
+bool CPellarkView::OnTablatureAcrossLine()
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!d) return false;
+    d->m_tab.m_drawOnLines = d->m_tab.m_drawOnLines ? 0 : 1;
+    Repaint();
+    setFocus();
+    return true;
+}
+
+bool CPellarkView::IsTablatureAcrossLine() const
+{
+    const CInstrumentDlg* d = CurrentDefinition();
+    return d && d->m_tab.m_drawOnLines == 0;
+}
+
+bool CPellarkView::OnVoiceView(int id)
+{
+    CClef* staff = GetCurrentStave();
+    if (!staff) return false;
+    staff->m_voicesShown = id - cmd::kViewHighVoice;
+    // The definition's staff too: a document read anew takes the staves from it.
+    CInstrument* part = GetCurrentPart();
+    CInstrumentDlg* d = CurrentDefinition();
+    if (d && part->m_currentStaff < d->GetStaffCount())
+        if (CClef* kept = d->GetStaff(part->m_currentStaff)) kept->m_voicesShown = staff->m_voicesShown;
+    Repaint();
+    PlaceCaret();
+    return true;
+}
+
+bool CPellarkView::IsVoiceView(int id) const
+{
+    const CClef* staff = GetCurrentStave();
+    return staff && staff->m_voicesShown == id - cmd::kViewHighVoice;
+}
