@@ -2,6 +2,7 @@
 // with reviewed reference images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -269,6 +270,64 @@ TEST_P(SystemImages, PngMatches)
 
 INSTANTIATE_TEST_SUITE_P(Systems, SystemImages, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<ImageCase>& i) { return std::string(i.param.name); });
+
+// A display switch of the page drawn: one system with the switch as the
+// document starts (the case's own reference) and with it changed.
+struct SwitchCase {
+    const char* name;   // the image with the switch changed
+    const char* system; // the case drawn
+    const char* off;    // the image with the switch as the document starts
+    std::function<void(CPageDlg&)> change;
+    std::function<void(CPageDlg&)> both = {}; // what both images share
+};
+
+const SwitchCase SwitchCases[] = {
+    {"ornaments-nosyntax", "ornaments", "ornaments", [](CPageDlg& p) { p.m_colorSyntax = 0; }},
+    {"twovoices-coloured", "twovoices", "twovoices", [](CPageDlg& p) { p.m_coloredVoices = true; }},
+    // Lines a pixel or less apart at 100 %: shown at 300 %.
+    {"french13-thicklines", "french13", "french13-300", [](CPageDlg& p) { p.m_tabLineThickness = 5; },
+     [](CPageDlg& p) { p.m_zoom = 300; }},
+    {"bars-trackers", "bars", "bars", [](CPageDlg& p) { p.m_systemTrackers = 1; }},
+};
+
+class DisplaySwitchImages : public testing::TestWithParam<SwitchCase> {};
+
+QImage DrawWithPage(const std::string& system, const std::function<void(CPageDlg&)>& both,
+                    const std::function<void(CPageDlg&)>& change)
+{
+    Section f;
+    for (const ImageCase& c : Cases)
+        if (system == c.name) c.build(f);
+    CPageDlg page;
+    page.m_systemTrackers = 0;
+    if (both) both(page);
+    if (change) change(page);
+    CImageDC measure(1, 1, 96);
+    SystemImageLayout layout = MeasureSystemImage(f.s, 0, &page, 96, false, &measure);
+    CImageDC dc(layout.size.cx, layout.size.cy, 96);
+    EXPECT_TRUE(DrawSystemImage(dc, f.s, 0, &page, layout));
+    return dc.Image().copy();
+}
+
+TEST_P(DisplaySwitchImages, OffAndOnMatchTheirReferencesAndDiffer)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    const SwitchCase& c = GetParam();
+    const QImage off = DrawWithPage(c.system, c.both, {});
+    const QImage on = DrawWithPage(c.system, c.both, c.change);
+    const auto ref = std::filesystem::path(CORVIN_TEST_DATA_DIR) / "reference";
+    const auto out = std::filesystem::path(CORVIN_BUILD_DIR) / "staff-images" / "switches";
+    fixtures::ExpectMatchesReference(off, ref, out, c.off);
+    fixtures::ExpectMatchesReference(on, ref, out, c.name);
+    EXPECT_NE(off, on) << "the switch changes the drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, DisplaySwitchImages, testing::ValuesIn(SwitchCases),
+                         [](const testing::TestParamInfo<SwitchCase>& i) {
+                             std::string n = i.param.name;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
 
 // The same systems through the context's own SVG and PDF writers: they
 // raster like the painter's images, and keep every group the drawing began.
