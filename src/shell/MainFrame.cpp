@@ -12,6 +12,9 @@
 #include "shell/TitlePageFrame.h"
 #include "shell/dialogs/MidiPlaylist.h"
 #include "shell/panes/DatabaseBar.h"
+#include "shell/panes/KeyboardBar.h"
+#include "shell/panes/MusicSignIcon.h"
+#include "shell/panes/Palettes.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
 #include "view/ui/TitlePageView.h"
@@ -101,6 +104,8 @@ bool CMainFrame::Create()
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
+    // Rows naming a sign show it from the music font.
+    m_app.Router().SetIconSource(CommandIcon);
     m_app.Router().CreateActions(this);
     m_app.Router().BuildMenus(menuBar());
     RegisterCommands();
@@ -108,7 +113,10 @@ bool CMainFrame::Create()
     CreateToolBars();
     CreateStatusBar();
     CreateDatabaseBar();
+    CreatePalettePanes();
     CreateMidiPlayBar();
+    // Where the user left the bars and panes, once every one of them exists.
+    restoreState(Profile::Settings().value("Settings/BarsState").toByteArray());
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (w) m_lastWindow = w;
         if (auto* child = dynamic_cast<CChildFrame*>(w); child && child->View()) {
@@ -229,8 +237,6 @@ void CMainFrame::CreateToolBars()
     }
     // What the user made of them last time.
     for (CToolBarEx* bar : m_toolbars) bar->RestoreFromProfile();
-    QSettings& s = Profile::Settings();
-    restoreState(s.value("Settings/BarsState").toByteArray());
 }
 
 QWidget* CMainFrame::MakeToolBarWidget(int id, QWidget* parent)
@@ -407,6 +413,116 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kAddToGroup, &F::OnAddToGroup);
     Register(cmd::kRemoveFromGroup, &F::OnRemoveFromGroup);
     Register(cmd::kExportGroup, &F::OnExportGroup);
+    RegisterRange(cmd::kPaletteFlags, cmd::kPaletteDynamics, &F::OnShowPalette, nullptr, &F::IsPaletteShown);
+    OnCommandRange(
+        cmd::kPalettePhrasing, cmd::kPalettePedals, [this](int id) { OnShowPalette(id); },
+        [this](CCmdUI& ui) { UpdateLowerSelector(ui); });
+    Register(cmd::kPaletteInstrument, &F::OnPaletteInstrument);
+    Register(cmd::kPaletteCustomizeOrnaments, &F::OnPaletteCustomizeOrnaments);
+    Register(cmd::kFloatUpperPalette, &F::OnFloatUpperPalette);
+    Register(cmd::kFloatLowerPalette, &F::OnFloatLowerPalette);
+    Register(cmd::kPaletteColumns, &F::OnPaletteColumns);
+    Register(cmd::kViewKeyboardToolbar, &F::OnViewKeyboardToolbar, nullptr, &F::IsKeyboardToolbarShown);
+}
+
+void CMainFrame::CreatePalettePanes()
+{
+    m_palettes = new CSplitPalettePane(m_app.Router(), this);
+    m_palettes->resize(200, 600);
+    addDockWidget(Qt::LeftDockWidgetArea, m_palettes);
+    m_keyboardBar = new CMyKeyboardBar(m_app.Router(), this);
+    m_keyboardBar->Piano()->SetEnterPitch([this](int pitch) { OnPianoKey(pitch); });
+    addDockWidget(Qt::BottomDockWidgetArea, m_keyboardBar);
+    // Until the user opens it, the console leaves the score its room.
+    m_keyboardBar->hide();
+}
+
+void CMainFrame::OnShowPalette(int id)
+{
+    if (CPalettePane* pane = m_palettes->PaneOf(id)) pane->ShowPalette(id);
+}
+
+bool CMainFrame::IsPaletteShown(int id) const
+{
+    const CPalettePane* pane = m_palettes->PaneOf(id);
+    return pane && pane->IsCurrent(id);
+}
+
+void CMainFrame::UpdateLowerSelector(CCmdUI& ui)
+{
+    if (ui.GetID() == cmd::kPaletteOrnaments) RefreshOrnamentGlyphs();
+    ui.SetCheck(IsPaletteShown(ui.GetID()));
+}
+
+void CMainFrame::RefreshOrnamentGlyphs()
+{
+    // The ornament table of the current part, in the font of its staff.
+    CPellarkView* view = ActiveView();
+    CPellarkDoc* doc = view ? view->GetDocument() : nullptr;
+    const CSystemArray* section = doc ? doc->GetCurrentSection() : nullptr;
+    const CInstrumentDlg* def = section ? section->GetDefinition(section->GetCurrentPartIndex()) : nullptr;
+    const CClef* staff = view ? view->GetCurrentStave() : nullptr;
+    if (!def) return;
+    const int flag = staff && !staff->IsTablature() ? 1 : 0;
+    const COrnamentTable& table = def->m_glyphPage.m_table;
+    std::vector<int> codes;
+    for (int i = 0; i < kOrnamentTypes; ++i) {
+        const COrnamentProps* p =
+            flag * kOrnamentTypes + i < table.GetSize() ? table.GetAt(flag * kOrnamentTypes + i) : nullptr;
+        codes.push_back(p ? p->GetGlyph() : 0);
+    }
+    for (COrnamentPalette* palette :
+         {m_palettes->OrnamentPalette(),
+          dynamic_cast<COrnamentPalette*>(m_palettes->Lower().Palette(cmd::kPaletteOrnaments))})
+        if (palette && (palette->FontFlag() != flag || palette->GlyphCodes() != codes))
+            palette->LoadButtons(flag, codes);
+}
+
+void CMainFrame::OnPaletteInstrument()
+{
+    m_app.Router().Execute(cmd::kInstrumentProperties);
+}
+
+void CMainFrame::OnPaletteCustomizeOrnaments()
+{
+    m_app.Router().Execute(cmd::kCustomizeOrnaments);
+}
+
+void CMainFrame::OnFloatUpperPalette()
+{
+    m_palettes->Upper().FloatPaletteCopy(m_palettes->Upper().Current());
+}
+
+void CMainFrame::OnFloatLowerPalette()
+{
+    m_palettes->Lower().FloatPaletteCopy(m_palettes->Lower().Current());
+}
+
+void CMainFrame::OnPaletteColumns()
+{
+    m_palettes->CycleColumns();
+}
+
+void CMainFrame::OnViewKeyboardToolbar()
+{
+    if (m_keyboardBar->isVisible()) {
+        m_keyboardBar->hide();
+        return;
+    }
+    // Docked again where it belongs when it was closed while floating.
+    if (m_keyboardBar->isFloating()) m_keyboardBar->setFloating(false);
+    addDockWidget(Qt::BottomDockWidgetArea, m_keyboardBar);
+    m_keyboardBar->show();
+}
+
+bool CMainFrame::IsKeyboardToolbarShown() const
+{
+    return m_keyboardBar->isVisible();
+}
+
+void CMainFrame::OnPianoKey(int pitch)
+{
+    if (CPellarkView* view = ActiveView()) view->EnterNoteByPitch(pitch);
 }
 
 void CMainFrame::CreateMidiPlayBar()

@@ -16,9 +16,11 @@ class CTitlePageFrame;
 class CCorvinTabApp;
 class CDatabaseBar;
 class CMidiPlaylist;
+class CMyKeyboardBar;
 class CPellarkDoc;
 class CPellarkView;
 class CRibbonBar;
+class CSplitPalettePane;
 class CToolBarEx;
 class CZoomComboButton;
 class QLabel;
@@ -69,6 +71,9 @@ public:
     // The file-database pane ("Corvin files group").
     CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
     CRibbonBar* Ribbon() const { return m_ribbon; }
+    // The "Palettes" pane and the "Keyboard console".
+    CSplitPalettePane* Palettes() const { return m_palettes; }
+    CMyKeyboardBar* KeyboardBar() const { return m_keyboardBar; }
     // The classic toolbars: "Editing options", "MIDI Play Bar", "Zoom".
     const std::vector<CToolBarEx*>& ToolBars() const { return m_toolbars; }
     CToolBarEx* ToolBar(const QString& caption) const;
@@ -125,6 +130,21 @@ private:
     // The toolbar "MIDI Play Bar", from the table's rows.
     void CreateMidiPlayBar();
     CDatabaseBar& ShownDatabaseBar();
+    void CreatePalettePanes();
+    void OnShowPalette(int id);
+    bool IsPaletteShown(int id) const;
+    // The lower selector's update also brings the ornament palette's glyphs
+    // to the current part's.
+    void UpdateLowerSelector(CCmdUI& ui);
+    void RefreshOrnamentGlyphs();
+    void OnPaletteInstrument();
+    void OnPaletteCustomizeOrnaments();
+    void OnFloatUpperPalette();
+    void OnFloatLowerPalette();
+    void OnPaletteColumns();
+    void OnViewKeyboardToolbar();
+    bool IsKeyboardToolbarShown() const;
+    void OnPianoKey(int pitch);
     void ShowFacsimileMenu(const QPoint& global);
 
     CCorvinTabApp& m_app;
@@ -134,6 +154,8 @@ private:
     // The look of the bars, a command id of the looks (kept in the profile).
     int m_look = 0;
     CDatabaseBar* m_databaseBar = nullptr;
+    CSplitPalettePane* m_palettes = nullptr;
+    CMyKeyboardBar* m_keyboardBar = nullptr;
     CRibbonBar* m_ribbon = nullptr;
     std::vector<CToolBarEx*> m_toolbars;
     CZoomComboButton* m_zoomCombo = nullptr;

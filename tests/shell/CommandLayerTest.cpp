@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -75,18 +76,22 @@ TEST(CommandLayer, TableAndRegisteredHandlersMatchOneToOne)
     }
     // Shown in the facsimile view's menu, edited by a dialog still to come.
     const std::set<int> laterDialogs = {cmd::kEditImageCaption};
-    // The editing view's two context menus list commands whose handlers
-    // come with the editing commands; until then they show disabled.
-    const auto onlyInViewMenus = [](const CommandInfo& row) {
-        if (!row.menu.empty() || !row.keys.empty() || !row.ribbon.empty() || !row.toolbars.empty() ||
-            !row.palettes.empty() || row.contexts.empty())
+    // The editing view's two context menus, the palettes and their tool row
+    // list commands
+    // whose handlers come with the editing commands; until then they show
+    // disabled.
+    const auto onlyInViewMenusOrPalettes = [](const CommandInfo& row) {
+        const bool toolbars = std::any_of(row.toolbars.begin(), row.toolbars.end(),
+                                          [](const CommandPlace& p) { return p.name != "Palettes"; });
+        if (!row.menu.empty() || !row.keys.empty() || !row.ribbon.empty() || toolbars ||
+            (row.contexts.empty() && row.palettes.empty() && row.toolbars.empty()))
             return false;
         for (const CommandPlace& p : row.contexts)
             if (p.name.rfind("selection", 0) != 0 && p.name.rfind("system", 0) != 0) return false;
         return true;
     };
     for (const CommandInfo& row : table.Entries()) {
-        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id) || onlyInViewMenus(row)) continue;
+        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id) || onlyInViewMenusOrPalettes(row)) continue;
         EXPECT_TRUE(handled.count({row.id, row.scope}))
             << "row " << row.id << " (" << row.name << ") has no handler of scope " << ScopeName(row.scope);
     }

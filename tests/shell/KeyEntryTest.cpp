@@ -9,17 +9,27 @@
 #include "model/instruments/InstrumentPresets.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/panes/KeyboardBar.h"
+#include "shell/panes/MusicSignIcon.h"
+#include "shell/panes/Palettes.h"
 #include "view/ui/PellarkView.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -763,4 +773,427 @@ TEST(EditCommands, AnInstrumentCopiedWithItsMusicPastesAsNewAndAtTheCursorOnce)
     EXPECT_FALSE(s.Enabled(cmd::kPasteInstrumentAtCursor));
     s.Command(cmd::kEditUndo);
     EXPECT_EQ(music(0), "1/3 1/4 ");
+}
+
+// --- The palettes and the keyboard console -------------------------------------
+
+namespace {
+
+CSplitPalettePane& PalettesOf(Session& s)
+{
+    return *s.app.MainFrame()->Palettes();
+}
+
+// Shows a palette as the user does: a click on its selector button.
+CToolsPalette* ClickSelector(Session& s, int paletteId)
+{
+    CPalettePane* pane = PalettesOf(s).PaneOf(paletteId);
+    if (!pane) return nullptr;
+    QWidget* button = pane->Selector()->widgetForAction(s.app.Router().Action(paletteId));
+    if (!button) return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return pane->Current();
+}
+
+QToolButton* ButtonOf(CToolsPalette& palette, int id)
+{
+    for (QToolButton* b : palette.Buttons())
+        if (b->property("commandId").toInt() == id) return b;
+    return nullptr;
+}
+
+// Whether an icon draws anything at its size.
+bool DrawsInk(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(24, 24).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+} // namespace
+
+// Each palette's buttons in their order, each the command of its id, with
+// the sign of the music font that the command table names for it.
+TEST(Palettes, EveryPaletteShowsItsButtonsWithTheirCommandsAndSigns)
+{
+    struct Row {
+        int palette;
+        const char* entry;
+        std::vector<int> ids;
+        // Buttons whose sign is checked: index and SMuFL code point.
+        std::vector<std::pair<int, char32_t>> signs;
+    };
+    std::vector<int> ornaments = {34074, 34157, 32924};
+    for (int id = 32887; id <= 32918; ++id) ornaments.push_back(id);
+    const Row rows[] = {
+        {cmd::kPaletteFlags,
+         "Flags",
+         {33007, 32798, 32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 33991, 33992, 33993, 33994, 33995,
+          33996, 33997, 33998, 33999},
+         {{0, 0xE4E5}, {5, 0xE1D5}, {11, 0xE883}}},
+        {cmd::kPaletteBarLines,
+         "Bar lines",
+         {32809, 32810, 32811, 32812, 32818, 32813, 32814, 32819, 32815, 32816, 32817, 32820, 33201, 33240, 33506,
+          34123, 34130},
+         {{0, 0xE030}, {2, 0xE040}, {12, 0xE050}}},
+        {cmd::kPaletteMetaevents,
+         "Metaevents",
+         {33295, 33365, 33366, 33369, 33368, 33367, 33340, 33341, 33342, 33344, 33345, 33346, 33347, 33350, 33351,
+          33348, 33359},
+         {{1, 0xE4C0}, {3, 0xE047}, {5, 0xE046}}},
+        {cmd::kPaletteNotation,
+         "Notation",
+         {33133, 33132, 33134, 33130, 33131, 33122, 33123, 33124, 33141, 33120, 33121, 33125, 33129,
+          33136, 33126, 33127, 33128, 33135, 33360, 33139, 33362, 33361, 33142, 33137, 34214},
+         {{0, 0xE511}, {9, 0xE262}}},
+        {cmd::kPaletteChords,
+         "Chords",
+         {33315, 33313, 33314, 33318, 33319, 33336, 33337, 33338, 33330, 33331,
+          33355, 33354, 33334, 33335, 33332, 33333, 33328, 33329, 33326, 33327},
+         {{1, 0xE846}, {4, 0xE4CE}}},
+        {cmd::kPaletteDynamics,
+         "Dynamics",
+         {34180, 34181, 34182, 34183, 34184, 34185, 34186, 34187, 34188, 34189, 34190, 33401, 33353, 33343, 33352,
+          33359},
+         {{0, 0xE52A}, {2, 0xE520}, {11, 0xE53E}}},
+        {cmd::kPalettePhrasing,
+         "Phrasing",
+         {32839, 32835, 32841, 32836, 32842, 32837, 32838, 32840, 32843, 32844, 32845, 32846, 32847, 32848,
+          32849, 32834, 32856, 32852, 32853, 32854, 32855, 32860, 32859, 33134, 32850, 32851, 32858, 32857},
+         {{13, 0xE5E3}, {20, 0xE4A2}, {26, 0xE000}}},
+        {cmd::kPaletteFingerings,
+         "Fingerings",
+         {32870, 32871, 32872, 32873, 32874, 32875, 32876, 32877, 32878, 32881, 32882, 32883, 32884, 32868, 32863,
+          32864, 32865, 32866, 32867, 32919, 32869, 32922, 32923, 32879, 32880, 32886, 32885, 32920, 32921},
+         {{1, 0xEBAE}, {15, 0xED11}, {27, 0xE610}}},
+        {cmd::kPaletteOrnaments, "Ornaments", ornaments, {{1, 0xE560}, {2, 0xE567}}},
+        {cmd::kPaletteDiapasons,
+         "Diapasons",
+         {32930, 32931, 32932, 32933, 32934, 32935, 32936, 32937, 32939, 32940, 32938},
+         {{0, 0xE834}}},
+        {cmd::kPalettePedals,
+         "Pedals",
+         {33150, 33151, 33152, 33153, 33154, 33155, 33156, 33157, 33158, 33159, 33160},
+         {{0, 0xE680}}},
+        {cmd::kPaletteBrackets,
+         "Brackets",
+         {34202, 34196, 34197, 34198, 34201, 34199, 34200, 34203, 34204, 34205, 34206, 34207},
+         {{1, 0xE002}, {5, 0xE000}}},
+    };
+    Session s(Staff::kFrench);
+    const CommandTable& table = CommandTable::Builtin();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.entry);
+        CToolsPalette* palette = ClickSelector(s, r.palette);
+        ASSERT_NE(palette, nullptr);
+        CPalettePane& pane = *PalettesOf(s).PaneOf(r.palette);
+        EXPECT_EQ(palette->CommandId(), r.palette);
+        EXPECT_TRUE(palette->isVisible());
+        EXPECT_EQ(pane.DropDown()->currentText(), r.entry);
+        s.app.Router().UpdateActions();
+        for (QAction* a : pane.Selector()->actions())
+            EXPECT_EQ(a->isChecked(), a == s.app.Router().Action(r.palette)) << a->text().toStdString();
+        std::vector<int> shown;
+        for (QToolButton* b : palette->Buttons()) {
+            shown.push_back(b->property("commandId").toInt());
+            EXPECT_EQ(b->defaultAction(), s.app.Router().Action(shown.back()));
+            EXPECT_FALSE(b->accessibleName().isEmpty()) << shown.back();
+            const CommandInfo* row = table.Find(shown.back());
+            ASSERT_NE(row, nullptr) << shown.back();
+            // Every sign the table names is one the font draws.
+            if (SmuflCodepoint(row->icon)) EXPECT_TRUE(DrawsInk(b->icon())) << shown.back() << " " << row->icon;
+        }
+        EXPECT_EQ(shown, r.ids);
+        for (const auto& [index, codepoint] : r.signs) {
+            ASSERT_LT(index, static_cast<int>(palette->Buttons().size()));
+            EXPECT_EQ(SmuflCodepoint(table.Find(r.ids[index])->icon), codepoint) << index;
+        }
+    }
+}
+
+// A palette button clicked runs its command on the chord at the caret, as
+// the menu item does; Undo takes it back.
+TEST(Palettes, AButtonRunsItsCommandOnTheCaretChord)
+{
+    struct Row {
+        int palette, button;
+        Staff staff;
+        const char* before;
+        int x, y;
+        const char* after;
+    };
+    const Row rows[] = {
+        {cmd::kPaletteFingerings, 32870, Staff::kFrench, "0a/3", 0, 0, "0a*/3 @0,0 w:3 l e s1"},
+        {cmd::kPaletteOrnaments, 32901, Staff::kFrench, "0a/3", 0, 0, "0a*/3 @0,0 w:3 l e s1"},
+        {cmd::kPaletteMetaevents, 33365, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e:18 s1"},
+        {cmd::kPalettePhrasing, 32844, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:140 e s1"},
+        {cmd::kPaletteNotation, 33122, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:800 e s1"},
+        {cmd::kPaletteFlags, 32805, Staff::kFrench, "0a/3", 0, 0, "0a/4 @0,0 w:4 l e s1"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.button) + " on " + r.before);
+        Session s(r.staff);
+        CSystemArray* section = s.doc->GetCurrentSection();
+        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
+        section->m_currentSystem = 0;
+        s.Stage(r.before, r.x, r.y);
+        const QByteArray saved = s.Saved();
+        CToolsPalette* palette = ClickSelector(s, r.palette);
+        ASSERT_NE(palette, nullptr);
+        QToolButton* button = ButtonOf(*palette, r.button);
+        ASSERT_NE(button, nullptr);
+        s.app.Router().UpdateActions();
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(EditState(s), r.after);
+        s.Command(cmd::kEditUndo);
+        EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+    }
+}
+
+// The drop-down and the selector toolbar choose the same palettes; columns
+// cycle; a torn-off copy is shown again or replaced; the caption needs room.
+TEST(Palettes, SelectorsColumnsTearOffAndCaption)
+{
+    Session s(Staff::kFrench);
+    CSplitPalettePane& panes = PalettesOf(s);
+    ASSERT_TRUE(panes.isVisible());
+    CPalettePane& lower = panes.Lower();
+    EXPECT_EQ(panes.Upper().CurrentId(), cmd::kPaletteFlags);
+    EXPECT_EQ(lower.CurrentId(), cmd::kPalettePhrasing);
+    // The lower drop-down chosen with the keys: Diapasons, Pedals, Brackets.
+    lower.DropDown()->setFocus();
+    for (const auto& [entry, id] : std::vector<std::pair<QString, int>>{{"Diapasons", cmd::kPaletteDiapasons},
+                                                                        {"Pedals", cmd::kPalettePedals},
+                                                                        {"Brackets", cmd::kPaletteBrackets}}) {
+        const int index = lower.DropDown()->findText(entry);
+        while (lower.DropDown()->currentIndex() < index) QTest::keyClick(lower.DropDown(), Qt::Key_Down);
+        EXPECT_EQ(lower.CurrentId(), id) << entry.toStdString();
+        EXPECT_EQ(lower.DropDown()->currentText(), entry);
+        s.app.Router().UpdateActions();
+        EXPECT_TRUE(s.app.Router().Action(id)->isChecked());
+    }
+    ClickSelector(s, cmd::kPaletteDynamics);
+    s.app.Router().UpdateActions();
+    EXPECT_TRUE(s.app.Router().Action(cmd::kPaletteDynamics)->isChecked());
+    EXPECT_FALSE(s.app.Router().Action(cmd::kPaletteFlags)->isChecked());
+
+    // "Set toolbar columns": 5 gives 4, 3, 7, 6, 5.
+    std::vector<int> columns;
+    for (int i = 0; i < 5; ++i) {
+        s.Command(cmd::kPaletteColumns);
+        columns.push_back(panes.Upper().Current()->Columns());
+        EXPECT_EQ(lower.Current()->Columns(), columns.back());
+    }
+    EXPECT_EQ(columns, (std::vector<int>{4, 3, 7, 6, 5}));
+    // A row of the grid holds that many buttons.
+    CToolsPalette* shown = lower.Current();
+    EXPECT_EQ(shown->Buttons()[5]->y(), shown->Buttons()[0]->y() + shown->CellSize().height());
+
+    // Torn off: one copy, shown again for the same palette, replaced for another.
+    s.Command(cmd::kFloatLowerPalette);
+    QDockWidget* copy = lower.FloatingCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isFloating());
+    auto* copied = static_cast<CToolsPalette*>(copy->widget());
+    EXPECT_EQ(copied->Columns(), 4);
+    EXPECT_EQ(copied->Buttons().size(), lower.Current()->Buttons().size());
+    copy->close();
+    s.Command(cmd::kFloatLowerPalette);
+    EXPECT_EQ(lower.FloatingCopy(), copy);
+    EXPECT_TRUE(copy->isVisible());
+    ClickSelector(s, cmd::kPaletteOrnaments);
+    s.Command(cmd::kFloatLowerPalette);
+    ASSERT_NE(lower.FloatingCopy(), nullptr);
+    EXPECT_NE(dynamic_cast<COrnamentPalette*>(lower.FloatingCopy()->widget()), nullptr);
+    // A button of the copy runs its command as the pane's does.
+    QToolButton* turn = ButtonOf(*static_cast<CToolsPalette*>(lower.FloatingCopy()->widget()), 32924);
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->defaultAction(), s.app.Router().Action(32924));
+
+    // The caption shows below the buttons only where there is room for it.
+    CToolsPalette& palette = *lower.Current();
+    palette.resize(palette.sizeHint());
+    EXPECT_GE(palette.CaptionRect().height(), CToolsPalette::kMinCaptionHeight);
+    const int buttonsBottom = palette.Buttons().back()->geometry().bottom() + 1;
+    palette.resize(palette.width(), buttonsBottom + 2 * CToolsPalette::kMargin + 5);
+    EXPECT_LT(palette.CaptionRect().height(), CToolsPalette::kMinCaptionHeight);
+}
+
+// The ornament buttons show the current part's ornament glyphs: code i of
+// the table on button i + 3, in the font of the staff.
+TEST(Palettes, OrnamentButtonsShowTheCurrentPartsGlyphs)
+{
+    Session s(Staff::kFrench);
+    s.app.Router().UpdateActions();
+    auto* ornaments = dynamic_cast<COrnamentPalette*>(PalettesOf(s).Lower().Palette(cmd::kPaletteOrnaments));
+    ASSERT_NE(ornaments, nullptr);
+    const COrnamentTable& table = s.doc->GetCurrentSection()->GetDefinition(0)->m_glyphPage.m_table;
+    ASSERT_GE(table.GetSize(), 2 * kOrnamentTypes);
+    EXPECT_EQ(ornaments->FontFlag(), 0);
+    ASSERT_EQ(ornaments->GlyphCodes().size(), static_cast<size_t>(kOrnamentTypes));
+    for (int i = 0; i < kOrnamentTypes; ++i) {
+        QToolButton* b = ornaments->Buttons()[static_cast<size_t>(i + COrnamentPalette::kFirstGlyphButton)];
+        EXPECT_EQ(b->property("glyphCode").toInt(), table.GetAt(i)->GetGlyph()) << i;
+        EXPECT_EQ(b->property("commandId").toInt(), 32887 + i);
+        EXPECT_TRUE(DrawsInk(b->icon())) << i;
+    }
+    // Explicit codes go to the buttons from the fourth on.
+    ornaments->LoadButtons(1, {181, 185});
+    EXPECT_EQ(ornaments->Buttons()[3]->property("glyphCode").toInt(), 181);
+    EXPECT_EQ(ornaments->Buttons()[4]->property("glyphCode").toInt(), 185);
+    EXPECT_EQ(ornaments->Buttons()[2]->property("glyphCode"), QVariant());
+}
+
+// The piano's keys: F1 at the left edge, the black keys in the upper part,
+// and no key an octave off at an octave's edge.
+TEST(KeyboardConsole, PianoKeysUnderThePointer)
+{
+    using piano::kLeft;
+    const int top = piano::kTop + 5, low = piano::kBottom - 5;
+    const struct {
+        int dx, y, pitch;
+    } rows[] = {
+        {0, top, 29},   {0, low, 29},   {15, top, 30},  {32, top, 30},  {33, top, 31},  {15, low, 29},
+        {23, low, 31},  {160, low, 40}, {160, top, 40}, {161, low, 41}, {161, top, 41}, {176, top, 42},
+        {480, low, 64}, {482, low, 64}, {483, low, 65}, {640, low, 76}, {643, low, 76}, {644, low, 77},
+        {804, low, 88}, {130, top, 39}, {147, top, 39}, {148, top, 40}, {84, top, 35},  {107, top, 37},
+    };
+    for (const auto& r : rows) EXPECT_EQ(piano::KeyAt(kLeft + r.dx, r.y), r.pitch) << r.dx << "," << r.y;
+    EXPECT_EQ(piano::KeyAt(kLeft - 1, low), -1);
+    EXPECT_EQ(piano::KeyAt(piano::kRight, low), -1);
+    EXPECT_EQ(piano::KeyAt(kLeft, piano::kTop - 1), -1);
+}
+
+// A click on a piano key enters that pitch at the caret of the current part,
+// sounds it and moves on; the console's toolbar runs the view's commands.
+TEST(KeyboardConsole, APianoKeyEntersSoundsAndAdvances)
+{
+    std::vector<int> sounded;
+    CPellarkView::SetEchoFunction([&](CPellarkView&, const nChord& chord) {
+        for (const nNotes* n : chord.notes) sounded.push_back(n->pitch);
+    });
+    for (Staff kind : {Staff::kNotation, Staff::kFrench}) {
+        SCOPED_TRACE(kind == Staff::kNotation ? "notation" : "tablature");
+        sounded.clear();
+        Session s(kind);
+        CSystemArray* section = s.doc->GetCurrentSection();
+        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
+        s.Stage("", 0, 0);
+        CMyKeyboardBar* bar = s.app.MainFrame()->KeyboardBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->isVisible());
+        s.Command(cmd::kViewKeyboardToolbar);
+        ASSERT_TRUE(bar->isVisible());
+        s.app.Router().UpdateActions();
+        EXPECT_TRUE(s.app.Router().Action(cmd::kViewKeyboardToolbar)->isChecked());
+        // Middle C (60) and the G below it (55) on the white keys.
+        const int c5 = piano::kLeft + (2 * 7 + 4) * piano::kWhiteKey + 5;
+        const int g4 = piano::kLeft + (2 * 7 + 1) * piano::kWhiteKey + 5;
+        QTest::mouseClick(bar->Piano(), Qt::LeftButton, {}, QPoint(c5, piano::kBottom - 5));
+        QTest::mouseClick(bar->Piano(), Qt::LeftButton, {}, QPoint(g4, piano::kBottom - 5));
+        EXPECT_EQ(sounded, (std::vector<int>{60, 55}));
+        EXPECT_EQ(s.doc->GetCurrentStave()->m_cursor.x, 2) << "the caret moves on after each note";
+        if (kind == Staff::kNotation) {
+            EXPECT_EQ(Session::Describe(*s.doc), "60/3 55/3");
+        } else {
+            // On the lute in G, C is fret 5 of the fourth line, G the fourth's open course... as entry chooses.
+            std::string music = Session::Describe(*s.doc);
+            EXPECT_EQ(std::count(music.begin(), music.end(), '/'), 2) << music;
+        }
+        // The console's toolbar: Cursor step back is the view's command.
+        QWidget* back = bar->Console()->widgetForAction(s.app.Router().Action(32795));
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_EQ(s.doc->GetCurrentStave()->m_cursor.x, 1);
+        // Overwrite mode from the console is checked as the view's flag is.
+        QTest::mouseClick(bar->Console()->widgetForAction(s.app.Router().Action(cmd::kOverwriteMode)), Qt::LeftButton);
+        EXPECT_TRUE(s.view->IsOverwriteMode());
+        s.app.Router().UpdateActions();
+        EXPECT_TRUE(s.app.Router().Action(cmd::kOverwriteMode)->isChecked());
+    }
+    CPellarkView::SetEchoFunction({});
+}
+
+// Without a score view a key enters nothing and the console's commands are off.
+TEST(KeyboardConsole, WithoutADocumentNothingIsEntered)
+{
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance({"corvintab", "--no-splash"}));
+    ASSERT_EQ(app.MainFrame()->ActiveView(), nullptr);
+    app.Router().Execute(cmd::kViewKeyboardToolbar);
+    CMyKeyboardBar* bar = app.MainFrame()->KeyboardBar();
+    QTest::mouseClick(bar->Piano(), Qt::LeftButton, {}, QPoint(piano::kLeft + 5, piano::kBottom - 5));
+    EXPECT_EQ(bar->Piano()->LastNote(), 6);
+    app.Router().UpdateActions();
+    for (QAction* a : bar->Console()->actions())
+        if (!a->isSeparator()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(app.Documents().empty());
+}
+
+// The panes dock, float, close and open again, and the next start finds them
+// where they were left.
+TEST(Panes, PalettesAndConsoleKeepTheirPlaceAcrossStarts)
+{
+    QRect floated;
+    {
+        Session s(Staff::kFrench);
+        CMainFrame* frame = s.app.MainFrame();
+        CSplitPalettePane* palettes = frame->Palettes();
+        EXPECT_EQ(frame->dockWidgetArea(palettes), Qt::LeftDockWidgetArea);
+        frame->addDockWidget(Qt::RightDockWidgetArea, palettes);
+        EXPECT_EQ(frame->dockWidgetArea(palettes), Qt::RightDockWidgetArea);
+        // Closed with its button, back with "View all panes".
+        palettes->close();
+        EXPECT_FALSE(palettes->isVisible());
+        s.Command(cmd::kViewAllPanes);
+        EXPECT_TRUE(palettes->isVisible());
+        s.Command(cmd::kViewKeyboardToolbar);
+        CMyKeyboardBar* console = frame->KeyboardBar();
+        console->setFloating(true);
+        console->move(120, 140);
+        QCoreApplication::processEvents();
+        floated = console->geometry();
+        EXPECT_TRUE(console->isFloating());
+        frame->close();
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_FALSE(Profile::Settings().value("Settings/BarsState").toByteArray().isEmpty());
+    }
+    Session s(Staff::kFrench);
+    CMainFrame* frame = s.app.MainFrame();
+    EXPECT_EQ(frame->dockWidgetArea(frame->Palettes()), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(frame->Palettes()->isVisible());
+    CMyKeyboardBar* console = frame->KeyboardBar();
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_TRUE(console->isFloating());
+    // The screen keeps a window wider than itself on it: the height it stood at.
+    EXPECT_EQ(console->geometry().top(), floated.top());
+    // Hidden and docked again by its command.
+    s.Command(cmd::kViewKeyboardToolbar);
+    EXPECT_FALSE(console->isVisible());
+    s.Command(cmd::kViewKeyboardToolbar);
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_FALSE(console->isFloating());
+}
+
+// Every control of the panes is named for assistive technology.
+TEST(Panes, EveryControlHasAnAccessibleName)
+{
+    Session s(Staff::kFrench);
+    s.Command(cmd::kViewKeyboardToolbar);
+    CMainFrame* frame = s.app.MainFrame();
+    for (QWidget* root : std::initializer_list<QWidget*>{frame->Palettes(), frame->KeyboardBar()}) {
+        EXPECT_FALSE(root->accessibleName().isEmpty());
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                                 qobject_cast<QToolBar*>(w) || dynamic_cast<CPianoKey*>(w);
+            if (!control || w->objectName() == "qt_toolbar_ext_button") continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->metaObject()->className();
+        }
+    }
 }

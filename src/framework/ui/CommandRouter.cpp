@@ -88,7 +88,10 @@ void CommandRouter::CreateActions(QWidget* owner)
         action->setStatusTip(QString::fromStdString(info.status));
         action->setToolTip(QString::fromStdString(info.tooltip.empty() ? info.status : info.tooltip));
         action->setWhatsThis(QString::fromStdString(info.Description()));
-        if (!info.icon.empty()) action->setIcon(QIcon::fromTheme(QString::fromStdString(info.icon)));
+        if (!info.icon.empty()) {
+            QIcon icon = m_iconSource ? m_iconSource(info.icon) : QIcon();
+            action->setIcon(icon.isNull() ? QIcon::fromTheme(QString::fromStdString(info.icon)) : icon);
+        }
         action->setShortcutContext(Qt::WindowShortcut);
         action->setCheckable(info.Checkable());
         // Radio rows that follow each other in one menu are one group.

@@ -6,6 +6,7 @@
 // whenever a document or view says its state changed.
 #include "framework/ui/CommandTable.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
@@ -145,6 +146,10 @@ public:
 
     const CommandTable& Table() const { return m_table; }
     void SetChain(Chain chain) { m_chain = std::move(chain); }
+    // What draws a row's icon from the table's icon column (signs of the
+    // music font); without one, and where it gives none, the theme's icon.
+    using IconSource = std::function<QIcon(const std::string& name)>;
+    void SetIconSource(IconSource source) { m_iconSource = std::move(source); }
     // Creates one action per command of the table, owned by and active in
     // owner: text, keys, prompts, icon, checkable from the kind, radio rows
     // of one menu in one exclusive group.
@@ -193,6 +198,7 @@ private:
 
     const CommandTable& m_table;
     Chain m_chain;
+    IconSource m_iconSource;
     std::map<int, QPointer<QAction>> m_actions;
     bool m_updatePending = false;
     std::map<int, int> m_values;
