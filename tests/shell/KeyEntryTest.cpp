@@ -3,6 +3,7 @@
 // lines and corrections, saved and read back; the Edit menu's undo and redo.
 #include "WindowFixtures.h"
 #include "document/settings/SessionOptions.h"
+#include "framework/midiout/MidiSink.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
@@ -1071,13 +1072,18 @@ TEST(KeyboardConsole, PianoKeysUnderThePointer)
 // sounds it and moves on; the console's toolbar runs the view's commands.
 TEST(KeyboardConsole, APianoKeyEntersSoundsAndAdvances)
 {
-    std::vector<int> sounded;
-    CPellarkView::SetEchoFunction([&](CPellarkView&, const nChord& chord) {
-        for (const nNotes* n : chord.notes) sounded.push_back(n->pitch);
-    });
+    // The view's echo output, recorded: the note-ons it sends.
+    std::shared_ptr<midiout::RecordingSink> echo;
+    CPellarkView::SetEchoOutputs([&echo] { return echo; });
+    const auto sounded = [&] {
+        std::vector<int> pitches;
+        for (const auto& e : echo->Entries())
+            if ((e.message & 0xF0) == 0x90) pitches.push_back(static_cast<int>((e.message >> 8) & 0x7F));
+        return pitches;
+    };
     for (Staff kind : {Staff::kNotation, Staff::kFrench}) {
         SCOPED_TRACE(kind == Staff::kNotation ? "notation" : "tablature");
-        sounded.clear();
+        echo = std::make_shared<midiout::RecordingSink>();
         Session s(kind);
         CSystemArray* section = s.doc->GetCurrentSection();
         while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
@@ -1094,15 +1100,16 @@ TEST(KeyboardConsole, APianoKeyEntersSoundsAndAdvances)
         const int g4 = piano::kLeft + (2 * 7 + 1) * piano::kWhiteKey + 5;
         QTest::mouseClick(bar->Piano(), Qt::LeftButton, {}, QPoint(c5, piano::kBottom - 5));
         QTest::mouseClick(bar->Piano(), Qt::LeftButton, {}, QPoint(g4, piano::kBottom - 5));
-        EXPECT_EQ(sounded, (std::vector<int>{60, 55}));
+        EXPECT_EQ(sounded(), (std::vector<int>{60, 55}));
         EXPECT_EQ(s.doc->GetCurrentStave()->m_cursor.x, 2) << "the caret moves on after each note";
-        if (kind == Staff::kNotation) {
-            EXPECT_EQ(Session::Describe(*s.doc), "60/3 55/3");
-        } else {
-            // On the lute in G, C is fret 5 of the fourth line, G the fourth's open course... as entry chooses.
-            std::string music = Session::Describe(*s.doc);
-            EXPECT_EQ(std::count(music.begin(), music.end(), '/'), 2) << music;
-        }
+        // Both in the current part, each on its own chord (on tablature on
+        // the course the entry by pitch chooses).
+        std::vector<int> entered;
+        for (const nChord* c : s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1)
+            if (c && c->IsOrdinary())
+                for (const nNotes* n : c->notes) entered.push_back(n->pitch);
+        EXPECT_EQ(entered, (std::vector<int>{60, 55}));
+        if (kind == Staff::kNotation) EXPECT_EQ(Session::Describe(*s.doc), "60/3 55/3");
         // The console's toolbar: Cursor step back is the view's command.
         QWidget* back = bar->Console()->widgetForAction(s.app.Router().Action(32795));
         ASSERT_NE(back, nullptr);
@@ -1114,7 +1121,7 @@ TEST(KeyboardConsole, APianoKeyEntersSoundsAndAdvances)
         s.app.Router().UpdateActions();
         EXPECT_TRUE(s.app.Router().Action(cmd::kOverwriteMode)->isChecked());
     }
-    CPellarkView::SetEchoFunction({});
+    CPellarkView::SetEchoOutputs({});
 }
 
 // Without a score view a key enters nothing and the console's commands are off.
