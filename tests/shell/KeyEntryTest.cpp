@@ -182,6 +182,14 @@ struct Session {
     // repeats the bar before it twice) into the first system, the cursor on
     // column x and line y, and lets the view draw it.
     void Stage(const std::string& voice, int x, int y);
+    // The same in a section of that one system.
+    void StageAlone(const std::string& voice, int x, int y)
+    {
+        CSystemArray* section = doc->GetCurrentSection();
+        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
+        section->m_currentSystem = 0;
+        Stage(voice, x, y);
+    }
     // Describe's voice, then the cursor, the view's rhythm value and zoom.
     std::string State()
     {
@@ -622,10 +630,7 @@ TEST(EditCommands, EachCommandOnTheCaretOrTheSelection)
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.steps) + " on " + r.before);
         Session s(r.staff);
-        CSystemArray* section = s.doc->GetCurrentSection();
-        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
-        section->m_currentSystem = 0;
-        s.Stage(r.before, r.x, r.y);
+        s.StageAlone(r.before, r.x, r.y);
         const QByteArray saved = s.Saved();
         const std::string before = EditState(s);
         const int undoDepth = s.doc->m_undo.GetSize();
@@ -750,9 +755,8 @@ TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
 TEST(EditCommands, AnInstrumentCopiedWithItsMusicPastesAsNewAndAtTheCursorOnce)
 {
     Session s(Staff::kFrench);
+    s.StageAlone("0a/3 1b/4 |", 0, 0);
     CSystemArray* section = s.doc->GetCurrentSection();
-    while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
-    s.Stage("0a/3 1b/4 |", 0, 0);
     EXPECT_FALSE(s.Enabled(cmd::kPasteInstrumentAsNew));
     s.Command(cmd::kCopyInstrument);
     s.Command(cmd::kPasteInstrumentAsNew);
@@ -936,10 +940,7 @@ TEST(Palettes, AButtonRunsItsCommandOnTheCaretChord)
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.button) + " on " + r.before);
         Session s(r.staff);
-        CSystemArray* section = s.doc->GetCurrentSection();
-        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
-        section->m_currentSystem = 0;
-        s.Stage(r.before, r.x, r.y);
+        s.StageAlone(r.before, r.x, r.y);
         const QByteArray saved = s.Saved();
         CToolsPalette* palette = ClickSelector(s, r.palette);
         ASSERT_NE(palette, nullptr);
@@ -1085,9 +1086,7 @@ TEST(KeyboardConsole, APianoKeyEntersSoundsAndAdvances)
         SCOPED_TRACE(kind == Staff::kNotation ? "notation" : "tablature");
         echo = std::make_shared<midiout::RecordingSink>();
         Session s(kind);
-        CSystemArray* section = s.doc->GetCurrentSection();
-        while (section->GetSize() > 1) section->DeleteAt(section->GetSize() - 1);
-        s.Stage("", 0, 0);
+        s.StageAlone("", 0, 0);
         CMyKeyboardBar* bar = s.app.MainFrame()->KeyboardBar();
         ASSERT_NE(bar, nullptr);
         EXPECT_FALSE(bar->isVisible());
