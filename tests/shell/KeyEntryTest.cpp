@@ -977,6 +977,11 @@ TEST(Palettes, SelectorsColumnsTearOffAndCaption)
         s.app.Router().UpdateActions();
         EXPECT_TRUE(s.app.Router().Action(id)->isChecked());
     }
+    // An entry outside the list changes nothing.
+    lower.OnSelectEntry(6);
+    ASSERT_FALSE(s.prompts.messages.empty());
+    EXPECT_EQ(s.prompts.messages.back(), "No such toolbar");
+    EXPECT_EQ(lower.CurrentId(), cmd::kPaletteBrackets);
     ClickSelector(s, cmd::kPaletteDynamics);
     s.app.Router().UpdateActions();
     EXPECT_TRUE(s.app.Router().Action(cmd::kPaletteDynamics)->isChecked());
