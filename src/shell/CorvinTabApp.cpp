@@ -26,6 +26,7 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PLViewerDoc.h"
 #include "view/pages/PageServices.h"
+#include "view/ui/MidiControlFields.h"
 #include "view/ui/PLView.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/PellarkView.h"
@@ -188,6 +189,7 @@ void CCorvinTabApp::InstallEditHooks()
     hooks.beep = [] { QApplication::beep(); };
     SetCursorEditHooks(std::move(hooks));
     CPellarkView::SetAlfabetoModeSource([this] { return m_alfabetoInputMode; });
+    CPellarkView::SetControlValueSource([this](int id) { return m_router.TakeControlValue(id); });
     // Entered notes sound on the view's echo output.
     CPellarkView::SetEchoFunction([](CPellarkView& view, const nChord& chord) { view.SoundEcho(chord); });
     CPellarkView::SetSlurDialog([this](CPellarkView::SlurSettings& s) {
@@ -277,6 +279,16 @@ namespace {
 constexpr int kDoubleClickModes[] = {1523, 1521, 1522};
 
 } // namespace
+
+void CCorvinTabApp::UpdateRibbonControls()
+{
+    CPellarkView* view = m_mainFrame ? m_mainFrame->ActiveView() : nullptr;
+    CInstrument* part = view ? view->GetCurrentPart() : nullptr;
+    if (!part || !part->m_definition) return;
+    for (int id : MidiControlCommands())
+        if (const std::optional<int> value = MidiControlSetting(part->m_definition->m_midi, id))
+            m_router.ShowControlValue(id, *value);
+}
 
 void CCorvinTabApp::OnDoubleClickInput(int id)
 {
@@ -382,7 +394,10 @@ CPellarkDoc* CCorvinTabApp::AddDocument(std::unique_ptr<CPellarkDoc> doc)
     raw->SetHasMainWindow(m_mainFrame != nullptr);
     entry->doc = std::move(doc);
     entry->commands = std::make_unique<CDocumentController>(this, *raw);
-    raw->SetStateListener([this] { m_router.StateChanged(); });
+    raw->SetStateListener([this] {
+        m_router.StateChanged();
+        UpdateRibbonControls();
+    });
     if (raw->GetPathName().empty()) entry->untitledNumber = ++m_untitled;
     OpenDocument* e = entry.get();
     m_documents.push_back(std::move(entry));

@@ -219,6 +219,8 @@ private:
     void OnSaveAll();
     void OnTogglePaperTexture();
     bool IsPaperTextureOn() const;
+    // The ribbon's MIDI sliders show the current part's settings.
+    void UpdateRibbonControls();
     // What a double click in the view enters: an alfabeto symbol, a chord or a chart.
     void OnDoubleClickInput(int id);
     bool IsDoubleClickInput(int id) const;

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
+#include <QSlider>
 
 #include <functional>
 #include <map>
@@ -247,4 +248,59 @@ TEST(DisplayCommands, EveryCommandIsInTheTableAndAMenuByItsCaption)
         EXPECT_TRUE(captions.count(caption)) << id << " " << caption.toStdString();
         EXPECT_FALSE(s.app.Router().Action(id)->text().isEmpty()) << id;
     }
+}
+
+namespace {
+
+QSlider* RibbonSlider(CCorvinTabApp& app, int id)
+{
+    for (QSlider* s : app.MainFrame()->findChildren<QSlider*>())
+        if (s->property("ribbonCommand").toInt() == id) return s;
+    return nullptr;
+}
+
+} // namespace
+
+// The ribbon's MIDI sliders show the current part's settings; moving one, or
+// the menu item's number, stores the setting without anything playing.
+TEST(RibbonState, TheMidiSlidersShowTheCurrentPartAndSetIt)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    CSystemArray* section = s.doc->GetCurrentSection();
+    MIDIControllers& first = section->GetDefinition(0)->m_midi;
+    first.m_volume = 90;
+    first.m_bassTreble = -20;
+    section->GetDefinition(1)->m_midi.m_volume = 40;
+    s.doc->NotifyStateChanged();
+    QSlider* volume = RibbonSlider(s.app, cmd::kMidiVolume);
+    QSlider* balance = RibbonSlider(s.app, cmd::kMidiVolume + 12);
+    QSlider* pan = RibbonSlider(s.app, cmd::kMidiVolume + 4);
+    ASSERT_TRUE(volume && balance && pan);
+    EXPECT_EQ(volume->value(), 90);
+    EXPECT_EQ(balance->value(), -20);
+    EXPECT_EQ(pan->value(), 64);
+    EXPECT_FALSE(s.doc->IsModified()) << "showing sets nothing";
+
+    pan->setValue(30);
+    QApplication::processEvents();
+    EXPECT_EQ(first.m_pan, 30);
+    EXPECT_TRUE(s.prompts.captions.empty()) << "the slider asks nothing";
+    EXPECT_TRUE(s.doc->IsModified());
+
+    // The menu item asks, from the setting; cancelled, nothing changes.
+    s.Choose(cmd::kMidiVolume);
+    EXPECT_EQ(first.m_volume, 90);
+    s.prompts.numbers = {77};
+    s.Choose(cmd::kMidiVolume);
+    EXPECT_EQ(first.m_volume, 77);
+    EXPECT_EQ(volume->value(), 77);
+    ASSERT_EQ(s.prompts.ranges.size(), 2u);
+    EXPECT_EQ(s.prompts.ranges.back(), std::make_pair(0, 127));
+
+    // Another part current: its settings.
+    s.view->SetCurrentPart(1);
+    QApplication::processEvents();
+    EXPECT_EQ(volume->value(), 40);
+    EXPECT_EQ(balance->value(), 0);
 }

@@ -396,10 +396,11 @@ TEST(Playback, LiveControlsReachThePartsChannelWhilePlaying)
 {
     PlayingWindow w;
     ASSERT_TRUE(w.ok && w.view);
-    EXPECT_FALSE(w.app.Router().QueryState(cmd::kMidiVolume).IsEnabled());
+    // The controls set the part's settings whether it plays or not.
+    EXPECT_TRUE(w.app.Router().QueryState(cmd::kMidiVolume).IsEnabled());
     ASSERT_TRUE(w.PlayFromTheStart(cmd::kPlayAllInstruments, 1));
     EXPECT_TRUE(w.app.Router().QueryState(cmd::kMidiVolume).IsEnabled());
-    EXPECT_FALSE(w.app.Router().QueryState(cmd::kMidiVolume + 2).IsEnabled()) << "velocity sends no controller";
+    EXPECT_FALSE(w.app.Router().QueryState(cmd::kMidiVolume + 6).IsEnabled()) << "soft pedal sets and sends nothing";
     w.prompts.numbers = {90, 33};
     ASSERT_TRUE(w.Run(cmd::kMidiVolume));
     ASSERT_TRUE(w.Run(cmd::kMidiVibrato));

@@ -251,6 +251,20 @@ void CommandRouter::ScheduleUpdate()
 void CommandRouter::SetControlValue(int id, int value)
 {
     m_values[id] = value;
+    ShowControlValue(id, value);
+}
+
+std::optional<int> CommandRouter::TakeControlValue(int id)
+{
+    auto it = m_values.find(id);
+    if (it == m_values.end()) return std::nullopt;
+    const int value = it->second;
+    m_values.erase(it);
+    return value;
+}
+
+void CommandRouter::ShowControlValue(int id, int value)
+{
     // A watcher may add watchers; walk a copy.
     const auto watchers = m_valueWatchers;
     for (const auto& [owner, watcher] : watchers)

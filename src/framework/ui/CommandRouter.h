@@ -181,6 +181,12 @@ public:
     // moves every control of that command.
     void SetControlValue(int id, int value);
     int ControlValue(int id, int fallback = 0) const;
+    // The value a control set for its command, once: none when the command
+    // came from elsewhere (a menu item, a key).
+    std::optional<int> TakeControlValue(int id);
+    // Moves every control of the command to value, as a display of the
+    // document's state: no handler will take it as set by the user.
+    void ShowControlValue(int id, int value);
     using ValueWatcher = std::function<void(int id, int value)>;
     // watcher is called while owner lives.
     void WatchControlValues(QObject* owner, ValueWatcher watcher);

@@ -231,9 +231,12 @@ public:
     void OnPause();
     void OnTempo();
     void OnMidiPatch();
-    // A live control of the MIDI menu (33965 to 33978) on the current part's
-    // channel, while playing.
+    // A MIDI control (33965 to 33978): its value into the current
+    // definition's setting, and to the part's channel while playing.
     void OnMidiControl(int id);
+    // Where a MIDI control's command finds the value its control set (the
+    // application installs it); none: the command asks for one.
+    static void SetControlValueSource(std::function<std::optional<int>(int id)> source);
     // What the player says, on the view's thread: 1 when it was handled.
     int OnPlayerMessage(const MidiOutStream* sender, DWORD lParam);
     // Stops a playing player; the playing flag is cleared.

@@ -10,6 +10,7 @@
 #include "midi/section/SectionMidi.h"
 #include "midi/ui/PatchDialog.h"
 #include "model/commands/CursorOperations.h"
+#include "view/ui/MidiControlFields.h"
 
 #include <QPointer>
 #include <QTimerEvent>
@@ -17,6 +18,14 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kBalanceControl = 33977;
+
+std::function<std::optional<int>(int)>& ControlValueSource()
+{
+    static std::function<std::optional<int>(int)> source;
+    return source;
+}
 
 struct PlayerDevices {
     MidiStreamFactory open;
@@ -111,8 +120,9 @@ bool CPellarkView::CanPlay() const
 
 bool CPellarkView::CanControl(int id) const
 {
-    return IsPlaying() && m_player && m_player->IsOpen() &&
-           MidiOutStream::ControllerForCommand(static_cast<UINT>(id)) >= 0;
+    const bool sends = IsPlaying() && m_player && m_player->IsOpen() &&
+                       MidiOutStream::ControllerForCommand(static_cast<UINT>(id)) >= 0;
+    return sends || (CurrentDefinition() && MidiControlSetting(CurrentDefinition()->m_midi, id));
 }
 
 bool CPellarkView::IsPlayingInstrument() const
@@ -228,14 +238,29 @@ int CPellarkView::CurrentPartChannel() const
     return 0;
 }
 
+void CPellarkView::SetControlValueSource(std::function<std::optional<int>(int id)> source)
+{
+    ControlValueSource() = std::move(source);
+}
+
 void CPellarkView::OnMidiControl(int id)
 {
     if (!CanControl(id)) return;
-    const CommandInfo* info = CommandTable::Builtin().Find(id);
-    const QString title = info ? QString::fromStdString(info->AccessibleName()) : QString();
-    int value = 64;
-    if (!UiPrompts().GetNumber(this, title, 0, 127, value)) return;
-    m_player->OnControlCommand(static_cast<UINT>(id), CurrentPartChannel(), value);
+    CInstrumentDlg* definition = CurrentDefinition();
+    const std::optional<int> setting = definition ? MidiControlSetting(definition->m_midi, id) : std::nullopt;
+    // The ribbon's slider gives its position; the menu item asks.
+    std::optional<int> value = ControlValueSource() ? ControlValueSource()(id) : std::nullopt;
+    if (!value) {
+        const CommandInfo* info = CommandTable::Builtin().Find(id);
+        const QString title = info ? QString::fromStdString(info->AccessibleName()) : QString();
+        const bool balance = id == kBalanceControl;
+        int asked = setting.value_or(64);
+        if (!UiPrompts().GetNumber(this, title, balance ? -64 : 0, balance ? 64 : 127, asked)) return;
+        value = asked;
+    }
+    if (setting && StoreMidiControlSetting(definition->m_midi, id, *value)) m_doc->SetModifiedFlag(true);
+    if (IsPlaying() && m_player && m_player->IsOpen())
+        m_player->OnControlCommand(static_cast<UINT>(id), CurrentPartChannel(), *value & 0xFF);
 }
 
 int CPellarkView::OnPlayerMessage(const MidiOutStream* sender, DWORD lParam)
