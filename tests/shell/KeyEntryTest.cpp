@@ -907,8 +907,9 @@ TEST(Palettes, EveryPaletteShowsItsButtonsWithTheirCommandsAndSigns)
             EXPECT_FALSE(b->accessibleName().isEmpty()) << shown.back();
             const CommandInfo* row = table.Find(shown.back());
             ASSERT_NE(row, nullptr) << shown.back();
-            // Every sign the table names is one the font draws.
-            if (SmuflCodepoint(row->icon)) EXPECT_TRUE(DrawsInk(b->icon())) << shown.back() << " " << row->icon;
+            // Every button shows a picture: the sign the table names, which
+            // the font draws, or a short label.
+            EXPECT_TRUE(DrawsInk(b->icon())) << shown.back() << " " << row->icon;
         }
         EXPECT_EQ(shown, r.ids);
         for (const auto& [index, codepoint] : r.signs) {

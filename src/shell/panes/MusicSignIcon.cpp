@@ -100,6 +100,31 @@ QIcon MusicCodeIcon(MusicFont font, int code, int size)
     return QIcon(pm);
 }
 
+QString ShortLabel(const QString& name)
+{
+    const QStringList words = name.simplified().split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) return {};
+    if (words.size() == 1) return words.front().left(3);
+    QString label;
+    for (qsizetype i = 0; i < words.size() && label.size() < 3; ++i) label += words[i].front();
+    return label;
+}
+
+QIcon LabelIcon(const QString& label, int size)
+{
+    QPixmap pm = BlankPixmap(size);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, size * 2 / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(pm.rect(), Qt::AlignCenter | Qt::TextSingleLine, label);
+    painter.end();
+    return QIcon(pm);
+}
+
 QIcon CommandIcon(const std::string& name)
 {
     if (name.empty()) return {};

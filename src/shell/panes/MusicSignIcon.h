@@ -16,5 +16,10 @@ QIcon MusicCodeIcon(MusicFont font, int code, int size = 24);
 // The icon a table row's icon column names: "smufl:HEX" a sign of the
 // music font, anything else a theme icon.
 QIcon CommandIcon(const std::string& name);
+// A short label drawn as an icon, for a command that has no picture.
+QIcon LabelIcon(const QString& label, int size = 24);
+// The label of such an icon: the first letters of a one-word name, else
+// the initials of the first three words ("To the next chord": "Ttn").
+QString ShortLabel(const QString& name);
 // The code point of a "smufl:HEX" name; 0 for any other.
 char32_t SmuflCodepoint(const std::string& name);

@@ -7,6 +7,7 @@
 #include "shell/panes/MusicSignIcon.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QComboBox>
 #include <QMainWindow>
 #include <QPainter>
@@ -49,18 +50,41 @@ std::vector<CPalettePane::PaletteSpec> LowerPalettes()
 
 constexpr int kUpperFloatingId = 59442, kLowerFloatingId = 59443;
 
+// A palette button: the command's action; a command without a sign or a
+// theme's picture shows a short label here, not in its menu item.
+class CPaletteButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void SetLabel(const QIcon& label)
+    {
+        m_label = label;
+        setIcon(label);
+    }
+
+protected:
+    void actionEvent(QActionEvent* e) override
+    {
+        QToolButton::actionEvent(e);
+        if (!m_label.isNull() && defaultAction() && defaultAction()->icon().isNull()) setIcon(m_label);
+    }
+
+private:
+    QIcon m_label;
+};
+
 // A button of the table's row: its action, its accessible name.
 QToolButton* MakeButton(CommandRouter& router, const CommandInfo& row, int image, QWidget* parent)
 {
     QAction* action = router.Action(row.id);
     if (!action) return nullptr;
-    auto* b = new QToolButton(parent);
+    auto* b = new CPaletteButton(parent);
+    const QString name = QString::fromStdString(row.AccessibleName());
     b->setDefaultAction(action);
+    if (action->icon().isNull()) b->SetLabel(LabelIcon(ShortLabel(name)));
     b->setAutoRaise(true);
     b->setIconSize(QSize(image, image));
-    // A sign the font has shows as its picture, any other command by its name.
-    b->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    b->setAccessibleName(QString::fromStdString(row.AccessibleName()));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setAccessibleName(name);
     b->setProperty("commandId", row.id);
     return b;
 }
@@ -170,8 +194,7 @@ void COrnamentPalette::LoadButtons(int flag, const std::vector<int>& codes)
         b->setProperty("glyphFont", flag);
         QIcon icon = MusicCodeIcon(GlyphFont(), codes[i]);
         // The sign is the command's: its menu item shows it too.
-        if (QAction* a = b->defaultAction()) a->setIcon(icon);
-        b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        if (QAction* a = b->defaultAction()) a->setIcon(icon.isNull() ? LabelIcon(QString::number(codes[i])) : icon);
     }
 }
 
