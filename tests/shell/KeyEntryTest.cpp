@@ -1034,25 +1034,32 @@ TEST(Palettes, SelectorsColumnsTearOffAndCaption)
 // the table on button i + 3, in the font of the staff.
 TEST(Palettes, OrnamentButtonsShowTheCurrentPartsGlyphs)
 {
-    Session s(Staff::kFrench);
-    s.app.Router().UpdateActions();
-    auto* ornaments = dynamic_cast<COrnamentPalette*>(PalettesOf(s).Lower().Palette(cmd::kPaletteOrnaments));
-    ASSERT_NE(ornaments, nullptr);
-    const COrnamentTable& table = s.doc->GetCurrentSection()->GetDefinition(0)->m_glyphPage.m_table;
-    ASSERT_GE(table.GetSize(), 2 * kOrnamentTypes);
-    EXPECT_EQ(ornaments->FontFlag(), 0);
-    ASSERT_EQ(ornaments->GlyphCodes().size(), static_cast<size_t>(kOrnamentTypes));
-    for (int i = 0; i < kOrnamentTypes; ++i) {
-        QToolButton* b = ornaments->Buttons()[static_cast<size_t>(i + COrnamentPalette::kFirstGlyphButton)];
-        EXPECT_EQ(b->property("glyphCode").toInt(), table.GetAt(i)->GetGlyph()) << i;
-        EXPECT_EQ(b->property("commandId").toInt(), 32887 + i);
-        EXPECT_TRUE(DrawsInk(b->icon())) << i;
+    // Tablature: the table's first row in the flag font; notation: its
+    // second row in the notation font.
+    for (const auto& [kind, flag] : {std::pair{Staff::kFrench, 0}, std::pair{Staff::kNotation, 1}}) {
+        SCOPED_TRACE(flag);
+        Session s(kind);
+        s.app.Router().UpdateActions();
+        auto* ornaments = dynamic_cast<COrnamentPalette*>(PalettesOf(s).Lower().Palette(cmd::kPaletteOrnaments));
+        ASSERT_NE(ornaments, nullptr);
+        const COrnamentTable& table = s.doc->GetCurrentSection()->GetDefinition(0)->m_glyphPage.m_table;
+        ASSERT_GE(table.GetSize(), 2 * kOrnamentTypes);
+        EXPECT_EQ(ornaments->FontFlag(), flag);
+        EXPECT_EQ(ornaments->GlyphFont(), flag ? MusicFont::Notation : MusicFont::TabFlags);
+        ASSERT_EQ(ornaments->GlyphCodes().size(), static_cast<size_t>(kOrnamentTypes));
+        for (int i = 0; i < kOrnamentTypes; ++i) {
+            QToolButton* b = ornaments->Buttons()[static_cast<size_t>(i + COrnamentPalette::kFirstGlyphButton)];
+            EXPECT_EQ(b->property("glyphCode").toInt(), table.GetAt(flag * kOrnamentTypes + i)->GetGlyph()) << i;
+            EXPECT_EQ(b->property("commandId").toInt(), 32887 + i);
+            EXPECT_TRUE(DrawsInk(b->icon())) << i;
+        }
+        if (flag) continue;
+        // Explicit codes go to the buttons from the fourth on.
+        ornaments->LoadButtons(1, {181, 185});
+        EXPECT_EQ(ornaments->Buttons()[3]->property("glyphCode").toInt(), 181);
+        EXPECT_EQ(ornaments->Buttons()[4]->property("glyphCode").toInt(), 185);
+        EXPECT_EQ(ornaments->Buttons()[2]->property("glyphCode"), QVariant());
     }
-    // Explicit codes go to the buttons from the fourth on.
-    ornaments->LoadButtons(1, {181, 185});
-    EXPECT_EQ(ornaments->Buttons()[3]->property("glyphCode").toInt(), 181);
-    EXPECT_EQ(ornaments->Buttons()[4]->property("glyphCode").toInt(), 185);
-    EXPECT_EQ(ornaments->Buttons()[2]->property("glyphCode"), QVariant());
 }
 
 // The piano's keys: F1 at the left edge, the black keys in the upper part,
