@@ -304,3 +304,25 @@ TEST(RibbonState, TheMidiSlidersShowTheCurrentPartAndSetIt)
     EXPECT_EQ(volume->value(), 40);
     EXPECT_EQ(balance->value(), 0);
 }
+
+// A new zoom scrolls to the sheet's corner as last drawn, scaled by the new
+// zoom over the old; the same zoom to the corner itself.
+TEST(DisplayCommands, AZoomScrollsToTheSheetsCornerScaled)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    s.app.MainFrame()->resize(700, 500);
+    s.app.MainFrame()->show();
+    s.view->SetZoom(100);
+    s.view->grab();
+    QApplication::processEvents(); // the first paint's scroll to the caret's system
+    const CRect sheet = s.doc->m_settings.m_pageSettings.m_sheetRect;
+    ASSERT_FALSE(sheet.IsRectEmpty());
+    s.view->SetZoom(100);
+    EXPECT_EQ(s.view->GetScrollPosition(), sheet.TopLeft());
+    s.view->grab();
+    const CRect again = s.doc->m_settings.m_pageSettings.m_sheetRect;
+    s.Choose(cmd::kZoom200);
+    EXPECT_EQ(s.view->GetZoom(), 200);
+    EXPECT_EQ(s.view->GetScrollPosition(), CPoint(again.left * 2, again.top * 2));
+}

@@ -99,12 +99,19 @@ int CPellarkView::GetZoom() const
 
 void CPellarkView::SetZoom(int percent)
 {
-    m_doc->m_settings.m_pageSettings.m_zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    CPageDlg& page = m_doc->m_settings.m_pageSettings;
+    const int old = page.m_zoom > 0 ? page.m_zoom : 100;
+    const int zoom = std::clamp(percent, kMinZoom, kMaxZoom);
+    // The sheet's corner as last drawn, scaled to the new zoom, is where the view goes.
+    const CPoint corner = page.m_sheetRect.TopLeft();
+    const CPoint target(MulDiv(corner.x, zoom, old), MulDiv(corner.y, zoom, old));
+    page.m_zoom = zoom;
     InvalidateLayout();
     m_doc->NotifyStateChanged();
     UpdateScrollSizes();
     viewport()->update();
     PlaceCaret();
+    ScrollToPosition(target);
 }
 
 void CPellarkView::SetPageLayout(PageLayout layout) const
