@@ -33,6 +33,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kEditTitlePage, &C::OnEditTitlePage, &C::HasApplication);
     RegisterSectionEdits();
     RegisterDisplayCommands();
+    RegisterStaveCommands();
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
     Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -92,6 +93,42 @@ private:
     bool OnHideSystem();
     bool OnPlayRepeats();
     bool IsPlayRepeatsOn() const;
+    // The staves, voices and selection of the current part (StaveCommands.cpp).
+    void RegisterStaveCommands();
+    bool HasStaff() const;
+    bool HasStaffAt(int) const { return HasStaff(); }
+    // First chord and count of the active view's selection in the active
+    // voice; the cursor chord alone when nothing is selected.
+    std::pair<int, int> SelectionRange() const;
+    void ShowChanged(long hint);
+    bool OnSplitChordTied();
+    bool OnShiftBars(int id);
+    bool OnToggleNoBarNumber();
+    bool OnInitialTimeSignature();
+    bool OnResetEventPositions();
+    void OnCopyBarRange();
+    bool OnStaveCommand(int id);
+    bool OnToggleNotation();
+    bool OnSetClef(int id);
+    bool IsClef(int id) const;
+    bool OnSlantedBeams();
+    bool IsSlantedBeams() const;
+    bool OnChangeStringTuning();
+    bool OnVoiceSplit();
+    bool OnDeleteVoice();
+    bool OnTransferVoice();
+    bool OnSplitVoices();
+    bool OnMergeVoices();
+    bool OnVoiceVersion(int id);
+    bool OnCenterRests();
+    bool OnVoicingOperation();
+    bool OnKeyAnalysis();
+    void OnSaveInstrument();
+    bool OnMidiEchoSettings();
+    bool OnMidiDefaults();
+    bool OnTransposeSelection(int id);
+    bool OnCloneRange();
+    bool OnTransformSelection();
 
     // The page commands.
     bool OnPageLayout();

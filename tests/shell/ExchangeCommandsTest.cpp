@@ -590,16 +590,7 @@ TEST(ExchangeCommands, EveryCommandIsInItsMenuWithAName)
                        cmd::kPrintFacsimiles,
                        cmd::kViewSectionFacsimiles,
                        cmd::kManageFacsimiles};
-    std::set<QAction*> inMenu;
-    std::function<void(QMenu*)> walk = [&](QMenu* m) {
-        for (QAction* item : m->actions())
-            if (item->menu())
-                walk(item->menu());
-            else
-                inMenu.insert(item);
-    };
-    for (QAction* top : a.app.MainFrame()->menuBar()->actions())
-        if (top->menu()) walk(top->menu());
+    const std::set<QAction*> inMenu = window::AllMenuItems(a.app.MainFrame()->menuBar());
     for (int id : ids) {
         const CommandInfo* row = CommandTable::Builtin().Find(id);
         ASSERT_NE(row, nullptr) << id;

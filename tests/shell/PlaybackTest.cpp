@@ -52,7 +52,6 @@ QStringList Args(const std::string& path)
 // key a quarter, so every note tells where it came from.
 std::string SavePiece(const QTemporaryDir& dir)
 {
-    CPellarkDoc doc;
     auto* s = new CSystemArray;
     window::BuildSection(*s, 2, 2);
     s->m_tempoWord = 120;
@@ -79,11 +78,7 @@ std::string SavePiece(const QTemporaryDir& dir)
                     for (nNotes* n : c->notes) n->pitch = static_cast<BYTE>(key++);
         }
     }
-    doc.m_sections.Add(s);
-    doc.m_sections.m_current = 0;
-    const std::string path = (dir.path() + "/piece.plk").toStdString();
-    EXPECT_TRUE(doc.OnSaveDocument(path));
-    return path;
+    return window::SaveSectionDocument(dir, s, "piece.plk");
 }
 
 // The window with the piece open, its view's players on a recorder.

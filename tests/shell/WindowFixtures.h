@@ -9,11 +9,14 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,33 @@ inline QAction* FindMenuItem(QMenu* menu, const QString& name)
         if (QString(a->text()).remove('&').remove("...") == name) return a;
     }
     return nullptr;
+}
+
+// Every item of the menu bar's menus and their submenus.
+inline std::set<QAction*> AllMenuItems(QMenuBar* bar)
+{
+    std::set<QAction*> items;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* item : m->actions())
+            if (item->menu())
+                walk(item->menu());
+            else
+                items.insert(item);
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu()) walk(top->menu());
+    return items;
+}
+
+// Saves a document of the one section s (the document takes it) as dir/name.
+inline std::string SaveSectionDocument(const QTemporaryDir& dir, CSystemArray* s, const std::string& name)
+{
+    CPellarkDoc doc;
+    doc.m_sections.Add(s);
+    doc.m_sections.m_current = 0;
+    const std::string path = (dir.path() + "/" + QString::fromStdString(name)).toStdString();
+    EXPECT_TRUE(doc.OnSaveDocument(path));
+    return path;
 }
 
 // Equal bytes, or where they first differ.

@@ -105,14 +105,10 @@ bool CPellarkView::IsTablatureAcrossLine() const
 
 bool CPellarkView::OnVoiceView(int id)
 {
-    CClef* staff = GetCurrentStave();
-    if (!staff) return false;
-    staff->m_voicesShown = id - cmd::kViewHighVoice;
-    // The definition's staff too: a document read anew takes the staves from it.
-    CInstrument* part = GetCurrentPart();
-    CInstrumentDlg* d = CurrentDefinition();
-    if (d && part->m_currentStaff < d->GetStaffCount())
-        if (CClef* kept = d->GetStaff(part->m_currentStaff)) kept->m_voicesShown = staff->m_voicesShown;
+    if (!GetCurrentStave() || !CurrentDefinition()) return false;
+    // The staff of the part in every system and in the definition, which a
+    // document read anew takes the staves from.
+    m_doc->GetCurrentSection()->SetStaffOptionInAllSystems(id - cmd::kViewHighVoice);
     Repaint();
     PlaceCaret();
     return true;

@@ -439,7 +439,7 @@ void CPellarkView::OnNoteFormatCommand(int id)
         break;
     case 33122:
     case 33123: OnNoteLinkCommand(id); return;
-    default: break; // the beam slant has a command of its own
+    default: break;
     }
     setFocus();
 }
@@ -473,9 +473,12 @@ void CPellarkView::RegisterEditCommands()
         if (note && (id == cmd::kTiedNote || id == cmd::kTiedNoteAbove))
             ui.SetCheck(note->links == (id == cmd::kTiedNote ? notelinks::kTie : notelinks::kTieAbove));
     };
-    // 33140 does nothing and has no row.
+    // 33140 does nothing and has no row; the beam slant (33138) is the
+    // instrument definition's, answered by the document.
     OnCommandRange(
-        33120, 33139, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
+        33120, 33137, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
+    OnCommandRange(
+        33139, 33139, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
     OnCommandRange(
         33141, 33142, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
     OnCommandRange(
