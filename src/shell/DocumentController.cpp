@@ -46,6 +46,8 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kPlayThruTimidity, &C::OnPlayThruTimidity, &C::HasApplication);
     Register(cmd::kLoadTableOfContents, &C::OnLoadTableOfContents);
     Register(cmd::kViewSectionFacsimiles, &C::OnViewSectionFacsimiles);
+    Register(cmd::kAddFacsimileImage, &C::OnAddFacsimileImage, &C::HasSection);
+    Register(cmd::kAddFacsimileUrl, &C::OnAddFacsimileUrl, &C::HasSection);
     Register(cmd::kManageFacsimiles, &C::OnManageFacsimiles);
     RegisterRange(cmd::kPrintAllSections, cmd::kPrintSectionComments, &C::OnPrintOption, nullptr, &C::IsPrintOptionOn);
     Register(cmd::kImportMusicXml, &C::OnImportMusicXml, &C::HasApplication);

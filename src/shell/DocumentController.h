@@ -155,6 +155,10 @@ private:
     // "Add digital facsimile" on the current section's links or the title page's.
     bool OnViewSectionFacsimiles();
     bool OnManageFacsimiles();
+    // The section's links: the dialog ("Add facsimile image"), or an address
+    // asked for and added without it.
+    bool OnAddFacsimileImage();
+    bool OnAddFacsimileUrl();
     bool OnPrintOption(int id);
     bool IsPrintOptionOn(int id) const;
     // Imports into this document: each adds its sections after the last and

@@ -286,6 +286,23 @@ bool CDocumentController::OnViewSectionFacsimiles()
     return true;
 }
 
+bool CDocumentController::OnAddFacsimileImage()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section) return false;
+    const bool changed = EditFacsimileLinks(section->m_facsimiles, Parent());
+    RefillFacsimileList(m_doc);
+    return changed;
+}
+
+bool CDocumentController::OnAddFacsimileUrl()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || !AddUrlLink(section->m_facsimiles, Parent())) return false;
+    RefillFacsimileList(m_doc);
+    return true;
+}
+
 bool CDocumentController::OnManageFacsimiles()
 {
     return EditFacsimileLinks(m_doc.m_settings.m_titlePage.m_facsimiles, Parent());

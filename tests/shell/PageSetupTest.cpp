@@ -10,6 +10,7 @@
 #include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/FacsimileLinksDlg.h"
 #include "support/ModalDialogs.h"
 #include "support/PlktoolRun.h"
 #include "view/pages/qt/QtPageServices.h"
@@ -20,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -516,6 +518,58 @@ TEST(PageCommands, EachCommandChangesTheDocumentAndItsPages)
         row.after(a);
         if (row.id != cmd::kSpaceAtTop) EXPECT_EQ(a.doc->IsModified(), row.modified);
     }
+}
+
+TEST(PageCommands, FacsimileAddressesAreAddedAndRemovedOnlyWhenTheUserSaysYes)
+{
+    PageApp a;
+    ASSERT_TRUE(a.ok);
+    QListWidget facsimiles;
+    a.app.MainFrame()->SetListBoxes(nullptr, &facsimiles);
+    CFacsimileListDlg& links = a.doc->GetCurrentSection()->m_facsimiles;
+    const auto run = [&a](int id) {
+        QAction* item = a.app.Router().Action(id);
+        ASSERT_NE(item, nullptr);
+        a.app.Router().UpdateActions();
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    };
+    // Cancelled: nothing added, nothing modified.
+    run(cmd::kAddFacsimileUrl);
+    EXPECT_EQ(links.GetCount(), 0);
+    EXPECT_FALSE(a.doc->IsModified());
+    EXPECT_EQ(a.prompts.captions.back(), "Enter the full URL, including the http prefix:");
+    a.prompts.files = {"https://example.org/scans/f1r.jpg"};
+    run(cmd::kAddFacsimileUrl);
+    a.prompts.files = {"/music/scans/f1v.png"};
+    run(cmd::kAddFacsimileUrl);
+    ASSERT_EQ(links.GetCount(), 2);
+    EXPECT_EQ(links.m_captions.GetSize(), 2);
+    EXPECT_TRUE(a.doc->IsModified());
+    ASSERT_EQ(facsimiles.count(), 2);
+    EXPECT_EQ(facsimiles.item(0)->text(), "f1r.jpg");
+
+    // "Add facsimile image" is the section's list dialog.
+    modal::WhenShown<CFacsimileLinksDlg>([](CFacsimileLinksDlg& d) {
+        EXPECT_EQ(d.List()->count(), 2);
+        d.reject();
+    });
+    run(cmd::kAddFacsimileImage);
+
+    a.doc->SetModifiedFlag(false);
+    a.prompts.answers = {kAnswerNo};
+    EXPECT_FALSE(a.doc->RemoveFacsimile(1));
+    EXPECT_EQ(a.prompts.messages.back(), "OK to remove this facsimile: f1v.png");
+    EXPECT_EQ(links.GetCount(), 2);
+    EXPECT_FALSE(a.doc->IsModified());
+    a.prompts.answers = {kAnswerYes};
+    EXPECT_TRUE(a.doc->RemoveFacsimile(0));
+    ASSERT_EQ(links.GetCount(), 1);
+    EXPECT_EQ(links.GetImagePath(0).ToUtf8(), "/music/scans/f1v.png");
+    EXPECT_EQ(links.m_captions.GetSize(), 1);
+    EXPECT_TRUE(a.doc->IsModified());
+    EXPECT_THROW(a.doc->RemoveFacsimile(1), std::invalid_argument);
+    a.app.MainFrame()->SetListBoxes(nullptr, nullptr);
 }
 
 TEST(FontDialogs, AChosenFaceSizeAndStyleAreStoredGivenToTheSectionsAndPrinted)

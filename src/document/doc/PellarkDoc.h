@@ -146,6 +146,11 @@ public:
     void AddFacsimileEntry(const CString& name);
     // Opens link index of the current section's facsimiles.
     bool OpenSectionFacsimile(int index);
+    // Asks "OK to remove this facsimile: %s"; on Yes the link and its caption
+    // leave the current section's list and the document is modified. An index
+    // outside the list throws std::invalid_argument. The caller refills the
+    // list box.
+    bool RemoveFacsimile(int index);
     // A PDF goes to the desktop's viewer; a picture is resolved to a local
     // file, opened beside the score, and the views are told (hint 657).
     bool OpenFacsimile(const CString& name);

@@ -80,11 +80,29 @@ void CFacsimileLinksDlg::OnDeleteImage()
     delete m_list->takeItem(row);
 }
 
-void CFacsimileLinksDlg::OnAddHttpLink()
+namespace {
+
+QString AskUrl(QWidget* parent)
 {
     QString url;
-    if (UiPrompts().GetText(this, "Enter the full URL, including the http prefix:", url) && !url.isEmpty())
-        Append(C(url));
+    if (!UiPrompts().GetText(parent, "Enter the full URL, including the http prefix:", url)) return QString();
+    return url;
+}
+
+} // namespace
+
+void CFacsimileLinksDlg::OnAddHttpLink()
+{
+    const QString url = AskUrl(this);
+    if (!url.isEmpty()) Append(C(url));
+}
+
+bool AddUrlLink(CFacsimileListDlg& list, QWidget* parent)
+{
+    const QString url = AskUrl(parent);
+    if (url.isEmpty()) return false;
+    list.AddLink(C(url));
+    return true;
 }
 
 void CFacsimileLinksDlg::OnEditCaption()

@@ -42,3 +42,6 @@ private:
 
 // Runs the dialog on list; true when OK changed it.
 bool EditFacsimileLinks(CFacsimileListDlg& list, QWidget* parent);
+// Asks for a web address and appends it to list with an empty caption;
+// false when none was given.
+bool AddUrlLink(CFacsimileListDlg& list, QWidget* parent);

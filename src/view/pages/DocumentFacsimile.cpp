@@ -7,6 +7,8 @@
 #include "framework/core/WebPictures.h"
 #include "view/pages/PLViewerDoc.h"
 
+#include <stdexcept>
+
 namespace {
 
 CPellarkDoc::FacsimilePane& Pane()
@@ -33,6 +35,18 @@ void CPellarkDoc::AddFacsimileEntry(const CString& name)
     if (m_sections.IsEmpty() || name.IsEmpty()) return;
     GetCurrentSection()->m_facsimiles.AddLink(name);
     SetModifiedFlag();
+}
+
+bool CPellarkDoc::RemoveFacsimile(int index)
+{
+    if (m_sections.IsEmpty()) return false;
+    CFacsimileListDlg& list = GetCurrentSection()->m_facsimiles;
+    if (index < 0 || index >= list.GetCount()) throw std::invalid_argument("no facsimile at this place of the list");
+    const CString question = CString("OK to remove this facsimile: ") + list.GetImageName(index);
+    if (ShowMessage(question, CString(), kPromptYesNo) != kAnswerYes) return false;
+    list.DeleteLink(index);
+    SetModifiedFlag();
+    return true;
 }
 
 bool CPellarkDoc::OpenSectionFacsimile(int index)
