@@ -82,7 +82,8 @@ TEST(TitlePageView, OpensOnceAtZoomHundredAndItsCommandsAreInTheFileMenu)
     ASSERT_NE(sub, nullptr);
     QStringList items;
     for (QAction* a : sub->actions()) items << a->text();
-    EXPECT_EQ(items, QStringList({"&Edit title page", "Center all &text", "Add title page &image..."}));
+    EXPECT_EQ(items,
+              QStringList({"&Edit title page", "Center all &text", "Add title page &image...", "Title Page &Frame"}));
     // The view's own commands are offered only while the title page is shown.
     s.app.Router().UpdateActions();
     EXPECT_TRUE(s.app.Router().Action(cmd::kCenterTitlePage)->isEnabled());
@@ -192,9 +193,11 @@ TEST(TitlePageView, APictureWiderThanTheFrameShrinksAndTheGalleryChoosesTheFrame
     EXPECT_FALSE(s.doc->IsModified());
     EXPECT_EQ(s.Title().m_picture.m_fileName, CString(wide.toStdU16String()));
 
+    // The menu item applies the frame last chosen in the gallery.
     for (int kind : {2, 0, 3}) {
         s.app.Router().SetControlValue(cmd::kTitlePageFrame, kind);
-        s.app.Router().Execute(cmd::kTitlePageFrame);
+        s.app.Router().UpdateActions();
+        s.app.Router().Action(cmd::kTitlePageFrame)->trigger();
         EXPECT_EQ(s.Title().m_frameKind, kind);
     }
 }
