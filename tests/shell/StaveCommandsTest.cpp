@@ -9,6 +9,8 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
+#include "model/chords/KeyAdapter.h"
+#include "model/instruments/MIDIControllers.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
 #include "shell/dialogs/EditingDialogs.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -46,7 +49,8 @@ int PitchOf(const CTabInstrument& tab, int course, int fret)
 }
 
 // Tokens: "c:f" a quarter chord of one note on course c at fret f ("c:f.e"
-// an eighth, "c:f+c:f" two notes), "r" a quarter rest, "|" a bar line.
+// an eighth, "c:f+c:f" two notes), "pN" pitch code N (MIDI) on the course
+// that plays it, "r" a quarter rest, "|" a bar line.
 void FillVoice(nChordArray& voice, const CTabInstrument& tab, const std::string& text)
 {
     std::istringstream in(text);
@@ -62,7 +66,10 @@ void FillVoice(nChordArray& voice, const CTabInstrument& tab, const std::string&
             }
             std::istringstream notes(t);
             for (std::string n; std::getline(notes, n, '+');)
-                if (n != "r") {
+                if (n[0] == 'p') {
+                    const int pitch = std::stoi(n.substr(1));
+                    c->notes.SetNote(pitch, tab.GetCourseForPitch(pitch - 23), 0, true);
+                } else if (n != "r") {
                     const int course = std::stoi(n.substr(0, n.find(':')));
                     const int fret = std::stoi(n.substr(n.find(':') + 1));
                     c->notes.SetNote(PitchOf(tab, course, fret), course, 0, true);
@@ -93,6 +100,9 @@ std::string SaveLutePiece(const QTemporaryDir& dir, const std::vector<std::strin
         CStaveArray* sys = s->AddSystem(0);
         FillVoice(sys->GetAt(0)->m_voice1, d->m_tab, systems[i]);
         if (i < voice2.size()) FillVoice(sys->GetAt(0)->m_voice2, d->m_tab, voice2[i]);
+        // Staff steps as notation spells the pitches in the lute's key.
+        for (nChordArray* v : {&sys->GetAt(0)->m_voice1, &sys->GetAt(0)->m_voice2})
+            v->UpdateStaffPitches(nKeyAdapter(d->m_key));
     }
     s->Update(true);
     return window::SaveSectionDocument(dir, s, "piece.plk");
@@ -108,6 +118,8 @@ struct LuteWindow {
         ok = app.InitInstance({"corvintab", "--no-splash", QString::fromStdString(path)});
         if (ok && !app.Documents().empty()) doc = app.Documents()[0];
         view = app.MainFrame()->ActiveView();
+        // Only what the commands say is looked at, not the first run's welcome.
+        prompts.messages.clear();
         QTest::qWait(30);
         if (view) view->viewport()->repaint();
     }
@@ -221,6 +233,9 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
         // Answers the dialog the command opens (none: it opens none).
         std::function<void()> dialog;
         std::function<void(LuteWindow&)> after;
+        // The section's undo step; the document's modified flag.
+        bool undoable = true;
+        bool modifies = true;
     };
     const std::vector<std::string> twoSystems = {"0:0 1:2 2:3 3:0 | 0:2 1:0 2:2 3:3 |", "0:3 1:1 2:0 3:2 |"};
     const auto mark = [](auto change) {
@@ -519,6 +534,142 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
                                              std::to_string(PitchOf(tab, 5, 2) - 2) + "@5 " +
                                              std::to_string(PitchOf(tab, 5, 0) - 2) + "@5 |");
          }},
+        {"Edit",
+         "Copy bar range",
+         twoSystems,
+         {},
+         {},
+         [] {
+             modal::WhenShown<CBarRangeDlg>([](CBarRangeDlg& d) {
+                 EXPECT_EQ(input::SliderValue(d, "Last bar"), 3);
+                 input::Slide(d, "First bar", 2);
+                 input::Press(d, "OK");
+             });
+         },
+         [](LuteWindow&) {
+             // Bars 2 and 3: the second bar of the first system and the second system.
+             const nChordArray* copied = CPellarkView::GetChordBuffer();
+             ASSERT_NE(copied, nullptr);
+             EXPECT_EQ(ChordCount(*copied), 8);
+         },
+         false,
+         false},
+        {"Instrument",
+         "Set current instrument to G8 clef",
+         twoSystems,
+         {},
+         [](LuteWindow& w) { w.Section().SetClefOfCurrentStave(1); },
+         {},
+         [](LuteWindow& w) { EXPECT_EQ(w.Part(1).GetAt(0)->m_clef, 0); }},
+        {"Instrument",
+         "Set current instrument to G clef",
+         twoSystems,
+         {},
+         {},
+         {},
+         [](LuteWindow& w) { EXPECT_EQ(w.Part(1).GetAt(0)->m_clef, 1); }},
+        {"Edit",
+         "Transpose selection - intervals",
+         {"0:0 1:2 |"},
+         {},
+         [](LuteWindow& w) { w.Select(0, 0); },
+         [] {
+             modal::WhenShown<CTransposeDlg>([](CTransposeDlg& d) {
+                 input::Type(d, "Half steps", "1");
+                 input::Press(d, "OK");
+             });
+         },
+         [](LuteWindow& w) {
+             // One step of C major up from G is A; the next chord stays.
+             const CTabInstrument& tab = w.Lute().m_tab;
+             EXPECT_EQ(w.Voice().GetAt(0)->notes.GetAt(0)->pitch, PitchOf(tab, 0, 0) + 2);
+             EXPECT_EQ(w.Voice().GetAt(1)->notes.GetAt(0)->pitch, PitchOf(tab, 1, 2));
+         }},
+        {"Instrument",
+         "Create guitar version",
+         {"0:0+5:0 1:2+4:0 |"},
+         {"5:0 4:0 |"},
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerOk}; },
+         {},
+         [](LuteWindow& w) {
+             ASSERT_EQ(w.Section().m_definitions.GetSize(), 2);
+             EXPECT_EQ(w.Section().GetDefinition(1)->GetStaff(0)->m_clef, 0);
+             EXPECT_NE(w.prompts.messages.back().find("voice analysis tool"), std::string::npos);
+         }},
+        {"Instrument",
+         "Create grand staff version",
+         {"0:0+5:0 1:2+4:0 |"},
+         {"5:0 4:0 |"},
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerOk}; },
+         {},
+         [](LuteWindow& w) {
+             ASSERT_EQ(w.Section().m_definitions.GetSize(), 2);
+             EXPECT_EQ(w.Section().GetDefinition(1)->GetStaff(0)->m_clef, 2);
+         }},
+        {"Instrument",
+         "Voicing operation",
+         {"0:0 1:2 |"},
+         {},
+         [](LuteWindow& w) {
+             w.prompts.numbers = {5};
+             for (nChord* c : w.Voice())
+                 for (nNotes* n : c->notes) n->options = 0x81;
+         },
+         {},
+         [](LuteWindow& w) {
+             for (const nChord* c : w.Voice())
+                 for (const nNotes* n : c->notes) EXPECT_EQ(n->options, 0);
+             EXPECT_EQ(w.prompts.messages.back(), "Change Style 5");
+         }},
+        // G, B, D and F sharp: G major.
+        {"Instrument",
+         "Run key analysis",
+         {"p67 p71 p62 p66 p67 p71 p62 |"},
+         {},
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerNo}; },
+         {},
+         [](LuteWindow& w) {
+             EXPECT_EQ(w.Section().m_key.GetCount(), 1);
+             EXPECT_FALSE(w.Section().m_key.IsFlats());
+             EXPECT_FALSE(w.Section().m_key.IsMinor());
+         }},
+        {"Instrument",
+         "Save instrument",
+         {"0:0 |"},
+         {},
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; },
+         {},
+         [](LuteWindow& w) {
+             EXPECT_EQ(w.prompts.messages.back(),
+                       "Do you want to save the current document's instrument to the database?");
+         },
+         false,
+         false},
+        {"Instrument",
+         "MIDI Echo",
+         {"0:0 |"},
+         {},
+         {},
+         [] {
+             modal::WhenShown<CDialogBg>([](CDialogBg& d) {
+                 input::Toggle(d, "Enable echo");
+                 input::Press(d, "OK");
+             });
+         },
+         [](LuteWindow& w) { EXPECT_TRUE(w.Lute().m_midi.m_echoEnabled); },
+         false},
+        {"Instrument",
+         "Defaults",
+         {"0:0 |"},
+         {},
+         [](LuteWindow& w) { w.Lute().m_midi.m_echoVolume = 3; },
+         {},
+         [](LuteWindow& w) {
+             MIDIControllers defaults;
+             defaults.SetDefaults();
+             EXPECT_EQ(w.Lute().m_midi.m_echoVolume, defaults.m_echoVolume);
+         },
+         false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.item);
@@ -534,7 +685,11 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
         if (r.dialog) r.dialog();
         ASSERT_TRUE(w.Run(r.menu, r.item));
         r.after(w);
-        EXPECT_TRUE(w.doc->IsModified());
+        EXPECT_EQ(w.doc->IsModified(), r.modifies);
+        if (!r.undoable) {
+            EXPECT_EQ(w.doc->m_undo.GetSize(), undo);
+            continue;
+        }
         ASSERT_EQ(w.doc->m_undo.GetSize(), undo + 1) << "one undo step";
         ASSERT_TRUE(w.app.Router().Execute(cmd::kEditUndo));
         EXPECT_TRUE(SameBytes(w.Bytes(), saved));
@@ -599,4 +754,181 @@ TEST(StaveCommands, EveryCommandIsInItsMenuWithAnAccessibleName)
     modal::ExpectEveryControlNamed(operations);
     CBarRangeDlg bars;
     modal::ExpectEveryControlNamed(bars);
+}
+
+// Every interval of the transpose dialog over notes from the lowest course
+// to high on the first: with "Adjust tablature fingerings" each note lands
+// on a course that plays it, and the notes no course reaches are kept on no
+// course and counted in one message.
+TEST(StaveCommands, TransposingKeepsEveryNotePlayableOrSaysHowManyNoCourseCanPlay)
+{
+    for (int interval = -12; interval <= 12; ++interval) {
+        if (interval == 0) continue;
+        SCOPED_TRACE(interval);
+        LuteWindow w({"5:0 4:2 3:1 2:3 1:0 0:5 0:9 |"});
+        ASSERT_TRUE(w.ok);
+        const std::string before = Notes(w.Voice());
+        w.Select(0, 6);
+        modal::WhenShown<CTransposeDlg>([interval](CTransposeDlg& d) {
+            input::Type(d, "Half steps", QString::number(interval));
+            input::Toggle(d, "Adjust tablature fingerings");
+            input::Press(d, "OK");
+        });
+        ASSERT_TRUE(w.Run("Edit", "Transpose selection - 1/2 steps"));
+        const CTabInstrument& tab = w.Lute().m_tab;
+        int unplayable = 0, seen = 0;
+        for (const nChord* c : w.Voice()) {
+            if (!c->IsOrdinary()) continue;
+            for (const nNotes* n : c->notes) {
+                ++seen;
+                if (n->course == nNotes::kInvalidCourse) {
+                    ++unplayable;
+                    // Below the lowest course: nothing can play it.
+                    EXPECT_LT(n->pitch, PitchOf(tab, tab.GetCourseCount() - 1, 0));
+                    continue;
+                }
+                ASSERT_LT(n->course, tab.GetCourseCount());
+                EXPECT_GE(n->pitch, PitchOf(tab, n->course, 0)) << "fret below the nut";
+            }
+        }
+        EXPECT_EQ(seen, 7);
+        if (unplayable == 0) {
+            EXPECT_TRUE(w.prompts.messages.empty());
+        } else {
+            ASSERT_EQ(w.prompts.messages.size(), 1u) << w.prompts.messages[0];
+            EXPECT_EQ(w.prompts.messages[0], std::to_string(unplayable) +
+                                                 " transposed notes cannot be played on any course of the instrument.");
+        }
+        // Down an octave the open sixth course has nowhere to go.
+        if (interval < 0) EXPECT_GE(unplayable, 1);
+        ASSERT_TRUE(w.app.Router().Execute(cmd::kEditUndo));
+        EXPECT_EQ(Notes(w.Voice()), before);
+    }
+}
+
+// "Run key analysis" on pieces in six keys, major and minor, with sharps and
+// flats: the key the counts of their pitch classes give.
+TEST(StaveCommands, KeyAnalysisProposesTheKeyOfThePiece)
+{
+    struct Case {
+        const char* name;
+        const char* notes; // MIDI pitches
+        int count;
+        bool flats, minor;
+    };
+    const Case cases[] = {
+        // The scale, then the tonic triad twice more.
+        {"G major", "p67 p69 p71 p72 p74 p76 p78 p79 | p67 p71 p74 p79 | p67 p71 p74 p79 |", 1, false, false},
+        {"E minor", "p64 p66 p67 p69 p71 p72 p74 p76 | p64 p67 p71 p76 | p64 p67 p71 p76 |", 1, false, true},
+        {"F major", "p65 p67 p69 p70 p72 p74 p76 p77 | p65 p69 p72 p77 | p65 p69 p72 p77 |", 1, true, false},
+        {"D minor", "p62 p64 p65 p67 p69 p70 p73 p74 | p62 p65 p69 p74 | p62 p65 p69 p74 |", 1, true, true},
+        {"B flat major", "p70 p72 p74 p75 p77 p79 p81 p82 | p70 p74 p77 p82 | p70 p74 p77 p82 |", 2, true, false},
+        {"A major", "p69 p71 p73 p74 p76 p78 p80 p81 | p69 p73 p76 p81 | p69 p73 p76 p81 |", 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LuteWindow w({c.notes});
+        ASSERT_TRUE(w.ok);
+        w.prompts.answers = {kAnswerNo};
+        ASSERT_TRUE(w.Run("Instrument", "Run key analysis"));
+        const CKey& key = w.Section().m_key;
+        EXPECT_EQ(key.GetCount(), c.count);
+        EXPECT_EQ(key.IsFlats(), c.flats);
+        EXPECT_EQ(key.IsMinor(), c.minor);
+        ASSERT_FALSE(w.prompts.messages.empty());
+        EXPECT_NE(w.prompts.messages.at(0).find("Click OK to process all sections"), std::string::npos)
+            << w.prompts.messages.at(0);
+    }
+}
+
+namespace {
+
+// A one-part melody in staff notation, G clef, as another program writes it.
+const char kMelody[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 2.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">
+<score-partwise version="2.0">
+  <part-list><score-part id="P1"><part-name>Voice</part-name></score-part></part-list>
+  <part id="P1">
+    <measure number="1">
+      <attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>
+        <clef><sign>G</sign><line>2</line></clef></attributes>
+      <note><pitch><step>G</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+      <note><pitch><step>A</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+      <note><pitch><step>B</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+      <note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type></note>
+    </measure>
+    <measure number="2">
+      <note><pitch><step>D</step><octave>5</octave></pitch><duration>2</duration><type>half</type></note>
+      <note><pitch><step>D</step><octave>4</octave></pitch><duration>2</duration><type>half</type></note>
+    </measure>
+  </part>
+</score-partwise>
+)";
+
+// The pitches of the first part's first voice, in order.
+std::string Pitches(const CSystemArray& section)
+{
+    std::string out;
+    for (const CStaveArray* s : section)
+        for (const nChord* c : s->GetAt(0)->m_voice1)
+            if (c->IsOrdinary())
+                for (const nNotes* n : c->notes) out += std::to_string(n->pitch) + " ";
+    return out;
+}
+
+// The first part's staff is tablature in every system and in the definition.
+bool Tablature(const CSystemArray& section)
+{
+    bool all = section.GetDefinition(0)->GetStaff(0)->IsTablature();
+    for (const CStaveArray* s : section) all = all && s->GetAt(0)->GetAt(0)->IsTablature();
+    return all;
+}
+
+} // namespace
+
+// A lutenist imports a staff-notation part and turns it into French
+// tablature from the window, then back into notation: the pitches stay,
+// each note on a course of the part's lute that plays it.
+TEST(StaveCommands, AnImportedNotationPartBecomesFrenchTablatureAndBack)
+{
+    LuteWindow w({"0:0 |"});
+    ASSERT_TRUE(w.ok);
+    const QString file = w.dir.path() + "/melody.xml";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(kMelody);
+    }
+    w.prompts.files = {file};
+    window::FinishNextWizard();
+    ASSERT_TRUE(w.Run("File", "Import MusicXML file"));
+    ASSERT_EQ(w.doc->m_sections.GetSize(), 2);
+    ASSERT_EQ(w.doc->m_sections.m_current, 1);
+    CSystemArray& imported = w.Section();
+    const CInstrumentDlg& d = *imported.GetDefinition(0);
+    const std::string pitches = Pitches(imported);
+    EXPECT_EQ(pitches, "67 69 71 72 74 62 ");
+    EXPECT_FALSE(Tablature(imported));
+    ASSERT_TRUE(w.Run("Instrument", "Toggle tablature and notation mode"));
+    EXPECT_EQ(d.m_tab.m_style, CTabInstrument::styleFrench);
+    EXPECT_TRUE(d.GetStaff(0)->IsTablature());
+    EXPECT_TRUE(Tablature(imported));
+    EXPECT_EQ(Pitches(imported), pitches);
+    for (CStaveArray* s : imported)
+        for (const nChord* c : s->GetAt(0)->m_voice1)
+            for (const nNotes* n : c->notes) {
+                ASSERT_LT(n->course, d.m_tab.GetCourseCount());
+                const int fret = n->pitch - PitchOf(d.m_tab, n->course, 0);
+                EXPECT_GE(fret, 0);
+                EXPECT_LE(fret, 12);
+            }
+    ASSERT_TRUE(w.Run("Instrument", "Toggle tablature and notation mode"));
+    EXPECT_FALSE(Tablature(imported));
+    EXPECT_EQ(Pitches(imported), pitches);
+    // Undo goes back to the tablature, then to the notation as imported.
+    ASSERT_TRUE(w.app.Router().Execute(cmd::kEditUndo));
+    EXPECT_TRUE(Tablature(w.Section()));
+    ASSERT_TRUE(w.app.Router().Execute(cmd::kEditUndo));
+    EXPECT_FALSE(Tablature(w.Section()));
+    EXPECT_EQ(Pitches(w.Section()), pitches);
 }
