@@ -621,6 +621,37 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
                  for (const nNotes* n : c->notes) EXPECT_EQ(n->options, 0);
              EXPECT_EQ(w.prompts.messages.back(), "Change Style 5");
          }},
+        {"Instrument",
+         "Merge instrument voices",
+         {"0:0 1:2 |"},
+         {"5:0 4:0 |"},
+         {},
+         {},
+         [](LuteWindow& w) {
+             // The lower voice's notes join the chords of the upper voice.
+             EXPECT_EQ(ChordCount(w.Part().m_voice2), 0);
+             const std::string notes = Notes(w.Part().m_voice1);
+             EXPECT_NE(notes.find(std::to_string(PitchOf(w.Lute().m_tab, 5, 0)) + "@5"), std::string::npos) << notes;
+             EXPECT_NE(notes.find(std::to_string(PitchOf(w.Lute().m_tab, 0, 0)) + "@0"), std::string::npos) << notes;
+         }},
+        // Without a selection the chord at the caret alone.
+        {"Edit",
+         "Transpose selection - 1/2 steps",
+         {"0:0 1:2 2:3 |"},
+         {},
+         [](LuteWindow& w) { w.Caret(0, 1); },
+         [] {
+             modal::WhenShown<CTransposeDlg>([](CTransposeDlg& d) {
+                 input::Type(d, "Half steps", "-1");
+                 input::Press(d, "OK");
+             });
+         },
+         [](LuteWindow& w) {
+             const CTabInstrument& tab = w.Lute().m_tab;
+             EXPECT_EQ(Notes(w.Voice()), std::to_string(PitchOf(tab, 0, 0)) + "@0 " +
+                                             std::to_string(PitchOf(tab, 1, 1)) + "@1 " +
+                                             std::to_string(PitchOf(tab, 2, 3)) + "@2 |");
+         }},
         // G, B, D and F sharp: G major.
         {"Instrument",
          "Run key analysis",
