@@ -652,6 +652,25 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
                                              std::to_string(PitchOf(tab, 1, 1)) + "@1 " +
                                              std::to_string(PitchOf(tab, 2, 3)) + "@2 |");
          }},
+        // One system: its bars are still counted for the range.
+        {"Edit",
+         "Copy bar range",
+         {"0:0 | 1:2 | 2:3 |"},
+         {},
+         {},
+         [] {
+             modal::WhenShown<CBarRangeDlg>([](CBarRangeDlg& d) {
+                 EXPECT_EQ(input::SliderValue(d, "Last bar"), 3);
+                 input::Slide(d, "Last bar", 2);
+                 input::Press(d, "OK");
+             });
+         },
+         [](LuteWindow&) {
+             ASSERT_NE(CPellarkView::GetChordBuffer(), nullptr);
+             EXPECT_EQ(ChordCount(*CPellarkView::GetChordBuffer()), 2);
+         },
+         false,
+         false},
         // G, B, D and F sharp: G major.
         {"Instrument",
          "Run key analysis",
