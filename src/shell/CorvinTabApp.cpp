@@ -13,6 +13,7 @@
 #include "midi/player/MidiOutStream.h"
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
+#include "model/chords/MetaEvent.h"
 #include "model/commands/CursorOperations.h"
 #include "model/commands/StaffCursor.h"
 #include "model/ui/InstrumentSheet.h"
@@ -113,6 +114,7 @@ CCorvinTabApp::~CCorvinTabApp()
     if (g_app == this) {
         SetDialogBackgroundSwitch(nullptr);
         InstallMetaEventEditor({});
+        SetMetaEventDialog(MetaType::MidiController, {});
         CPellarkDoc::SetDocumentWizard({});
         InstalledDocumentDialogs() = {};
         CPellarkView::SetContextMenuFiller({});

@@ -3,6 +3,7 @@
 #include "shell/CorvinTabApp.h"
 
 #include "document/settings/InstrumentTemplates.h"
+#include "document/settings/PageSettings.h"
 #include "document/ui/DocumentDialogs.h"
 #include "document/ui/DocumentWizard.h"
 #include "document/ui/PageSettingsDlg.h"
@@ -10,11 +11,14 @@
 #include "framework/ui/UiPrompts.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
+#include "midi/ui/MidiMetaControl.h"
+#include "model/chords/MetaEvent.h"
 #include "model/ui/InstrumentSheet.h"
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "shell/SessionOptionsDialog.h"
 #include "shell/dialogs/DocumentInfoDlg.h"
+#include "shell/dialogs/MetaEventEditor.h"
 #include "shell/dialogs/TrackTextDlg.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/ui/PellarkView.h"
@@ -51,6 +55,12 @@ void CCorvinTabApp::InstallDialogs()
         return ChooseTemplateFile(path) ? CString(Utf8(path)) : CString();
     };
     dialogs.instrumentSheet = [](QWidget* parent, CInstrumentDlg& d) { return EditInstrumentSheet(parent, d) == 1; };
+    SetMetaEventDialog(MetaType::MidiController, [](CMetaEvent& e, int which, const MetaEditContext& cx) {
+        bool resetFont = false;
+        const int changed = EditMidiControllerEvent(e, which, cx.parent, &resetFont);
+        if (changed && resetFont && cx.page) cx.page->SetDefaultFont(CPageDlg::kMidiEvents, false);
+        return changed;
+    });
     InstallInstrumentSheetServices();
     dialogs.saveTemplatePath = [this](QWidget*) {
         QString path;

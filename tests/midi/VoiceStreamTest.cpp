@@ -388,7 +388,7 @@ TEST(VoiceStream, CuesAndMetaEvents)
 {
     Voice v;
     nChord* a = Chord(kHalf, {{60, 0}});
-    auto* ctl = a->events.SetEvent(MetaType::MidiController, CString(), 10, 200, 0);
+    auto* ctl = a->events.SetEvent(MetaType::MidiController, CString(), 0x0300, 10, 200);
     (void)ctl;
     a->events.SetEvent(MetaType::Lyric, CString(u"la"), 0, 0, 0);
     nChord* repeatStart = Bar(nChord::kPlainBar | 0x80 | 0x10);
@@ -419,6 +419,37 @@ TEST(VoiceStream, CuesAndMetaEvents)
     EXPECT_EQ(NotesOf(m.m_voice2).size(), 3u);
 }
 
+// A controller event plays its type (value 2) with its value (value 3);
+// value 1 holds its vertical steps.
+TEST(VoiceStream, ControllerEventsPlayTheirTypeAndValue)
+{
+    struct Case {
+        const char* what;
+        int type, value;
+        std::vector<std::pair<int, int>> records; // code, value
+    } cases[] = {
+        {"volume", 1, 90, {{1, 90}}},
+        {"type 5 plays as 4", 5, 30, {{4, 30}}},
+        {"type 10 gives two", 10, 200, {{10, 127}, {11, 127}}},
+        {"the dialog's patch is a program change", 12, 24, {{13, 24}}},
+        {"an upgraded dynamic (all values 0) plays nothing", 0, 0, {}},
+        {"a type without a controller", 2, 50, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voice v;
+        nChord* a = Chord(kHalf, {{60, 0}});
+        a->events.SetEvent(MetaType::MidiController, CString(u"x"), 0x050300, c.type, c.value);
+        v << a;
+        MIDIVoiceStream m;
+        m.AddChordEvents(v.Timed(), true, VoicePlaySettings{});
+        std::vector<std::pair<int, int>> records;
+        for (const strMidiNote* e : m.m_cues)
+            if (e->kind == kMidiScoreEvent) records.emplace_back(e->key, e->velocity);
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 // ---- sections ----
 
 // A section of two parts, 3/4 at 90 quarters a minute: four bars.
@@ -445,7 +476,7 @@ struct BuiltSection {
             lower.Add(Bar());
         }
         // Volume 90 from the first chord on; a lyric on the bass.
-        upper.GetAt(0)->events.SetEvent(MetaType::MidiController, CString(), 1, 90, 0);
+        upper.GetAt(0)->events.SetEvent(MetaType::MidiController, CString(), 0, 1, 90);
         lower.GetAt(0)->events.SetEvent(MetaType::Lyric, CString(u"Ky"), 0, 0, 0);
     }
 };

@@ -1,10 +1,12 @@
 // Opening a chord's meta-event runs the dialog of its type; the values typed
 // into it land in the event's fields after OK, and Cancel leaves the event
 // as it was.
+#include "AppFixture.h"
 #include "DialogInput.h"
 #include "WindowFixtures.h"
 #include "document/settings/PageSettings.h"
 #include "framework/ui/TempoDlg.h"
+#include "midi/ui/PatchDialog.h"
 #include "model/chords/Chord.h"
 #include "model/chords/ChordArray.h"
 #include "model/chords/MetaEvent.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 
 #include <functional>
 #include <optional>
@@ -466,6 +469,76 @@ TEST_F(MetaEditing, TypesWithoutADialogHereOpenNothing)
     EXPECT_EQ(grace.value2, 9);
     SetMetaEventDialog(MetaType::GraceNotes, nullptr);
     EXPECT_EQ(grace.Edit(0), 0);
+}
+
+TEST(MidiControllerEvent, ItsDialogStoresTypeValueAndStepAndCancelKeepsTheEvent)
+{
+    // The program's own editor, with the dialog it plugs in for the type.
+    window::OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const std::vector<EditCase> cases = {
+        {"a new event takes the type's name, its value and its step",
+         {4, u"", 0, 0, 0},
+         0,
+         [](QWidget& d) {
+             EXPECT_EQ(d.windowTitle(), "Midi controller  event");
+             EXPECT_EQ(Shown(d, "Controller type"), "None");
+             Choose(d, "Controller type", "Expression");
+             Slide(d, "MIDI value", 100);
+             EXPECT_EQ(Shown(d, "MIDI value shown"), "100");
+             Slide(d, "Vertical position", 3);
+         },
+         {4, u"Expression", 0x300, 3, 100}},
+        {"on the second staff the step goes to its own byte",
+         {4, u"Volume", 0x0200, 1, 90},
+         1,
+         [](QWidget& d) {
+             EXPECT_EQ(Shown(d, "Controller type"), "Volume");
+             EXPECT_EQ(SliderValue(d, "MIDI value"), 90);
+             EXPECT_EQ(SliderValue(d, "Vertical position"), 0);
+             Slide(d, "Vertical position", 5);
+         },
+         {4, u"Volume", 0x050200, 1, 90}},
+        {"Reset MIDI patch makes it a patch event of the chosen program",
+         {4, u"Volume", 0, 1, 90},
+         0,
+         [](QWidget& d) {
+             modal::WhenShown<CGM_PatchDlg>([](CGM_PatchDlg& patch) {
+                 patch.List()->setCurrentRow(24);
+                 Press(patch, "OK");
+             });
+             Press(d, "Reset MIDI patch");
+             EXPECT_EQ(Shown(d, "Controller type"), "MIDI patch");
+             EXPECT_EQ(SliderValue(d, "MIDI value"), 24);
+         },
+         {4, u"25. Acoustic Guitar (nylon)", 0, 12, 24}},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool ok : {true, false}) {
+            CMetaEvent e(c.start.type, CString(c.start.text), c.start.v1, c.start.v2, c.start.v3);
+            modal::WhenShown<QDialog>([&](QDialog& d) {
+                if (ok) c.fill(d);
+                Press(d, ok ? "OK" : "Cancel");
+                if (d.isVisible()) d.reject();
+            });
+            EXPECT_EQ(e.Edit(c.which), ok ? 1 : 0);
+            EXPECT_EQ(Describe(e), Describe(ok ? c.stored : c.start)) << (ok ? "OK" : "Cancel");
+        }
+    }
+
+    // "Reset Midi controls font" gives the document's MIDI events font its default.
+    CPageDlg& page = a.doc->m_settings.m_pageSettings;
+    page.m_fonts[CPageDlg::kMidiEvents].SetFaceAndSize(CString(u"Garamond"), 140);
+    for (bool ok : {false, true}) {
+        CMetaEvent e(MetaType::MidiController, CString(u"Pan"), 0, 8, 64);
+        modal::WhenShown<QDialog>([&](QDialog& d) {
+            Press(d, "Reset Midi controls font");
+            Press(d, ok ? "OK" : "Cancel");
+        });
+        e.Edit(0);
+        EXPECT_EQ(page.m_fonts[CPageDlg::kMidiEvents].GetFaceName(), CString(ok ? u"Arial" : u"Garamond")) << ok;
+    }
 }
 
 } // namespace

@@ -180,25 +180,38 @@ void CPageDlg::Serialize(CArchive& ar)
     m_fonts[kPageNumbers] = m_pageNumberBlock.m_font;
 }
 
+namespace {
+
+struct FontTheme {
+    int font;
+    bool serif;
+    int size;
+    int weight;
+};
+constexpr FontTheme kFontTheme[] = {
+    {CPageDlg::kTitles, true, 180, 400},      {CPageDlg::kAuthor, true, 100, 400},
+    {CPageDlg::kComments, false, 80, 400},    {CPageDlg::kLyrics, true, 90, 400},
+    {CPageDlg::kCaptions, false, 100, 600},   {CPageDlg::kBarNumbers, false, 80, 700},
+    {CPageDlg::kFootnotes, true, 90, 400},    {CPageDlg::kPageNumbers, false, 90, 400},
+    {CPageDlg::kMidiEvents, false, 80, 300},  {CPageDlg::kEndText, false, 100, 400},
+    {CPageDlg::kChordNames, false, 120, 700},
+};
+
+} // namespace
+
 void CPageDlg::SetDefaultFonts(bool libertine)
 {
-    const CString serif(libertine ? "Linux Libertine" : "Times New Roman");
-    const CString sans(libertine ? "Linux Biolinum" : "Arial");
-    struct Theme {
-        int font;
-        bool serif;
-        int size;
-        int weight;
-    };
-    static constexpr Theme kTheme[] = {
-        {kTitles, true, 180, 400},   {kAuthor, true, 100, 400},      {kComments, false, 80, 400},
-        {kLyrics, true, 90, 400},    {kCaptions, false, 100, 600},   {kBarNumbers, false, 80, 700},
-        {kFootnotes, true, 90, 400}, {kPageNumbers, false, 90, 400}, {kMidiEvents, false, 80, 300},
-        {kEndText, false, 100, 400}, {kChordNames, false, 120, 700},
-    };
-    for (const Theme& t : kTheme) {
+    for (const FontTheme& t : kFontTheme) SetDefaultFont(t.font, libertine);
+}
+
+void CPageDlg::SetDefaultFont(int font, bool libertine)
+{
+    for (const FontTheme& t : kFontTheme) {
+        if (t.font != font) continue;
         dfLogFont& f = GetDocumentFontSlot(t.font);
-        f.SetFaceAndSize(t.serif ? serif : sans, t.size);
+        f.SetFaceAndSize(CString(t.serif ? (libertine ? "Linux Libertine" : "Times New Roman")
+                                         : (libertine ? "Linux Biolinum" : "Arial")),
+                         t.size);
         f.m_lf.lfWeight = t.weight;
     }
 }

@@ -57,6 +57,8 @@ public:
     // Eleven fonts reset to a theme: Linux Libertine and Biolinum when the
     // flag is set, else Times New Roman and Arial.
     void SetDefaultFonts(bool libertine);
+    // One of those fonts reset to its theme's face, size and weight.
+    void SetDefaultFont(int font, bool libertine);
     // Systems per page as pagination and page drawing divide by it.
     // A stored value outside 1 to 24 sizes nothing.
     int StavesPerPage() const { return std::clamp(m_systemsPerPage, 1, 24); }

@@ -164,7 +164,9 @@ void MIDIVoiceStream::AddChordMetaEvents(const nChord& c, DWORD t)
             if (!e->text.IsEmpty()) AddTextEvent(t, e->text, m_cues);
             break;
         case MetaType::MidiController: {
-            const int code = e->value1, value = std::clamp(e->value2, 0, 127);
+            // Value 1 holds the event's vertical steps; the dialog's type
+            // (the code) is value 2 and its value value 3.
+            const int code = e->value2, value = std::clamp(e->value3, 0, 127);
             switch (code) {
             case 1:
             case 3:
@@ -178,6 +180,8 @@ void MIDIVoiceStream::AddChordMetaEvents(const nChord& c, DWORD t)
             case 14:
             case 66: AddScoreEvent(t, kMidiScoreEvent, code, value, m_cues); break;
             case 5: AddScoreEvent(t, kMidiScoreEvent, 4, value, m_cues); break;
+            // The dialog's "Reset MIDI patch" type: the patch is played.
+            case 12: AddScoreEvent(t, kMidiScoreEvent, 13, value, m_cues); break;
             case 10:
                 AddScoreEvent(t, kMidiScoreEvent, 10, value, m_cues);
                 AddScoreEvent(t, kMidiScoreEvent, 11, value, m_cues);
