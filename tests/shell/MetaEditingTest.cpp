@@ -86,6 +86,27 @@ protected:
         return result;
     }
 
+    // Each case opened and answered with OK, then with Cancel.
+    void RunCases(const std::vector<EditCase>& cases)
+    {
+        for (const EditCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (bool ok : {true, false}) {
+                CMetaEvent e(c.start.type, CString(c.start.text), c.start.v1, c.start.v2, c.start.v3);
+                e.location.offset1 = e.location.offset2 = CPoint(5, 5);
+                e.location.rect1 = CRect(1, 2, 3, 4);
+                const int result = Open(
+                    e, c.which, ok ? c.fill : [](QWidget&) {}, ok);
+                const Fields& want = ok ? c.stored : c.afterCancel.value_or(c.start);
+                EXPECT_EQ(result, ok ? 1 : 0);
+                EXPECT_EQ(Describe(e), Describe(want)) << (ok ? "OK" : "Cancel");
+                const bool cleared = ok && c.locationCleared;
+                EXPECT_EQ(e.location.offset1, cleared ? CPoint() : CPoint(5, 5));
+                EXPECT_EQ(e.location.rect1, cleared ? CRect() : CRect(1, 2, 3, 4));
+            }
+        }
+    }
+
     MetaEditContext context;
     QString title;
 };
@@ -337,22 +358,7 @@ const std::vector<EditCase>& Cases()
 
 TEST_F(MetaEditing, EveryEventTypeStoresWhatItsDialogWasGivenAndCancelKeepsTheEvent)
 {
-    for (const EditCase& c : Cases()) {
-        SCOPED_TRACE(c.what);
-        for (bool ok : {true, false}) {
-            CMetaEvent e(c.start.type, CString(c.start.text), c.start.v1, c.start.v2, c.start.v3);
-            e.location.offset1 = e.location.offset2 = CPoint(5, 5);
-            e.location.rect1 = CRect(1, 2, 3, 4);
-            const int result = Open(
-                e, c.which, ok ? c.fill : [](QWidget&) {}, ok);
-            const Fields& want = ok ? c.stored : c.afterCancel.value_or(c.start);
-            EXPECT_EQ(result, ok ? 1 : 0);
-            EXPECT_EQ(Describe(e), Describe(want)) << (ok ? "OK" : "Cancel");
-            const bool cleared = ok && c.locationCleared;
-            EXPECT_EQ(e.location.offset1, cleared ? CPoint() : CPoint(5, 5));
-            EXPECT_EQ(e.location.rect1, cleared ? CRect() : CRect(1, 2, 3, 4));
-        }
-    }
+    RunCases(Cases());
 }
 
 TEST_F(MetaEditing, ATextEventKeepsThePagesFontUnlessAnotherIsChosen)
@@ -471,7 +477,7 @@ TEST_F(MetaEditing, TypesWithoutADialogHereOpenNothing)
     EXPECT_EQ(grace.Edit(0), 0);
 }
 
-TEST(MidiControllerEvent, ItsDialogStoresTypeValueAndStepAndCancelKeepsTheEvent)
+TEST_F(MetaEditing, AMidiControllerEventRunsTheDialogTheProgramPlugsIn)
 {
     // The program's own editor, with the dialog it plugs in for the type.
     window::OpenApp a;
@@ -513,30 +519,15 @@ TEST(MidiControllerEvent, ItsDialogStoresTypeValueAndStepAndCancelKeepsTheEvent)
          },
          {4, u"25. Acoustic Guitar (nylon)", 0, 12, 24}},
     };
-    for (const EditCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (bool ok : {true, false}) {
-            CMetaEvent e(c.start.type, CString(c.start.text), c.start.v1, c.start.v2, c.start.v3);
-            modal::WhenShown<QDialog>([&](QDialog& d) {
-                if (ok) c.fill(d);
-                Press(d, ok ? "OK" : "Cancel");
-                if (d.isVisible()) d.reject();
-            });
-            EXPECT_EQ(e.Edit(c.which), ok ? 1 : 0);
-            EXPECT_EQ(Describe(e), Describe(ok ? c.stored : c.start)) << (ok ? "OK" : "Cancel");
-        }
-    }
+    RunCases(cases);
 
     // "Reset Midi controls font" gives the document's MIDI events font its default.
     CPageDlg& page = a.doc->m_settings.m_pageSettings;
     page.m_fonts[CPageDlg::kMidiEvents].SetFaceAndSize(CString(u"Garamond"), 140);
     for (bool ok : {false, true}) {
         CMetaEvent e(MetaType::MidiController, CString(u"Pan"), 0, 8, 64);
-        modal::WhenShown<QDialog>([&](QDialog& d) {
-            Press(d, "Reset Midi controls font");
-            Press(d, ok ? "OK" : "Cancel");
-        });
-        e.Edit(0);
+        Open(
+            e, 0, [](QWidget& d) { Press(d, "Reset Midi controls font"); }, ok);
         EXPECT_EQ(page.m_fonts[CPageDlg::kMidiEvents].GetFaceName(), CString(ok ? u"Arial" : u"Garamond")) << ok;
     }
 }

@@ -559,8 +559,9 @@ TEST(Playback, EveryMidiCommandIsInTheMidiMenuWithANameAndAHandler)
     auto* bar = w.app.MainFrame()->findChild<QToolBar*>("MidiPlayBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->windowTitle(), "MIDI Play Bar");
-    const std::vector<int> wanted = {cmd::kPlayInstrument,   cmd::kPlayAll, cmd::kPause,     0,
-                                     cmd::kPlayThruTimidity, cmd::kTempo,   cmd::kMidiPatch, cmd::kResetMidiPlayerPath};
+    const std::vector<int> wanted = {
+        cmd::kPlayInstrument,   cmd::kPlayAll, cmd::kPause,     cmd::kMuteInstrument,     0,
+        cmd::kPlayThruTimidity, cmd::kTempo,   cmd::kMidiPatch, cmd::kResetMidiPlayerPath};
     const QList<QAction*> buttons = bar->actions();
     ASSERT_EQ(buttons.size(), qsizetype(wanted.size()));
     for (size_t i = 0; i < wanted.size(); ++i) {
