@@ -104,10 +104,12 @@ std::unique_ptr<FluidSynthSink> FluidSynthSink::CreateLive(const std::string& so
     s->m_settings = Fluid().new_fluid_settings();
     s->m_synth = Fluid().new_fluid_synth(s->m_settings);
     if (!s->m_synth) throw std::runtime_error("the synthesizer could not be started");
-    if (Fluid().fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
-        throw std::runtime_error("the soundfont " + soundFont + " could not be loaded");
+    // The sound output first: without one the soundfont is not loaded in
+    // vain (a typed note's echo would wait for it).
     s->m_driver = Fluid().new_fluid_audio_driver(s->m_settings, s->m_synth);
     if (!s->m_driver) throw std::runtime_error("no audio output is available for the synthesizer");
+    if (Fluid().fluid_synth_sfload(s->m_synth, soundFont.c_str(), 1) == FLUID_FAILED)
+        throw std::runtime_error("the soundfont " + soundFont + " could not be loaded");
     return s;
 }
 
