@@ -67,7 +67,7 @@ public:
     // The page number (counted from 1) in its placement on the sheet.
     void DrawPageNumber(CDC& dc, int pageNumber);
     // A bar number above a staff at (x, y), s being the staff space.
-    void DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y);
+    void DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y) const;
     // A text in the small font.
     void DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect& r, const CString& text, int x, int y);
     // A text drawn on one line with font index of these settings at their

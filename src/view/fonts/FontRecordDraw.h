@@ -28,3 +28,18 @@ void DrawTextInFrame(dfLogFont& record, CDC& dc, const CString& text, const CRec
 
 // What the drawing context needs of a record for circled texts.
 TextFontSpec TextFontSpecOf(const dfLogFont& record);
+
+// Frame flags of block text.
+enum BlockTextFlags : unsigned {
+    kBlockVisible = 1,
+    kBlockBorder = 2,
+    kBlockShaded = 4,
+    kBlockOutline = 0x100, // kept for the numbers that ask for it; drawn as plain text
+    kBlockMeasureOnly = 0x400,
+};
+
+// Draws the text (one line per line break) at (x, y) under the alignment
+// with the record's font at the zoom: a border and shading by the flags,
+// nothing at all with kBlockMeasureOnly. Returns the rectangle covered.
+CRect DrawBlockText(dfLogFont& font, CDC& dc, const CString& text, UINT align, unsigned flags, int x, int y,
+                    float zoom);

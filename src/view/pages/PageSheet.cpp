@@ -96,59 +96,6 @@ CRect ComputePageBand(CPageDlg& page, CDC& dc)
     return band;
 }
 
-CRect DrawBlockText(dfLogFont& font, CDC& dc, const CString& text, UINT align, unsigned flags, int x, int y, float zoom)
-{
-    dc.SaveDC();
-    CreateScaledFont(font, dc, zoom);
-    TEXTMETRIC tm;
-    dc.GetTextMetrics(&tm);
-    const int lineHeight = std::max(1, static_cast<int>(tm.tmHeight));
-    std::vector<CString> lines;
-    CString rest = text;
-    rest.Remove(u'\r');
-    for (int i = rest.Find(u'\n'); i >= 0; i = rest.Find(u'\n')) {
-        lines.push_back(rest.Left(i));
-        rest = rest.Mid(i + 1);
-    }
-    lines.push_back(rest);
-    std::vector<int> widths;
-    int width = 0;
-    for (const CString& l : lines) {
-        widths.push_back(dc.GetTextExtent(l).cx);
-        width = std::max(width, widths.back());
-    }
-    const int height = lineHeight * static_cast<int>(lines.size());
-    int top = y;
-    switch (align & TA_VMASK) {
-    case TA_BASELINE: top = y - tm.tmAscent; break;
-    case TA_BOTTOM: top = y - height; break;
-    default: break;
-    }
-    auto leftOf = [&](int w) {
-        switch (align & TA_HMASK) {
-        case TA_CENTER: return x - w / 2;
-        case TA_RIGHT: return x - w;
-        default: return x;
-        }
-    };
-    const CRect covered(leftOf(width), top, leftOf(width) + width, top + height);
-    if (!(flags & kBlockMeasureOnly) && !text.IsEmpty()) {
-        if (flags & kBlockShaded) dc.FillSolidRect(covered, RGB(230, 230, 230));
-        if (flags & kBlockBorder) {
-            CRect frame = covered;
-            frame.InflateRect(2, 2);
-            dc.FrameRect(frame, CBrush(RGB(0, 0, 0)));
-        }
-        dc.SetTextColor(font.m_color);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextAlign(TA_LEFT | TA_TOP);
-        for (size_t i = 0; i < lines.size(); ++i)
-            dc.TextOut(leftOf(widths[i]), top + lineHeight * static_cast<int>(i), lines[i]);
-    }
-    dc.RestoreDC(-1);
-    return covered;
-}
-
 void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
 {
     if (m_doNotPrintPageNumbers || (pageNumber == 1 && m_skipFirstPageNumber)) return;
@@ -180,19 +127,6 @@ void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
     }
     if (label.IsEmpty()) return;
     DrawBlockText(m_pageNumberBlock.m_font, dc, label, align, flags, x, y, static_cast<float>(m_zoom));
-}
-
-void CPageDlg::DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y)
-{
-    const CString text = CString::FromNumber(number);
-    y -= staffSpace + (staffSpace / 2) * m_barNumberHeight;
-    dfLogFont& font = m_fonts[kBarNumbers];
-    dc.SaveDC();
-    CreateScaledFont(font, dc, static_cast<float>(m_zoom));
-    x -= dc.GetTextExtent(text).cx / 2;
-    dc.RestoreDC(-1);
-    DrawBlockText(font, dc, text, TA_BASELINE | TA_CENTER, m_outlineBarNumbers ? 0x102u : 1u, x, y,
-                  static_cast<float>(m_zoom));
 }
 
 void CPageDlg::DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect&, const CString& text, int x, int y)

@@ -4,6 +4,7 @@
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/gdi/GdiTypes.h"
+#include "view/fonts/FontRecordDraw.h"
 
 class CDC;
 class CPageDlg;
@@ -19,18 +20,3 @@ int PageUnits(const CDC& dc, int tenthsMm);
 CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber);
 // The sheet of a text page with fixed margins; the text area is kept.
 CRect ComputePageBand(CPageDlg& page, CDC& dc);
-
-// Frame flags of block text.
-enum BlockTextFlags : unsigned {
-    kBlockVisible = 1,
-    kBlockBorder = 2,
-    kBlockShaded = 4,
-    kBlockOutline = 0x100, // kept for the numbers that ask for it; drawn as plain text
-    kBlockMeasureOnly = 0x400,
-};
-
-// Draws the text (one line per line break) at (x, y) under the alignment
-// with the record's font at the zoom: a border and shading by the flags,
-// nothing at all with kBlockMeasureOnly. Returns the rectangle covered.
-CRect DrawBlockText(dfLogFont& font, CDC& dc, const CString& text, UINT align, unsigned flags, int x, int y,
-                    float zoom);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/settings/PageSettings.h"
 #include "view/fonts/FontRecordDraw.h"
 
 namespace {
@@ -42,11 +43,23 @@ void StaffPainter::DrawRepeatDots(int x, int side)
     m_dc.SetTextAlign(old);
 }
 
+void CPageDlg::DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y) const
+{
+    const CString text = CString::FromNumber(number);
+    y -= staffSpace + (staffSpace / 2) * m_barNumberHeight;
+    dfLogFont font = m_fonts[kBarNumbers];
+    dc.SaveDC();
+    CreateScaledFont(font, dc, static_cast<float>(m_zoom));
+    x -= dc.GetTextExtent(text).cx / 2;
+    dc.RestoreDC(-1);
+    DrawBlockText(font, dc, text, TA_BASELINE | TA_CENTER, m_outlineBarNumbers ? kBlockBorder | kBlockOutline : 1u, x,
+                  y, static_cast<float>(m_zoom));
+}
+
 void StaffPainter::DrawBarNumber(int number, int x)
 {
-    // The page's bar-number label: above the staff, raised by its height setting.
-    const int y = Top() - m_sp - (m_sp / 2) * m_opt.barNumberHeight;
-    m_gu.DrawFontText(x, y, CString::FromNumber(number), 9, 0, 0, TA_CENTER | TA_BASELINE);
+    // The page's bar-number label in its font, above the staff.
+    if (m_page) m_page->DrawBarNumber(m_dc, m_sp, number, x, Top());
 }
 
 void StaffPainter::DrawBar(nChord& bar, int i, int x)

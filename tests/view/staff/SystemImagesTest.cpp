@@ -450,3 +450,44 @@ INSTANTIATE_TEST_SUITE_P(Systems, SystemVectors, testing::Values("events", "twov
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace
+
+// Every fifth bar of the first staff is numbered in the page's bar-number
+// font at its zoom, framed when the page outlines bar numbers.
+TEST(BarNumbers, EveryFifthBarInThePagesBarNumberFontAndFramedWhenOutlined)
+{
+    Section f;
+    stafffix::Lute(f.Def(), "GDAFCG", 6);
+    stafffix::Staff(f.Def(), true);
+    std::string bars;
+    for (int k = 0; k < 12; ++k) bars += "3:0/0 | ";
+    f.Voices(0, bars);
+    std::vector<nBarRecord> numbers;
+    f.Part().m_voice1.NumberBars(1, numbers, false);
+    const auto draw = [&](bool outline) {
+        CPageDlg page;
+        page.m_systemTrackers = 0;
+        page.m_everyFifthBarNumber = 1;
+        page.m_outlineBarNumbers = outline ? 1 : 0;
+        page.SetDefaultFonts(false); // bar numbers: Arial, 8 points, bold
+        CImageDC measure(1, 1, 96);
+        SystemImageLayout layout = MeasureSystemImage(f.s, 0, &page, 96, false, &measure);
+        CRecordingDC dc(96, 96, false, layout.size);
+        EXPECT_TRUE(DrawSystemImage(dc, f.s, 0, &page, layout));
+        return dc.Log();
+    };
+    const auto numbered = [](const std::vector<std::string>& log, const char* number) {
+        for (const std::string& line : log)
+            if (line.starts_with(std::string("TextOut ")) && line.find(std::string("\"") + number + "\"") != line.npos)
+                return line;
+        return std::string();
+    };
+    const std::vector<std::string> plain = draw(false);
+    for (const char* n : {"5", "10"}) {
+        const std::string line = numbered(plain, n);
+        EXPECT_NE(line.find("font(Arial,"), std::string::npos) << n << ": " << line;
+        EXPECT_NE(line.find(",700,"), std::string::npos) << n << ": " << line;
+    }
+    EXPECT_EQ(numbered(plain, "4"), "");
+    const std::vector<std::string> framed = draw(true);
+    EXPECT_GT(framed.size(), plain.size()) << "a frame around each number";
+}
