@@ -437,10 +437,17 @@ CPellarkDoc* CCorvinTabApp::OpenFromTemplate(const QString& templatePath)
 {
     auto doc = std::make_unique<CPellarkDoc>(m_undoDepth);
     doc->SetHasMainWindow(m_mainFrame != nullptr);
-    if (!doc->OnNewDocument()) return nullptr;
-    if (!templatePath.isEmpty() && !doc->LoadTemplate(templatePath.toStdString())) {
-        ShowMessage(CString("Failed to create empty document."));
-        return nullptr;
+    if (templatePath.isEmpty()) {
+        if (!doc->OnNewDocument()) return nullptr;
+    } else {
+        // The template's section is the document's only one.
+        doc->DeleteContents();
+        doc->m_sections.m_current = 0;
+        if (!doc->LoadTemplate(templatePath.toStdString())) {
+            ShowMessage(CString("Failed to create empty document."));
+            return nullptr;
+        }
+        doc->PostLoad();
     }
     doc->SetModifiedFlag(false);
     return AddDocument(std::move(doc));

@@ -52,8 +52,8 @@ public:
     // Opens path in a new window; a document that is missing or cannot be
     // read gives its message and an empty document instead.
     CPellarkDoc* OpenDocumentFile(const QString& path);
-    // A new document from a template file, or with one empty section when
-    // templatePath is empty; null on failure.
+    // A new document holding the template file's section alone, or the
+    // new-document wizard's when templatePath is empty; null on failure.
     CPellarkDoc* OpenFromTemplate(const QString& templatePath);
     // Saves under the document's own path (asking for one when it has none
     // or saveAs is set); false when cancelled or failed.

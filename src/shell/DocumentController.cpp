@@ -34,6 +34,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     RegisterSectionEdits();
     RegisterDisplayCommands();
     RegisterStaveCommands();
+    RegisterSectionCommands();
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);
     Register(cmd::kExportXml, &C::OnExportXml, &C::HasApplication);
     Register(cmd::kExportTabFormat, &C::OnExportTabFormat, &C::HasApplication);

@@ -129,6 +129,38 @@ private:
     bool OnTransposeSelection(int id);
     bool OnCloneRange();
     bool OnTransformSelection();
+    // Sections, voices, layout, templates and the marked area (SectionCommands.cpp).
+    void RegisterSectionCommands();
+    bool HasSectionCopy() const;
+    bool HasSectionAndApplication() const;
+    bool HasCursorChordOnly() const;
+    bool HasOrdinaryCursorChord(int) const;
+    bool HasVoiceCopy() const;
+    bool HasMarkedRange() const;
+    bool HasMarkedCopy() const;
+    bool OnMoveSection();
+    void OnViewSectionsTree();
+    void OnCopyAllSections();
+    void OnClearSectionBuffer();
+    bool OnResetTablatureFonts();
+    bool OnApplyInstrumentToAllSections();
+    bool OnEditInstrumentTuning();
+    void OnRecalculateNotationAll();
+    void OnFormatAlterations();
+    bool OnAlignDataVertically();
+    bool OnClearChordChart();
+    bool OnTransposeOctave();
+    void OnCopyVoice();
+    bool OnPasteVoice();
+    void OnFewerStavesPerPage();
+    void OnMoreStavesPerPage();
+    void OnSaveAsTemplate();
+    void OnApplyDocumentTemplate();
+    void OnSetMarker(int id);
+    void OnCopyMarkedArea();
+    bool OnPasteMarkedArea();
+    bool OnDeleteMarkedArea();
+    bool OnRemoveMarkedZone();
 
     // The page commands.
     bool OnPageLayout();

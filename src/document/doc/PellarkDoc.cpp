@@ -405,9 +405,11 @@ void CPellarkDoc::RecalculateNotationForAllInstruments()
     m_modified = true;
 }
 
-void CPellarkDoc::FormatAlterations()
+int CPellarkDoc::FormatAlterations()
 {
-    if (GetCurrentSection()->FormatAlterations()) m_modified = true;
+    if (!GetCurrentSection()->FormatAlterations()) return 0;
+    m_modified = true;
+    return 1;
 }
 
 bool CPellarkDoc::SaveSectionAsTemplate(const std::string& path)

@@ -96,11 +96,50 @@ public:
     // instrument settings from source.
     static void CopyPageSettings(CSystemArray& target, const CSystemArray& source);
 
+    // --- Commands over whole sections (SectionCommands.cpp) --------------------
+    // Section from to index to; the current section stays current and the
+    // undo stacks go.
+    void MoveSection(int from, int to);
+    // The sections in the order given (old indexes, each once); an order
+    // that is not one raises CInvalidArgException and changes nothing.
+    void ReorderSections(const std::vector<int>& order);
+    // Deep copies of every section into buffer (emptied first), newest first.
+    int OnCopyAllSections(CUndoSectionArray& buffer);
+    // The template's settings for the document and its section's page,
+    // font and instrument settings for every section; false (with the
+    // template's message) when it cannot be read, nothing changed.
+    bool ApplyTemplateFormat(const std::string& path);
+    // The same after the user agreed, the current section undoable.
+    bool ApplyTemplate(const std::string& path);
+    // The current section's staves per page one down (-1, not below 1) or
+    // up (+1, not above 15); 1 when it changed.
+    int StepStavesPerPage(int direction);
+    // The active voice of the current part, as an instrument definition of
+    // one staff whose first list holds copies of its chords.
+    int CopyVoice(std::unique_ptr<CInstrumentDlg>& buffer) const;
+    // The buffer's first list at the cursor of the active voice; the chords
+    // go to the section, so a second paste inserts nothing. 0 when empty.
+    int PasteVoice(CInstrumentDlg* buffer);
+    // The current part's presentation settings for the same part of every
+    // other section; how many sections took them.
+    int ApplyInstrumentToAllSections();
+    // A begin (end false) or end mark on the ordinary chord at the cursor,
+    // or the mark there taken off; the part's range follows.
+    int SetMarker(bool end);
+    bool HasMarkedRange() const;
+    bool HasMarkedCopy() const { return !m_defaultInstrument->m_voice1.IsEmpty(); }
+    // The marked chords into the document's marked-area buffer; pasted at
+    // the range start; deleted with their marks; or the marks alone removed.
+    int CopyMarkedArea();
+    int PasteMarkedArea();
+    int DeleteMarkedArea();
+    int RemoveMarkedZone();
+
     // The recalculation commands on the current section; each sets the
     // modified flag ("Format alterations" only when it changed something).
     void RecalculateNotation();
     void RecalculateNotationForAllInstruments();
-    void FormatAlterations();
+    int FormatAlterations();
     // The current section as a standard MIDI file, with the document's title
     // and author; "Cannot open file for writing" when it cannot be written.
     bool WriteMidiFile(const std::string& path);
