@@ -48,17 +48,17 @@ QIcon MusicSignIcon(char32_t codepoint, int size)
 {
     EnsureQtDrawing();
     const QString text = QString::fromUcs4(&codepoint, 1);
-    const QRawFont* measure = BravuraRawFont(100);
-    if (!measure) return {};
-    const QList<quint32> probe = measure->glyphIndexesForString(text);
+    const QRawFont measure = BravuraRawFont(100);
+    if (!measure.isValid()) return {};
+    const QList<quint32> probe = measure.glyphIndexesForString(text);
     if (probe.size() != 1 || probe.front() == 0) return {};
-    const QRectF ink100 = measure->boundingRect(probe.front());
-    const QRawFont* raw = BravuraRawFont(FittingEm(ink100.width(), ink100.height(), size));
-    if (!raw) return {};
-    const quint32 glyph = raw->glyphIndexesForString(text).front();
-    const QRectF ink = raw->boundingRect(glyph);
+    const QRectF ink100 = measure.boundingRect(probe.front());
+    const QRawFont raw = BravuraRawFont(FittingEm(ink100.width(), ink100.height(), size));
+    if (!raw.isValid()) return {};
+    const quint32 glyph = raw.glyphIndexesForString(text).front();
+    const QRectF ink = raw.boundingRect(glyph);
     QGlyphRun run;
-    run.setRawFont(*raw);
+    run.setRawFont(raw);
     run.setGlyphIndexes({glyph});
     run.setPositions({QPointF(0, 0)});
     QPixmap pm = BlankPixmap(size);

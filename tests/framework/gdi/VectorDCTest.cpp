@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "framework/gdi/GlyphService.h"
 #include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/gdi/qt/SvgDC.h"
@@ -146,6 +147,31 @@ TEST_P(VectorWriters, DrawLikeThePainter)
 
 INSTANTIATE_TEST_SUITE_P(Writers, VectorWriters, testing::ValuesIn(Writers),
                          [](const testing::TestParamInfo<Writer>& i) { return std::string(i.param.name); });
+
+// A page of music at many zooms asks the font cache for more sizes than it
+// keeps: the size being drawn must stay whole while the outlines' size is
+// fetched and older sizes make room.
+TEST(VectorMusic, MusicSignsAtManySizesInOneDocument)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    const QRawFont kept = BravuraRawFont(24);
+    ASSERT_TRUE(kept.isValid());
+    for (int size = 30; size < 100; ++size) ASSERT_TRUE(BravuraRawFont(size).isValid()) << size;
+    EXPECT_EQ(kept.pixelSize(), 24);
+
+    const fs::path p = OutDir() / "music-sizes.svg";
+    CSvgDC dc(p.string(), kW, kH, 96);
+    LOGFONT lf;
+    lf.lfFaceName = CString(GlyphService::BravuraFace());
+    const CString clef(u"\uE050");
+    for (int size = 8; size < 120; ++size) {
+        lf.lfHeight = -size;
+        dc.SelectObject(CFont(lf));
+        dc.TextOut(size, 100, clef);
+    }
+    EXPECT_TRUE(dc.Close());
+    EXPECT_GT(fs::file_size(p), 0u);
+}
 
 TEST(VectorGroups, UnbalancedEndsAreIgnoredAndOpenGroupsClosedAtTheEnd)
 {

@@ -523,7 +523,7 @@ void QtTextMetrics(const QFont& f, const LOGFONT& font, TEXTMETRIC* tm)
 }
 
 // Music glyphs go straight from the font's outlines: no shaping, no fallback.
-const QRawFont* BravuraRawFont(int pixelSize)
+QRawFont BravuraRawFont(int pixelSize)
 {
     thread_local std::map<int, QRawFont> fonts;
     auto it = fonts.find(pixelSize);
@@ -531,7 +531,7 @@ const QRawFont* BravuraRawFont(int pixelSize)
         if (fonts.size() > 32) fonts.clear();
         it = fonts.emplace(pixelSize, QRawFont(BravuraFontData(), pixelSize)).first;
     }
-    return it->second.isValid() ? &it->second : nullptr;
+    return it->second;
 }
 
 QPointF TextAlignmentOffset(UINT align, double width, double ascent, double descent)
@@ -550,20 +550,20 @@ QPointF TextAlignmentOffset(UINT align, double width, double ascent, double desc
     return {x, y};
 }
 
-const QRawFont* MusicRunFont(const LOGFONT& font)
+QRawFont MusicRunFont(const LOGFONT& font)
 {
     if (font.lfEscapement != 0 || font.lfHeight >= 0 || font.lfFaceName != CString(GlyphService::BravuraFace()))
-        return nullptr;
+        return QRawFont();
     // As for text faces, no larger than a device makes.
     return BravuraRawFont(static_cast<int>(std::min<std::int64_t>(16384, -static_cast<std::int64_t>(font.lfHeight))));
 }
 
 bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
 {
-    const QRawFont* raw = MusicRunFont(font);
-    if (!raw) return false;
-    QList<quint32> idx = raw->glyphIndexesForString(s);
-    QList<QPointF> adv = raw->advancesForGlyphIndexes(idx);
+    const QRawFont raw = MusicRunFont(font);
+    if (!raw.isValid()) return false;
+    QList<quint32> idx = raw.glyphIndexesForString(s);
+    QList<QPointF> adv = raw.advancesForGlyphIndexes(idx);
     QList<QPointF> pos;
     double w = 0;
     for (const auto& a : adv) {
@@ -571,15 +571,15 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
         w += a.x();
     }
     const State& st = CurrentState();
-    const QPointF offset = TextAlignmentOffset(st.textAlign, w, raw->ascent(), raw->descent());
+    const QPointF offset = TextAlignmentOffset(st.textAlign, w, raw.ascent(), raw.descent());
     const double x = offset.x(), y = offset.y();
     QGlyphRun run;
-    run.setRawFont(*raw);
+    run.setRawFont(raw);
     run.setGlyphIndexes(idx);
     run.setPositions(pos);
     m_painter->save();
     if (st.bkMode == OPAQUE)
-        m_painter->fillRect(QRectF(ref.x + x, ref.y + y - raw->ascent(), w, raw->ascent() + raw->descent()),
+        m_painter->fillRect(QRectF(ref.x + x, ref.y + y - raw.ascent(), w, raw.ascent() + raw.descent()),
                             ToQColor(st.bkColor));
     m_painter->setPen(ToQColor(st.textColor));
     m_painter->drawGlyphRun(QPointF(ref.x + x, ref.y + y), run);

@@ -8,13 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <optional>
 
 #include "framework/gdi/DC.h"
 
 class QBuffer;
 class QPagedPaintDevice;
-class QRawFont;
 class QPdfWriter;
 class QPrinter;
 class QWidget;
@@ -49,11 +49,13 @@ QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORR
 // Text measures of a Qt font, as the Qt back ends report them.
 CSize QtTextExtent(const QFont& f, const CString& text);
 void QtTextMetrics(const QFont& f, const LOGFONT& font, TEXTMETRIC* tm);
-// The embedded music font at a pixel size; nullptr when it is missing.
-const QRawFont* BravuraRawFont(int pixelSize);
+// The embedded music font at a pixel size; not valid when it is missing.
+// A copy (shared, cheap), so that a later call evicting the cache cannot pull
+// it from under its holder.
+QRawFont BravuraRawFont(int pixelSize);
 // The music font a run of the LOGFONT draws with straight from its outlines,
-// or nullptr when the run is ordinary text.
-const QRawFont* MusicRunFont(const LOGFONT& font);
+// or a font that is not valid when the run is ordinary text.
+QRawFont MusicRunFont(const LOGFONT& font);
 // Where a text of the given width starts and stands, from its reference
 // point, for the alignment flags: left, centre or right; top, baseline or bottom.
 QPointF TextAlignmentOffset(UINT align, double width, double ascent, double descent);

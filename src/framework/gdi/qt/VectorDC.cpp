@@ -184,19 +184,18 @@ void CVectorDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 {
     const QString s = ToQString(text);
     const State& st = CurrentState();
-    if (const QRawFont* raw = MusicRunFont(font)) {
+    if (const QRawFont raw = MusicRunFont(font); raw.isValid()) {
         // Placed by the advances of the size drawn, as the painter contexts place them.
-        QList<quint32> idx = raw->glyphIndexesForString(s);
-        QList<QPointF> adv = raw->advancesForGlyphIndexes(idx);
+        QList<quint32> idx = raw.glyphIndexesForString(s);
+        QList<QPointF> adv = raw.advancesForGlyphIndexes(idx);
         double w = 0;
         for (const auto& a : adv) w += a.x();
-        const QPointF o = TextAlignmentOffset(st.textAlign, w, raw->ascent(), raw->descent());
+        const QPointF o = TextAlignmentOffset(st.textAlign, w, raw.ascent(), raw.descent());
         const QTransform toDevice = ToDevice();
-        WriteBackground(QRectF(ref.x + o.x(), ref.y + o.y() - raw->ascent(), w, raw->ascent() + raw->descent()),
-                        toDevice);
-        const QRawFont* outline = BravuraRawFont(kOutlineSize);
-        if (!outline) return;
-        const double scale = raw->pixelSize() / kOutlineSize;
+        WriteBackground(QRectF(ref.x + o.x(), ref.y + o.y() - raw.ascent(), w, raw.ascent() + raw.descent()), toDevice);
+        const QRawFont outline = BravuraRawFont(kOutlineSize);
+        if (!outline.isValid()) return;
+        const double scale = raw.pixelSize() / kOutlineSize;
         std::vector<Glyph> glyphs;
         double x = ref.x + o.x();
         // The painter sets a level baseline on whole device pixels.
@@ -207,7 +206,7 @@ void CVectorDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
         }
         for (qsizetype i = 0; i < idx.size(); ++i) {
             QTransform at = QTransform::fromScale(scale, scale) * QTransform::fromTranslate(x, baseline);
-            glyphs.push_back({*outline, idx[i], at * toDevice, ToQColor(st.textColor)});
+            glyphs.push_back({outline, idx[i], at * toDevice, ToQColor(st.textColor)});
             x += adv[i].x();
         }
         WriteGlyphs(glyphs, QString());
