@@ -1,8 +1,10 @@
 // Music typed into the editing view from the keyboard, as a lutenist types
 // it: tablature letters and digits, notes by pitch, durations, rests, bar
 // lines and corrections, saved and read back; the Edit menu's undo and redo.
+#include "AppFixture.h"
 #include "WindowFixtures.h"
 #include "document/settings/SessionOptions.h"
+#include "framework/core/Prompt.h"
 #include "framework/midiout/MidiSink.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -1215,4 +1219,255 @@ TEST(Panes, EveryControlHasAnAccessibleName)
             EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->metaObject()->className();
         }
     }
+}
+
+// --- Event and chord-effect commands -------------------------------------------
+
+namespace {
+
+// EditState, then the flags word ("f") and second flags word ("x") of the
+// cursor chord, in hexadecimal.
+std::string EventState(Session& s)
+{
+    std::ostringstream o;
+    o << EditState(s);
+    if (const nChord* c = s.doc->GetCurrentChord()) o << std::hex << " f" << c->flags << " x" << c->extraFlags;
+    return o.str();
+}
+
+enum class Answer { kNone, kOk, kCancel };
+
+} // namespace
+
+// Every event and chord-effect command through the command layer: the chord
+// list and events afterwards, the check mark, and Undo giving back the saved
+// bytes. Where the command opens an event's dialog it is answered as given.
+TEST(EventCommands, EachCommandOnTheChordAtTheCaret)
+{
+    struct Row {
+        const char* steps;
+        const char* before;
+        int x;
+        Answer answer;
+        const char* after;
+        int checked; // the last command's check mark afterwards; -1 none
+    };
+    const Row rows[] = {
+        // Strums replace each other and clear on a second press.
+        {"run:33313", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x6", 1},
+        {"run:33314 run:33313", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x6", 1},
+        {"run:33313 run:33313", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", 0},
+        {"run:33314", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x7", 1},
+        // Effects by their kind; a second press clears them.
+        {"run:33316", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x106", 1},
+        {"run:33317", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x314", 1},
+        {"run:33318", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x1542", 1},
+        {"run:33319", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x1612", 1},
+        {"run:33319 run:33319", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", 0},
+        {"run:33317 run:33318", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x1542", 1},
+        {"run:33356", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x204", 1},
+        {"run:33357", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x208", 1},
+        {"run:33356 run:33356", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x204", 1},
+        // The chord's display options; one at a time.
+        {"run:33321", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f408 x0", 1},
+        {"run:33325", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f608 x0", 1},
+        {"run:33326", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f308 x0", 1},
+        {"run:33327", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f208 x0", 1},
+        {"run:33328", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 fc08 x0", 1},
+        {"run:33329", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f508 x0", 1},
+        {"run:33334", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f708 x0", 1},
+        {"run:33335", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f808 x0", 1},
+        {"run:33336", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f908 x0", 1},
+        {"run:33337", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 fa08 x0", 1},
+        {"run:33338", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 fb08 x0", 1},
+        {"run:33358", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 ff08 x0", 1},
+        {"run:33360", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f108 x0", 1},
+        {"run:33360 run:33360", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", 0},
+        {"run:33321 run:33360", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f108 x0", 1},
+        // Beam and size options.
+        {"run:33330 run:33330", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f58 x0", 1},
+        {"run:33330 run:33330 run:33331", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", 0},
+        {"run:33331", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f68 x0", 1},
+        {"run:33354", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f28 x0", 1},
+        {"run:33362", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f48 x0", 1},
+        {"run:33361", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f88 x0", 1},
+        {"run:33361 run:33361", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", 0},
+        // A group tie only on an eighth or shorter.
+        {"run:33355", "0a/4", 0, Answer::kNone, "0a/4 @0,0 w:4 l e s1 f30 x0", 1},
+        {"run:33355", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", 0},
+        // The chord chart event toggles.
+        {"run:33324", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e:19 s1 f8 x0", -1},
+        {"run:33324 run:33324", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
+        // Splitting the chord.
+        {"run:33332", "0a/3", 0, Answer::kNone, "0a/4 0a/4 @0,0 w:4:4 l e s1 f0 x0", -1},
+        {"run:33333", "0a/3", 0, Answer::kNone, "0a/4 0a/4 @0,0 w:4:4 l:800 e s1 f0 x0", -1},
+        // Events put on the chord through their dialogs.
+        {"run:33343", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:6 s1 f8 x0", -1},
+        {"run:33343", "0a/3", 0, Answer::kCancel, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
+        {"run:33341", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:8 s1 f8 x0", -1},
+        {"run:33340", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:12 s1 f8 x0", -1},
+        {"run:33347", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:14 s1 f8 x0", -1},
+        {"run:33401", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:15 s1 f8 x0", -1},
+        {"run:33353", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:21 s1 f8 x0", -1},
+        {"run:33348", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:32 s1 f8 x0", -1},
+        {"run:33349", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:33 s1 f8 x0", -1},
+        {"run:33400", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:34 s1 f8 x0", -1},
+        // The MIDI controller event has no dialog here: nothing is added.
+        {"run:33350", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
+        // Event chords: a time signature, a clef, a key before the chord.
+        {"run:33240", "0a/3", 0, Answer::kOk, "s 0a/3 @0,0 w:3 l e:1 s1 f12 x0", -1},
+        {"run:33240", "0a/3", 0, Answer::kCancel, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
+        {"run:33201", "0a/3", 0, Answer::kOk, "s 0a/3 @0,0 w:3 l e:9 s1 f92 x0", -1},
+        {"run:33506", "0a/3", 0, Answer::kOk, "s 0a/3 @0,0 w:3 l e:9 s1 f92 x0", -1},
+        // A clef on a bar line is the bar line's.
+        {"run:33201", "0a/3 | 1b/4", 1, Answer::kOk, "0a/3 bar25 1b/4 @1,0 w:3:4 l e:9 s1 f19 x0", -1},
+        {"run:33111", "0a/3", 0, Answer::kNone, "s 0a/3 @0,0 w:3 l e s1 fb2 x0", -1},
+        // A bar line put in front of an ordinary chord.
+        {"run:32812", "0a/3", 0, Answer::kNone, "bar161 0a/3 @0,0 w:3 l e s1 fa1 x0", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.steps) + " on " + r.before);
+        Session s(Staff::kFrench);
+        s.StageAlone(r.before, r.x, 0);
+        const QByteArray saved = s.Saved();
+        const std::string before = EventState(s);
+        const int undoDepth = s.doc->m_undo.GetSize();
+        if (r.answer != Answer::kNone)
+            modal::WhenShown<QDialog>([&r](QDialog& d) { r.answer == Answer::kOk ? d.accept() : d.reject(); });
+        s.Keys(r.steps);
+        EXPECT_EQ(EventState(s), r.after);
+        if (r.checked >= 0) {
+            s.app.Router().UpdateActions();
+            const int last = QString(r.steps).section(' ', -1).mid(4).toInt();
+            EXPECT_EQ(s.app.Router().Action(last)->isChecked(), r.checked == 1);
+        }
+        if (EventState(s) == before) continue;
+        EXPECT_GT(s.doc->m_undo.GetSize(), undoDepth) << "the change is undoable";
+        while (s.doc->m_undo.GetSize() > undoDepth) s.Command(cmd::kEditUndo);
+        EXPECT_EQ(s.Saved(), saved) << "undo gives the saved bytes back";
+    }
+}
+
+// What the commands give the event before its dialog opens, and the event
+// chords that change the chords around them.
+TEST(EventCommands, NewEventsAndEventChordsAsTheMusicAroundThemAsks)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("", 0, 0);
+    CSystemArray* section = s.doc->GetCurrentSection();
+    const auto accept = [] { modal::WhenShown<QDialog>([](QDialog& d) { d.accept(); }); };
+    // A tempo change at 100 beats a minute in 3/4: the metre's numerator
+    // and the unit come with the tempo into the dialog.
+    section->m_tempoWord = 100;
+    section->m_metreNumerator = 3;
+    s.Stage("0a/3 1b/4", 0, 0);
+    accept();
+    s.Command(33347);
+    const CMetaEvent* tempo = s.doc->GetCurrentChord()->events.FindType(MetaType::Tempo);
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_EQ(tempo->value1, 100);
+    EXPECT_EQ(tempo->value2, 0);
+    EXPECT_EQ(tempo->value3, 3);
+    // A new ending stands two and five steps high.
+    accept();
+    s.Command(33340);
+    const CMetaEvent* ending = s.doc->GetCurrentChord()->events.FindType(MetaType::ExtendedAction);
+    ASSERT_NE(ending, nullptr);
+    EXPECT_EQ(ending->value1, 0x50200);
+    // A cancelled editor leaves no undo step.
+    const int steps = s.doc->m_undo.GetSize();
+    modal::WhenShown<QDialog>([](QDialog& d) { d.reject(); });
+    s.Command(33401);
+    EXPECT_EQ(s.doc->m_undo.GetSize(), steps);
+    EXPECT_EQ(s.doc->GetCurrentChord()->events.FindType(MetaType::Crescendo), nullptr);
+
+    // A static space right after a bare bar line makes it a plain one.
+    s.Stage("0a/3 | 1b/4", 2, 0);
+    s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1.GetAt(1)->flags = nChord::kBareBar;
+    s.Command(33111);
+    const nChordArray& voice = s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1;
+    ASSERT_EQ(voice.GetSize(), 4);
+    EXPECT_EQ(voice.GetAt(1)->flags, nChord::kPlainBar);
+    EXPECT_EQ(voice.GetAt(2)->flags, 24 * 16 + 2);
+    EXPECT_TRUE(s.prompts.beeps.empty());
+    // A group tie on a quarter is refused with the information sound.
+    s.Stage("0a/3", 0, 0);
+    s.Command(33355);
+    EXPECT_EQ(s.prompts.beeps, std::vector<int>{kBeepAsterisk});
+}
+
+// A clef put on a bar line of the second part goes on the first part's bar
+// line there; with no bar line there the warning sounds and nothing changes.
+TEST(EventCommands, AClefOnTheSecondPartsBarLineIsTheFirstParts)
+{
+    window::OpenApp a("clef.plk", {1}, 2);
+    ASSERT_TRUE(a.ok);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    CSystemArray* section = a.doc->GetCurrentSection();
+    CStaveArray* system = section->GetAt(0);
+    ASSERT_GE(system->GetSize(), 2);
+    nChordArray& first = system->GetAt(0)->m_voice1;
+    nChordArray& second = system->GetAt(1)->m_voice1;
+    // The second part plays what the first does.
+    for (const nChord* c : first) second.Add(new nChord(*c));
+    section->Update(false);
+    view->viewport()->repaint();
+    int bar = -1;
+    for (int i = 0; i < second.GetSize() && bar < 0; ++i)
+        if (second.GetAt(i)->IsBarLine()) bar = i;
+    ASSERT_GE(bar, 0);
+    system->m_currentPart = 1;
+    a.doc->GetCurrentStave()->m_cursor = CPoint(bar, 0);
+    const int target = first.FindBarLineAtOrAfter(second.GetAt(bar)->position);
+    ASSERT_TRUE(first.GetAt(target)->IsBarLine());
+    modal::WhenShown<QDialog>([](QDialog& d) { d.accept(); });
+    a.app.Router().UpdateActions();
+    a.app.Router().Action(33201)->trigger();
+    EXPECT_NE(first.GetAt(target)->events.FindType(MetaType::ClefChange), nullptr);
+    EXPECT_EQ(second.GetAt(bar)->events.FindType(MetaType::ClefChange), nullptr);
+    // The first part's bar lines gone: refused.
+    const int kept = a.doc->m_undo.GetSize();
+    for (int i = 0; i < first.GetSize(); ++i)
+        if (first.GetAt(i)->IsBarLine()) first.GetAt(i)->flags = 0;
+    a.app.Router().Action(33201)->trigger();
+    EXPECT_EQ(a.prompts.beeps, std::vector<int>{kBeepExclamation});
+    EXPECT_EQ(a.doc->m_undo.GetSize(), kept);
+}
+
+// Every event and chord-effect command is in the table and in the Notes
+// menu's submenus by its caption; the checked ones are checkable.
+TEST(EventCommands, EachCommandIsInTheNotesMenu)
+{
+    Session s(Staff::kFrench);
+    std::map<const QAction*, QString> placed; // action -> submenu
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) {
+                walk(a->menu(), path + "/" + a->menu()->title().remove('&'));
+            } else {
+                placed[a] = path;
+            }
+        }
+    };
+    for (QAction* top : s.app.MainFrame()->menuBar()->actions())
+        if (top->menu()) walk(top->menu(), top->menu()->title().remove('&'));
+    const CommandTable& table = CommandTable::Builtin();
+    const std::vector<int> events = {33111, 33201, 33506, 33240, 33351, 33345, 33350, 33344, 33343, 33341,
+                                     33340, 33347, 33401, 33353, 33346, 33348, 33349, 33400, 33342};
+    std::vector<int> effects = {33324, 33332, 33333};
+    for (int id : {33313, 33314, 33315, 33316, 33317, 33318, 33319, 33321, 33325, 33326, 33327, 33328, 33329, 33330,
+                   33331, 33334, 33335, 33336, 33337, 33338, 33354, 33355, 33356, 33357, 33358, 33360, 33361, 33362})
+        effects.push_back(id);
+    for (const auto& [ids, submenu] : {std::pair{events, "Notes/Insert event"}, {effects, "Notes/Chord effects"}})
+        for (int id : ids) {
+            SCOPED_TRACE(id);
+            const CommandInfo* info = table.Find(id);
+            ASSERT_NE(info, nullptr);
+            EXPECT_FALSE(info->text.empty());
+            QAction* action = s.app.Router().Action(id);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(placed[action], submenu);
+            EXPECT_FALSE(action->text().isEmpty());
+        }
+    for (int id : {33313, 33321, 33361}) EXPECT_TRUE(s.app.Router().Action(id)->isCheckable()) << id;
 }

@@ -47,6 +47,7 @@ public:
         }
         return buttons == kPromptOk ? kAnswerOk : kAnswerNo;
     }
+    void Beep(int kind) override { beeps.push_back(kind); }
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
     QString FolderName(QWidget*, const QString& title, const QString& folder) override
@@ -91,6 +92,7 @@ public:
     }
 
     std::vector<std::string> messages;
+    std::vector<int> beeps; // the kinds of the sounds of refused edits
     std::deque<int> answers;
     std::deque<QString> files; // file names and typed texts, in order
     std::deque<int> numbers;   // answers of the number prompt

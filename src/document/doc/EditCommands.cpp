@@ -1,5 +1,6 @@
 // The document's edits at the cursor: each runs one model operation on the
 // current part inside an undo snapshot of the current section.
+#include "document/doc/EditScope.h"
 #include "document/doc/PellarkDoc.h"
 
 #include "framework/core/Prompt.h"
@@ -8,34 +9,6 @@
 #include "model/commands/StaffCursor.h"
 
 #include <algorithm>
-
-// The snapshot of an edit: taken before the change, kept on the undo stack
-// only when the edit says it changed something.
-class CPellarkDoc::EditScope {
-public:
-    explicit EditScope(CPellarkDoc& doc) : m_doc(doc), m_before(1) { m_doc.GetCurrentSection()->PushUndo(m_before); }
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-    ~EditScope()
-    {
-        if (!m_changed || m_before.IsEmpty()) return;
-        m_doc.m_redo.RemoveAll();
-        CUndoSectionArray& undo = m_doc.m_undo;
-        if (undo.m_capacity <= 0) return;
-        undo.InsertAt(0, m_before.Detach(0));
-        while (undo.GetSize() > undo.m_capacity) undo.DeleteAt(undo.GetSize() - 1);
-    }
-    template <class T> T Changed(T result)
-    {
-        m_changed = m_changed || static_cast<bool>(result);
-        return result;
-    }
-
-private:
-    CPellarkDoc& m_doc;
-    CUndoSectionArray m_before;
-    bool m_changed = false;
-};
 
 namespace {
 
@@ -67,16 +40,19 @@ CPoint CPellarkDoc::RelinkAndLocateChord(const nChord* chord)
     return CPoint(-1, -1);
 }
 
-void CPellarkDoc::InsertChordAtCursor(nChord* chord)
+void CPellarkDoc::PutChordAtCursor(nChord* chord)
 {
-    EditScope edit(*this);
-    CInstrument* part = GetCurrentInstrument();
     CClef* staff = GetCurrentStave();
-    nChordArray& voice = part->GetActiveVoice();
-    if (!chord) chord = new nChord;
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
     voice.InsertAt(std::clamp(static_cast<int>(staff->m_cursor.x), 0, voice.GetSize()), chord);
     voice.totalTicks = 0;
     ++staff->m_columnCount;
+}
+
+void CPellarkDoc::InsertChordAtCursor(nChord* chord)
+{
+    EditScope edit(*this);
+    PutChordAtCursor(chord ? chord : new nChord);
     edit.Changed(true);
     RelinkAndUpdate(kHintCursor);
 }
@@ -188,10 +164,10 @@ nChord* CPellarkDoc::InputCursorLineNote()
     return chord;
 }
 
-int CPellarkDoc::SplitCursorChord()
+int CPellarkDoc::SplitCursorChord(bool tie)
 {
     EditScope edit(*this);
-    if (!edit.Changed(SplitChordIntoTiedNotes(*GetCurrentInstrument(), false))) return 0;
+    if (!edit.Changed(SplitChordIntoTiedNotes(*GetCurrentInstrument(), tie))) return 0;
     RelinkAndUpdate(kHintCursor);
     return 1;
 }

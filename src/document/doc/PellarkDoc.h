@@ -220,14 +220,37 @@ public:
     // cursor, unless one stands there; the chord, or null.
     nChord* InputCursorLineNote();
     // The chord at the cursor split in two (a bar line with a repeat count
-    // expanded into its bars).
-    int SplitCursorChord();
+    // expanded into its bars); tie ties the halves' notes.
+    int SplitCursorChord(bool tie = false);
     int OnMoveLastBarDown();
     nChord* InsertAlfabetoByLetter(char letter, int rhythm, bool replace);
     int InsertSystemSpace();
     int ToggleNoteSign(int sign);
     // A bar line of flags word at the cursor, or the bar line there restyled.
     void InsertBarline(WORD flags);
+    // An event of type on the cursor chord: a new one through its editor,
+    // an existing one edited, or (placed glyphs, fermata, chord chart) taken
+    // off. False when nothing changed (no chord, or the editor cancelled);
+    // the event added or edited in *event (null when one was taken off).
+    bool AddMetaEvent(int type, CMetaEvent** event = nullptr);
+    // An event of type at the cursor on a chord of its own (time signature
+    // 1, caption 5, ornament glyph 7, clef or key 9, static space 11, full
+    // bar rest 36), or on the bar line or special chord there.
+    void InsertEventChord(int type);
+    // A special chord of class k (11 or 24) at the cursor; no snapshot.
+    void InsertSpaceChord(int k);
+    // The chord-effect command id on the cursor chord: strums, tremolos,
+    // bends, accents, the chord's display options and its beam options.
+    void ApplyChordEffect(int id);
+    // The effect dialog: the chord's second flags word, edited in place;
+    // false for Cancel. Without one installed the command does nothing.
+    using ChordEffectDialog = std::function<bool(WORD& effect)>;
+    static void SetChordEffectDialog(ChordEffectDialog dialog);
+    // An event set on chord as importers build it: no snapshot, no update.
+    static CMetaEvent* ChordModelForward(nChord& chord, int type, const CString& text, int v1, int v2, int v3)
+    {
+        return chord.events.SetEvent(type, text, v1, v2, v3);
+    }
     // Rhythm value (or -1 to keep each chord's) and flag group into the chords
     // first..first+count-1 of the active voice.
     void SetSelectionRhythm(int rhythm, int flagGroup, int first, int count);
@@ -347,6 +370,8 @@ private:
     bool ReadFrom(CArchive& ar, const std::string& name);
     bool ReadCollectingMessages(CArchive& ar, const std::string& name);
     class EditScope;
+    // Inserts chord into the active voice at the cursor; no snapshot.
+    void PutChordAtCursor(nChord* chord);
     void RelinkCurrentSystem();
     // An edit of the chords first..first+count-1 of the active voice, clamped to it.
     void EditRange(int first, int count, const std::function<void(nChordArray&, int, int)>& change);

@@ -11,12 +11,22 @@ class IPrompt {
 public:
     virtual ~IPrompt() = default;
     virtual int MessageBox(const CString& text, const CString& caption, int buttons) = 0;
+    // The warning (kBeepExclamation) or information (kBeepAsterisk) sound of
+    // a refused edit; silent unless the user interface gives one.
+    virtual void Beep(int /*kind*/) {}
 };
+
+enum BeepKind { kBeepExclamation = 0x30, kBeepAsterisk = 0x40 };
 
 // The installed prompt; never null.
 IPrompt& Prompt();
 // Installs prompt (not owned); null restores the default.
 void SetPrompt(IPrompt* prompt);
+
+inline void Beep(int kind)
+{
+    Prompt().Beep(kind);
+}
 
 inline int ShowMessage(const CString& text, const CString& caption = CString(), int buttons = kPromptOk)
 {

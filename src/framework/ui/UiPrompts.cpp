@@ -104,6 +104,11 @@ void SetUiPrompts(IUiPrompts* prompts)
     Installed() = prompts;
 }
 
+void QtMessagePrompt::Beep(int)
+{
+    QApplication::beep();
+}
+
 int QtMessagePrompt::MessageBox(const CString& text, const CString& caption, int buttons)
 {
     const QString t = QString::fromStdU16String(text.str());

@@ -49,6 +49,7 @@ void SetUiPrompts(IUiPrompts* prompts);
 class QtMessagePrompt : public IPrompt {
 public:
     int MessageBox(const CString& text, const CString& caption, int buttons) override;
+    void Beep(int kind) override;
 };
 
 // Marks a paint in progress for the lifetime of the object.

@@ -350,6 +350,7 @@ void CPellarkView::RegisterCommands()
     RegisterEditCommands();
     RegisterSelectionCommands();
     RegisterDisplayCommands();
+    RegisterEventCommands();
 }
 
 bool CPellarkView::HasSection() const

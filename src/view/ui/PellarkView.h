@@ -291,6 +291,10 @@ private:
     void OnZoomOut();
     void RegisterEditCommands();
     void RegisterSelectionCommands();
+    void RegisterEventCommands();
+    // The view after an event or chord-effect command: redrawn, focused,
+    // the caret placed.
+    void AfterEventCommand();
     // Shift with Left or Right: the selection runs from where the first such
     // move started to the cursor; without Shift the next one starts anew.
     void ExtendSelection(int from, bool shift);

@@ -1,0 +1,31 @@
+#pragma once
+// The undo snapshot of one edit of the current section.
+#include "document/doc/PellarkDoc.h"
+
+// The snapshot of an edit: taken before the change, kept on the undo stack
+// only when the edit says it changed something.
+class CPellarkDoc::EditScope {
+public:
+    explicit EditScope(CPellarkDoc& doc) : m_doc(doc), m_before(1) { m_doc.GetCurrentSection()->PushUndo(m_before); }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+    ~EditScope()
+    {
+        if (!m_changed || m_before.IsEmpty()) return;
+        m_doc.m_redo.RemoveAll();
+        CUndoSectionArray& undo = m_doc.m_undo;
+        if (undo.m_capacity <= 0) return;
+        undo.InsertAt(0, m_before.Detach(0));
+        while (undo.GetSize() > undo.m_capacity) undo.DeleteAt(undo.GetSize() - 1);
+    }
+    template <class T> T Changed(T result)
+    {
+        m_changed = m_changed || static_cast<bool>(result);
+        return result;
+    }
+
+private:
+    CPellarkDoc& m_doc;
+    CUndoSectionArray m_before;
+    bool m_changed = false;
+};

@@ -1,0 +1,234 @@
+// The document's event and chord-effect commands: meta-events put on the
+// chord at the cursor, special-event and bar-line chords inserted there, and
+// the presentation options of a chord switched.
+#include "document/doc/EditScope.h"
+#include "document/doc/PellarkDoc.h"
+
+#include "framework/core/Prompt.h"
+#include "model/commands/StaffCursor.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr long kHintCursor = 1;
+
+CPellarkDoc::ChordEffectDialog& EffectDialog()
+{
+    static CPellarkDoc::ChordEffectDialog dialog;
+    return dialog;
+}
+
+// The placement an event is edited in: the tablature pair on tablature.
+int PlacementOf(const CClef& staff)
+{
+    return staff.IsTablature() ? 1 : 0;
+}
+
+// A field of a word set to x, or cleared when it holds x already.
+WORD ToggleField(WORD word, WORD mask, int shift, int x)
+{
+    const int held = (word & mask) >> shift;
+    const int value = held == x ? 0 : x;
+    return static_cast<WORD>((word & ~mask) | ((value << shift) & mask));
+}
+
+constexpr WORD kChordOption = 0x0F00; // flags bits 8-11
+constexpr WORD kBeamOption = 0x0070;  // flags bits 4-6
+constexpr WORD kBeamDirection = 0x0080;
+
+// The chord options the commands toggle, by command id.
+struct OptionToggle {
+    int id;
+    WORD mask;
+    int shift;
+    int value;
+};
+constexpr OptionToggle kOptionToggles[] = {
+    {33321, kChordOption, 8, 4},  {33325, kChordOption, 8, 6},  {33326, kChordOption, 8, 3},
+    {33327, kChordOption, 8, 2},  {33328, kChordOption, 8, 12}, {33329, kChordOption, 8, 5},
+    {33334, kChordOption, 8, 7},  {33335, kChordOption, 8, 8},  {33336, kChordOption, 8, 9},
+    {33337, kChordOption, 8, 10}, {33338, kChordOption, 8, 11}, {33354, kBeamOption, 4, 2},
+    {33358, kChordOption, 8, 15}, {33360, kChordOption, 8, 1},  {33362, kBeamOption, 4, 4},
+};
+
+// Effects that replace the whole second flags word, or clear it when its
+// kind (bits 8-11) is already theirs.
+struct EffectToggle {
+    int id;
+    int kind;
+    WORD word;
+};
+constexpr EffectToggle kEffectToggles[] = {
+    {33316, 1, 0x106}, {33317, 3, 0x314}, {33318, 5, 0x1542}, {33319, 6, 0x1612}};
+
+} // namespace
+
+void CPellarkDoc::SetChordEffectDialog(ChordEffectDialog dialog)
+{
+    EffectDialog() = std::move(dialog);
+}
+
+bool CPellarkDoc::AddMetaEvent(int type, CMetaEvent** event)
+{
+    if (event) *event = nullptr;
+    EditScope edit(*this);
+    nChord* chord = GetCurrentChord();
+    if (!chord) return false;
+    CClef* staff = GetCurrentStave();
+    CInstrument* part = GetCurrentInstrument();
+    part->GetActiveVoice().cursor = staff->m_cursor.x;
+    int value = 0;
+    if (type == MetaType::Tempo) {
+        const CSystemArray* section = GetCurrentSection();
+        value = static_cast<int>((section->m_tempoWord & 0xFFF) | ((section->m_tempoWord >> 24) & 0xFF) << 16 |
+                                 static_cast<DWORD>(section->m_metreNumerator & 0xFF) << 24);
+    }
+    CMetaEvent* e = nullptr;
+    if (!edit.Changed(chord->events.SetLinkEvent(type & 0xFF, PlacementOf(*staff), value, &e))) return false;
+    // The chart is drawn from the chord that carries it.
+    if (e && e->type == MetaType::TabChordChart) e->linkedChord = chord;
+    if (event) *event = e;
+    SetModifiedAndUpdate(kHintCursor);
+    return true;
+}
+
+void CPellarkDoc::InsertSpaceChord(int k)
+{
+    auto* space = new nChord;
+    space->flags = static_cast<WORD>(k * 16 + 2);
+    CClef* staff = GetCurrentStave();
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    voice.InsertAt(std::clamp(static_cast<int>(staff->m_cursor.x), 0, voice.GetSize()), space);
+    voice.totalTicks = 0;
+    ++staff->m_columnCount;
+}
+
+void CPellarkDoc::InsertEventChord(int type)
+{
+    EditScope edit(*this);
+    CClef* staff = GetCurrentStave();
+    CInstrument* part = GetCurrentInstrument();
+    CSystemArray* section = GetCurrentSection();
+    CStaveArray* system = GetCurrentSystem();
+    nChord* c = GetCurrentChord();
+    if (type == MetaType::ClefChange && c && c->IsBarLine()) {
+        // A clef or key on a bar line belongs to the first part's bar line.
+        if (system->m_currentPart != 0) {
+            const nChordArray& first = system->GetAt(0)->m_voice1;
+            const int at = first.FindBarLineAtOrAfter(c->position);
+            c = at >= 0 && at < first.GetSize() ? first.GetAt(at) : nullptr;
+            if (!c || !c->IsBarLine()) {
+                Beep(kBeepExclamation);
+                return;
+            }
+        }
+    } else if (type == 11) {
+        int k = 11;
+        if (nChord* before = part->GetChordBeforeCursor(); before && before->IsBarLine()) {
+            k = 24;
+            if (before->IsBareBar()) before->flags = nChord::kPlainBar;
+        }
+        edit.Changed(true);
+        InsertSpaceChord(k);
+        RelinkAndLocateChord(nullptr);
+        SetModifiedAndUpdate(0);
+        return;
+    }
+    std::unique_ptr<nChord> made;
+    const bool eventChord = type == MetaType::TimeSignature || type == MetaType::Caption ||
+                            type == MetaType::OrnamentGlyph || type == MetaType::ClefChange ||
+                            type == MetaType::RepeatCount;
+    if (!eventChord) {
+        if (!c || !c->IsSpecial()) {
+            made = std::make_unique<nChord>();
+            c = made.get();
+        }
+    } else if (!c || c->IsOrdinary() || (type == MetaType::RepeatCount && (c->flags & 0xFF0) != 0x240)) {
+        made = std::make_unique<nChord>();
+        made->flags = nChord::Special;
+        c = made.get();
+    }
+    int value = 0;
+    if (type == MetaType::TimeSignature) {
+        const CInstrumentDlg& d = DefinitionOf(*part);
+        value = 1 | (d.m_shortTimeSignatures ? 4 : 0) | (d.m_tab.m_timeSignatureSize - 50) * 65536;
+    }
+    CMetaEvent* e = nullptr;
+    if (!c->events.SetLinkEvent(type & 0xFF, PlacementOf(*staff), value, &e)) return;
+    edit.Changed(true);
+    const bool isNew = made != nullptr;
+    if (isNew) {
+        const int at = staff->m_cursor.x;
+        if (type == MetaType::RepeatCount) section->InsertEventInAllParts(section->m_currentSystem, at, true);
+        PutChordAtCursor(made.release());
+        if (type == MetaType::RepeatCount) {
+            section->InsertEventInAllParts(section->m_currentSystem, at, false);
+            c->flags = nChord::kBareBar;
+        }
+    } else if (type == MetaType::RepeatCount) {
+        c->flags = nChord::kBareBar;
+    }
+    if (c->IsSpecial()) {
+        c->flags = static_cast<WORD>(type * 16 + 2);
+    } else {
+        if (c->IsBarLine() && e && type == MetaType::OrnamentGlyph) e->value2 = (c->flags >> 4) & 15;
+        if (c->IsBarLine() && e && type == MetaType::Caption) e->value3 = (c->flags >> 4) & 15;
+        c->SetBarType(type);
+    }
+    // The staff the clef or key applies to.
+    if (type == MetaType::ClefChange) c->rhythm = static_cast<WORD>(staff->m_positionKey & 0x3F0F);
+    RelinkAndLocateChord(c);
+    SetModifiedAndUpdate(0);
+}
+
+void CPellarkDoc::ApplyChordEffect(int id)
+{
+    nChord* c = GetCurrentChord();
+    if (!c) return;
+    if (id == 33332 || id == 33333) {
+        SplitCursorChord(id == 33333);
+        return;
+    }
+    if (id == 33324) {
+        AddMetaEvent(MetaType::TabChordChart);
+        return;
+    }
+    EditScope edit(*this);
+    WORD& effect = c->extraFlags;
+    const WORD before = effect, flagsBefore = c->flags;
+    switch (id) {
+    case 33313: effect = effect == 6 ? 0 : 6; break;
+    case 33314: effect = effect == 7 ? 0 : 7; break;
+    case 33356: effect = 0x204; break;
+    case 33357: effect = 0x208; break;
+    case 33315: {
+        WORD edited = effect;
+        if (EffectDialog() && EffectDialog()(edited)) effect = edited;
+        break;
+    }
+    case 33330:
+        c->flags = static_cast<WORD>((c->flags & ~kBeamOption) | (((c->flags >> 4) & 7) == 6 ? 0 : 5 << 4));
+        break;
+    case 33331:
+        c->flags = static_cast<WORD>((c->flags & ~kBeamOption) | (((c->flags >> 4) & 7) == 5 ? 0 : 6 << 4));
+        break;
+    case 33355:
+        // A group tie joins only unbeamed eighths and shorter.
+        if (c->groupIndex == 0 && c->ValueCode() >= 4)
+            c->flags = ToggleField(c->flags, kBeamOption, 4, 3);
+        else
+            Beep(kBeepAsterisk);
+        break;
+    case 33361: c->flags ^= kBeamDirection; break;
+    default:
+        for (const EffectToggle& t : kEffectToggles)
+            if (t.id == id) effect = ((effect >> 8) & 15) == t.kind ? 0 : t.word;
+        for (const OptionToggle& t : kOptionToggles)
+            if (t.id == id) c->flags = ToggleField(c->flags, t.mask, t.shift, t.value);
+        break;
+    }
+    edit.Changed(effect != before || c->flags != flagsBefore);
+    SetModifiedAndUpdate(kHintCursor);
+}
