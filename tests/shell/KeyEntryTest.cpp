@@ -1300,7 +1300,6 @@ TEST(EventCommands, EachCommandOnTheChordAtTheCaret)
         {"run:33324 run:33324", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
         // Splitting the chord.
         {"run:33332", "0a/3", 0, Answer::kNone, "0a/4 0a/4 @0,0 w:4:4 l e s1 f0 x0", -1},
-        {"run:33333", "0a/3", 0, Answer::kNone, "0a/4 0a/4 @0,0 w:4:4 l:800 e s1 f0 x0", -1},
         // Events put on the chord through their dialogs.
         {"run:33343", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:6 s1 f8 x0", -1},
         {"run:33343", "0a/3", 0, Answer::kCancel, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
@@ -1454,7 +1453,7 @@ TEST(EventCommands, EachCommandIsInTheNotesMenu)
     const CommandTable& table = CommandTable::Builtin();
     const std::vector<int> events = {33111, 33201, 33506, 33240, 33351, 33345, 33350, 33344, 33343, 33341,
                                      33340, 33347, 33401, 33353, 33346, 33348, 33349, 33400, 33342};
-    std::vector<int> effects = {33324, 33332, 33333};
+    std::vector<int> effects = {33324, 33332};
     for (int id : {33313, 33314, 33315, 33316, 33317, 33318, 33319, 33321, 33325, 33326, 33327, 33328, 33329, 33330,
                    33331, 33334, 33335, 33336, 33337, 33338, 33354, 33355, 33356, 33357, 33358, 33360, 33361, 33362})
         effects.push_back(id);

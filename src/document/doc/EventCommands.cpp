@@ -187,8 +187,8 @@ void CPellarkDoc::ApplyChordEffect(int id)
 {
     nChord* c = GetCurrentChord();
     if (!c) return;
-    if (id == 33332 || id == 33333) {
-        SplitCursorChord(id == 33333);
+    if (id == 33332) {
+        SplitCursorChord();
         return;
     }
     if (id == 33324) {

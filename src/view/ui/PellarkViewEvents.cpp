@@ -79,7 +79,6 @@ constexpr EffectState kEffects[] = {
     {33330, Mode<5>},
     {33331, Mode<6>},
     {33332, nullptr},
-    {33333, nullptr},
     {33334, Display<7>},
     {33335, Display<8>},
     {33336, Display<9>},
