@@ -1311,8 +1311,7 @@ TEST(EventCommands, EachCommandOnTheChordAtTheCaret)
         {"run:33348", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:32 s1 f8 x0", -1},
         {"run:33349", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:33 s1 f8 x0", -1},
         {"run:33400", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:34 s1 f8 x0", -1},
-        // The MIDI controller event has no dialog here: nothing is added.
-        {"run:33350", "0a/3", 0, Answer::kNone, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
+        {"run:33350", "0a/3", 0, Answer::kOk, "0a/3 @0,0 w:3 l e:4 s1 f8 x0", -1},
         // Event chords: a time signature, a clef, a key before the chord.
         {"run:33240", "0a/3", 0, Answer::kOk, "s 0a/3 @0,0 w:3 l e:1 s1 f12 x0", -1},
         {"run:33240", "0a/3", 0, Answer::kCancel, "0a/3 @0,0 w:3 l e s1 f8 x0", -1},
