@@ -12,7 +12,9 @@
 #include "shell/TitlePageFrame.h"
 #include "shell/dialogs/MidiPlaylist.h"
 #include "shell/panes/DatabaseBar.h"
+#include "shell/panes/ExplorerPanes.h"
 #include "shell/panes/KeyboardBar.h"
+#include "shell/panes/ListPanes.h"
 #include "shell/panes/MusicSignIcon.h"
 #include "shell/panes/Palettes.h"
 #include "view/ui/PellarkView.h"
@@ -115,6 +117,7 @@ bool CMainFrame::Create()
     CreateDatabaseBar();
     CreatePalettePanes();
     CreateMidiPlayBar();
+    CreatePanes();
     // Where the user left the bars and panes, once every one of them exists.
     restoreState(Profile::Settings().value("Settings/BarsState").toByteArray());
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -124,6 +127,7 @@ bool CMainFrame::Create()
             child->View()->OnActivateView();
             child->OnActivated();
         }
+        SyncPanes();
         UpdateTitle();
         m_app.Router().ScheduleUpdate();
     });
@@ -423,6 +427,7 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kFloatLowerPalette, &F::OnFloatLowerPalette);
     Register(cmd::kPaletteColumns, &F::OnPaletteColumns);
     Register(cmd::kViewKeyboardToolbar, &F::OnViewKeyboardToolbar, nullptr, &F::IsKeyboardToolbarShown);
+    Register(cmd::kViewOutput, &F::OnToggleOutput, nullptr, &F::IsOutputShown);
 }
 
 void CMainFrame::CreatePalettePanes()
@@ -525,34 +530,79 @@ void CMainFrame::OnPianoKey(int pitch)
     if (CPellarkView* view = ActiveView()) view->EnterNoteByPitch(pitch);
 }
 
+void CMainFrame::FillToolBar(QToolBar* bar, const std::string& name) const
+{
+    // A pane's or bar's buttons are the table's commands, as the menu items are.
+    for (const CommandInfo* info : CommandTable::Builtin().ItemsOf(&CommandInfo::toolbars, name)) {
+        if (info->id == 0)
+            bar->addSeparator();
+        else if (QAction* a = m_app.Router().Action(info->id))
+            bar->addAction(a);
+    }
+}
+
 void CMainFrame::CreateMidiPlayBar()
 {
     auto* bar = new QToolBar("MIDI Play Bar", this);
     bar->setObjectName("MidiPlayBar");
     bar->setAccessibleName("MIDI Play Bar");
     bar->setAllowedAreas(Qt::AllToolBarAreas);
-    for (const CommandInfo* info : CommandTable::Builtin().ItemsOf(&CommandInfo::toolbars, "MIDI Play Bar")) {
-        if (info->id == 0)
-            bar->addSeparator();
-        else if (QAction* a = m_app.Router().Action(info->id))
-            bar->addAction(a);
-    }
+    FillToolBar(bar, "MIDI Play Bar");
     addToolBar(Qt::TopToolBarArea, bar);
 }
 
 void CMainFrame::CreateDatabaseBar()
 {
     m_databaseBar = new CDatabaseBar(m_app, this);
-    // The pane's buttons are the table's commands, as the menu items are.
-    for (const CommandInfo* info : CommandTable::Builtin().ItemsOf(&CommandInfo::toolbars, "Corvin files group")) {
-        if (info->id == 0)
-            m_databaseBar->ToolBar()->addSeparator();
-        else if (QAction* a = m_app.Router().Action(info->id))
-            m_databaseBar->ToolBar()->addAction(a);
-    }
+    FillToolBar(m_databaseBar->ToolBar(), "Corvin files group");
     addDockWidget(Qt::LeftDockWidgetArea, m_databaseBar);
     // It leaves the score the whole window until a group command is given.
     m_databaseBar->hide();
+}
+
+void CMainFrame::CreatePanes()
+{
+    m_explorer = new CSplitPane(m_app, this);
+    FillToolBar(m_explorer->ToolBar(), "File explorer");
+    m_templatesPane = new CTemplatesPane(m_app, *this);
+    FillToolBar(m_templatesPane->Templates()->ToolBar(), "Document Templates");
+    FillToolBar(m_templatesPane->Instruments()->ToolBar(), "Instruments");
+    m_sectionsPane = new CSectionsPane(m_app, *this);
+    FillToolBar(m_sectionsPane->Sections()->ToolBar(), "Sections");
+    FillToolBar(m_sectionsPane->Facsimiles()->ToolBar(), "Facsimiles");
+    SetListBoxes(m_sectionsPane->Sections()->List(), m_sectionsPane->Facsimiles()->List());
+    m_output = new COutputWnd(this);
+    m_paneTargets = {m_sectionsPane, m_templatesPane, m_explorer};
+
+    // The left column holds one group of tabs, the sections in front; the
+    // output waits at the bottom until asked for.
+    addDockWidget(Qt::LeftDockWidgetArea, m_explorer);
+    tabifyDockWidget(m_explorer, m_sectionsPane);
+    tabifyDockWidget(m_explorer, m_templatesPane);
+    if (m_palettes) tabifyDockWidget(m_explorer, m_palettes);
+    m_sectionsPane->raise();
+    addDockWidget(Qt::BottomDockWidgetArea, m_output);
+    m_output->hide();
+
+    // Every command may have changed the sections or the facsimile links.
+    m_app.Router().WatchDispatches(
+        this, [this](int, const CCmdTarget&) { QTimer::singleShot(0, this, [this] { SyncPanes(); }); });
+}
+
+void CMainFrame::SyncPanes()
+{
+    if (m_sectionsPane && SectionListBox() == m_sectionsPane->Sections()->List()) m_sectionsPane->Sync();
+}
+
+void CMainFrame::OnToggleOutput()
+{
+    m_output->setVisible(m_output->isHidden());
+    if (m_output->isVisible()) m_output->raise();
+}
+
+bool CMainFrame::IsOutputShown() const
+{
+    return m_output && !m_output->isHidden();
 }
 
 CMidiPlaylist* CMainFrame::OnMidiPlayList()
@@ -689,6 +739,9 @@ CChildFrame* CMainFrame::CreateChildFrame(CPellarkDoc* doc)
     child->View()->OnInitialUpdate();
     m_mdi->setActiveSubWindow(child);
     child->View()->setFocus();
+    // The lists follow the window shown, and the one left when it closes.
+    PostFrameMessage(kMsgRefreshLists);
+    connect(child, &QObject::destroyed, this, [this] { PostFrameMessage(kMsgRefreshLists); });
     UpdateTitle();
     m_app.Router().ScheduleUpdate();
     return child;
@@ -733,6 +786,7 @@ bool CMainFrame::SendFrameMessage(int message)
         QTimer::singleShot(0, this, [this] { m_app.Router().Execute(cmd::kFormatStaff); });
         return true;
     case kMsgRefreshLists:
+        SyncPanes();
         if (QListWidget* list = SectionListBox()) list->viewport()->update();
         if (QListWidget* list = FacsimileListBox()) list->viewport()->update();
         return true;
@@ -748,12 +802,14 @@ void CMainFrame::PostFrameMessage(int message)
 void CMainFrame::SetListBoxes(QListWidget* sections, QListWidget* facsimiles)
 {
     SetSectionListBoxes(sections, facsimiles);
-    if (sections)
-        connect(sections, &QListWidget::itemDoubleClicked, this, [this] {
+    // The pane's own lists call the view when activated; others are wired here.
+    const bool own = m_sectionsPane && sections == m_sectionsPane->Sections()->List();
+    if (sections && !own)
+        connect(sections, &QListWidget::itemActivated, this, [this] {
             if (CPellarkView* view = ActiveView()) view->OnSectionSelected();
         });
-    if (facsimiles)
-        connect(facsimiles, &QListWidget::itemDoubleClicked, this, [this] {
+    if (facsimiles && !own)
+        connect(facsimiles, &QListWidget::itemActivated, this, [this] {
             if (CPellarkView* view = ActiveView()) view->OnFacsimileSelected();
         });
 }
@@ -808,6 +864,7 @@ std::vector<CCmdTarget*> CMainFrame::RoutingChain() const
         chain.push_back(child);
     }
     chain.push_back(const_cast<CMainFrame*>(this));
+    chain.insert(chain.end(), m_paneTargets.begin(), m_paneTargets.end());
     chain.push_back(&m_app);
     return chain;
 }

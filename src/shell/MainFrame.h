@@ -17,6 +17,12 @@ class CCorvinTabApp;
 class CDatabaseBar;
 class CMidiPlaylist;
 class CMyKeyboardBar;
+class COutputWnd;
+class CSectionsPane;
+class CSplitPane;
+class CTemplatesPane;
+class QDockWidget;
+class QToolBar;
 class CPellarkDoc;
 class CPellarkView;
 class CRibbonBar;
@@ -74,6 +80,13 @@ public:
     // The "Palettes" pane and the "Keyboard console".
     CSplitPalettePane* Palettes() const { return m_palettes; }
     CMyKeyboardBar* KeyboardBar() const { return m_keyboardBar; }
+    // The docking panes.
+    CSectionsPane* SectionsPane() const { return m_sectionsPane; }
+    CTemplatesPane* TemplatesPane() const { return m_templatesPane; }
+    CSplitPane* FileExplorer() const { return m_explorer; }
+    COutputWnd* OutputPane() const { return m_output; }
+    // The buttons of a toolbar of the command table, in its order.
+    void FillToolBar(QToolBar* bar, const std::string& name) const;
     // The classic toolbars: "Editing options", "MIDI Play Bar", "Zoom".
     const std::vector<CToolBarEx*>& ToolBars() const { return m_toolbars; }
     CToolBarEx* ToolBar(const QString& caption) const;
@@ -127,6 +140,12 @@ private:
     void OnRemoveFromGroup();
     void OnExportGroup();
     void CreateDatabaseBar();
+    // The list, explorer and output panes, docked where they start.
+    void CreatePanes();
+    // The section and facsimile lists as the active document has them.
+    void SyncPanes();
+    void OnToggleOutput();
+    bool IsOutputShown() const;
     // The toolbar "MIDI Play Bar", from the table's rows.
     void CreateMidiPlayBar();
     CDatabaseBar& ShownDatabaseBar();
@@ -156,6 +175,12 @@ private:
     CDatabaseBar* m_databaseBar = nullptr;
     CSplitPalettePane* m_palettes = nullptr;
     CMyKeyboardBar* m_keyboardBar = nullptr;
+    CSectionsPane* m_sectionsPane = nullptr;
+    CTemplatesPane* m_templatesPane = nullptr;
+    CSplitPane* m_explorer = nullptr;
+    COutputWnd* m_output = nullptr;
+    // The panes that handle commands, in the order they are asked.
+    std::vector<CCmdTarget*> m_paneTargets;
     CRibbonBar* m_ribbon = nullptr;
     std::vector<CToolBarEx*> m_toolbars;
     CZoomComboButton* m_zoomCombo = nullptr;

@@ -16,6 +16,7 @@
 #include "view/ui/PellarkView.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -484,7 +485,9 @@ TEST(ChildFrame, FitToPictureGivesTheRowThePicturesHeightAsFarAsTheFrameAllows)
     window::ScriptedPrompts prompts;
     CCorvinTabApp app;
     ASSERT_TRUE(app.InitInstance({"corvintab", "--no-splash", path}));
-    // Windows that are not tabs, so that the window's width can follow.
+    // Windows that are not tabs, so that the window's width can follow, and
+    // the panes closed to give them the room.
+    for (QDockWidget* pane : app.MainFrame()->findChildren<QDockWidget*>()) pane->close();
     app.MainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
     CChildFrame* child = app.MainFrame()->ChildFrames().at(0);
     child->showNormal();

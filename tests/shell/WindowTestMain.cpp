@@ -5,9 +5,11 @@
 #include "document/settings/SessionOptions.h"
 #include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
 #include "view/ui/PellarkView.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,9 @@ int main(int argc, char** argv)
         // screenshot under a virtual X server; it runs until it is stopped.
         CCorvinTabApp program;
         if (!program.InitInstance({"corvintab", "--no-splash", QString::fromLocal8Bit(argv[2])})) return 1;
+        // The screenshot measures the document window across the frame:
+        // the panes closed, as a user who wants the room does.
+        for (QDockWidget* pane : program.MainFrame()->findChildren<QDockWidget*>()) pane->close();
         // Opened in a window already laid out, as a user opens one.
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         if (program.Documents().empty() || !program.Documents()[0]->OpenFacsimile(CString(argv[3]))) return 1;

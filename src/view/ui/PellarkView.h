@@ -92,6 +92,12 @@ public:
     // A double click in its facsimile list: the chosen facsimile opened, or
     // with none chosen a new picture asked for and added to the links.
     void OnFacsimileSelected();
+    // Entry index of the instrument database as the current part's
+    // definition in every system (ask: "Replace current instrument
+    // definition?" first); undoable. False when refused or there is none.
+    bool ApplyInstrumentTemplate(int index, const QString& database, bool ask);
+    // Entry index of the database as a new instrument of the current section.
+    bool AddInstrumentTemplate(int index, const QString& database);
     // The note-name highlight: the name of the note at the caret, shown
     // beside it for a second.
     static constexpr int kHighlightTimer = 33163;

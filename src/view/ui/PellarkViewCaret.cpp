@@ -2,10 +2,14 @@
 // navigation between systems, pages and bars.
 #include "view/ui/PellarkView.h"
 
+#include "document/settings/InstrumentTemplates.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/Prompt.h"
 #include "framework/gdi/DC.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/commands/CursorOperations.h"
 #include "model/commands/NoteEntry.h"
+#include "model/commands/SectionCommands.h"
 #include "model/key/Key.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
@@ -405,5 +409,59 @@ bool CPellarkView::OnKeyNavigation(int key, Qt::KeyboardModifiers mods)
                           (!chord && (direction == CClef::kCursorLeft || staff->m_cursor.x < staff->m_columnCount - 1));
         if (skip) return OnKeyNavigation(key, mods);
     }
+    return true;
+}
+
+namespace {
+
+// A copy of entry index of the instrument database; null with the message
+// when it has none there or it cannot be used (no staff).
+std::unique_ptr<CInstrumentDlg> InstrumentTemplate(const QString& database, int index)
+{
+    CInstrumentTemplates templates;
+    templates.Load(database.toUtf8().toStdString());
+    const CInstrumentDlg* found = index >= 0 ? templates.GetAt(index) : nullptr;
+    auto copy = std::make_unique<CInstrumentDlg>();
+    try {
+        if (!found) throw CInvalidArgException();
+        copy->CopyFrom(*found);
+    } catch (const std::exception&) {
+        ShowMessage(CString("Invalid instrument selection"));
+        return nullptr;
+    }
+    return copy;
+}
+
+} // namespace
+
+bool CPellarkView::ApplyInstrumentTemplate(int index, const QString& database, bool ask)
+{
+    CSystemArray* section = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentSection();
+    if (!section || index < 0) return false;
+    std::unique_ptr<CInstrumentDlg> chosen = InstrumentTemplate(database, index);
+    if (!chosen) return false;
+    if (ask && ShowMessage(CString("Replace current instrument definition?"), CString(), kPromptYesNo) != kAnswerYes)
+        return false;
+    const int part = section->GetCurrentPartIndex();
+    CInstrumentDlg* definition = section->GetDefinition(part);
+    if (!definition) return false;
+    m_doc->BeginEdit(true);
+    definition->CopyFrom(*chosen);
+    ApplyInstrumentDefinition(*section, *definition, part);
+    m_doc->EndEdit(true);
+    m_doc->UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CPellarkView::AddInstrumentTemplate(int index, const QString& database)
+{
+    CSystemArray* section = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentSection();
+    if (!section) return false;
+    std::unique_ptr<CInstrumentDlg> chosen = InstrumentTemplate(database, index);
+    if (!chosen) return false;
+    m_doc->BeginEdit(true);
+    AddInstrumentToSection(*section, chosen.release());
+    m_doc->EndEdit(true);
+    m_doc->UpdateAllViews(nullptr);
     return true;
 }

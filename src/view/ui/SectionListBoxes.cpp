@@ -26,6 +26,27 @@ void Fill(QListWidget* list, const CStringArray& lines)
     for (int i = 0; i < lines.GetSize(); ++i) list->addItem(QString::fromStdString(lines.GetAt(i).ToUtf8()));
 }
 
+// Refills only when the lines differ, so that the user's selection and
+// scroll position survive a command that changed nothing here.
+void FillIfChanged(QListWidget* list, const CStringArray& lines)
+{
+    if (!list) return;
+    bool same = list->count() == lines.GetSize();
+    for (int i = 0; same && i < lines.GetSize(); ++i)
+        same = list->item(i)->text() == QString::fromStdString(lines.GetAt(i).ToUtf8());
+    if (!same) Fill(list, lines);
+}
+
+CStringArray FacsimileNames(const CPellarkDoc& doc)
+{
+    CStringArray names;
+    if (!doc.m_sections.IsEmpty()) {
+        const CFacsimileListDlg& links = doc.GetCurrentSection()->m_facsimiles;
+        for (int i = 0; i < links.GetCount(); ++i) names.Add(links.GetImageName(i));
+    }
+    return names;
+}
+
 } // namespace
 
 QListWidget* SectionListBox()
@@ -53,12 +74,21 @@ void RefillSectionList(CPellarkDoc& doc)
 void RefillFacsimileList(CPellarkDoc& doc)
 {
     if (!Facsimiles()) return;
-    CStringArray names;
-    if (!doc.m_sections.IsEmpty()) {
-        const CFacsimileListDlg& links = doc.GetCurrentSection()->m_facsimiles;
-        for (int i = 0; i < links.GetCount(); ++i) names.Add(links.GetImageName(i));
+    Fill(Facsimiles(), FacsimileNames(doc));
+}
+
+void SyncSectionLists(CPellarkDoc* doc)
+{
+    if (!doc) {
+        if (Sections()) Sections()->clear();
+        if (Facsimiles()) Facsimiles()->clear();
+        return;
     }
-    Fill(Facsimiles(), names);
+    doc->FillSectionList();
+    FillIfChanged(Sections(), doc->m_sectionList);
+    FillIfChanged(Facsimiles(), FacsimileNames(*doc));
+    const int current = doc->m_sections.IsEmpty() ? -1 : doc->m_sections.m_current;
+    if (Sections() && Sections()->currentRow() != current) SelectSectionListRow(current);
 }
 
 void SelectSectionListRow(int index)

@@ -15,5 +15,8 @@ void SetSectionListBoxes(QListWidget* sections, QListWidget* facsimiles);
 void RefillSectionList(CPellarkDoc& doc);
 // The file names of the current section's facsimile links into their list.
 void RefillFacsimileList(CPellarkDoc& doc);
+// Both lists as the document has them now, the current section selected;
+// emptied without a document.
+void SyncSectionLists(CPellarkDoc* doc);
 // Selects row index of the section list (none for -1).
 void SelectSectionListRow(int index);

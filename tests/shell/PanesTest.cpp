@@ -1,0 +1,422 @@
+// The docking panes as a user drives them: the sections and facsimiles of
+// the active document, the document and instrument templates, the file
+// explorer and the output, docked, floated and found again at the next start.
+#include "AppFixture.h"
+#include "WindowFixtures.h"
+#include "framework/ui/CommandIds.h"
+#include "framework/ui/Profile.h"
+#include "shell/ChildFrame.h"
+#include "shell/CorvinTabApp.h"
+#include "shell/MainFrame.h"
+#include "shell/panes/ExplorerPanes.h"
+#include "shell/panes/ListPanes.h"
+#include "view/ui/PellarkView.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using window::OpenApp;
+
+QStringList Lines(const QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+    return lines;
+}
+
+// Lets the queued refreshes after a command run.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void DoubleClickRow(QListWidget* list, int row)
+{
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    Settle();
+}
+
+void PressEnterOn(QListWidget* list, int row)
+{
+    list->setFocus();
+    list->setCurrentRow(row);
+    QTest::keyClick(list, Qt::Key_Return);
+    Settle();
+}
+
+// The button of a toolbar that runs command id, clicked.
+void ClickButton(QToolBar* bar, int id)
+{
+    QAction* action = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->data().toInt() == id || a == CCorvinTabApp::Instance()->Router().Action(id)) action = a;
+    ASSERT_NE(action, nullptr) << id;
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_NE(button, nullptr) << id;
+    CCorvinTabApp::Instance()->Router().UpdateActions();
+    ASSERT_TRUE(button->isEnabled()) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+}
+
+QString AccessibleName(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// A template file of one section of `parts` parts, titled title.
+void WriteTemplate(const QString& path, const char* title, int parts)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    CPellarkDoc doc;
+    CSystemArray& s = window::AddCurrentSection(doc, 2, parts);
+    s.m_stavesPerPage = 5;
+    doc.m_settings.m_titleBlock.m_text = title;
+    ASSERT_TRUE(doc.SaveTemplate(false, path.toStdString(), s));
+}
+
+} // namespace
+
+TEST(SectionsPane, ListsTheSectionsAndAChosenOneBecomesCurrentAndShown)
+{
+    OpenApp a("suite.plk", {3, 2, 4});
+    ASSERT_TRUE(a.ok);
+    CMainFrame* frame = a.app.MainFrame();
+    CSectionsPane* pane = frame->SectionsPane();
+    ASSERT_NE(pane, nullptr);
+    QListWidget* sections = pane->Sections()->List();
+    Settle();
+    ASSERT_EQ(sections->count(), 3);
+    EXPECT_EQ(sections->currentRow(), 0);
+
+    // A double click and Enter each make their section current.
+    DoubleClickRow(sections, 2);
+    EXPECT_EQ(a.doc->m_sections.m_current, 2);
+    EXPECT_EQ(sections->currentRow(), 2);
+    PressEnterOn(sections, 1);
+    EXPECT_EQ(a.doc->m_sections.m_current, 1);
+    // The view shows it: the status bar names the section.
+    frame->ActiveView()->PlaceCaret();
+    EXPECT_EQ(frame->PaneText(6).left(2), "2 ") << frame->PaneText(6).toStdString();
+
+    // Copied and pasted from the pane's own buttons: one more line.
+    ClickButton(pane->Sections()->ToolBar(), cmd::kCopySection);
+    ClickButton(pane->Sections()->ToolBar(), cmd::kPasteSection);
+    EXPECT_EQ(a.doc->m_sections.GetSize(), 4);
+    EXPECT_EQ(sections->count(), 4);
+    EXPECT_EQ(sections->currentRow(), a.doc->m_sections.m_current);
+
+    // A section moved and one removed elsewhere show at the next command.
+    a.doc->m_sections.GetAt(3)->m_titleBlock.m_text = "Gigue";
+    a.doc->m_sections.MoveSection(3, 0);
+    a.doc->m_sections.m_current = 0;
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kViewAllPanes));
+    Settle();
+    ASSERT_EQ(sections->count(), 4);
+    EXPECT_TRUE(sections->item(0)->text().contains("Gigue"));
+    EXPECT_EQ(sections->currentRow(), 0);
+    ASSERT_TRUE(a.doc->m_sections.DeleteSection(1));
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kViewAllPanes));
+    Settle();
+    EXPECT_EQ(sections->count(), 3);
+
+    // The last document closed: nothing listed.
+    a.app.CloseDocument(a.doc);
+    Settle();
+    EXPECT_EQ(sections->count(), 0);
+}
+
+TEST(SectionsPane, FacsimilesOfTheSectionOpenAndAreRemovedWhenConfirmed)
+{
+    QTemporaryDir dir;
+    CPellarkDoc doc;
+    window::AddCurrentSection(doc, 2, 1).m_facsimiles.AddLink(CString((dir.path() + "/scan one.png").toStdString()));
+    doc.GetCurrentSection()->m_facsimiles.AddLink(CString((dir.path() + "/scan two.png").toStdString()));
+    const std::string path = (dir.path() + "/facs.plk").toStdString();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(window::StartArgs({QString::fromStdString(path)})));
+    CSectionsPane* pane = app.MainFrame()->SectionsPane();
+    QListWidget* list = pane->Facsimiles()->List();
+    Settle();
+    EXPECT_EQ(Lines(list), QStringList({"scan one.png", "scan two.png"}));
+
+    // Opening a picture that is not there says so and changes nothing.
+    DoubleClickRow(list, 0);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back().rfind("Cannot", 0), 0u) << prompts.messages.back();
+
+    // Declined, then agreed.
+    CPellarkDoc* opened = app.Documents().at(0);
+    list->setCurrentRow(1);
+    prompts.answers = {kAnswerNo};
+    ClickButton(pane->Facsimiles()->ToolBar(), cmd::kRemoveListedFacsimile);
+    EXPECT_EQ(opened->GetCurrentSection()->m_facsimiles.GetCount(), 2);
+    EXPECT_EQ(prompts.messages.back(), "OK to remove this facsimile: scan two.png");
+    list->setCurrentRow(1);
+    prompts.answers = {kAnswerYes};
+    ClickButton(pane->Facsimiles()->ToolBar(), cmd::kRemoveListedFacsimile);
+    EXPECT_EQ(opened->GetCurrentSection()->m_facsimiles.GetCount(), 1);
+    EXPECT_EQ(Lines(list), QStringList({"scan one.png"}));
+    EXPECT_TRUE(opened->IsModified());
+}
+
+TEST(TemplatesPane, ATemplateMakesANewDocumentIsAppliedAndIsDeletedWhenConfirmed)
+{
+    OpenApp a("suite.plk", {2, 2});
+    ASSERT_TRUE(a.ok);
+    CTemplatesPane* pane = a.app.MainFrame()->TemplatesPane();
+    ASSERT_NE(pane, nullptr);
+    WriteTemplate(a.app.m_templatesFolder + "/Lute duets.pkt", "Duets", 2);
+    WriteTemplate(a.app.m_templatesFolder + "/Solo.pkt", "Solo", 1);
+    pane->RefillTemplates();
+    QListWidget* list = pane->Templates()->List();
+    ASSERT_EQ(Lines(list), QStringList({"Lute duets.pkt", "Solo.pkt"}));
+
+    // Enter on a template: a new document of its instruments.
+    const size_t before = a.app.Documents().size();
+    window::FinishNextWizard();
+    PressEnterOn(list, 0);
+    ASSERT_EQ(a.app.Documents().size(), before + 1);
+    CPellarkDoc* made = a.app.Documents().back();
+    ASSERT_FALSE(made->m_sections.IsEmpty());
+    EXPECT_EQ(made->m_sections.GetAt(made->m_sections.GetSize() - 1)->m_definitions.GetSize(), 2);
+
+    // Applied to the open document after agreeing: every section takes the
+    // template's layout; Cancel leaves it alone.
+    a.app.CloseDocument(made);
+    Settle();
+    ASSERT_EQ(a.app.MainFrame()->ActiveView()->GetDocument(), a.doc);
+    list->setCurrentRow(1);
+    a.prompts.answers = {kAnswerCancel};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kApplyTemplateFromList);
+    EXPECT_NE(a.doc->m_sections.GetAt(1)->m_stavesPerPage, 5);
+    a.prompts.answers = {kAnswerOk};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kApplyTemplateFromList);
+    EXPECT_EQ(a.doc->m_sections.GetAt(0)->m_stavesPerPage, 5);
+    EXPECT_EQ(a.doc->m_sections.GetAt(1)->m_stavesPerPage, 5);
+    EXPECT_TRUE(a.doc->IsModified());
+
+    // Deleting: declined keeps the file; agreed deletes it and the line.
+    list->setCurrentRow(1);
+    a.prompts.answers = {kAnswerNo};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kDeleteTemplateFile);
+    EXPECT_TRUE(QFile::exists(a.app.m_templatesFolder + "/Solo.pkt"));
+    EXPECT_EQ(a.prompts.messages.back(),
+              "This operation will completely delete the template file Solo.pkt from your system.\nOK to proceed?");
+    a.prompts.answers = {kAnswerYes};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kDeleteTemplateFile);
+    EXPECT_FALSE(QFile::exists(a.app.m_templatesFolder + "/Solo.pkt"));
+    EXPECT_EQ(a.prompts.messages.back(), "This template has been succesfully deleted.");
+    EXPECT_EQ(Lines(list), QStringList({"Lute duets.pkt"}));
+
+    // A file that cannot be deleted still leaves the list.
+    QFile::remove(a.app.m_templatesFolder + "/Lute duets.pkt");
+    list->setCurrentRow(0);
+    a.prompts.answers = {kAnswerYes};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kDeleteTemplateFile);
+    EXPECT_EQ(a.prompts.messages.back(), "Operation failed: unable to delete template");
+    EXPECT_EQ(list->count(), 0);
+}
+
+TEST(TemplatesPane, AnInstrumentGoesIntoTheCurrentSectionUndoablyAndWithoutADocumentNothingRuns)
+{
+    OpenApp a("suite.plk", {2}, 1);
+    ASSERT_TRUE(a.ok);
+    CTemplatesPane* pane = a.app.MainFrame()->TemplatesPane();
+    QListWidget* list = pane->Instruments()->List();
+    ASSERT_GT(list->count(), 2);
+    const QString name = list->item(2)->text();
+    CSystemArray* section = a.doc->GetCurrentSection();
+    const CString before = section->GetDefinition(0)->GetName();
+    ASSERT_NE(QString::fromStdString(before.ToUtf8()), name);
+
+    // A double click puts the template in place of the current instrument.
+    DoubleClickRow(list, 2);
+    EXPECT_EQ(QString::fromStdString(section->GetDefinition(0)->GetName().ToUtf8()), name);
+    EXPECT_TRUE(a.doc->IsModified());
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
+    section = a.doc->GetCurrentSection();
+    EXPECT_EQ(section->GetDefinition(0)->GetName(), before);
+
+    // "Import selected instrument" adds a part to every system.
+    list->setCurrentRow(2);
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kImportInstrumentTemplate);
+    section = a.doc->GetCurrentSection();
+    ASSERT_EQ(section->m_definitions.GetSize(), 2);
+    EXPECT_EQ(QString::fromStdString(section->GetDefinition(1)->GetName().ToUtf8()), name);
+    for (CStaveArray* system : *section) EXPECT_EQ(system->GetSize(), 2);
+
+    // "to active instrument" asks first.
+    list->setCurrentRow(0);
+    a.prompts.answers = {kAnswerNo};
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kReplaceInstrumentTemplate);
+    EXPECT_EQ(a.prompts.messages.back(), "Replace current instrument definition?");
+    EXPECT_EQ(section->GetDefinition(0)->GetName(), before);
+
+    // A declined deletion still refills the list.
+    list->setCurrentRow(0);
+    list->item(1)->setText("stale");
+    a.prompts.answers = {kAnswerCancel};
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kDeleteInstrumentTemplate);
+    EXPECT_EQ(a.prompts.messages.back(), "Do you really want to delete this instrument?");
+    EXPECT_NE(list->item(1)->text(), "stale");
+
+    // With no document the buttons are off and activation does nothing.
+    a.app.CloseDocument(a.doc);
+    Settle();
+    a.app.Router().UpdateActions();
+    for (int id : {cmd::kImportInstrumentTemplate, cmd::kEditInstrumentTemplate, cmd::kApplyTemplateFromList,
+                   cmd::kCreateFromTemplate})
+        EXPECT_FALSE(a.app.Router().Action(id)->isEnabled()) << id;
+    const size_t messages = a.prompts.messages.size();
+    DoubleClickRow(list, 0);
+    EXPECT_EQ(a.prompts.messages.size(), messages);
+}
+
+TEST(FileExplorer, ShowsTheChosenFolderOpensDocumentsAndSendsTheRestToTheDesktop)
+{
+    OpenApp a("suite.plk", {2});
+    ASSERT_TRUE(a.ok);
+    window::RecordingShell shell;
+    CSplitPane* pane = a.app.MainFrame()->FileExplorer();
+    ASSERT_NE(pane, nullptr);
+    const QString folder = a.dir.path();
+    QFile notes(folder + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(a.path), folder + "/other.plk"));
+    pane->ShowFolder(folder);
+    QListView* files = pane->Files();
+    auto* model = static_cast<const QFileSystemModel*>(files->model());
+    // The folder is read in the background.
+    QTRY_VERIFY(model->index(folder + "/other.plk").isValid() && model->index(folder + "/notes.txt").isValid());
+    EXPECT_EQ(QDir::cleanPath(pane->ShownFolder()), QDir::cleanPath(folder));
+
+    const auto activate = [&](const QString& path) {
+        const QModelIndex index = model->index(path);
+        files->setCurrentIndex(index);
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Return);
+        Settle();
+    };
+    const size_t before = a.app.Documents().size();
+    activate(folder + "/other.plk");
+    EXPECT_EQ(a.app.Documents().size(), before + 1);
+    activate(folder + "/notes.txt");
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0], folder + "/notes.txt");
+
+    // "Go to database folder" picks the XML folder and shows it.
+    const QString xml = folder + "/XML";
+    QDir().mkpath(xml);
+    a.prompts.files = {xml};
+    ClickButton(pane->ToolBar(), cmd::kGoToDatabaseFolder);
+    EXPECT_EQ(a.app.m_xmlFolder, xml);
+    EXPECT_EQ(QDir::cleanPath(pane->ShownFolder()), QDir::cleanPath(xml));
+}
+
+TEST(OutputPane, ShowsItsThreeTabsAndTheViewMenuShowsAndHidesIt)
+{
+    OpenApp a("suite.plk", {2});
+    ASSERT_TRUE(a.ok);
+    COutputWnd* output = a.app.MainFrame()->OutputPane();
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(output->isHidden());
+    ASSERT_EQ(output->Tabs()->count(), 3);
+    EXPECT_EQ(output->Tabs()->tabText(0), "Build");
+    EXPECT_EQ(output->Tabs()->tabText(1), "Debug");
+    EXPECT_EQ(output->Tabs()->tabText(2), "Find");
+    EXPECT_EQ(output->Find()->item(0)->text(), "Find output is being displayed here.");
+
+    QAction* item = nullptr;
+    for (QAction* top : a.app.MainFrame()->menuBar()->actions())
+        if (QString(top->text()).remove('&') == "View") item = window::FindMenuItem(top->menu(), "Output");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    Settle();
+    EXPECT_FALSE(output->isHidden());
+    a.app.Router().UpdateActions();
+    EXPECT_TRUE(a.app.Router().Action(cmd::kViewOutput)->isChecked());
+    output->Build()->item(1)->setSelected(true);
+    output->Build()->Copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "The output is being displayed in rows of a list view");
+    item->trigger();
+    Settle();
+    EXPECT_TRUE(output->isHidden());
+}
+
+TEST(Panes, DockFloatAndComeBackAsTheyWereLeftWithEveryControlNamed)
+{
+    QTemporaryDir dir;
+    const QString path = QString::fromStdString(window::SaveDocument(dir, "suite.plk", {2, 2}));
+    {
+        window::ScriptedPrompts prompts;
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance(window::StartArgs({path})));
+        CMainFrame* frame = app.MainFrame();
+        // Every pane's controls carry names a screen reader reads.
+        for (QDockWidget* pane : frame->findChildren<QDockWidget*>()) {
+            EXPECT_FALSE(AccessibleName(pane).isEmpty()) << pane->objectName().toStdString();
+            for (QWidget* w : pane->findChildren<QWidget*>()) {
+                if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractItemView*>(w) &&
+                    !qobject_cast<QToolBar*>(w))
+                    continue;
+                if (w->objectName().startsWith("qt_") || !w->isVisibleTo(pane)) continue;
+                EXPECT_FALSE(AccessibleName(w).isEmpty())
+                    << pane->objectName().toStdString() << " " << w->metaObject()->className();
+            }
+        }
+        // The sections in front of the left group, the rows half and half.
+        EXPECT_EQ(frame->dockWidgetArea(frame->SectionsPane()), Qt::LeftDockWidgetArea);
+        const QList<QDockWidget*> group = frame->tabifiedDockWidgets(frame->SectionsPane());
+        EXPECT_TRUE(group.contains(frame->TemplatesPane()) && group.contains(frame->FileExplorer()));
+        frame->resize(1000, 800);
+        frame->SectionsPane()->resize(300, 600);
+        Settle();
+        const QList<int> rows = frame->SectionsPane()->Splitter()->sizes();
+        EXPECT_LE(std::abs(rows[0] - rows[1]), 2);
+
+        // Floated, moved to the right and the output shown; then closed.
+        frame->TemplatesPane()->setFloating(true);
+        frame->removeDockWidget(frame->FileExplorer());
+        frame->addDockWidget(Qt::RightDockWidgetArea, frame->FileExplorer());
+        frame->FileExplorer()->show();
+        ASSERT_TRUE(app.Router().Execute(cmd::kViewOutput));
+        Settle();
+        frame->close();
+    }
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(window::StartArgs({path})));
+    CMainFrame* frame = app.MainFrame();
+    Settle();
+    EXPECT_TRUE(frame->TemplatesPane()->isFloating());
+    EXPECT_EQ(frame->dockWidgetArea(frame->FileExplorer()), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(frame->OutputPane()->isHidden());
+}
