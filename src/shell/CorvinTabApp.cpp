@@ -16,6 +16,7 @@
 #include "model/chords/MetaEvent.h"
 #include "model/commands/CursorOperations.h"
 #include "model/commands/StaffCursor.h"
+#include "model/ui/AlfabetoDlg.h"
 #include "model/ui/InstrumentSheet.h"
 #include "shell/ChildFrame.h"
 #include "shell/DocumentController.h"
@@ -24,6 +25,7 @@
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/MetaEventEditor.h"
 #include "shell/dialogs/SectionDlg.h"
+#include "shell/panes/ChordPalette.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PLViewerDoc.h"
 #include "view/pages/PageServices.h"
@@ -105,6 +107,7 @@ CCorvinTabApp::~CCorvinTabApp()
         SetCursorEditHooks({});
         CPellarkView::SetAlfabetoModeSource({});
         CPellarkView::SetEchoFunction({});
+        SetAlfabetoPrompts({});
         CPellarkView::SetSlurDialog({});
     }
     SetOpenFilePrompt({});
@@ -194,6 +197,7 @@ void CCorvinTabApp::InstallEditHooks()
     CPellarkView::SetControlValueSource([this](int id) { return m_router.TakeControlValue(id); });
     // Entered notes sound on the view's echo output.
     CPellarkView::SetEchoFunction([](CPellarkView& view, const nChord& chord) { view.SoundEcho(chord); });
+    CAlfabetoDlg::InstallPrompts(m_mainFrame.get());
     CPellarkView::SetSlurDialog([this](CPellarkView::SlurSettings& s) {
         CSlurControlDlg dialog(m_mainFrame.get());
         dialog.m_horizontal = s.length;
@@ -284,6 +288,7 @@ constexpr int kDoubleClickModes[] = {1523, 1521, 1522};
 
 void CCorvinTabApp::UpdateRibbonControls()
 {
+    if (m_mainFrame && m_mainFrame->ChordPalette()) m_mainFrame->ChordPalette()->FollowActiveDocument();
     CPellarkView* view = m_mainFrame ? m_mainFrame->ActiveView() : nullptr;
     CInstrument* part = view ? view->GetCurrentPart() : nullptr;
     if (!part || !part->m_definition) return;

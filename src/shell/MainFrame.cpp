@@ -11,6 +11,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/TitlePageFrame.h"
 #include "shell/dialogs/MidiPlaylist.h"
+#include "shell/panes/ChordPalette.h"
 #include "shell/panes/DatabaseBar.h"
 #include "shell/panes/ExplorerPanes.h"
 #include "shell/panes/KeyboardBar.h"
@@ -118,6 +119,11 @@ bool CMainFrame::Create()
     CreatePalettePanes();
     CreateMidiPlayBar();
     CreatePanes();
+    m_chordPalette = new CChordPalette(m_app, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_chordPalette);
+    // Like the file database, it leaves the score the whole window until
+    // the panes are asked for.
+    m_chordPalette->hide();
     // Where the user left the bars and panes, once every one of them exists.
     restoreState(Profile::Settings().value("Settings/BarsState").toByteArray());
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -130,6 +136,7 @@ bool CMainFrame::Create()
         SyncPanes();
         UpdateTitle();
         m_app.Router().ScheduleUpdate();
+        m_chordPalette->FollowActiveDocument();
     });
     CPellarkView::SetStatusSink([this](int pane, const QString& text) { SetPaneText(pane, text); });
     // A facsimile opened by a document shows in that document's window.

@@ -13,6 +13,7 @@
 
 class CChildFrame;
 class CTitlePageFrame;
+class CChordPalette;
 class CCorvinTabApp;
 class CDatabaseBar;
 class CMidiPlaylist;
@@ -76,6 +77,8 @@ public:
     int ApplicationLook() const { return m_look; }
     // The file-database pane ("Corvin files group").
     CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
+    // The "Chord charts" pane.
+    CChordPalette* ChordPalette() const { return m_chordPalette; }
     CRibbonBar* Ribbon() const { return m_ribbon; }
     // The "Palettes" pane and the "Keyboard console".
     CSplitPalettePane* Palettes() const { return m_palettes; }
@@ -181,6 +184,7 @@ private:
     COutputWnd* m_output = nullptr;
     // The panes that handle commands, in the order they are asked.
     std::vector<CCmdTarget*> m_paneTargets;
+    CChordPalette* m_chordPalette = nullptr;
     CRibbonBar* m_ribbon = nullptr;
     std::vector<CToolBarEx*> m_toolbars;
     CZoomComboButton* m_zoomCombo = nullptr;

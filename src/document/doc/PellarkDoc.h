@@ -341,6 +341,8 @@ public:
         NotifyStateChanged();
     }
     bool IsModified() const { return m_modified; }
+    // Grows with every change that set the modified flag.
+    int EditCount() const { return m_editCount; }
     const std::string& GetPathName() const { return m_path; }
     // Whether a main window exists for the post-load steps.
     void SetHasMainWindow(bool has) { m_hasMainWindow = has; }

@@ -4,6 +4,7 @@
 #include "model/chords/MetaEvent.h"
 
 #include <exception>
+#include <memory>
 
 IMPLEMENT_SERIAL(CAlfabeto, CObject, 0)
 
@@ -68,10 +69,34 @@ int CAlfabeto::RunForChord(const nChord& chord)
 {
     m_letter = CString(static_cast<char16_t>(ProposeLetter()));
     m_chordName = chord.text;
-    const auto& run = Prompts().runDialog;
-    if (run && !run(*this)) return 0;
+    if (!RunDialog()) return 0;
     const WORD letter = m_letter.IsEmpty() ? 0 : LetterFromTyped(m_letter[0]);
     AssignLetter(letter, chord);
+    return 1;
+}
+
+bool CAlfabeto::RunDialog()
+{
+    const auto& run = Prompts().runDialog;
+    return !run || run(*this);
+}
+
+int nChord::EditAlfabetoEvent()
+{
+    CMetaEvent* e = LetterEvent(*this);
+    std::unique_ptr<CMetaEvent> made;
+    if (!e) {
+        made = std::make_unique<CMetaEvent>(CAlfabeto::kLetterType, CString(), 0x20, 0, 0);
+        e = made.get();
+    }
+    CAlfabeto fields;
+    fields.m_letter = CString(static_cast<char16_t>(e->value1 & 0xFFFF));
+    fields.m_chordName = e->text;
+    if (!fields.RunDialog()) return 0;
+    const WORD letter = fields.m_letter.IsEmpty() ? 0 : CAlfabeto::LetterFromTyped(fields.m_letter[0]);
+    e->value1 = static_cast<int>((static_cast<unsigned>(e->value1) & 0xFFFF0000u) | letter);
+    e->text = fields.m_chordName;
+    if (made) events.Add(made.release());
     return 1;
 }
 

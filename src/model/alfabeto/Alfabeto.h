@@ -53,6 +53,9 @@ public:
     // Proposes a letter, runs the dialog and assigns the chosen letter; 1 when
     // assigned, 0 when cancelled.
     int RunForChord(const nChord& chord);
+    // Runs the "Alfabeto function" dialog on the letter and name fields;
+    // true for OK, and true when no dialog is installed.
+    bool RunDialog();
     // Copies font, sizes, switch and copies of the chords; returns 1.
     int CopyTo(CAlfabeto& target) const;
 

@@ -142,6 +142,10 @@ public:
     static constexpr WORD kDot = 0x08;
 
     int Kind() const { return flags & 3; }
+    // The alfabeto letter and name of the chord edited in the "Alfabeto
+    // function" dialog (defined with the alfabeto chart); a chord without a
+    // letter gets one on OK. 1 after OK.
+    int EditAlfabetoEvent();
     int SubKind() const { return (flags >> 2) & 3; }
     int TypeField() const { return (flags >> 4) & 0xFF; }
     bool IsOrdinary() const { return Kind() == Ordinary; }

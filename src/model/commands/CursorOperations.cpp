@@ -20,16 +20,6 @@ nChord* SlotAt(nChordArray& voice, int index)
     return index >= 0 && index < voice.GetSize() ? voice.GetAt(index) : nullptr;
 }
 
-// 'a'-'i' 0-8, 'j' 8 as well, 'k'-'z' 9-24 (letters skip 'j'), '0'-'9'.
-int BourdonFret(char f)
-{
-    if (f >= 'a' && f <= 'i') return f - 'a';
-    if (f == 'j') return 8;
-    if (f >= 'k' && f <= 'z') return f - 98;
-    if (f >= '0' && f <= '9') return f - '0';
-    return -1;
-}
-
 } // namespace
 
 void SetCursorEditHooks(CursorEditHooks hooks)
@@ -159,7 +149,7 @@ nChord* SetBourdonAtCursor(CInstrument& part, char f, int k, WORD w, bool clear)
     const CTabInstrument& tab = d.m_tab;
     if (k < 0 || k > 8) return nullptr;
     // Checked before anything is removed, so a bad symbol loses nothing.
-    const int fret = BourdonFret(f);
+    const int fret = TabLetterFret(static_cast<char16_t>(static_cast<unsigned char>(f)));
     const int course = static_cast<BYTE>(tab.GetLineCourses() + k);
     if (k != 8 && (fret < 0 || course >= tab.GetCourseCount())) return nullptr;
 

@@ -187,14 +187,8 @@ int CTabInstrument::PitchFromStep(int step, int course, bool shiftHeld) const
 
 int CTabInstrument::GetPitch(char16_t ch, int course) const
 {
-    int fret;
-    if (ch >= u'a' && ch <= u'z')
-        fret = ch - u'a' - (ch >= u'j' ? 1 : 0);
-    else if (ch >= u'0' && ch <= u'9')
-        fret = ch - u'0';
-    else
-        return -1;
-    return static_cast<BYTE>(GetOpenPitch(course) + fret + 23);
+    const int pitch = TabLetterToPitch(ch, course, m_tuning);
+    return pitch < 0 ? -1 : static_cast<BYTE>(pitch);
 }
 
 bool CTabInstrument::DulcimerFretText(int semitones, CString& text)

@@ -260,3 +260,16 @@ int nTuning::PlayTuning(bool lower, int tempo, int program, bool reverse) const
     chords.FitTicks(4, 4);
     return Preview() ? Preview()(chords, tempo, program) : 0;
 }
+
+int TabLetterFret(char16_t c)
+{
+    if (c >= u'a' && c <= u'z') return c - (c >= u'j' ? u'b' : u'a');
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    return -1;
+}
+
+int TabLetterToPitch(char16_t c, int course, const nTuning& tuning)
+{
+    const int fret = TabLetterFret(c);
+    return fret < 0 ? -1 : tuning.GetOpenPitch(course) + fret + 23;
+}

@@ -87,3 +87,10 @@ private:
     int m_courseCount = 0;
     std::array<WORD, kMaxCourses + 1> m_codes{};
 };
+
+// The fret a tablature sign stands for: 'a' to 'z' with 'j' the same fret as
+// 'i' (so 'k' is 9 and 'z' 24), '0' to '9' their value; -1 for anything else.
+int TabLetterFret(char16_t c);
+// The MIDI note of a sign on a course of the tuning (open pitch + fret + 23);
+// -1 for a sign that is no fret.
+int TabLetterToPitch(char16_t c, int course, const nTuning& tuning);

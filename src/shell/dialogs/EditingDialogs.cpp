@@ -26,11 +26,27 @@ using dialogfields::AddSlider;
 using dialogfields::AddSpin;
 using dialogfields::SetIndex;
 
+namespace {
+constexpr const char* kNoteNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+} // namespace
+
 QString MidiNoteName(int midi)
 {
-    static const char* const names[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
     if (midi < 0) return {};
-    return QString("%1%2").arg(names[midi % 12]).arg(midi / 12);
+    return QString("%1%2").arg(kNoteNames[midi % 12]).arg(midi / 12);
+}
+
+int SpellPitch(int pitch, size_t index, std::vector<SpelledPitch>& records)
+{
+    // An index equal to the count is past the end as well.
+    if (index >= records.size() || pitch < 0) return 0;
+    const char* name = kNoteNames[pitch % 12];
+    SpelledPitch& r = records[index];
+    r.letter = name[0];
+    r.octave = static_cast<unsigned char>(pitch / 12);
+    r.accidental = name[1] != 0 ? name[1] : ' ';
+    r.stored = static_cast<unsigned char>(pitch - 23);
+    return 1;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "framework/ui/DialogBase.h"
 #include "shell/dialogs/DialogFields.h"
 
+#include <vector>
+
 class CPageDlg;
 class CTabInstrument;
 class QCheckBox;
@@ -18,6 +20,18 @@ class QSpinBox;
 
 // "C5" for MIDI 60.
 QString MidiNoteName(int midi);
+
+// A pitch spelled for the pitch lists: its name's letter, the octave
+// (pitch / 12), '#', 'b' or a blank, and the pitch in the model's scale.
+struct SpelledPitch {
+    char letter = 0;
+    unsigned char octave = 0;
+    char accidental = ' ';
+    unsigned char stored = 0;
+};
+// Writes the spelling of MIDI pitch into records[index]; 0 when index is not
+// a record of the array (nothing written), else 1.
+int SpellPitch(int pitch, size_t index, std::vector<SpelledPitch>& records);
 
 class CTransposeDlg : public CDialogBg {
 public:

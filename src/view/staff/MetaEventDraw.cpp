@@ -464,7 +464,8 @@ void EventPainter::Alfabeto()
 {
     if (e.value2 != 0) return;
     const CPoint o = Offset();
-    CString letter(std::u16string(1, static_cast<char16_t>(e.value1 & 0xFFFF)));
+    // '[' shows as "+", and value 3 stars the letter.
+    const CString letter = CAlfabeto::GetLetterText(static_cast<WORD>(e.value1 & 0xFFFF), e.value3 != 0);
     // The letter takes the colour of the alfabeto chart's font.
     const COLORREF colour = ColourSetting(opt, staff.GetOwner(), kChartColour);
     Store(gu.DrawFontText(rect.left + o.x, rect.top + o.y - step, letter, 12, 0, colour, TA_BASELINE | TA_CENTER));

@@ -8,6 +8,7 @@
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"
 #include "view/pages/PageServices.h"
+#include "view/ui/ChordChartDlg.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -348,6 +349,7 @@ void CPellarkView::RegisterCommands()
     RegisterPlayCommands();
     Register(cmd::kCopy, &V::OnCopy, &V::HasSection);
     RegisterEditCommands();
+    RegisterAlfabetoCommands();
     RegisterSelectionCommands();
     RegisterDisplayCommands();
     RegisterEventCommands();

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class CChordChartDlg;
+class CInstrumentDlg;
 class CPagedDC;
 class QMenu;
 class QPrintPreviewDialog;
@@ -153,6 +155,19 @@ public:
     static void SetEchoFunction(EchoFunction echo);
     // Where the alfabeto input mode of the application is read.
     static void SetAlfabetoModeSource(std::function<int()> source);
+    static int CurrentAlfabetoMode();
+    // --- Alfabeto -------------------------------------------------------------
+    // The view's alfabeto chart manager, made hidden when first asked for.
+    CChordChartDlg& ChordChartDialog();
+    bool IsChordChartShown() const;
+    // Shows the manager on the current part's chart, or hides it.
+    void ToggleChordChart();
+    // The manager's chosen letter at the caret in its checked mode.
+    bool OnInsertAlfabetoOrChart();
+    // The alfabeto commands on the current chord of a tablature staff.
+    bool OnAlfabetoCommand(int id);
+    bool CanAlfabetoCommand(int id) const;
+    bool IsAlfabetoChecked(int id) const;
     // The buffer SetChordBuffer installed; null when none.
     static nChordArray* GetChordBuffer();
     // The slur dialog: length 1..8, height 0..14, position flag, link kind
@@ -296,6 +311,11 @@ private:
     void OnZoomIn();
     void OnZoomOut();
     void RegisterEditCommands();
+    void RegisterAlfabetoCommands();
+    // The current chord of a tablature staff; null elsewhere.
+    nChord* AlfabetoChord() const;
+    // The manager's edited chart into the definition it was opened on.
+    void TakeBackChart(const CTabInstrument& edited);
     void RegisterSelectionCommands();
     void RegisterEventCommands();
     // The view after an event or chord-effect command: redrawn, focused,
@@ -435,6 +455,8 @@ private:
     // Set by a double click: the next press draws no band.
     bool m_doubleClicked = false;
     std::unique_ptr<QMenu> m_contextMenu;
+    std::unique_ptr<CChordChartDlg> m_chordChart;
+    CInstrumentDlg* m_chartDefinition = nullptr; // what the manager was opened on
     int m_echoOn = 1;
     int m_autoAdvance = 1;
     int m_autoAdvanceSystem = 0;

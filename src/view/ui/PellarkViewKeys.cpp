@@ -58,6 +58,11 @@ void CPellarkView::SetAlfabetoModeSource(std::function<int()> source)
     AlfabetoModeSource() = std::move(source);
 }
 
+int CPellarkView::CurrentAlfabetoMode()
+{
+    return AlfabetoModeSource() ? AlfabetoModeSource()() : 1521;
+}
+
 void CPellarkView::EchoChord(const nChord* chord)
 {
     if (!m_echoOn || !chord || !Echo()) return;
@@ -136,8 +141,7 @@ void CPellarkView::OnChar(char16_t c)
             return;
         }
     } else if (c >= u'A' && c <= u'Z') {
-        const int mode = AlfabetoModeSource() ? AlfabetoModeSource()() : 1521;
-        if (OnPaletteCharacter(mode, m_rhythm, c)) return;
+        if (OnPaletteCharacter(CurrentAlfabetoMode(), m_rhythm, c)) return;
     }
     if (!converted) {
         if (c == u'<' && m_rhythm > 0) {
@@ -294,6 +298,7 @@ void CPellarkView::OnKeyboardCommand(int id)
     case 32790:
     case 32791: DispatchCommand(id); break;
     case 32792: m_autoAdvance = !m_autoAdvance; break;
+    case cmd::kChordChart: ToggleChordChart(); return;
     case 32794: AdvanceCursor(); break;
     case 32795: OnKeyNavigation(Qt::Key_Left, Qt::NoModifier); break;
     case 32796:
@@ -459,7 +464,7 @@ void CPellarkView::RegisterEditCommands()
             switch (ui.GetID()) {
             case 32789: ui.SetCheck(m_overwrite); break;
             case 32792: ui.SetCheck(m_autoAdvance); break;
-            case 32793: ui.Enable(false); break; // the chord chart is not built here
+            case cmd::kChordChart: ui.Enable(!IsPlaying() && GetCurrentPart() != nullptr); break;
             case 32796: ui.Enable(hasStaff() && m_rhythm > 0); break;
             case 32797: ui.Enable(hasStaff() && m_rhythm < 7); break;
             default: ui.Enable(hasStaff()); break;

@@ -192,3 +192,20 @@ TEST(TuningArchive, RefusesCountsBeyondTheTable)
 }
 
 } // namespace
+
+TEST(TabLetterToPitch, LettersAndDigitsOnACourse)
+{
+    nTuning tuning;
+    tuning.SetCourseCount(2);
+    tuning.CourseAt(0).pitch = 44; // MIDI 67, G
+    tuning.CourseAt(1).pitch = 39;
+    struct Case {
+        char16_t sign;
+        int course, pitch;
+    } cases[] = {
+        {u'a', 0, 67},     {u'i', 0, 75}, {u'j', 0, 75}, // 'i' and 'j' are both fret 8
+        {u'k', 0, 76},     {u'z', 0, 91},                // 'z' is fret 24
+        {u'7', 1, 62 + 7}, {u'0', 1, 62}, {u'A', 0, -1}, {u'-', 0, -1}, {u'{', 0, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TabLetterToPitch(c.sign, c.course, tuning), c.pitch) << char(c.sign);
+}
