@@ -3,6 +3,7 @@
 #include "framework/core/Shell.h"
 #include "framework/ui/CommandIds.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/panes/ListPanes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -82,11 +83,7 @@ void CSplitPane::RegisterCommands()
 void CSplitPane::resizeEvent(QResizeEvent* e)
 {
     QDockWidget::resizeEvent(e);
-    if (m_sized || e->size().height() <= 0) return;
-    m_sized = true;
-    const int total = m_splitter->height();
-    const int upper = std::max(total / 2, kMinimumRow);
-    m_splitter->setSizes({upper, std::max(total - upper, kMinimumRow)});
+    SplitInHalvesOnce(*m_splitter, m_sized, e->size().height(), kMinimumRow);
 }
 
 void CSplitPane::ShowFolder(const QString& folder)

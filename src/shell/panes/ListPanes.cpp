@@ -73,16 +73,19 @@ CSplitTemplatesPane::CSplitTemplatesPane(const QString& caption, CTemplateListPa
     setWidget(m_splitter);
 }
 
+void SplitInHalvesOnce(QSplitter& splitter, bool& sized, int paneHeight, int minimum)
+{
+    if (sized || paneHeight <= 0) return;
+    sized = true;
+    const int total = splitter.height();
+    const int upper = std::max(total / 2, minimum);
+    splitter.setSizes({upper, std::max(total - upper, minimum)});
+}
+
 void CSplitTemplatesPane::resizeEvent(QResizeEvent* e)
 {
     QDockWidget::resizeEvent(e);
-    // Half and half the first time the pane has a height; the user's
-    // dragging holds after that.
-    if (m_sized || e->size().height() <= 0) return;
-    m_sized = true;
-    const int total = m_splitter->height();
-    const int upper = std::max(total / 2, kMinimumRow);
-    m_splitter->setSizes({upper, std::max(total - upper, kMinimumRow)});
+    SplitInHalvesOnce(*m_splitter, m_sized, e->size().height(), kMinimumRow);
 }
 
 // ---- Templates ---------------------------------------------------------------

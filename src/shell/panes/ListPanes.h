@@ -42,6 +42,11 @@ private:
     QListWidget* m_list = nullptr;
 };
 
+// Splits a two-row splitter half and half the first time the pane it is in
+// has a height (sized keeps that it was done, so the user's dragging holds
+// after that); neither row below minimum.
+void SplitInHalvesOnce(QSplitter& splitter, bool& sized, int paneHeight, int minimum);
+
 // A pane of two lists, one above the other; the upper row starts at half
 // the height and never shrinks below 25 pixels.
 class CSplitTemplatesPane : public QDockWidget, public CCmdTarget {
