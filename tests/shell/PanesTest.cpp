@@ -200,7 +200,6 @@ TEST(TemplatesPane, ATemplateMakesANewDocumentIsAppliedAndIsDeletedWhenConfirmed
 
     // Enter on a template: a new document of its instruments.
     const size_t before = a.app.Documents().size();
-    window::FinishNextWizard();
     PressEnterOn(list, 0);
     ASSERT_EQ(a.app.Documents().size(), before + 1);
     CPellarkDoc* made = a.app.Documents().back();

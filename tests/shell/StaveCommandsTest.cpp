@@ -950,7 +950,6 @@ TEST(StaveCommands, AnImportedNotationPartBecomesFrenchTablatureAndBack)
         out.write(kMelody);
     }
     w.prompts.files = {file};
-    window::FinishNextWizard();
     ASSERT_TRUE(w.Run("File", "Import MusicXML file"));
     ASSERT_EQ(w.doc->m_sections.GetSize(), 2);
     ASSERT_EQ(w.doc->m_sections.m_current, 1);
