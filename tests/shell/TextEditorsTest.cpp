@@ -1,17 +1,24 @@
 // The rich-text editor on the preface and the lyrics, caption and footnote
 // editor, driven as a user types into them.
+#include "AppFixture.h"
 #include "WindowFixtures.h"
 #include "document/ui/RichTextDlg.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
 #include "framework/richtext/ui/RichTextEditor.h"
+#include "shell/MainFrame.h"
 #include "shell/dialogs/LyricsDlg.h"
 #include "support/ModalDialogs.h"
 #include "support/PlktoolRun.h"
 #include "support/ScoreBuilder.h"
+#include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
+#include "view/ui/PellarkView.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -258,6 +265,86 @@ TEST_F(LyricsEditor, CaptionAndFootnoteEditOneTextWithTheirOwnControls)
         Press(d, "Cancel");
     });
     footnote.exec();
+}
+
+// In the window: the lyrics command at the first chord, a syllable typed for
+// each of eight chords; each lands on its chord and prints under the staff,
+// below its own chord and after the one before.
+TEST(LyricsInTheWindow, SyllablesTypedForEightChordsAreStoredOnThemAndPrintedUnderTheStaff)
+{
+    window::OpenApp a("lyrics.plk", {1}, 1);
+    ASSERT_TRUE(a.ok && a.doc);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->GoToSystem(0);
+    view->GetCurrentStave()->m_cursor.x = 0;
+    view->PlaceCaret();
+    view->setFocus();
+
+    const char* syllables[] = {"Flow", "my", "tears", "fall", "from", "your", "springs", "Exiled"};
+    WhenShown<CLyricsDlg>([&](CLyricsDlg& d) {
+        QPlainTextEdit* edit = modal::Control<QPlainTextEdit>(d, "Text");
+        ASSERT_NE(edit, nullptr);
+        for (int i = 0; i < 8; ++i) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, syllables[i]);
+            if (i < 7) Press(d, "Next chord >>");
+        }
+        Press(d, "OK");
+    });
+    QAction* lyrics = nullptr;
+    for (QAction* top : a.app.MainFrame()->menuBar()->actions())
+        if (top->menu() && QString(top->text()).remove('&') == "Notes")
+            lyrics = window::FindMenuItem(top->menu(), "Lyrics");
+    ASSERT_NE(lyrics, nullptr);
+    a.app.Router().UpdateActions();
+    ASSERT_TRUE(lyrics->isEnabled());
+    lyrics->trigger();
+
+    CClef* staff = a.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->GetAt(0);
+    nChordArray& voice = a.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1;
+    std::vector<std::pair<const nChord*, const CMetaEvent*>> sung;
+    for (const nChord* c : voice) {
+        const CMetaEvent* e = c->events.FindType(MetaType::Lyric);
+        if (c->IsBarLine()) {
+            EXPECT_EQ(e, nullptr) << "a bar line takes no syllable";
+            continue;
+        }
+        if (sung.size() < 8) {
+            ASSERT_NE(e, nullptr) << "chord " << sung.size();
+            EXPECT_EQ(e->text.ToUtf8(), syllables[sung.size()]);
+            sung.emplace_back(c, e);
+        } else {
+            EXPECT_EQ(e, nullptr) << "only eight chords were given syllables";
+        }
+    }
+    ASSERT_EQ(sung.size(), 8u);
+    EXPECT_TRUE(a.doc->IsModified());
+
+    const CSize page(MulDiv(2100, 600, 254), MulDiv(2970, 600, 254));
+    CBoundsDC dc(600, 600, true, page);
+    CPrintJob job(*a.doc, dc);
+    ASSERT_GE(job.PageCount(), 1);
+    job.PrintPage(1);
+    const CBoundsDC::Box* lines = nullptr;
+    for (const CBoundsDC::Box& b : dc.Groups())
+        if (std::string(b.group.kind) == "lines" && b.group.object == staff) lines = &b;
+    ASSERT_NE(lines, nullptr);
+    int previousLeft = lines->rect.left;
+    for (const auto& [chord, lyric] : sung) {
+        SCOPED_TRACE(lyric->text.ToUtf8());
+        const CBoundsDC::Box* text = dc.Find(lyric);
+        const CBoundsDC::Box* column = dc.Find(chord);
+        ASSERT_TRUE(text && column);
+        ASSERT_FALSE(text->rect.IsRectEmpty());
+        EXPECT_GT(text->rect.top, lines->rect.bottom) << "under the staff's lowest line";
+        EXPECT_LT(text->rect.top, lines->rect.bottom + lines->rect.Height()) << "and near it";
+        EXPECT_GE(text->rect.left, column->rect.left - column->rect.Width());
+        EXPECT_LE(text->rect.left, column->rect.right);
+        EXPECT_GT(text->rect.left, previousLeft);
+        previousLeft = text->rect.left;
+    }
 }
 
 TEST(TextEditors, EveryControlHasAName)
