@@ -15,6 +15,7 @@
 #include "shell/panes/KeyboardBar.h"
 #include "shell/panes/MusicSignIcon.h"
 #include "shell/panes/Palettes.h"
+#include "view/pages/PageServices.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAbstractButton>
@@ -708,9 +709,11 @@ TEST(EditCommands, ChordsCopiedPasteIntoAnotherDocumentAfterTheFirstCloses)
     EXPECT_EQ(Session::Describe(*s.doc), "0a/3 1b/4 3d/2");
 }
 
-// Linear mode: the section as one system and back, the saved file unchanged.
+// Linear mode: the section as one system and back, the saved file unchanged,
+// and every system drawn without a failure on the way.
 TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
 {
+    const int failures = DrawingFailureCount();
     Session s(Staff::kFrench);
     CSystemArray* section = s.doc->GetCurrentSection();
     // Forty bars over eight systems.
@@ -740,6 +743,7 @@ TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
     EXPECT_FALSE(s.view->IsLinearMode());
     s.Command(cmd::kLinearMode);
     EXPECT_TRUE(s.view->IsLinearMode());
+    s.view->viewport()->repaint();
     s.app.Router().UpdateActions();
     EXPECT_TRUE(s.app.Router().Action(cmd::kLinearMode)->isChecked());
     int withMusic = 0;
@@ -752,6 +756,8 @@ TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
     EXPECT_FALSE(s.view->IsLinearMode());
     EXPECT_EQ(s.doc->GetCurrentSection()->GetSize(), 8);
     EXPECT_EQ(s.Saved(), saved);
+    s.view->viewport()->repaint();
+    EXPECT_EQ(DrawingFailureCount(), failures) << "a window or a system drawn before it had a page";
 }
 
 // An instrument copied with its music: pasted as a new instrument, and

@@ -10,6 +10,8 @@
 #include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffLayout.h"
 
+#include <atomic>
+
 #include <algorithm>
 
 namespace {
@@ -220,10 +222,20 @@ CString ResolvePicturePath(const CString& name)
     return std::filesystem::is_regular_file(std::filesystem::u8path(name.ToUtf8()), ec) ? name : CString();
 }
 
+namespace {
+std::atomic<int> failures{0};
+}
+
 void ReportDrawingFailure(const CString& text)
 {
     static std::mutex mutex;
     static std::set<CString> reported;
+    ++failures;
     std::lock_guard lock(mutex);
     if (reported.insert(text).second) std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+}
+
+int DrawingFailureCount()
+{
+    return failures.load();
 }

@@ -103,3 +103,5 @@ CString ResolvePicturePath(const CString& name);
 // Reports a drawing failure once per text, outside any message box: paint
 // must never wait on the user.
 void ReportDrawingFailure(const CString& text);
+// How many failures were reported since the program started, repeats too.
+int DrawingFailureCount();

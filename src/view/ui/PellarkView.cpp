@@ -129,6 +129,8 @@ const PageLayout& CPellarkView::CurrentPageLayout() const
     const bool fresh = m_layoutValid && m_layoutPage == m_currentPage && m_layoutZoom == GetZoom() &&
                        m_layoutSection == m_doc->m_sections.m_current;
     if (fresh || m_doc->m_sections.IsEmpty() || PaintingScope::Active()) return m_pageLayout;
+    // A window shown before its first update has no page yet: nothing to lay out.
+    if (m_doc->m_settings.m_pageSettings.m_pageRect.IsRectEmpty()) return m_pageLayout;
     // Not drawn since it changed: laid out as the screen would draw it, drawing nothing.
     SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
     CImageDC measure(1, 1, logicalDpiX());
