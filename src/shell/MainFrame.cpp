@@ -18,6 +18,7 @@
 #include "shell/panes/ListPanes.h"
 #include "shell/panes/MusicSignIcon.h"
 #include "shell/panes/Palettes.h"
+#include "shell/panes/PropertiesWnd.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
 #include "view/ui/TitlePageView.h"
@@ -435,6 +436,7 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kPaletteColumns, &F::OnPaletteColumns);
     Register(cmd::kViewKeyboardToolbar, &F::OnViewKeyboardToolbar, nullptr, &F::IsKeyboardToolbarShown);
     Register(cmd::kViewOutput, &F::OnToggleOutput, nullptr, &F::IsOutputShown);
+    Register(cmd::kViewProperties, &F::OnToggleProperties, nullptr, &F::IsPropertiesShown);
 }
 
 void CMainFrame::CreatePalettePanes()
@@ -579,13 +581,22 @@ void CMainFrame::CreatePanes()
     FillToolBar(m_sectionsPane->Facsimiles()->ToolBar(), "Facsimiles");
     SetListBoxes(m_sectionsPane->Sections()->List(), m_sectionsPane->Facsimiles()->List());
     m_output = new COutputWnd(this);
-    m_paneTargets = {m_sectionsPane, m_templatesPane, m_explorer};
+    m_properties = new CPropertiesWnd(this);
+    FillToolBar(m_properties->ToolBar(), "Properties");
+    m_properties->runCommand = [this](int id) { m_app.Router().Execute(id); };
+    // An edit in the pane: views and panes laid out and drawn again.
+    m_properties->onChanged = [this] {
+        SendFrameMessage(kMsgRelayout);
+        SyncPanes();
+    };
+    m_paneTargets = {m_sectionsPane, m_templatesPane, m_explorer, m_properties};
 
     // The left column holds one group of tabs, the sections in front; the
     // output waits at the bottom until asked for.
     addDockWidget(Qt::LeftDockWidgetArea, m_explorer);
     tabifyDockWidget(m_explorer, m_sectionsPane);
     tabifyDockWidget(m_explorer, m_templatesPane);
+    tabifyDockWidget(m_explorer, m_properties);
     if (m_palettes) tabifyDockWidget(m_explorer, m_palettes);
     m_sectionsPane->raise();
     addDockWidget(Qt::BottomDockWidgetArea, m_output);
@@ -599,12 +610,29 @@ void CMainFrame::CreatePanes()
 void CMainFrame::SyncPanes()
 {
     if (m_sectionsPane && SectionListBox() == m_sectionsPane->Sections()->List()) m_sectionsPane->Sync();
+    CPellarkView* view = ActiveView();
+    if (m_properties) m_properties->UpdateFromDocument(view ? view->GetDocument() : nullptr);
+}
+
+void CMainFrame::TogglePane(QDockWidget* pane)
+{
+    pane->setVisible(pane->isHidden());
+    if (pane->isVisible()) pane->raise();
 }
 
 void CMainFrame::OnToggleOutput()
 {
-    m_output->setVisible(m_output->isHidden());
-    if (m_output->isVisible()) m_output->raise();
+    TogglePane(m_output);
+}
+
+void CMainFrame::OnToggleProperties()
+{
+    TogglePane(m_properties);
+}
+
+bool CMainFrame::IsPropertiesShown() const
+{
+    return m_properties && !m_properties->isHidden();
 }
 
 bool CMainFrame::IsOutputShown() const

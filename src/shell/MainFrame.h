@@ -19,6 +19,7 @@ class CDatabaseBar;
 class CMidiPlaylist;
 class CMyKeyboardBar;
 class COutputWnd;
+class CPropertiesWnd;
 class CSectionsPane;
 class CSplitPane;
 class CTemplatesPane;
@@ -88,6 +89,7 @@ public:
     CTemplatesPane* TemplatesPane() const { return m_templatesPane; }
     CSplitPane* FileExplorer() const { return m_explorer; }
     COutputWnd* OutputPane() const { return m_output; }
+    CPropertiesWnd* PropertiesPane() const { return m_properties; }
     // The buttons of a toolbar of the command table, in its order.
     void FillToolBar(QToolBar* bar, const std::string& name) const;
     // The classic toolbars: "Editing options", "MIDI Play Bar", "Zoom".
@@ -147,8 +149,12 @@ private:
     void CreatePanes();
     // The section and facsimile lists as the active document has them.
     void SyncPanes();
+    // Shows a hidden pane in front, hides a shown one.
+    static void TogglePane(QDockWidget* pane);
     void OnToggleOutput();
     bool IsOutputShown() const;
+    void OnToggleProperties();
+    bool IsPropertiesShown() const;
     // The toolbar "MIDI Play Bar", from the table's rows.
     void CreateMidiPlayBar();
     CDatabaseBar& ShownDatabaseBar();
@@ -182,6 +188,7 @@ private:
     CTemplatesPane* m_templatesPane = nullptr;
     CSplitPane* m_explorer = nullptr;
     COutputWnd* m_output = nullptr;
+    CPropertiesWnd* m_properties = nullptr;
     // The panes that handle commands, in the order they are asked.
     std::vector<CCmdTarget*> m_paneTargets;
     CChordPalette* m_chordPalette = nullptr;
