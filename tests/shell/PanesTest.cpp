@@ -16,18 +16,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +344,107 @@ TEST(FileExplorer, ShowsTheChosenFolderOpensDocumentsAndSendsTheRestToTheDesktop
     ClickButton(pane->ToolBar(), cmd::kGoToDatabaseFolder);
     EXPECT_EQ(a.app.m_xmlFolder, xml);
     EXPECT_EQ(QDir::cleanPath(pane->ShownFolder()), QDir::cleanPath(xml));
+}
+
+namespace {
+
+// Right-clicks the file at path in the explorer's list and, while its menu
+// is open, records the entries and their states and presses key there
+// (a mnemonic, or Escape).
+QStringList ChooseFromFileMenu(CSplitPane* pane, const QString& path, Qt::Key key)
+{
+    QListView* files = pane->Files();
+    auto* model = static_cast<const QFileSystemModel*>(files->model());
+    const QRect r = files->visualRect(model->index(path));
+    QStringList entries;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) entries << QString(a->text()).remove('&') + (a->isEnabled() ? "" : " (off)");
+        QTest::keyClick(menu, key);
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, r.center(), files->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(files->viewport(), &click);
+    Settle();
+    return entries;
+}
+
+} // namespace
+
+TEST(FileExplorer, TheFileMenuOpensWithAProgramCompilesCopiesCutsRemovesAndShowsProperties)
+{
+    OpenApp a("suite.plk", {2});
+    ASSERT_TRUE(a.ok);
+    window::RecordingShell shell;
+    CSplitPane* pane = a.app.MainFrame()->FileExplorer();
+    const QString folder = a.dir.path();
+    const auto write = [&](const QString& name, const QByteArray& bytes, bool program = false) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        if (program) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    const QString notes = write("notes 'one'.txt", "twelve bytes");
+    const QString tab = write("piece.tab", "b\n");
+    // A program that writes the argument it was given, and a typesetter
+    // that leaves its PostScript.
+    const QString seen = folder + "/seen.txt";
+    const QString opener = write("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + seen.toUtf8() + "\"\n", true);
+    a.app.m_tabTypesetterPath = write("typesetter.sh", "#!/bin/sh\necho ps > out.ps\n", true);
+    const QString plain = write("plain.txt", "not a program");
+    pane->ShowFolder(folder);
+    auto* model = static_cast<const QFileSystemModel*>(pane->Files()->model());
+    QTRY_VERIFY(model->index(notes).isValid() && model->index(tab).isValid());
+
+    EXPECT_EQ(ChooseFromFileMenu(pane, notes, Qt::Key_Escape),
+              QStringList({"Open", "Open With...", "Compile (off)", "Cut", "Copy", "Remove", "Properties"}));
+
+    // Open With: the chosen program gets the file as its one argument, the
+    // quotes in its name read by no shell.
+    a.prompts.files = {opener};
+    ChooseFromFileMenu(pane, notes, Qt::Key_W);
+    QTRY_VERIFY(QFile::exists(seen));
+    QFile got(seen);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), notes);
+    a.prompts.files = {plain};
+    ChooseFromFileMenu(pane, notes, Qt::Key_W);
+    ASSERT_FALSE(a.prompts.messages.empty());
+    EXPECT_NE(a.prompts.messages.back().find("is not a program that can run."), std::string::npos);
+
+    // Compile typesets a tab file and shows what the typesetter wrote.
+    EXPECT_TRUE(ChooseFromFileMenu(pane, tab, Qt::Key_Escape).contains("Compile"));
+    ChooseFromFileMenu(pane, tab, Qt::Key_M);
+    ASSERT_FALSE(shell.opened.empty());
+    EXPECT_EQ(QFileInfo(shell.opened.back()).fileName(), "out.ps");
+
+    // Copy and Cut put the file on the clipboard as file managers take it.
+    ChooseFromFileMenu(pane, notes, Qt::Key_C);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile(), notes);
+    EXPECT_TRUE(data->data("x-special/gnome-copied-files").startsWith("copy\n"));
+    ChooseFromFileMenu(pane, notes, Qt::Key_T);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->data("x-special/gnome-copied-files").startsWith("cut\n"));
+
+    // Properties names the file, its folder and its size.
+    ChooseFromFileMenu(pane, notes, Qt::Key_P);
+    ASSERT_FALSE(a.prompts.messages.empty());
+    const std::string shown = a.prompts.messages.back();
+    EXPECT_NE(shown.find("Name: notes 'one'.txt"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(12 bytes)"), std::string::npos) << shown;
+
+    // Remove asks first: No keeps the file, Yes moves it to the trash.
+    a.prompts.answers = {kAnswerNo};
+    ChooseFromFileMenu(pane, plain, Qt::Key_E);
+    EXPECT_TRUE(QFile::exists(plain));
+    EXPECT_NE(a.prompts.messages.back().find("to the trash?"), std::string::npos);
+    a.prompts.answers = {kAnswerYes};
+    ChooseFromFileMenu(pane, plain, Qt::Key_E);
+    EXPECT_FALSE(QFile::exists(plain));
 }
 
 TEST(OutputPane, ShowsItsThreeTabsAndTheViewMenuShowsAndHidesIt)

@@ -6,6 +6,7 @@
 #include "framework/ui/CommandIds.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/panes/ListPanes.h"
 #include "shell/panes/PropertiesWnd.h"
 #include "view/ui/PellarkView.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -120,15 +122,20 @@ TEST(PropertiesPane, TypedValuesChangeTheSectionUndoablyAndRedrawTheView)
     PaneApp a;
     ASSERT_TRUE(a.ok);
     using namespace prop;
+    const CString oldTitle = a.section->m_titleBlock.m_text;
+    const int oldTempo = a.section->TempoBpm();
+    ASSERT_NE(oldTempo, 90);
     TypeInto(a.pane, kTempo, "90");
     EXPECT_EQ(a.section->TempoBpm(), 90);
     EXPECT_TRUE(a.doc->IsModified());
     TypeInto(a.pane, kSectionTitle, "Gigue");
     EXPECT_EQ(a.section->m_titleBlock.m_text, CString("Gigue"));
-    // The section list shows the new title at once.
-    EXPECT_TRUE(a.app.MainFrame()->findChild<QWidget*>("SectionsPane") != nullptr);
+    // The sections pane shows the new title at once.
+    QListWidget* sections = a.app.MainFrame()->SectionsPane()->Sections()->List();
+    EXPECT_FALSE(sections->findItems("Gigue", Qt::MatchContains).isEmpty());
 
-    // The key name from its list; a word that names no key is left alone.
+    // The key name from its list; a word that names no key is left alone
+    // and is no undo step.
     TypeInto(a.pane, kKeyName, "A / la");
     EXPECT_EQ(a.section->m_key.m_keyNameIndex, 5);
     TypeInto(a.pane, kKeyName, "C / do");
@@ -142,19 +149,32 @@ TEST(PropertiesPane, TypedValuesChangeTheSectionUndoablyAndRedrawTheView)
     ToggleCheck(a.pane, kPageBreakAfter);
     EXPECT_EQ(a.section->m_flags & 1, 1u);
 
-    // Each edit is one undo step, newest first.
+    // A document row marks the document; its settings are no section step.
+    const int steps = a.doc->m_undo.GetSize();
+    TypeInto(a.pane, kLeftMargin, "120");
+    EXPECT_EQ(a.doc->m_settings.m_pageSettings.m_leftMargin, 120);
+    EXPECT_EQ(a.doc->m_undo.GetSize(), steps);
+
+    // Each section edit is one undo step, newest first, and the pane
+    // follows.
     ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
     Settle();
     CSystemArray* s = a.doc->GetCurrentSection();
     EXPECT_EQ(s->m_flags & 1, 0u);
     EXPECT_EQ(a.pane->NameItem(kPageBreakAfter)->checkState(), Qt::Unchecked);
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
+    Settle();
+    EXPECT_EQ(a.doc->GetCurrentSection()->m_key.m_keyNameIndex, 5);
+    EXPECT_EQ(a.pane->ValueItem(kKeyName)->text(), "A");
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
     Settle();
     s = a.doc->GetCurrentSection();
     EXPECT_EQ(s->TempoBpm(), 90);
-    EXPECT_EQ(s->m_titleBlock.m_text, CString(""));
+    EXPECT_EQ(s->m_titleBlock.m_text, oldTitle);
+    EXPECT_EQ(a.pane->ValueItem(kSectionTitle)->text(), QString::fromStdString(oldTitle.ToUtf8()));
     ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
-    EXPECT_NE(a.doc->GetCurrentSection()->TempoBpm(), 90);
+    EXPECT_EQ(a.doc->GetCurrentSection()->TempoBpm(), oldTempo);
+    EXPECT_FALSE(a.doc->CanUndo());
 }
 
 TEST(PropertiesPane, WriteBackMasksNumbersAndMapsChoicesAsTheFieldsHoldThem)

@@ -1,7 +1,9 @@
 #include "shell/panes/ExplorerPanes.h"
 
+#include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/UiPrompts.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/panes/ListPanes.h"
 
@@ -9,18 +11,32 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
+#include <QMimeData>
+#include <QProcess>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 // ---- File explorer -----------------------------------------------------------
+
+namespace {
+
+CString Text(const QString& s)
+{
+    return CString(s.toUtf8().toStdString());
+}
+
+} // namespace
 
 CSplitPane::CSplitPane(CCorvinTabApp& app, QWidget* parent)
     : QDockWidget("File explorer", parent), CCmdTarget(CommandScope::kPane), m_app(app)
@@ -78,6 +94,14 @@ void CSplitPane::RegisterCommands()
     Register(cmd::kExplorerOpenFile, &CSplitPane::OnOpenFile);
     Register(cmd::kExplorerSearch, &CSplitPane::OnSearchFiles);
     Register(cmd::kGoToDatabaseFolder, &CSplitPane::OnGoToDatabaseFolder);
+    using P = CSplitPane;
+    Register(cmd::kExplorerOpen, &P::OnOpen, &P::HasChosen);
+    Register(cmd::kExplorerOpenWith, &P::OnOpenWith, &P::HasChosen);
+    Register(cmd::kExplorerCompile, &P::OnCompile, &P::CanCompile);
+    Register(cmd::kExplorerCut, &P::OnCut, &P::HasChosen);
+    Register(cmd::kExplorerCopy, &P::OnCopy, &P::HasChosen);
+    Register(cmd::kExplorerRemove, &P::OnRemove, &P::HasChosen);
+    Register(cmd::kExplorerProperties, &P::OnProperties, &P::HasChosen);
 }
 
 void CSplitPane::resizeEvent(QResizeEvent* e)
@@ -128,19 +152,102 @@ void CSplitPane::OpenEntry(const QModelIndex& index)
     if (path.endsWith(".plk", Qt::CaseInsensitive))
         m_app.OpenDocumentFile(path);
     else
-        Shell().Open(CString(path.toUtf8().toStdString()));
+        Shell().Open(Text(path));
 }
 
 void CSplitPane::ShowContextMenu(const QPoint& at)
 {
     const QModelIndex index = m_files->indexAt(at);
     if (!index.isValid()) return;
-    QMenu menu(this);
-    menu.addAction("Open", this, [this, index] { OpenEntry(index); });
-    menu.addAction("Copy", this, [this, index] {
-        QApplication::clipboard()->setText(QDir::toNativeSeparators(m_fileModel->filePath(index)));
-    });
-    menu.exec(m_files->viewport()->mapToGlobal(at));
+    m_files->setCurrentIndex(index);
+    if (QMenu* menu = m_app.ContextMenu("Explorer")) menu->exec(m_files->viewport()->mapToGlobal(at));
+}
+
+QString CSplitPane::ChosenPath() const
+{
+    const QModelIndex index = m_files->currentIndex();
+    return index.isValid() ? m_fileModel->filePath(index) : QString();
+}
+
+bool CSplitPane::HasChosen() const
+{
+    return m_files->currentIndex().isValid();
+}
+
+bool CSplitPane::CanCompile() const
+{
+    // The typesetter reads plain-text tablature.
+    return ChosenPath().endsWith(".tab", Qt::CaseInsensitive) && QFileInfo(ChosenPath()).isFile();
+}
+
+void CSplitPane::OnOpen()
+{
+    OpenEntry(m_files->currentIndex());
+}
+
+void CSplitPane::OnOpenWith()
+{
+    const QString path = ChosenPath();
+    if (path.isEmpty()) return;
+    const QString program = UiPrompts().OpenFileName(this, "Open with", "/usr/bin", QString());
+    if (program.isEmpty()) return;
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        ShowMessage(Text(program) + " is not a program that can run.");
+        return;
+    }
+    // The file is the program's one argument: no shell reads the names.
+    if (!QProcess::startDetached(info.absoluteFilePath(), {path})) ShowMessage(CString("Cannot run ") + Text(program));
+}
+
+void CSplitPane::OnCompile()
+{
+    if (CanCompile()) m_app.RunTabProgram(ChosenPath());
+}
+
+void CSplitPane::PutOnClipboard(bool cut)
+{
+    const QString path = ChosenPath();
+    if (path.isEmpty()) return;
+    const QUrl url = QUrl::fromLocalFile(path);
+    auto* data = new QMimeData;
+    data->setUrls({url});
+    data->setText(QDir::toNativeSeparators(path));
+    data->setData("x-special/gnome-copied-files", QByteArray(cut ? "cut\n" : "copy\n") + url.toEncoded());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void CSplitPane::OnCut()
+{
+    PutOnClipboard(true);
+}
+
+void CSplitPane::OnCopy()
+{
+    PutOnClipboard(false);
+}
+
+void CSplitPane::OnRemove()
+{
+    const QString path = ChosenPath();
+    if (path.isEmpty()) return;
+    if (ShowMessage(CString("Move ") + Text(QFileInfo(path).fileName()) + " to the trash?", CString(), kPromptYesNo) !=
+        kAnswerYes)
+        return;
+    if (!m_app.RecycleFile(path)) ShowMessage(CString("Cannot move ") + Text(path) + " to the trash.");
+}
+
+void CSplitPane::OnProperties()
+{
+    const QFileInfo info(ChosenPath());
+    if (!info.exists()) return;
+    const QLocale locale;
+    QString text = "Name: " + info.fileName() + "\nFolder: " + QDir::toNativeSeparators(info.absolutePath());
+    text += info.isDir()
+                ? QString("\nType: Folder")
+                : "\nSize: " + locale.formattedDataSize(info.size()) + " (" + locale.toString(info.size()) + " bytes)";
+    text += "\nModified: " + locale.toString(info.lastModified(), QLocale::ShortFormat);
+    ShowMessage(Text(text), CString("Properties"));
 }
 
 // ---- Output ------------------------------------------------------------------

@@ -39,6 +39,20 @@ private:
     // goes to the desktop.
     void OpenEntry(const QModelIndex& index);
     void ShowContextMenu(const QPoint& at);
+    // The commands of the file list's menu act on its current entry.
+    QString ChosenPath() const;
+    bool HasChosen() const;
+    bool CanCompile() const;
+    void OnOpen();
+    void OnOpenWith();
+    void OnCompile();
+    void OnCut();
+    void OnCopy();
+    void OnRemove();
+    void OnProperties();
+    // The entry on the clipboard as a file manager takes it; cut marks it
+    // to be moved where it is pasted.
+    void PutOnClipboard(bool cut);
 
     CCorvinTabApp& m_app;
     QToolBar* m_toolbar = nullptr;

@@ -345,6 +345,7 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget("Properties", pare
     m_view->setAlternatingRowColors(true);
     m_view->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_view->header()->setAccessibleName("Property, Value");
     layout->addWidget(m_objects);
     layout->addWidget(m_toolbar);
     layout->addWidget(m_view, 1);
@@ -469,8 +470,9 @@ void CPropertiesWnd::OnPropertyChanged(QStandardItem* item)
     const QVariant value = kRows[id].kind == Kind::kCheck ? QVariant(m_names[id]->checkState() == Qt::Checked)
                                                           : m_values[id]->data(Qt::EditRole);
     CSystemArray* section = m_doc->GetCurrentSection();
-    // One undo step and the modified flag, as every edit of the window.
-    m_doc->BeginEdit(true);
+    // A section row is one undo step, as every edit of the section; the
+    // document's settings only mark the document, as their dialogs do.
+    m_doc->BeginEdit(id >= prop::kSectionTitle);
     const bool wrote = prop::WriteValue(id, value, *section, m_doc->m_settings);
     m_doc->EndEdit(wrote);
     if (wrote) {
