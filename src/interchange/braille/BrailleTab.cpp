@@ -3,7 +3,12 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Version.h"
 
+#include <liblouis/liblouis.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -110,7 +115,68 @@ void Heading(BrailleSink& sink, int& lineNumber, int barNumber)
     if (onPage > sink.pageLength() - 1) sink.PageFeed();
 }
 
+// Uncontracted Unified English Braille: titles and names are often in other
+// languages, which contractions would garble.
+constexpr const char* kWordsTable = "en-ueb-g1.ctb";
+
+// One line of words through liblouis, grown until the whole line fits.
+CString TranslateLine(const std::u16string& line)
+{
+    std::vector<widechar> in;
+    in.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        char32_t ch = line[i];
+        if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] < 0xE000)
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (line[++i] - 0xDC00);
+        in.push_back(static_cast<widechar>(ch));
+    }
+    std::vector<widechar> out(in.size() * 4 + 64);
+    for (;;) {
+        int inLength = static_cast<int>(in.size());
+        int outLength = static_cast<int>(out.size());
+        if (!lou_translateString(kWordsTable, in.data(), &inLength, out.data(), &outLength, nullptr, nullptr, 0))
+            throw std::runtime_error(std::string("cannot translate the words into Braille (liblouis table ") +
+                                     kWordsTable + ")");
+        if (inLength >= static_cast<int>(in.size())) {
+            out.resize(outLength);
+            break;
+        }
+        out.resize(out.size() * 2);
+    }
+    CString text;
+    for (widechar ch : out) {
+        // The cells above the lowercase letters as the music writes them,
+        // in the 64-character form ("^" rather than "~").
+        if (ch >= 0x60 && ch < 0x80 && (ch < u'a' || ch > u'z')) ch -= 0x20;
+        if (ch < 0x80) {
+            text += static_cast<char16_t>(ch);
+        } else {
+            // Never a raw character: the table's own escape form.
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "'\\x%04x'", static_cast<unsigned>(ch));
+            text += CString(escape);
+        }
+    }
+    return text;
+}
+
 } // namespace
+
+CString BrailleWords(const CString& words)
+{
+    const std::u16string& s = words.str();
+    CString text;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = s.find(u'\n', start);
+        const std::u16string line = s.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (!line.empty()) text += TranslateLine(line);
+        if (end == std::u16string::npos) break;
+        text += u'\n';
+        start = end + 1;
+    }
+    return text;
+}
 
 CString BrailleDigits(int n)
 {
@@ -202,10 +268,10 @@ void WriteTextDump(CSystemArray&, CInstrumentDlg& d, CTextDumpWriter& out, const
         }
     };
     if (!d.GetName().IsEmpty()) {
-        out.Write(CString("Section: ") + d.GetName() + CString("\n"));
+        out.Write(CString("Section: ") + DumpWords(d.GetName()) + CString("\n"));
         countLines(1);
     }
-    out.Write(CString("Instrument: ") + d.GetName() + CString("\nTuning: ") + d.m_tab.m_tuningText +
+    out.Write(CString("Instrument: ") + DumpWords(d.GetName()) + CString("\nTuning: ") + d.m_tab.m_tuningText +
               CString("\n[begin tab]\n"));
     lines += 3;
     const nChordArray& voice = d.m_voice1.IsEmpty() ? d.m_voice2 : d.m_voice1;
@@ -230,13 +296,19 @@ const bool kInstalled = (InstallBrailleTextWriter(), true);
 bool ExportBraille(CPellarkDoc& doc, const std::string& path, const DumpPage& page, std::string* error)
 {
     InstallBrailleTextWriter();
+    // The words go into Braille for this file only: the tool's dump shows
+    // them as typed.
+    struct WordsInBraille {
+        WordsInBraille() { SetTextWordsTranslator(BrailleWords); }
+        ~WordsInBraille() { SetTextWordsTranslator(nullptr); }
+    } words;
     try {
         CSystemArray* section = doc.GetCurrentSection();
         const std::string stem = doc.GetPathName().empty() ? std::string("Untitled")
                                                            : std::filesystem::path(doc.GetPathName()).stem().string();
         CTextDumpWriter out;
-        out.Write(CString("Corvin file: ") + CString(stem) + CString(".plk [V:") + CString(kProgramVersion) +
-                  CString("]\n"));
+        out.Write(CString("Corvin file: ") + BrailleWords(CString::FromUtf8(stem)) + CString(".plk [V:") +
+                  CString(kProgramVersion) + CString("]\n"));
         TextExportLineCounter() = 1;
         TextExportPageCounter() = 1;
         ExportSectionText(*section, out, page);

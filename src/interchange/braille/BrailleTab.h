@@ -7,6 +7,9 @@
 
 class CPellarkDoc;
 
+// Words of the text (titles, names) in Braille ASCII through liblouis, line
+// by line. Raises when the translation table cannot be loaded.
+CString BrailleWords(const CString& words);
 // Decimal digits as the letters a..i and j for 0 (10 gives "aj").
 CString BrailleDigits(int n);
 // The groups of a chord's notes, course by course; "!" when a note has no

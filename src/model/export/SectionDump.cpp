@@ -10,6 +10,12 @@ InstrumentTextWriter& TextWriter()
     return writer;
 }
 
+TextWordsTranslator& WordsTranslator()
+{
+    static TextWordsTranslator translate;
+    return translate;
+}
+
 } // namespace
 
 void CTextDumpWriter::SaveTo(const std::string& utf8Path) const
@@ -35,15 +41,25 @@ void SetInstrumentTextWriter(InstrumentTextWriter writer)
     TextWriter() = std::move(writer);
 }
 
+void SetTextWordsTranslator(TextWordsTranslator translate)
+{
+    WordsTranslator() = std::move(translate);
+}
+
+CString DumpWords(const CString& text)
+{
+    return WordsTranslator() ? WordsTranslator()(text) : text;
+}
+
 void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& page)
 {
     int& lines = TextExportLineCounter();
     s.RebuildAllVoiceLists(0, 0);
-    const CString& title = s.m_titleBlock.m_text;
+    const CString title = DumpWords(s.m_titleBlock.m_text);
     out.Write(CString("[begin section]\nTitle: ") + title + CString("\n"));
     lines += 2;
     if (!s.m_commentsBlock.m_text.IsEmpty()) {
-        out.Write(CString("Comments: ") + s.m_commentsBlock.m_text + CString("\n"));
+        out.Write(CString("Comments: ") + DumpWords(s.m_commentsBlock.m_text) + CString("\n"));
         lines += 1;
     }
     out.Write(
@@ -54,7 +70,7 @@ void ExportSectionText(CSystemArray& s, CTextDumpWriter& out, const DumpPage& pa
             if (d) TextWriter()(s, *d, out, page);
     s.ClearVoiceLists();
     if (!s.m_endTextBlock.m_text.IsEmpty())
-        out.Write(CString("[endtext]:\n") + s.m_endTextBlock.m_text + CString("\n"));
+        out.Write(CString("[endtext]:\n") + DumpWords(s.m_endTextBlock.m_text) + CString("\n"));
     out.Write(CString("[end section: ") + title + CString("]\n") + CString(u'\f'));
     lines = 0;
 }

@@ -37,6 +37,12 @@ int& TextExportPageCounter();
 using InstrumentTextWriter = std::function<void(CSystemArray&, CInstrumentDlg&, CTextDumpWriter&, const DumpPage&)>;
 void SetInstrumentTextWriter(InstrumentTextWriter writer);
 
+// The document's own words (titles, names, texts) as the export writes them;
+// the Braille writer installs its translation. Without one they stay as typed.
+using TextWordsTranslator = std::function<CString(const CString&)>;
+void SetTextWordsTranslator(TextWordsTranslator translate);
+CString DumpWords(const CString& text);
+
 void ExportSectionText(CSystemArray& section, CTextDumpWriter& out, const DumpPage& page = DumpPage());
 // One section's dump as text.
 CString DumpSection(CSystemArray& section, const DumpPage& page = DumpPage());

@@ -179,8 +179,8 @@ TEST(Braille, ExportOfTheCurrentSection)
     ASSERT_TRUE(ExportBraille(doc, path, DumpPage{40, 25}, &error)) << error;
     const std::vector<BYTE> bytes = ReadWholeFile(path);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text.rfind("Corvin file: Untitled.plk [V:9.7.5.4]\n[begin section]\nTitle: Pavan\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Section: Lute in G\nInstrument: Lute in G\nTuning: ABCDEbFGCFADG\n[begin tab]\n"),
+    EXPECT_EQ(text.rfind("Corvin file: ,untitled.plk [V:9.7.5.4]\n[begin section]\nTitle: ,pavan\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Section: ,lute in ,g\nInstrument: ,lute in ,g\nTuning: ABCDEbFGCFADG\n[begin tab]\n"),
               std::string::npos);
     const std::string music = MusicOf(text);
     ASSERT_FALSE(music.empty()) << text;
@@ -189,6 +189,30 @@ TEST(Braille, ExportOfTheCurrentSection)
     EXPECT_NE(music.find(",e>=';a.a.a/;c.d;a.aj "), std::string::npos) << music;
     // The export leaves the linear voices as it found them: empty.
     EXPECT_TRUE(doc.GetCurrentSection()->GetDefinition(0)->m_voice1.IsEmpty());
+}
+
+// Titles, names and texts in any language come out as Braille cells, never
+// as the bytes of their letters.
+TEST(Braille, TheWordsOfTheTextAreBrailleCells)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "braille";
+    fs::create_directories(dir);
+    CPellarkDoc doc;
+    BuildDocument(doc);
+    CSystemArray* s = doc.GetCurrentSection();
+    s->m_titleBlock.m_text = CString::FromUtf8("Prélude");
+    s->m_commentsBlock.m_text = CString::FromUtf8("Für Laute");
+    s->m_endTextBlock.m_text = CString::FromUtf8("Fin\nÇa 2");
+    s->GetDefinition(0)->SetName(CString::FromUtf8("Théorbe"));
+    const std::string path = (dir / "prelude.txt").string();
+    std::string error;
+    ASSERT_TRUE(ExportBraille(doc, path, DumpPage{40, 25}, &error)) << error;
+    const std::vector<BYTE> bytes = ReadWholeFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), IsBrailleAscii)) << text;
+    for (const char* words : {"Title: ,pr^/elude\n", "Comments: ,f^3ur ,laute\n", "Instrument: ,th^/eorbe\n",
+                              "[endtext]:\n,fin\n,^&ca #b\n", "[end section: ,pr^/elude]\n"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
 }
 
 TEST(Braille, AnInstrumentWithoutMusicSaysSo)
