@@ -153,11 +153,12 @@ void CDocumentController::OnExportTabFormat()
     const QString title = m_app->DocumentTitle(&m_doc);
     CTabPropertiesDlg options(title.left(title.indexOf('.')), Parent());
     if (options.exec() != QDialog::Accepted) return;
-    std::string error;
-    if (!ExportTabFormat(m_doc, options.Properties(), Utf8(path), &error)) {
+    std::string error, leftOut;
+    if (!ExportTabFormat(m_doc, options.Properties(), Utf8(path), &error, &leftOut)) {
         ShowMessage(CString("Cannot write the tab file: ") + CString(error));
         return;
     }
+    if (!leftOut.empty()) ShowMessage(CString::FromUtf8(leftOut));
     m_app->RunTabProgram(path);
 }
 

@@ -5,6 +5,8 @@
 #include "interchange/ownxml/OwnXmlDocument.h"
 #include "interchange/tabtext/TabText.h"
 
+#include <cstdio>
+
 namespace {
 
 // The document as the program's own XML file.
@@ -36,8 +38,9 @@ int Tab(const plktool::Args& args)
         doc.m_sections.m_current = n - 1;
     }
     return plktool::NamingFile(args[0], [&] {
-        std::string error;
-        if (!ExportTabFormat(doc, options, args[1], &error)) return plktool::Fail(args[1] + ": " + error);
+        std::string error, leftOut;
+        if (!ExportTabFormat(doc, options, args[1], &error, &leftOut)) return plktool::Fail(args[1] + ": " + error);
+        if (!leftOut.empty()) std::printf("%s: %s\n", args[1].c_str(), leftOut.c_str());
         return opened;
     });
 }

@@ -4,7 +4,10 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -184,7 +187,10 @@ private:
             return true;
         }
         if (line[0] == '%') {
-            if (line.compare(0, 9, "%Line no.") == 0) StartSystem();
+            if (line.compare(0, 9, "%Line no.") == 0)
+                StartSystem();
+            else if (!m_section)
+                ReadInstrumentComment(line);
             return true;
         }
         if (line == "b" || line == ".bb.") {
@@ -203,6 +209,61 @@ private:
         return Chord(line);
     }
 
+    // The writer's comments after a section's title: the instrument and the
+    // metre it was written from. Anything else, or a value out of range,
+    // leaves the template's.
+    void ReadInstrumentComment(const std::string& line)
+    {
+        auto value = [&](const char* key) -> const char* {
+            const size_t n = std::strlen(key);
+            return line.compare(0, n, key) == 0 ? line.c_str() + n : nullptr;
+        };
+        int a = 0, b = 0, c = 0;
+        if (const char* v = value("%Instrument = ")) {
+            m_pending.name = CString::FromUtf8(v);
+            m_pending.hasName = true;
+        } else if (const char* v = value("%Courses = ")) {
+            if (std::sscanf(v, "%d, %d on the lines, kind %d", &a, &b, &c) == 3 && a >= 1 &&
+                a <= nTuning::kMaxCourses && b >= 1 && b <= a && c >= 0 && c <= 3) {
+                m_pending.courses = a;
+                m_pending.lines = b;
+                m_pending.kind = c;
+            }
+        } else if (const char* v = value("%Open =")) {
+            std::vector<int> open;
+            std::istringstream in(v);
+            for (int pitch; in >> pitch;) {
+                if (pitch < 23 || pitch > 127) return;
+                open.push_back(pitch);
+            }
+            if (in.eof()) m_pending.open = open;
+        } else if (const char* v = value("%Metre = ")) {
+            if (std::sscanf(v, "%d/%d", &a, &b) == 2 && a >= 1 && a <= 64 &&
+                (b == 1 || b == 2 || b == 4 || b == 8 || b == 16 || b == 32)) {
+                m_pending.numerator = a;
+                m_pending.denominator = b;
+            }
+        }
+    }
+
+    void ApplyInstrumentComment(CSystemArray& s, CInstrumentDlg& d)
+    {
+        if (m_pending.hasName) d.SetName(m_pending.name);
+        if (m_pending.courses && static_cast<int>(m_pending.open.size()) == m_pending.courses) {
+            // The tuning takes its courses from the last to the first.
+            const std::vector<int> reversed(m_pending.open.rbegin(), m_pending.open.rend());
+            nTuning& tuning = d.m_tab.GetTuning();
+            tuning.SetFromPitches(m_pending.courses, reversed.data());
+            tuning.SetLineCourses(m_pending.lines);
+            d.m_tab.m_tuningText = tuning.Format();
+            d.m_tab.m_style = (d.m_tab.m_style & ~7) | m_pending.kind;
+        }
+        if (m_pending.numerator) {
+            s.m_metreNumerator = m_pending.numerator;
+            s.m_metreDenominator = m_pending.denominator;
+        }
+    }
+
     void StartSystem()
     {
         if (!m_section) {
@@ -211,6 +272,8 @@ private:
             m_section->m_titleBlock.m_text = m_title;
             m_part = std::clamp(m_templ.GetCurrentPartIndex(), 0, std::max(0, m_section->m_definitions.GetSize() - 1));
             CInstrumentDlg* d = m_section->GetDefinition(m_part);
+            ApplyInstrumentComment(*m_section, *d);
+            m_pending = Pending();
             if (m_italian && (d->m_tab.m_style & 7) != 1 && (d->m_tab.m_style & 7) != 2)
                 d->m_tab.m_style = CTabInstrument::styleItalian;
         }
@@ -294,7 +357,16 @@ private:
         return true;
     }
 
+    struct Pending {
+        CString name;
+        bool hasName = false;
+        int courses = 0, lines = 0, kind = 0;
+        std::vector<int> open;
+        int numerator = 0, denominator = 0;
+    };
+
     const CSystemArray& m_templ;
+    Pending m_pending;
     std::vector<std::unique_ptr<CSystemArray>> m_sections;
     std::unique_ptr<CSystemArray> m_section;
     nChordArray* m_voice = nullptr;

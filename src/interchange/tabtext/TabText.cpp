@@ -5,6 +5,9 @@
 #include "framework/core/Files.h"
 #include "framework/core/Version.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr const char16_t* kRhythmSigns[8] = {u"W", u"w", u"0", u"1", u"2", u"3", u"4", u"5"};
@@ -127,9 +130,32 @@ int WriteTabTextVoice(const nChordArray& voice, CString& out, const CTabInstrume
     return 1;
 }
 
+CString TabInstrumentComment(const CSystemArray& section)
+{
+    CString out;
+    const CStaveArray* current = section.GetAt(section.m_currentSystem);
+    const CInstrument* p = current->GetAt(current->m_currentPart);
+    if (p->m_definition) {
+        const CTabInstrument& tab = p->m_definition->m_tab;
+        CString name = p->m_definition->GetName();
+        name.Replace(u'\n', u' ');
+        name.Remove(u'\r');
+        out += CString::Formatted("%cInstrument = ", 37) + name + CString("\n");
+        out += CString::Formatted("%cCourses = %d, %d on the lines, kind %d\n%cOpen =", 37, tab.GetCourseCount(),
+                                  tab.GetLineCourses(), tab.m_style & 7, 37);
+        for (int c = 0; c < tab.GetCourseCount(); ++c) out += CString::Formatted(" %d", tab.GetOpenPitch(c) + 23);
+        out += u'\n';
+    }
+    out += CString::Formatted("%cMetre = %d/%d\n", 37, section.m_metreNumerator, section.m_metreDenominator);
+    return out;
+}
+
 int WriteTabText(const CSystemArray& section, CString& out, bool forcePageBreaks)
 {
     out += CString("\n{") + section.m_titleBlock.m_text + CString("}\n");
+    // Comments the typesetter passes over, so that reading the file back
+    // gives the instrument and metre it was written from.
+    out += TabInstrumentComment(section);
     const int part = section.GetAt(section.m_currentSystem)->m_currentPart;
     // A page of no systems cannot be; it counts as one.
     const int perPage = section.PageStaves();
@@ -171,11 +197,55 @@ CString WriteTabDocument(const CPellarkDoc& doc, const CTabProperties& options)
     return out;
 }
 
-bool ExportTabFormat(const CPellarkDoc& doc, const CTabProperties& options, const std::string& path, std::string* error)
+std::string TabTextLeftOut(const CPellarkDoc& doc, const CTabProperties& options)
+{
+    std::vector<std::string> parts;
+    bool otherVoice = false, tuplets = false, unsigned_ = false;
+    auto add = [&](const std::string& name) {
+        if (std::find(parts.begin(), parts.end(), name) == parts.end()) parts.push_back(name);
+    };
+    auto look = [&](const CSystemArray& s) {
+        const int part = s.GetAt(s.m_currentSystem)->m_currentPart;
+        for (const CInstrumentDlg* d : s.m_definitions)
+            if (d && d != s.GetAt(s.m_currentSystem)->GetAt(part)->m_definition) add(d->GetName().ToUtf8());
+        for (const CStaveArray* system : s) {
+            const CInstrument* p = system->GetAt(part);
+            for (const nChord* c : p->m_activeVoice ? p->m_voice1 : p->m_voice2)
+                if (c && c->IsOrdinary() && !c->notes.IsEmpty()) otherVoice = true;
+            if (!p->m_definition) continue;
+            for (const nChord* c : p->m_activeVoice ? p->m_voice2 : p->m_voice1) {
+                if (!c || !c->IsOrdinary()) continue;
+                if (c->rhythm & 0x70) tuplets = true;
+                for (const nNotes* n : c->notes)
+                    if (n && n->pitch && FretSign(p->m_definition->m_tab, *n).IsEmpty()) unsigned_ = true;
+            }
+        }
+    };
+    if (options.allSections) {
+        for (const CSystemArray* s : doc.m_sections)
+            if (s) look(*s);
+    } else {
+        look(*doc.GetCurrentSection());
+    }
+    std::vector<std::string> left;
+    for (const std::string& name : parts)
+        left.push_back("the part of " + (name.empty() ? "an unnamed instrument" : name));
+    if (otherVoice) left.push_back("the other voice");
+    if (tuplets) left.push_back("tuplet marks (their notes keep plain lengths)");
+    if (unsigned_) left.push_back("notes that have no fret sign");
+    if (left.empty()) return std::string();
+    std::string text = "The tab format holds one voice of one part; not written: ";
+    for (size_t i = 0; i < left.size(); ++i) text += (i ? ", " : "") + left[i];
+    return text + ".";
+}
+
+bool ExportTabFormat(const CPellarkDoc& doc, const CTabProperties& options, const std::string& path, std::string* error,
+                     std::string* leftOut)
 {
     try {
         const std::string bytes = WriteTabDocument(doc, options).ToUtf8();
         WriteFileAtomically(path, bytes.data(), bytes.size());
+        if (leftOut) *leftOut = TabTextLeftOut(doc, options);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

@@ -39,6 +39,13 @@ int WriteTabText(const CSystemArray& section, CString& out, bool forcePageBreaks
 // The whole file: head, flag lines, title and tuning of the current part,
 // the current section (or every section) and the end.
 CString WriteTabDocument(const CPellarkDoc& doc, const CTabProperties& options);
-// Writes that file whole or not at all; false with *error set.
-bool ExportTabFormat(const CPellarkDoc& doc, const CTabProperties& options, const std::string& path,
-                     std::string* error);
+// The comment lines after a section's title: the current part's instrument
+// (name, courses, open pitches) and the metre, for reading the file back.
+CString TabInstrumentComment(const CSystemArray& section);
+// What of the exported music the format cannot hold, as one sentence, or
+// empty when it holds everything.
+std::string TabTextLeftOut(const CPellarkDoc& doc, const CTabProperties& options);
+// Writes that file whole or not at all; false with *error set. *leftOut
+// then says what the file could not hold.
+bool ExportTabFormat(const CPellarkDoc& doc, const CTabProperties& options, const std::string& path, std::string* error,
+                     std::string* leftOut = nullptr);

@@ -184,7 +184,10 @@ TEST(TabText, AllSectionsEachEndWithAPage)
     EXPECT_EQ(one.find("{Galliard}"), std::string::npos);
     options.allSections = true;
     const std::string all = WriteTabDocument(doc, options).ToUtf8();
-    const std::string galliard = "\n{Galliard}\n\n%Line no.1 ===============\nb\nQ\n{/}\n%End of section\n\np\n";
+    const std::string galliard =
+        "\n{Galliard}\n%Instrument = Lute\n%Courses = 12, 6 on the lines, kind 0\n%Open = 33 "
+        "35 36 38 39 41 43 48 53 57 62 67\n%Metre = 4/4\n\n%Line no.1 ===============\nb\nQ\n{/}\n%"
+        "End of section\n\np\n";
     EXPECT_NE(all.find(galliard), std::string::npos) << all;
     EXPECT_NE(all.find("%End of section\n\np\n\n{Galliard}"), std::string::npos);
 }
@@ -406,6 +409,100 @@ TEST(TabImport, NumberedTablatureReadsBackEveryWayItWasWritten)
     }
 }
 
+// The instrument a section's music was read onto: name, kind, courses on
+// and below the lines, each course's open pitch; and the metre.
+std::string InstrumentOf(const CSystemArray& s)
+{
+    const CInstrumentDlg* d = s.GetDefinition(s.GetCurrentPartIndex());
+    std::string out = d->GetName().ToUtf8() + " kind " + std::to_string(d->m_tab.m_style & 7) + " " +
+                      std::to_string(d->m_tab.GetLineCourses()) + "/" + std::to_string(d->m_tab.GetCourseCount()) + ":";
+    for (int c = 0; c < d->m_tab.GetCourseCount(); ++c) out += " " + std::to_string(d->m_tab.GetOpenPitch(c) + 23);
+    return out + " in " + std::to_string(s.m_metreNumerator) + "/" + std::to_string(s.m_metreDenominator);
+}
+
+// Into a new document's lute, whatever instrument the file was written for:
+// its courses, frets, rhythm, tuning and metre come back; what the format
+// cannot hold (a second instrument, the other voice, tuplets) the export
+// says once.
+TEST(TabImport, ADocumentComesBackFromItsTextOnTheInstrumentItWasWrittenFor)
+{
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tabroundtrip";
+    fs::create_directories(dir);
+    struct Case {
+        const char* what;
+        int style;
+        int lines;
+        std::vector<int> open; // course 0 first
+        int numerator, denominator;
+        std::vector<tabfix::N> notes;
+    };
+    const Case cases[] = {
+        {"a six-course lute in G in 3/2", 0, 6, {67, 62, 57, 53, 48, 43}, 3, 2, {{0, 2}, {2, 0}, {5, 3}}},
+        {"an eleven-course baroque lute in D minor, basses below the lines",
+         0,
+         6,
+         {65, 62, 57, 53, 50, 45, 43, 41, 40, 38, 36},
+         6,
+         4,
+         {{0, 1}, {3, 2}, {6, 0}, {8, 0}, {10, 0}}},
+        {"a guitar in numbers in 2/2", 2, 6, {64, 59, 55, 50, 45, 40}, 2, 2, {{0, 12}, {1, 10}, {5, 3}}},
+        {"a lute in Italian tablature in 8/8", 1, 6, {67, 62, 57, 53, 48, 43}, 8, 8, {{0, 5}, {4, 11}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPellarkDoc doc;
+        doc.m_sections.RemoveAll();
+        auto* s = new CSystemArray;
+        doc.m_sections.Add(s);
+        doc.m_sections.m_current = 0;
+        s->m_titleBlock.m_text = "Piece";
+        std::vector<int> midi(c.open.rbegin(), c.open.rend());
+        CInstrumentDlg* d = tabfix::Instrument(c.style, c.lines, midi, c.what);
+        const CTabInstrument& t = d->m_tab;
+        nChord* chord = Chord(t, 2, {});
+        for (const tabfix::N& n : c.notes) {
+            std::unique_ptr<nChord> one(Chord(t, 2, {n}));
+            chord->notes.Add(new nNotes(*one->notes.GetAt(0)));
+        }
+        tabfix::Build(*s, d,
+                      {{chord, Chord(t, 3 | 8, {{1, 1}}), Chord(t, 4, {{2, 3}}), Bar(17), Chord(t, 1, {{0, 0}})},
+                       {Chord(t, 2, {{1, 2}}), Chord(t, 2, {}), Bar(17)}});
+        s->m_metreNumerator = c.numerator;
+        s->m_metreDenominator = c.denominator;
+        const std::string path = (dir / "piece.tab").string();
+        std::string error, leftOut;
+        ASSERT_TRUE(ExportTabFormat(doc, CTabProperties(), path, &error, &leftOut)) << error;
+        EXPECT_EQ(leftOut, "");
+
+        const CSystemArray fresh; // a new document's section: its one lute in G
+        const std::vector<BYTE> bytes = ReadWholeFile(path);
+        std::unique_ptr<CSystemArray> read = ReadBack(std::string(bytes.begin(), bytes.end()), fresh);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(InstrumentOf(*read), InstrumentOf(*s));
+        EXPECT_EQ(Music(*read), Music(*s));
+    }
+}
+
+TEST(TabText, WhatTheFormatCannotHoldIsToldOnce)
+{
+    CPellarkDoc doc;
+    BuildFrenchPiece(doc);
+    CSystemArray& s = *doc.GetCurrentSection();
+    CInstrumentDlg* lute = s.GetDefinition(0);
+    // A second voice, a tuplet, and a second instrument whose part is left.
+    s.GetAt(0)->GetAt(0)->m_voice2.Add(Chord(lute->m_tab, 3, {{0, 1}}));
+    s.GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->rhythm |= 0x10;
+    s.AddInstrument(tabfix::Instrument(0, 6, tabfix::LuteInG(), "Bass viol"));
+    EXPECT_EQ(TabTextLeftOut(doc, CTabProperties()),
+              "The tab format holds one voice of one part; not written: the part of Bass viol, the other voice, "
+              "tuplet marks (their notes keep plain lengths).");
+    const fs::path dir = fs::path(CORVIN_BUILD_DIR) / "test-output" / "tableftout";
+    fs::create_directories(dir);
+    std::string error, leftOut;
+    ASSERT_TRUE(ExportTabFormat(doc, CTabProperties(), (dir / "p.tab").string(), &error, &leftOut)) << error;
+    EXPECT_EQ(leftOut, TabTextLeftOut(doc, CTabProperties()));
+}
+
 TEST(TabImport, EverySectionOfAFileIsRead)
 {
     CPellarkDoc doc;
@@ -524,8 +621,10 @@ TEST(TabImport, ToolMakesANewDocumentFromAFile)
     run = fixtures::RunPlktool(PLKTOOL_PATH, "tab " + plk + " " + again + " 1");
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<BYTE> bytes = ReadWholeFile(again);
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(music), std::string::npos)
-        << std::string(bytes.begin(), bytes.end());
+    const std::string written(bytes.begin(), bytes.end());
+    // The music as read, after the comments that name the new document's lute.
+    EXPECT_NE(written.find("\n{Air}\n%Instrument = "), std::string::npos) << written;
+    EXPECT_NE(written.find(music.substr(music.find("\n%Line"))), std::string::npos) << written;
 
     const std::string bad = (dir / "bad.tab").string();
     WriteFileAtomically(bad, "nonsense\n", 9);
