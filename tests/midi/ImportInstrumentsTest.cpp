@@ -272,11 +272,11 @@ Bytes MetaText(BYTE type, const std::string& text)
 // Part p's first voice over every system: "|" a bar line ("|K257" one that
 // changes the key, with its value 3), "M3/4" a metre, a chord's ticks ("~" when tied on), a
 // rest's ticks with "r".
-std::string VoiceText(const CSystemArray& s, int p)
+std::string VoiceText(const CSystemArray& s, int p, int voice = 0)
 {
     std::ostringstream out;
     for (const CStaveArray* system : s)
-        for (const nChord* c : system->GetAt(p)->m_voice1) {
+        for (const nChord* c : voice ? system->GetAt(p)->m_voice2 : system->GetAt(p)->m_voice1) {
             if (!c || c->IsContinuationBar()) continue;
             if (out.tellp() > 0) out << ' ';
             const CMetaEvent* key = c->events.FindType(MetaType::ClefChange);
@@ -335,6 +335,64 @@ TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
     std::string bars;
     for (int bar = 0; bar < 16; ++bar) bars += bar < 15 ? "768~ | " : "768 |";
     EXPECT_EQ(VoiceText(*s, 0), bars);
+}
+
+// The pitches of a part's voice, chord by chord ("-" a rest).
+std::string VoicePitches(const CSystemArray& s, int p, int voice)
+{
+    std::string out;
+    for (const CStaveArray* system : s)
+        for (const nChord* c : voice ? system->GetAt(p)->m_voice2 : system->GetAt(p)->m_voice1) {
+            if (!c || !c->IsOrdinary() || c->IsContinuationBar()) continue;
+            out += out.empty() ? "" : " ";
+            if (c->notes.IsEmpty()) out += "-";
+            for (const nNotes* n : c->notes)
+                out += std::to_string(n->pitch) + (n == c->notes.GetAt(c->notes.GetSize() - 1) ? "" : "+");
+        }
+    return out;
+}
+
+TEST(ImportInstruments, ANoteHeldUnderMovingNotesIsTheSecondVoiceTiedOverTheBarLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int, int, int>> notes; // start, length (96 a quarter), key
+        const char* first;
+        const char* second;
+        const char* firstPitches;
+        const char* secondPitches;
+    };
+    const Case cases[] = {
+        {"a bass held a bar under four quarters",
+         {{0, 384, 43}, {0, 96, 67}, {96, 96, 69}, {192, 96, 71}, {288, 96, 72}},
+         "192 192 192 192 |",
+         "768 |",
+         "67 69 71 72",
+         "43"},
+        {"a half from the last quarter of a bar, over the bar line, under quarters",
+         {{0, 96, 67}, {96, 96, 69}, {192, 96, 71}, {288, 96, 72}, {288, 192, 48}, {384, 96, 74}, {480, 96, 76}},
+         "192 192 192 192 | 192 192",
+         "576r 192~ | 192",
+         "67 69 71 72 74 76",
+         "- 48 48"},
+        {"a note that sounds alone and goes on under the next",
+         {{0, 192, 45}, {96, 96, 69}, {192, 192, 71}},
+         "192r 192 384 |",
+         "384 |",
+         "- 69 71",
+         "45"},
+    };
+    for (const Case& c : cases) {
+        RawEvents e = {{0, Metre(4, 2)}};
+        for (auto [start, length, key] : c.notes) AddNote(e, start, length, key);
+        CString error;
+        auto s = ImportRaw({e}, error);
+        ASSERT_TRUE(s) << c.name << ": " << error.ToUtf8();
+        EXPECT_EQ(VoiceText(*s, 0, 0), c.first) << c.name;
+        EXPECT_EQ(VoiceText(*s, 0, 1), c.second) << c.name;
+        EXPECT_EQ(VoicePitches(*s, 0, 0), c.firstPitches) << c.name;
+        EXPECT_EQ(VoicePitches(*s, 0, 1), c.secondPitches) << c.name;
+    }
 }
 
 TEST(ImportInstruments, KeyMetreTempoAndMarkerChangesInTheMiddle)

@@ -75,12 +75,44 @@ struct StartGroup {
     int longest = 0;
     std::vector<int> pitches; // highest first, no repeats
     CString text;
+    std::vector<int> lengths; // of each pitch, in the same order
 };
 
-void AddPitch(StartGroup& g, int pitch)
+void AddPitch(StartGroup& g, int pitch, int length)
 {
-    if (std::find(g.pitches.begin(), g.pitches.end(), pitch) != g.pitches.end()) return;
-    g.pitches.insert(std::upper_bound(g.pitches.begin(), g.pitches.end(), pitch, std::greater<int>()), pitch);
+    auto same = std::find(g.pitches.begin(), g.pitches.end(), pitch);
+    if (same != g.pitches.end()) {
+        int& kept = g.lengths[static_cast<size_t>(same - g.pitches.begin())];
+        kept = std::max(kept, length);
+        return;
+    }
+    const auto at = std::upper_bound(g.pitches.begin(), g.pitches.end(), pitch, std::greater<int>());
+    g.lengths.insert(g.lengths.begin() + (at - g.pitches.begin()), length);
+    g.pitches.insert(at, pitch);
+}
+
+// Notes that sound on past the start of the next group go to the second
+// voice, whole, so the moving notes above them do not cut them short. The
+// first voice keeps the rest of each group; a group left without notes
+// there becomes silence.
+void SplitHeldNotes(std::vector<StartGroup>& groups, std::vector<StartGroup>& held)
+{
+    std::vector<StartGroup> first;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        StartGroup& g = groups[i];
+        const std::int64_t next = i + 1 < groups.size() ? groups[i + 1].start : INT64_MAX;
+        StartGroup moving{g.start, 0, {}, g.text, {}}, long_{g.start, 0, {}, CString(), {}};
+        for (size_t k = 0; k < g.pitches.size(); ++k) {
+            StartGroup& to = g.start + g.lengths[k] > next ? long_ : moving;
+            to.pitches.push_back(g.pitches[k]);
+            to.lengths.push_back(g.lengths[k]);
+            to.longest = std::max(to.longest, g.lengths[k]);
+        }
+        if (moving.pitches.empty()) std::swap(long_.text, moving.text);
+        if (!long_.pitches.empty()) held.push_back(std::move(long_));
+        if (!moving.pitches.empty()) first.push_back(std::move(moving));
+    }
+    groups = std::move(first);
 }
 
 // Places the groups' chords and rests into a voice, cutting them at every
@@ -237,7 +269,19 @@ TrackRange RangeOf(const nChordArray& voice)
     return r;
 }
 
+// A track's two voices: the moving notes and the notes held under them.
+struct Voices {
+    nChordArray& first;
+    nChordArray& second;
+};
+
 // Gives every note its course; false when a note finds none.
+bool PlaceOnCourses(nChordArray& voice, const CTabInstrument& instrument);
+bool PlaceOnCourses(const Voices& v, const CTabInstrument& instrument)
+{
+    return PlaceOnCourses(v.first, instrument) && PlaceOnCourses(v.second, instrument);
+}
+
 bool PlaceOnCourses(nChordArray& voice, const CTabInstrument& instrument)
 {
     const CTabCourses courses(instrument);
@@ -291,8 +335,12 @@ void TakeTuning(CTabInstrument& to, const CTabInstrument& from)
 // the first built-in instrument that does, else courses made for it.
 bool ChooseInstrument(CInstrumentDlg& d, CString& error)
 {
-    nChordArray& voice = d.m_voice1;
-    const TrackRange range = RangeOf(voice);
+    TrackRange range = RangeOf(d.m_voice1);
+    const TrackRange second = RangeOf(d.m_voice2);
+    range.lowest = std::min(range.lowest, second.lowest);
+    range.highest = std::max(range.highest, second.highest);
+    range.largestChord = std::max(range.largestChord, second.largestChord);
+    auto voice = Voices{d.m_voice1, d.m_voice2};
     if (range.largestChord == 0) return true;
     if (PlaceOnCourses(voice, d.m_tab)) return true;
     std::set<std::u16string> tried;
@@ -339,21 +387,36 @@ int CInstrumentDlg::ImportChordArrayDump(const nMidiImportTrack& track, const nM
         trace.Line("Event= note: %d -- string: %d -- delta: %d -- flag= %d\n", e.note, e.course, e.delta, e.length);
         t += std::max(e.delta, 0);
         if (e.note <= 0 || e.note > 127) continue;
-        if (groups.empty() || groups.back().start != t) groups.push_back({t, 0, {}, CString()});
+        if (groups.empty() || groups.back().start != t) groups.push_back({t, 0, {}, CString(), {}});
         StartGroup& g = groups.back();
+        const int length = std::clamp(e.length, 0, kLongestImportedBars * bar);
         // The model lifts pitches below its lowest course two octaves.
-        AddPitch(g, e.note < kLowestCourseMidi ? e.note + 24 : e.note);
-        g.longest = std::max(g.longest, std::clamp(e.length, 0, kLongestImportedBars * bar));
+        AddPitch(g, e.note < kLowestCourseMidi ? e.note + 24 : e.note, length);
+        g.longest = std::max(g.longest, length);
         if (!e.text.IsEmpty()) g.text = e.text;
     }
-    ChordBuilder builder(m_voice1, m_key, numerator, denominator, trace);
-    std::vector<nImportedChange> changes;
-    for (const nImportedChange& ch : record.changes)
+    const bool any = !groups.empty();
+    std::vector<StartGroup> held;
+    SplitHeldNotes(groups, held);
+    std::vector<nImportedChange> changes, bars;
+    for (const nImportedChange& ch : record.changes) {
         if (firstPart || ch.kind == nImportedChange::Metre || ch.kind == nImportedChange::Key) changes.push_back(ch);
+        if (ch.kind == nImportedChange::Metre || ch.kind == nImportedChange::Key) bars.push_back(ch);
+    }
+    ChordBuilder builder(m_voice1, m_key, numerator, denominator, trace);
     builder.SetChanges(std::move(changes));
     builder.Place(groups);
-    trace.Line("Done with chord array data -- %d processed\n", events + builder.pieces);
-    return groups.empty() ? 0 : 1;
+    int pieces = builder.pieces;
+    m_voice2.RemoveAll();
+    if (!held.empty()) {
+        m_voice2.SetOwning(true);
+        ChordBuilder second(m_voice2, m_key, numerator, denominator, trace);
+        second.SetChanges(std::move(bars));
+        second.Place(held);
+        pieces += second.pieces;
+    }
+    trace.Line("Done with chord array data -- %d processed\n", events + pieces);
+    return any ? 1 : 0;
 }
 
 bool CInstrumentDlg::FillFromMidiImport(const nMidiImportTrack& track, const nMidiImportRecord& record, bool firstPart,
@@ -365,12 +428,14 @@ bool CInstrumentDlg::FillFromMidiImport(const nMidiImportTrack& track, const nMi
     LinkStaves();
     if (!ImportChordArrayDump(track, record, firstPart)) {
         m_voice1.RemoveAll();
+        m_voice2.RemoveAll();
         return false;
     }
     if (!ChooseInstrument(*this, error)) return false;
     int numerator = record.numerator, denominator = record.denominator;
     if (!SaneMetre(numerator, denominator)) numerator = denominator = 4;
     m_voice1.RebuildTiming(numerator, denominator);
+    if (!m_voice2.IsEmpty()) m_voice2.RebuildTiming(numerator, denominator);
     if (CClef* staff = GetStaffCount() > 0 ? GetStaff(0) : nullptr)
         m_voice1.MarkVoiceSplit(staff->GetTopLinePitch() & 0xFF, staff->m_flagDirection);
     return true;
