@@ -29,6 +29,19 @@ void CPellarkDoc::RelinkAndUpdate(long hint)
     SetModifiedAndUpdate(hint);
 }
 
+void CPellarkDoc::RelinkAfterSystemEdit()
+{
+    RelinkCurrentSystem();
+    m_pagination.editedOnly = GetCurrentSystem();
+    try {
+        SetModifiedAndUpdate(kHintCursor);
+    } catch (...) {
+        m_pagination.editedOnly = nullptr;
+        throw;
+    }
+    m_pagination.editedOnly = nullptr;
+}
+
 CPoint CPellarkDoc::RelinkAndLocateChord(const nChord* chord)
 {
     RelinkCurrentSystem();
@@ -54,7 +67,7 @@ void CPellarkDoc::InsertChordAtCursor(nChord* chord)
     EditScope edit(*this);
     PutChordAtCursor(chord ? chord : new nChord);
     edit.Changed(true);
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
 }
 
 int CPellarkDoc::DeleteChordAtCursor()
@@ -63,7 +76,7 @@ int CPellarkDoc::DeleteChordAtCursor()
     CInstrument* part = GetCurrentInstrument();
     const bool present = GetCurrentChord() != nullptr;
     if (!edit.Changed(present && ::DeleteChordAtCursor(*part))) return 0;
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
     return 1;
 }
 
@@ -81,7 +94,7 @@ nChord* CPellarkDoc::InputKey(char16_t c, int rhythm, bool overwrite)
 {
     EditScope edit(*this);
     nChord* chord = edit.Changed(::InputKey(*GetCurrentInstrument(), c, static_cast<WORD>(rhythm & 0xFF), overwrite));
-    if (chord) RelinkAndUpdate(kHintCursor);
+    if (chord) RelinkAfterSystemEdit();
     return chord;
 }
 
@@ -90,7 +103,7 @@ nChord* CPellarkDoc::InputNoteByPitch(int pitch, int rhythm)
     EditScope edit(*this);
     nChord* chord = edit.Changed(::InputNoteByPitch(*GetCurrentInstrument(), pitch, static_cast<WORD>(rhythm & 0xFF)));
     if (!chord) return nullptr;
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
     return chord;
 }
 
@@ -98,7 +111,7 @@ int CPellarkDoc::RemoveNoteAtCursor()
 {
     EditScope edit(*this);
     if (!edit.Changed(DeleteNoteAtCursor(*GetCurrentInstrument()))) return 0;
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
     return 1;
 }
 
@@ -160,7 +173,7 @@ nChord* CPellarkDoc::InputCursorLineNote()
     CClef& current = CurrentStaff(part);
     if (current.m_cursor.x == current.m_columnCount) ++current.m_columnCount;
     edit.Changed(chord);
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
     return chord;
 }
 
@@ -168,7 +181,7 @@ int CPellarkDoc::SplitCursorChord(bool tie)
 {
     EditScope edit(*this);
     if (!edit.Changed(SplitChordIntoTiedNotes(*GetCurrentInstrument(), tie))) return 0;
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
     return 1;
 }
 
@@ -210,7 +223,7 @@ int CPellarkDoc::ToggleNoteSign(int sign)
 {
     EditScope edit(*this);
     if (!edit.Changed(ApplyNoteSignAtCursor(*GetCurrentInstrument(), sign))) return 0;
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
     return 1;
 }
 
@@ -228,7 +241,7 @@ void CPellarkDoc::InsertBarline(WORD flags)
         } else {
             chord->flags = static_cast<WORD>((chord->flags & 0xC) | flags);
         }
-        RelinkAndUpdate(kHintCursor);
+        RelinkAfterSystemEdit();
         return;
     }
     auto* bar = new nChord;
@@ -245,7 +258,7 @@ void CPellarkDoc::EditRange(int first, int count, const std::function<void(nChor
     EditScope edit(*this);
     edit.Changed(true);
     change(voice, first, count);
-    RelinkAndUpdate(kHintCursor);
+    RelinkAfterSystemEdit();
 }
 
 void CPellarkDoc::SetSelectionRhythm(int rhythm, int flagGroup, int first, int count)
@@ -323,7 +336,7 @@ nChord* CPellarkDoc::SetBourdonNote(int index, int rhythm, char fret, bool overw
     EditScope edit(*this);
     nChord* chord = edit.Changed(
         SetBourdonAtCursor(*GetCurrentInstrument(), fret, index, static_cast<WORD>(rhythm & 0xFF), overwrite));
-    if (chord) RelinkAndUpdate(kHintCursor);
+    if (chord) RelinkAfterSystemEdit();
     return chord;
 }
 

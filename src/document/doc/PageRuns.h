@@ -2,6 +2,7 @@
 // What pagination leaves for the page drawing and the view: how much room
 // each system takes and which systems each page of the current section
 // holds. Run-time only; pagination rebuilds it.
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct PageRun {
 
 struct PageBreakTable {
     std::unordered_map<const CStaveArray*, SystemExtent> extents;
+    // The current section's systems as its last break measured them, with a
+    // stamp of what each one's drawing reads from outside its own music.
+    struct Measured {
+        SystemExtent extent;
+        std::uint64_t stamp = 0;
+    };
+    std::unordered_map<const CStaveArray*, Measured> measured;
+    std::uint64_t measuredContext = 0;
+    // Set while views are told of an edit of this system's own music alone:
+    // the next break measures it, its neighbours and any system whose stamp
+    // changed, and keeps the rest.
+    const CStaveArray* editedOnly = nullptr;
     // The pages of one section as the screen shows it (and as it prints
     // when only the current section is printed).
     const CSystemArray* section = nullptr;
@@ -33,6 +46,7 @@ struct PageBreakTable {
     void Clear()
     {
         extents.clear();
+        measured.clear();
         section = nullptr;
         sectionSize = 0;
         sectionPages.clear();

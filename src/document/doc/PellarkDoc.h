@@ -375,6 +375,9 @@ private:
     // Inserts chord into the active voice at the cursor; no snapshot.
     void PutChordAtCursor(nChord* chord);
     void RelinkCurrentSystem();
+    // RelinkAndUpdate after an edit of the current system's own music alone:
+    // pagination keeps the measured sizes of the systems it cannot reach.
+    void RelinkAfterSystemEdit();
     // An edit of the chords first..first+count-1 of the active voice, clamped to it.
     void EditRange(int first, int count, const std::function<void(nChordArray&, int, int)>& change);
     // Reads a template file with read; false when the file is missing (no

@@ -7,6 +7,8 @@
 #include "view/pages/PageServices.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -186,6 +188,73 @@ std::vector<PageRun> BreakIntoPages(CPellarkDoc& doc, const std::vector<CStaveAr
     return breaker.Pages();
 }
 
+namespace {
+
+class Stamp {
+public:
+    template <class... T> void Add(T... values) { (Mix(Bits(values)), ...); }
+    std::uint64_t Value() const { return m_h; }
+
+private:
+    template <class T> static std::uint64_t Bits(T v)
+    {
+        if constexpr (std::is_pointer_v<T>)
+            return reinterpret_cast<std::uintptr_t>(v);
+        else
+            return static_cast<std::uint64_t>(v);
+    }
+    void Mix(std::uint64_t v) { m_h ^= v + 0x9E3779B97F4A7C15ull + (m_h << 6) + (m_h >> 2); }
+    std::uint64_t m_h = 0xCBF29CE484222325ull;
+};
+
+// What the drawing of system i reads that the relink after an edit of
+// another system can change: its place in the section, its bar numbers,
+// its key and the metre it starts in, and the timing of its chords.
+std::uint64_t OutsideStamp(const CSystemArray& section, int i)
+{
+    Stamp h;
+    const CStaveArray* system = section.GetAt(i);
+    h.Add(i, section.GetSize());
+    if (!system) return h.Value();
+    h.Add(system->m_positionWord, system->m_restart, system->m_skip);
+    const CBarArray& bars = system->m_bars;
+    h.Add(bars.m_firstNumber, bars.m_nextNumber, bars.GetSize());
+    for (const CBar* bar : bars)
+        if (bar) h.Add(bar->m_value, bar->m_more, bar->m_first.x, bar->m_first.y);
+    const CKey& key = system->m_key;
+    h.Add(key.m_count, key.m_flats, key.m_tonicAccidental, key.m_modeWord, key.m_keyNameIndex);
+    if (const CStaveArray* previous = i > 0 ? section.GetAt(i - 1) : nullptr)
+        if (previous->GetSize() > 0 && previous->GetAt(0)) h.Add(previous->GetAt(0)->m_voice1.metreEvent);
+    for (const CInstrument* part : *system) {
+        if (!part) continue;
+        h.Add(part->m_definition);
+        for (const nChordArray* voice : {&part->m_voice1, &part->m_voice2}) {
+            h.Add(voice->metreEvent);
+            h.Add(voice->GetSize());
+            const int base = voice->GetSize() > 0 && voice->GetAt(0) ? voice->GetAt(0)->startTick : 0;
+            for (const nChord* c : *voice)
+                if (c) h.Add(c->startTick - base, c->DurationTicks(), c->barIndex);
+        }
+    }
+    return h.Value();
+}
+
+// What every system's size depends on beside the document: the device it
+// is measured on and the page it must fit.
+std::uint64_t MeasuringContext(const CPellarkDoc& doc)
+{
+    Stamp h;
+    CDC* measure = GetMeasuringDevice();
+    const PrinterPage printer = GetPrinterPage();
+    h.Add(measure);
+    h.Add(measure ? measure->GetDeviceCaps(LOGPIXELSY) : 0);
+    h.Add(printer.physicalWidth, printer.physicalHeight, printer.dpiX, printer.dpiY, printer.landscape,
+          PageMusicHeight(doc));
+    return h.Value();
+}
+
+} // namespace
+
 int BreakCurrentSection(CPellarkDoc& doc)
 {
     PageBreakTable& layout = doc.m_pagination;
@@ -194,10 +263,33 @@ int BreakCurrentSection(CPellarkDoc& doc)
         return 0;
     }
     CSystemArray* s = doc.GetCurrentSection();
-    std::vector<CStaveArray*> systems;
-    for (int i = 0; i < s->GetSize(); ++i) systems.push_back(s->GetAt(i));
+    const std::uint64_t context = MeasuringContext(doc);
+    // An edit of one system's own music: the sizes of the systems it cannot
+    // reach are kept; everything else is measured afresh.
+    int edited = -1;
+    if (layout.editedOnly && layout.section == s && layout.sectionSize == s->GetSize() &&
+        layout.measuredContext == context)
+        for (int i = 0; i < s->GetSize() && edited < 0; ++i)
+            if (s->GetAt(i) == layout.editedOnly) edited = i;
+    auto kept = std::move(layout.measured);
+    layout.measured.clear();
+    if (edited < 0) kept.clear();
     // Edits change what a system needs; freed systems must not be found again.
     layout.extents.clear();
+    std::vector<CStaveArray*> systems;
+    for (int i = 0; i < s->GetSize(); ++i) {
+        CStaveArray* system = s->GetAt(i);
+        systems.push_back(system);
+        if (!system) continue;
+        const std::uint64_t stamp = OutsideStamp(*s, i);
+        const auto it = kept.find(system);
+        const bool reached = i >= edited - 1 && i <= edited + 1;
+        const SystemExtent e =
+            it != kept.end() && !reached && it->second.stamp == stamp ? it->second.extent : MeasureSystem(doc, system);
+        layout.extents[system] = e;
+        layout.measured[system] = {e, stamp};
+    }
+    layout.measuredContext = context;
     layout.sectionPages = BreakIntoPages(doc, systems, s->PageStaves());
     if (layout.sectionPages.empty()) layout.sectionPages.push_back({0, 0});
     layout.section = s;

@@ -46,5 +46,7 @@ std::vector<PageRun> BreakIntoPages(CPellarkDoc& doc, const std::vector<CStaveAr
 // Breaks the current section into pages on its own (the screen's pages, and
 // the job's when only the current section prints), measuring its systems
 // afresh; keeps them in the document's page layout and returns their count
-// (at least 1).
+// (at least 1). While the views are told of an edit of one system's music
+// (the page layout's editedOnly), the sizes of the systems that edit cannot
+// reach are kept from the last break.
 int BreakCurrentSection(CPellarkDoc& doc);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "PagesFixture.h"
@@ -280,6 +281,149 @@ TEST_F(Pagination, TheScreensPagesAreThePrintedOnes)
         next += doc.m_pagination.sectionPages[static_cast<size_t>(p)].count;
     }
     EXPECT_EQ(next, 20);
+}
+
+// Breaks the current section whenever it is told of a change, as the
+// editing view does.
+class PagingView : public CDocView {
+public:
+    explicit PagingView(CPellarkDoc& doc) : m_doc(doc) { doc.AddView(this); }
+    ~PagingView() override { m_doc.RemoveView(this); }
+    PagingView(const PagingView&) = delete;
+    PagingView& operator=(const PagingView&) = delete;
+    void OnUpdate(CDocView*, long, CObject*) override { BreakCurrentSection(m_doc); }
+
+private:
+    CPellarkDoc& m_doc;
+};
+
+// Each system's size in section order, then each page's first system and count.
+std::vector<int> Measured(const CPellarkDoc& doc)
+{
+    std::vector<int> out;
+    for (const CStaveArray* system : *doc.GetCurrentSection()) {
+        const SystemExtent& e = doc.m_pagination.extents.at(system);
+        out.insert(out.end(), {e.above, e.height});
+    }
+    out.push_back(-1);
+    for (const PageRun& run : doc.m_pagination.sectionPages) out.insert(out.end(), {run.first, run.count});
+    return out;
+}
+
+void PutCursor(CPellarkDoc& doc, int system, int x, int y)
+{
+    CSystemArray& s = *doc.GetCurrentSection();
+    s.m_currentSystem = system;
+    s.GetAt(system)->m_currentPart = 0;
+    doc.GetCurrentStave()->m_cursor = CPoint(x, y);
+}
+
+// A section of systems of unlike heights on the screen's pages, with bar
+// numbers shown, so that a renumbering changes what later systems draw.
+void UnlikeSystems(CPellarkDoc& doc, int systems)
+{
+    Sections(doc, {systems}, 8);
+    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    doc.m_settings.m_pageSettings.m_everyFifthBarNumber = 1;
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    for (int i = 0; i < s.GetSize(); ++i)
+        for (CClef* staff : *s.GetAt(i)->GetAt(0)) staff->m_spacingBelow = 2 + (i * 7) % 13;
+    s.Update(false);
+}
+
+// After each edit the sizes the section's break kept and measured are those
+// a break measuring every system gives, and so are its pages.
+TEST_F(Pagination, SizesKeptAcrossEditsAreThoseOfAFullMeasure)
+{
+    UnlikeSystems(doc, 24);
+    PagingView view(doc);
+    BreakCurrentSection(doc);
+    CSystemArray& s = *doc.GetCurrentSection();
+    const struct {
+        const char* name;
+        int system, x, y;
+        std::function<void(CPellarkDoc&)> edit;
+    } edits[] = {
+        {"a letter typed over a chord", 2, 1, 0, [](CPellarkDoc& d) { d.InputKey(u'c', 3, true); }},
+        {"a letter typed as a new chord", 5, 2, 3, [](CPellarkDoc& d) { d.InputKey(u'f', 4, false); }},
+        {"a rest inserted", 9, 0, 0, [](CPellarkDoc& d) { d.InsertRest(0, 2); }},
+        {"a bar line inserted", 3, 2, 0, [](CPellarkDoc& d) { d.InsertBarline(nChord::kPlainBar); }},
+        {"a chord deleted", 7, 1, 0, [](CPellarkDoc& d) { d.DeleteChordAtCursor(); }},
+        {"a bar line deleted", 3, 2, 0, [](CPellarkDoc& d) { d.DeleteChordAtCursor(); }},
+        {"a note removed", 11, 0, 0, [](CPellarkDoc& d) { d.RemoveNoteAtCursor(); }},
+        {"the last bar moved to the next system", 12, 0, 0, [](CPellarkDoc& d) { d.OnMoveLastBarDown(); }},
+        {"a system inserted after", 4, 0, 0,
+         [](CPellarkDoc& d) {
+             d.GetCurrentSection()->AddSystem(2);
+             d.GetCurrentSection()->Update(false);
+             d.UpdateAllViews(nullptr, 0);
+         }},
+        {"a chord typed into the new system", 5, 0, 0, [](CPellarkDoc& d) { d.InputKey(u'b', 3, false); }},
+        {"bar numbers hidden", 0, 0, 0,
+         [](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_everyFifthBarNumber = 0;
+             d.UpdateAllViews(nullptr, 0);
+         }},
+        {"wider margins", 0, 0, 0,
+         [](CPellarkDoc& d) {
+             d.m_settings.m_pageSettings.m_topMargin += 400;
+             d.m_settings.m_pageSettings.m_leftMargin += 300;
+             d.UpdateAllViews(nullptr, 0);
+         }},
+        {"a letter typed after the page changed", 20, 1, 2, [](CPellarkDoc& d) { d.InputKey(u'd', 3, true); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        PutCursor(doc, e.system, e.x, e.y);
+        e.edit(doc);
+        ASSERT_EQ(doc.m_pagination.section, &s);
+        const std::vector<int> kept = Measured(doc);
+        doc.m_pagination.Clear();
+        BreakCurrentSection(doc);
+        EXPECT_EQ(kept, Measured(doc));
+    }
+}
+
+// An edit of one system's music measures it and its neighbours again and
+// keeps the sizes of the systems it cannot reach; a renumbering reaches the
+// systems after it, and a change of the page reaches all.
+TEST_F(Pagination, AnEditMeasuresAgainOnlyTheSystemsItReaches)
+{
+    UnlikeSystems(doc, 16);
+    PagingView view(doc);
+    BreakCurrentSection(doc);
+    CSystemArray& s = *doc.GetCurrentSection();
+    const SystemExtent marked{7, 77777};
+    // Marks every system's kept size, so that a new measure shows.
+    const auto mark = [&] {
+        for (auto& [system, m] : doc.m_pagination.measured) m.extent = marked;
+    };
+    const auto remeasured = [&] {
+        std::string out;
+        for (const CStaveArray* system : s)
+            out += doc.m_pagination.extents.at(system).height == marked.height ? '.' : 'm';
+        return out;
+    };
+    mark();
+    PutCursor(doc, 6, 1, 0);
+    doc.InputKey(u'c', 3, true);
+    EXPECT_EQ(remeasured(), ".....mmm........");
+    mark();
+    PutCursor(doc, 0, 1, 0);
+    doc.InputKey(u'e', 3, true);
+    EXPECT_EQ(remeasured(), "mm..............");
+    mark();
+    PutCursor(doc, 9, 2, 0);
+    doc.InsertBarline(nChord::kPlainBar);
+    EXPECT_EQ(remeasured(), "........mmmmmmmm");
+    mark();
+    doc.m_settings.m_pageSettings.m_leftMargin += 200;
+    doc.UpdateAllViews(nullptr, 0);
+    EXPECT_EQ(remeasured(), "mmmmmmmmmmmmmmmm");
+    // A break not told of an edit measures everything.
+    mark();
+    BreakCurrentSection(doc);
+    EXPECT_EQ(remeasured(), "mmmmmmmmmmmmmmmm");
 }
 
 } // namespace
