@@ -181,7 +181,7 @@ std::unique_ptr<CSystemArray> GuitarProDoc::BuildSection(int& notes)
         if (met > 0 || notes == 0) section->m_definitions.Add(definition.release());
     if (section->m_definitions.IsEmpty()) return nullptr;
 
-    section->LayOutImported(CSystemArray::kTakeSectionKey | CSystemArray::kClearForcedBarLines);
+    section->LayOutImported(CSystemArray::kTakeSectionKey);
     return section;
 }
 
@@ -248,6 +248,7 @@ int GuitarProDoc::ImportTracks(CSystemArray& section, const gp_track& track, CIn
         secondHasNotes = false;
     };
 
+    int barLength = 0, inBar = 0; // of the first voice's bar
     for (const gp_beat& beat : track.beats) {
         const int vi = beat.voice;
         nChordArray& voice = *voices.GetAt(vi);
@@ -256,12 +257,24 @@ int GuitarProDoc::ImportTracks(CSystemArray& section, const gp_track& track, CIn
             if (it != barMap.end()) {
                 const gp_bar& bar = *it->second;
                 AddBarStart(section, voice, bar);
+                barLength = nChordArray::BarLength(bar.time_numerator, bar.time_denominator);
+                inBar = 0;
                 if (beat.notes.empty() && bar.beat_count == 1) {
                     voice.AppendRests(bar.time_numerator, bar.time_denominator);
                     ++beatIndex;
                     continue;
                 }
             }
+            // A bar that holds more than its metre goes on in a bar of its
+            // own, cut where the metre's length ends, wherever the systems
+            // break: the bars after it stay as the file gives them.
+            if (barLength > 0 && inBar >= barLength) {
+                auto* line = new nChord;
+                line->flags = nChord::kPlainBar;
+                voice.Add(line);
+                inBar %= barLength;
+            }
+            inBar += BeatTicks(beat);
         } else if (beat.bar != secondBar && beat.bar >= 0 && beat.bar < static_cast<int>(firstVoiceTicks.size())) {
             openSecondBar(beat.bar);
         }

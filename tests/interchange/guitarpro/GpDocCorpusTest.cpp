@@ -49,8 +49,8 @@ int CountBars(CSystemArray& section)
 }
 
 // Bars that hold more than their metre: Guitar Pro and MuseScore keep them
-// whole, the section's timing cuts them at the metre's length. The bars
-// this adds to a track.
+// whole, the import cuts them at the metre's length, as the section's timing
+// would. The bars this adds to a track.
 int TimingSplitBars(const gp_track& t)
 {
     int extra = 0;
@@ -72,11 +72,56 @@ int TimingSplitBars(const gp_track& t)
     return extra;
 }
 
-// Bars the section's timing loses: in this 6/8 piece it places some bar
-// lines two bars apart, so two bars read as one.
-int TimingLostBars(const std::string& file)
+// Where each beat with notes of the track's first voice starts: its bar and
+// its ticks into the bar, as the file's bar map gives them. A bar that holds
+// more than its metre goes on in a bar of its own at the metre's length, as
+// the section's timing cuts it.
+std::set<std::pair<int, int>> FileOnsets(const gp_track& t)
 {
-    return file == "guitarpro5/serenade.gp5" ? 2 : 0;
+    std::set<std::pair<int, int>> out;
+    int bar = 0;
+    for (const gp_bar& b : t.bars) {
+        const int length = nChordArray::BarLength(b.time_numerator, b.time_denominator);
+        int ticks = 0;
+        for (int k = 0; k < b.voice_beat_count[0]; ++k) {
+            if (length > 0 && ticks >= length) {
+                ++bar;
+                ticks %= length;
+            }
+            const gp_beat& beat = t.beats[static_cast<std::size_t>(b.voice_first_beat[0] + k)];
+            if (!beat.notes.empty()) out.insert({bar, ticks});
+            nChord c;
+            c.rhythm = static_cast<WORD>(beat.duration | (beat.tuplet << 4) | ((beat.flags & kBeatDotted) ? 8 : 0));
+            ticks += c.DurationTicks();
+        }
+        ++bar;
+    }
+    return out;
+}
+
+// The same of the section's first part: the bar each chord with notes is in
+// and its ticks into that bar. A bar line where a system begins counts like
+// any other; two in a row end one bar.
+std::set<std::pair<int, int>> SectionOnsets(const CSystemArray& s)
+{
+    std::set<std::pair<int, int>> out;
+    int bar = 0, ticks = 0;
+    bool inBar = false;
+    for (const CStaveArray* system : s)
+        for (const nChord* c : system->GetAt(0)->m_voice1) {
+            if (!c) continue;
+            if (c->IsBarLine()) {
+                if (inBar) ++bar;
+                inBar = false;
+                ticks = 0;
+                continue;
+            }
+            if (!c->IsOrdinary()) continue;
+            inBar = true;
+            if (!c->notes.IsEmpty()) out.insert({bar, ticks});
+            ticks += c->DurationTicks();
+        }
+    return out;
 }
 
 class GpDocCorpus : public ::testing::TestWithParam<std::string> {
@@ -138,10 +183,18 @@ TEST_P(GpDocCorpus, TracksBecomeInstrumentsWithTheirTuningsBarsAndNotes)
                 for (const nNotes* n : c->notes) got.insert({n->course, n->pitch});
         EXPECT_EQ(got, expected);
     }
-    // Bars of rests under changing metres are not yet counted as the file gives them.
-    if (rests && GetParam().find("time-signatures") != std::string::npos) return;
-    EXPECT_EQ(CountBars(*doc.GetCurrentSection()),
-              reader.bar_count + TimingSplitBars(*played[0]) - TimingLostBars(GetParam()));
+    // Each bar of the file is a bar of the section, and every note starts where
+    // the file's bar map puts it: a short or overfull bar moves nothing after it.
+    EXPECT_EQ(CountBars(*doc.GetCurrentSection()), reader.bar_count + TimingSplitBars(*played[0]));
+    const std::set<std::pair<int, int>> file = FileOnsets(*played[0]), ours = SectionOnsets(section);
+    // Tuplets' ticks are rounded chord by chord: a few ticks either way.
+    std::vector<std::pair<int, int>> missing;
+    for (const auto& [bar, tick] : file) {
+        auto near = ours.lower_bound({bar, tick - 4});
+        if (near == ours.end() || near->first != bar || near->second > tick + 4) missing.push_back({bar, tick});
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << file.size() << " onsets moved, the first in bar "
+                                 << missing.front().first + 1 << " at tick " << missing.front().second;
 }
 
 // Notes MuseScore counts beyond the import's, per file and track. Grace
@@ -184,9 +237,7 @@ TEST_P(GpDocMuseScore, BarsNotesAndPitchesAgree)
         if (!HasNotes(t)) continue;
         SCOPED_TRACE("track " + std::to_string(i + 1));
         // The section numbers its bars by its first instrument.
-        if (first)
-            EXPECT_EQ(CountBars(section),
-                      static_cast<int>(parts[i].size()) + TimingSplitBars(t) - TimingLostBars(GetParam()));
+        if (first) EXPECT_EQ(CountBars(section), static_cast<int>(parts[i].size()) + TimingSplitBars(t));
         first = false;
         std::multiset<int> theirs, ours;
         for (const auto& measure : parts[i])
