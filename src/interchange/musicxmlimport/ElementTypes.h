@@ -78,6 +78,7 @@ CORVIN_ELEMENT(sound);
 CORVIN_ELEMENT(barline);
 CORVIN_ELEMENT(bar_style);
 CORVIN_ELEMENT(repeat);
+CORVIN_ELEMENT(ending);
 CORVIN_ELEMENT(harmony);
 CORVIN_ELEMENT(root_step);
 CORVIN_ELEMENT(root_alter);

@@ -119,6 +119,7 @@ private:
             {"bar", &TagBuilder::Bar},
             {"repeatBegin", &TagBuilder::RepeatBegin},
             {"repeatEnd", &TagBuilder::RepeatEnd},
+            {"ending", &TagBuilder::Ending},
             {"key", &TagBuilder::Key},
             {"tempoChange", &TagBuilder::TempoChange},
             {"meter", &TagBuilder::Meter},
@@ -402,6 +403,16 @@ private:
     void Bar(const corvinelement& t, size_t&) { BarLine(BarFlags(t.intParam(0))); }
     void RepeatBegin(const corvinelement&, size_t&) { BarLine(145); }
     void RepeatEnd(const corvinelement&, size_t&) { BarLine(129); }
+    // A first or second ending, on the bar line just read: the text and the
+    // chords it spans, as the ending dialog keeps them.
+    void Ending(const corvinelement& t, size_t&)
+    {
+        if (!m.m_currentVoice || m.m_currentVoice->IsEmpty()) return;
+        nChord* bar = m.m_currentVoice->GetAt(m.m_currentVoice->GetSize() - 1);
+        if (!bar || !bar->IsBarLine()) return;
+        bar->events.SetEvent(MetaType::ExtendedAction, CString::FromUtf8(t.param(1)), 0x40200,
+                             std::clamp(t.intParam(0), 1, 96), 0);
+    }
 
     void Key(const corvinelement& t, size_t&)
     {

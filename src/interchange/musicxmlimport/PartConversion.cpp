@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 
 namespace MusicXML2 {
 
@@ -423,10 +424,31 @@ private:
     }
 };
 
-class barlinevisitor : public visitor<S_repeat>, public visitor<S_bar_style> {
+class barlinevisitor : public visitor<S_repeat>, public visitor<S_bar_style>, public visitor<S_ending> {
 public:
     bool forward = false, backward = false;
     std::string style;
+    std::string endingStart; // the text of an ending that begins here
+    bool endingStop = false;
+    void visitStart(S_ending& e) override
+    {
+        const std::string type = e->GetAttributeValue("type");
+        if (type == "start") {
+            endingStart = e->getValue();
+            if (endingStart.find_first_not_of(" \t\r\n") == std::string::npos) {
+                // No printed text: the numbers, each with its full stop.
+                endingStart.clear();
+                std::string number = e->GetAttributeValue("number");
+                for (char& c : number)
+                    if (c == ',') c = ' ';
+                std::istringstream in(number);
+                for (std::string n; in >> n;) endingStart += (endingStart.empty() ? "" : ", ") + n + ".";
+            }
+            if (endingStart.empty()) endingStart = "1.";
+        } else if (type == "stop" || type == "discontinue") {
+            endingStop = true;
+        }
+    }
     void visitStart(S_repeat& e) override
     {
         const std::string d = e->GetAttributeValue("direction");
@@ -470,6 +492,8 @@ struct Event {
 struct Measure {
     std::vector<Event> events;
     rational length;
+    std::string endingStart; // an ending's text when one begins with the measure
+    bool endingStop = false; // an ending ends with it
     bool repeatForward = false, repeatBackward = false;
     int leftStyle = 0, rightStyle = 0; // bar line flags of the styles at either end, 0 plain
 };
@@ -645,6 +669,8 @@ private:
                 Visit(v, e);
                 measure.repeatForward = measure.repeatForward || v.forward;
                 measure.repeatBackward = measure.repeatBackward || v.backward;
+                if (!v.endingStart.empty()) measure.endingStart = v.endingStart;
+                measure.endingStop = measure.endingStop || v.endingStop;
                 const std::string location = e->GetAttributeValue("location");
                 if (location == "left")
                     measure.leftStyle = BarStyleFlags(v.style);
@@ -804,6 +830,10 @@ private:
                     barStands = metreChange;
                 }
             }
+            // An ending is drawn from the bar line before its first measure
+            // over the chords of its measures.
+            if (primary && !m.endingStart.empty() && mi > 0)
+                AddTag(fList, "ending", {EndingChords(mi, staff, voice)})->add(m.endingStart);
             rational pos(0, 1);
             auto fillTo = [&](const rational& t) {
                 if (pos < t) {
@@ -870,6 +900,20 @@ private:
         }
         if (!fMeasures.empty()) AddTag(fList, "bar", {BarFlagsBetween(fMeasures.back(), nullptr)});
         AddTag(fList, "endstaff");
+    }
+
+    // The columns of the ending that begins with measure mi: the chords of
+    // the run in its measures and the bar line closing each.
+    int EndingChords(size_t mi, int staff, const std::string& voice) const
+    {
+        int chords = 0;
+        for (size_t k = mi; k < fMeasures.size(); ++k) {
+            for (const Event& ev : fMeasures[k].events)
+                if (ev.kind == Event::Notes && ev.staff == staff && ev.notes.front().voice == voice) ++chords;
+            ++chords;
+            if (fMeasures[k].endingStop || (k > mi && !fMeasures[k].endingStart.empty())) break;
+        }
+        return chords;
     }
 
     int fIndex;

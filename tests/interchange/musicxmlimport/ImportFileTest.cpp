@@ -338,6 +338,34 @@ TEST(MusicXmlImportFile, BarStylesAndRepeatsBecomeTheModelsBarLines)
     }
 }
 
+// First and second endings: the bar line before each one's first measure
+// carries an ending with its text, over the chords and bar lines of its
+// measures.
+TEST(MusicXmlImportFile, EndingsStandOnTheBarLineBeforeThem)
+{
+    const std::string whole = NoteXml("C", 4, 4, "whole"), half = NoteXml("D", 4, 2, "half");
+    const std::string first = "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>" + half +
+                              half +
+                              "<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+                              "<ending number=\"1\" type=\"stop\"/><repeat direction=\"backward\"/></barline>";
+    const std::string second = "<barline location=\"left\"><ending number=\"2, 3\" type=\"start\">2nd time"
+                               "</ending></barline>" +
+                               whole +
+                               "<barline location=\"right\"><ending number=\"2, 3\" type=\"discontinue\"/></barline>";
+    const std::string third = "<barline location=\"left\"><ending number=\"4\" type=\"start\"/></barline>" + whole;
+    Imported r = Import(OnePart({whole, first, second, whole, third, whole}));
+    ASSERT_EQ(r.status, 1);
+    std::vector<std::string> endings;
+    for (const CStaveArray* system : r.Section())
+        for (const nChord* c : system->GetAt(0)->m_voice1)
+            if (c && c->IsBarLine())
+                if (const CMetaEvent* e = c->events.FindType(MetaType::ExtendedAction))
+                    endings.push_back(e->text.ToUtf8() + " over " + std::to_string(e->value2) + " kind " +
+                                      std::to_string(e->value3));
+    // The last ending has no stop: it runs to the end of the part.
+    EXPECT_EQ(endings, (std::vector<std::string>{"1. over 3 kind 0", "2nd time over 2 kind 0", "4. over 4 kind 0"}));
+}
+
 // A whole bar's rest, written with or without a type, stays one rest.
 TEST(MusicXmlImportFile, AWholeBarRestStaysOneRest)
 {
