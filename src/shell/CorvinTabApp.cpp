@@ -24,11 +24,13 @@
 #include "shell/SplashWnd.h"
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/MetaEventEditor.h"
+#include "shell/dialogs/OrnamentDialogs.h"
 #include "shell/dialogs/SectionDlg.h"
 #include "shell/panes/ChordPalette.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PLViewerDoc.h"
 #include "view/pages/PageServices.h"
+#include "view/ui/ChordChartDlg.h"
 #include "view/ui/MidiControlFields.h"
 #include "view/ui/PLView.h"
 #include "view/ui/PageDrawing.h"
@@ -118,6 +120,10 @@ CCorvinTabApp::~CCorvinTabApp()
         SetDialogBackgroundSwitch(nullptr);
         InstallMetaEventEditor({});
         SetMetaEventDialog(MetaType::MidiController, {});
+        SetMetaEventDialog(MetaType::OrnamentGlyph, {});
+        SetMetaEventDialog(MetaType::GraceNotes, {});
+        CPellarkDoc::SetChordEffectDialog({});
+        CChordChartDlg::SetChordProperties({});
         CPellarkDoc::SetDocumentWizard({});
         InstalledDocumentDialogs() = {};
         CPellarkView::SetContextMenuFiller({});
@@ -190,6 +196,11 @@ void CCorvinTabApp::InstallEditHooks()
     CursorEditHooks hooks;
     hooks.actionEvent = [](nChord& chord, int fret, bool tablature) {
         return chord.EditActionEvent(fret, tablature ? 1 : 0);
+    };
+    hooks.ornamentGlyph = [this](nChord& chord, nNotes& note, bool tablature) {
+        chord.EditOrnamentGlyph(note, tablature, [this, tablature](int current) {
+            return ChooseOrnamentGlyph(tablature, current, m_mainFrame.get());
+        });
     };
     hooks.beep = [] { QApplication::beep(); };
     SetCursorEditHooks(std::move(hooks));

@@ -17,10 +17,13 @@
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "shell/SessionOptionsDialog.h"
+#include "shell/dialogs/ChordDialogs.h"
 #include "shell/dialogs/DocumentInfoDlg.h"
 #include "shell/dialogs/MetaEventEditor.h"
+#include "shell/dialogs/OrnamentDialogs.h"
 #include "shell/dialogs/TrackTextDlg.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/ui/ChordChartDlg.h"
 #include "view/ui/PellarkView.h"
 
 #include <QFileInfo>
@@ -61,6 +64,16 @@ void CCorvinTabApp::InstallDialogs()
         if (changed && resetFont && cx.page) cx.page->SetDefaultFont(CPageDlg::kMidiEvents, false);
         return changed;
     });
+    SetMetaEventDialog(MetaType::OrnamentGlyph, EditOrnamentGlyphEvent);
+    SetMetaEventDialog(MetaType::GraceNotes, EditGraceNotesEvent);
+    CPellarkDoc::SetChordEffectDialog([this](WORD& effect) {
+        CChordEffectDlg dialog(m_mainFrame.get());
+        dialog.Load(effect);
+        if (dialog.DoModal() != QDialog::Accepted) return false;
+        effect = dialog.Effect();
+        return true;
+    });
+    CChordChartDlg::SetChordProperties(RunChordProperties);
     InstallInstrumentSheetServices();
     dialogs.saveTemplatePath = [this](QWidget*) {
         QString path;
@@ -161,6 +174,10 @@ void CCorvinTabApp::InstallInstrumentSheetServices()
         if (&d == &m_options.DefaultInstrument()) return;
         m_options.DefaultInstrument().CopyFrom(d);
         SaveOptions();
+    };
+    services.customizeOrnaments = [](QWidget* parent, CInstrumentDlg& d) {
+        CCustomOrnamentDlg(d.m_glyphPage.m_table, parent).DoModal();
+        d.m_glyphPage.FillGlyphCodes();
     };
     services.editNameBlock = [](QWidget* parent, CTrackText& block) {
         if (const auto& edit = InstalledDocumentDialogs().editTextBlock) return edit(parent, block);

@@ -70,6 +70,8 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kInstrumentProperties, &C::OnInstrumentProperties, &C::HasInstrument);
     Register(cmd::kAddStaff, &C::OnAddStaff, &C::HasInstrument);
     Register(cmd::kDeleteStaff, &C::OnDeleteStaff, &C::CanDeleteStaff);
+    Register(cmd::kCustomizeOrnaments, &C::OnCustomizeOrnaments, &C::HasInstrument);
+    Register(cmd::kConfigureChordCharts, &C::OnConfigureChordCharts, &C::HasInstrument);
     RegisterRange(cmd::kMuteInstrument, cmd::kVoicesToChannel, &C::OnMidiSwitch, &C::HasInstrumentAt,
                   &C::IsMidiSwitchOn);
     // Undo and redo swap whole sections: every view shows the section anew.

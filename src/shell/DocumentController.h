@@ -68,6 +68,10 @@ private:
     bool OnAddStaff();
     bool OnDeleteStaff();
     bool OnMidiSwitch(int id);
+    // The "Ornaments" dialog on the current definition's ornament table, and
+    // the alfabeto chart manager on its tablature instrument.
+    bool OnCustomizeOrnaments();
+    bool OnConfigureChordCharts();
     bool HasInstrument() const;
     bool HasInstrumentAt(int) const { return HasInstrument(); }
     bool CanDeleteStaff() const;

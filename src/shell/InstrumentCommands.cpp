@@ -1,10 +1,13 @@
 // The commands on the instrument of the current part: the "Instrument
-// properties" sheet, adding and deleting a staff, and the MIDI switches.
+// properties" sheet, adding and deleting a staff, the MIDI switches, the
+// ornament table and the alfabeto chart.
 #include "model/commands/SectionCommands.h"
 #include "model/ui/InstrumentSheet.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/OrnamentDialogs.h"
+#include "view/ui/ChordChartDlg.h"
 
 CInstrumentDlg* CDocumentController::CurrentDefinition() const
 {
@@ -74,5 +77,34 @@ bool CDocumentController::OnMidiSwitch(int id)
     if (!d || !d->MidiSwitch(id)) return false;
     d->ToggleMidiSwitch(id);
     m_doc.NotifyStateChanged();
+    return true;
+}
+
+bool CDocumentController::OnCustomizeOrnaments()
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!d) return false;
+    // The dialog changes the table at once: the copy tells whether it did.
+    const COrnamentTable before(d->m_glyphPage.m_table);
+    CCustomOrnamentDlg dialog(d->m_glyphPage.m_table, m_app ? m_app->MainFrame() : nullptr);
+    dialog.DoModal();
+    d->m_glyphPage.FillGlyphCodes();
+    bool changed = false;
+    for (int i = 0; i < before.GetSize() && i < d->m_glyphPage.m_table.GetSize() && !changed; ++i)
+        changed = before.GetAt(i)->m_glyph != d->m_glyphPage.m_table.GetAt(i)->m_glyph ||
+                  before.GetAt(i)->m_glyphKind != d->m_glyphPage.m_table.GetAt(i)->m_glyphKind;
+    if (changed) m_doc.UpdateAllViews(nullptr, 0, m_doc.GetCurrentSystem());
+    return changed;
+}
+
+bool CDocumentController::OnConfigureChordCharts()
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!d) return false;
+    CChordChartDlg dialog(m_app ? m_app->MainFrame() : nullptr);
+    dialog.SetInstrument(d->m_tab);
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    if (dialog.Instrument().m_alfabeto.CopyTo(d->m_tab.m_alfabeto) == 0) return false;
+    m_doc.UpdateAllViews(nullptr, 0);
     return true;
 }

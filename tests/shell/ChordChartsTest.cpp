@@ -20,6 +20,7 @@
 #include "model/ui/AlfabetoDlg.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/ChordDialogs.h"
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/panes/ChordPalette.h"
 #include "view/ui/ChordChartDlg.h"
@@ -28,9 +29,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -205,6 +208,97 @@ TEST(ChordPalette, RemoveAndEditChangeTheDocumentsChartAsOneUndoStep)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->markByte & 1, 1);
     EXPECT_EQ(d->Kind(), nChord::Ordinary);
+}
+
+// "Edit chord" runs the chord properties on the chosen chart chord: the
+// strings show their frets, a typed fret is stored as the course's pitch,
+// -1 takes the string's note away, "Barre" and "Asterixed" are kept; Cancel
+// keeps the chord as it was.
+TEST(ChordPalette, EditChordShowsAndStoresTheChordsStrings)
+{
+    GuitarSession s;
+    QTest::mouseClick(s.palette->Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(175, 30)); // D
+    const std::vector<std::pair<int, int>> before = s.ChartFrets(u'D');
+    ASSERT_FALSE(before.empty());
+    modal::WhenShown<CChordProperties>([&](CChordProperties& d) {
+        d.setFocus();
+        d.reject();
+    });
+    s.PaletteButton(33370);
+    EXPECT_EQ(s.ChartFrets(u'D'), before);
+
+    const int open0 = s.Tab().GetOpenPitch(0);
+    modal::WhenShown<CChordProperties>([&](CChordProperties& d) {
+        EXPECT_EQ(d.windowTitle(), "Chord Properties");
+        EXPECT_EQ(modal::Control<QLabel>(d, "Chord letter")->text(), "D");
+        // Five fretted courses: the sixth string is not offered.
+        EXPECT_FALSE(d.Fret(5)->isVisible());
+        for (int course = 0; course < 5; ++course) {
+            int fret = -1;
+            for (const auto& [c, f] : before)
+                if (c == course) fret = f;
+            EXPECT_EQ(d.Fret(course)->value(), fret) << course;
+        }
+        const auto type = [](QSpinBox* box, const QString& text) {
+            QLineEdit* edit = box->findChild<QLineEdit*>();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+        };
+        type(d.Fret(0), "12");
+        EXPECT_TRUE(modal::Control<QLabel>(d, "Pitch 1")->text().startsWith(QString("%1 [").arg(open0 + 35)));
+        type(d.Fret(1), "-1");
+        EXPECT_TRUE(d.Fret(1)->findChild<QLineEdit*>()->isReadOnly());
+        input::Toggle(d, "Barre 3");
+        input::Toggle(d, "Asterixed");
+        input::Press(d, "OK");
+    });
+    s.PaletteButton(33370);
+    const nChord* chord = s.Tab().m_alfabeto.FindChordByLetter(u'D');
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->notes.FindByCourse(0).first->pitch, open0 + 35);
+    EXPECT_EQ(chord->notes.FindByCourse(1).first, nullptr);
+    ASSERT_NE(chord->notes.FindByCourse(2).first, nullptr);
+    EXPECT_EQ(chord->notes.FindByCourse(2).first->fingering >> 4, 8);
+    EXPECT_EQ(chord->markByte & 1, 1);
+    EXPECT_TRUE(s.doc->IsModified());
+    // Opened again, the first string shows fret 12.
+    modal::WhenShown<CChordProperties>([](CChordProperties& d) {
+        EXPECT_EQ(d.Fret(0)->value(), 12);
+        EXPECT_EQ(d.Fret(1)->value(), -1);
+        EXPECT_TRUE(input::Checked(d, "Barre 3"));
+        EXPECT_TRUE(input::Checked(d, "Asterixed"));
+        input::Press(d, "Cancel");
+    });
+    s.PaletteButton(33370);
+    s.doc->OnEditUndo();
+    s.palette->Follow();
+    EXPECT_EQ(s.ChartFrets(u'D'), before);
+}
+
+// "Configure chord charts" runs the alfabeto chart manager on the current
+// instrument modally; what it did stays after OK, Cancel drops it.
+TEST(AlfabetoManager, ConfigureChordChartsKeepsWhatTheManagerDidAfterOk)
+{
+    GuitarSession s;
+    s.Tab().m_alfabeto.m_chords.RemoveAll();
+    for (bool ok : {false, true}) {
+        modal::WhenShown<CChordChartDlg>([ok](CChordChartDlg& d) {
+            EXPECT_EQ(d.Instrument().m_alfabeto.GetCount(), 0);
+            input::Press(d, "Load common chords");
+            EXPECT_EQ(d.Instrument().m_alfabeto.GetCount(), 16);
+            ok ? d.accept() : d.reject();
+        });
+        s.app.Router().UpdateActions();
+        QAction* action = s.app.Router().Action(33323);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_EQ(s.Tab().m_alfabeto.GetCount(), ok ? 16 : 0) << ok;
+    }
+    EXPECT_TRUE(s.doc->IsModified());
+    s.doc->OnEditUndo();
+    EXPECT_EQ(s.Tab().m_alfabeto.GetCount(), 0);
 }
 
 TEST(ChordPalette, EveryControlHasAnAccessibleNameAndEveryCommandARow)

@@ -2,6 +2,7 @@
 // A user's input into the controls of a dialog, found by accessible name:
 // keys into edits, spin boxes, sliders and lists, clicks on buttons.
 #include "support/ModalDialogs.h"
+#include "view/ui/ChordCharts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace input {
 
@@ -95,6 +99,21 @@ inline bool Checked(QWidget& dialog, const QString& name)
 {
     auto* b = modal::Control<QAbstractButton>(dialog, name);
     return b && b->isChecked();
+}
+
+// The cell of the dialog's glyph chart that shows code, clicked.
+inline void ClickGlyph(QWidget& dialog, unsigned code)
+{
+    auto* chart = dialog.findChild<CStaticGlyphChart*>();
+    ASSERT_NE(chart, nullptr);
+    const std::vector<unsigned>& glyphs = chart->Glyphs();
+    const auto at = std::find(glyphs.begin(), glyphs.end(), code);
+    ASSERT_NE(at, glyphs.end()) << code;
+    const int cell = static_cast<int>(at - glyphs.begin());
+    const CSize size = chart->CellSize();
+    QTest::mouseClick(
+        chart, Qt::LeftButton, Qt::NoModifier,
+        QPoint((cell % chart->Columns()) * size.cx + size.cx / 2, (cell / chart->Columns()) * size.cy + size.cy / 2));
 }
 
 } // namespace input

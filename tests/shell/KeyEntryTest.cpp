@@ -2,6 +2,7 @@
 // it: tablature letters and digits, notes by pitch, durations, rests, bar
 // lines and corrections, saved and read back; the Edit menu's undo and redo.
 #include "AppFixture.h"
+#include "DialogInput.h"
 #include "WindowFixtures.h"
 #include "document/settings/SessionOptions.h"
 #include "framework/core/Prompt.h"
@@ -9,13 +10,18 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
+#include "model/commands/StaffCursor.h"
 #include "model/instruments/InstrumentPresets.h"
+#include "model/ornaments/OrnamentTable.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/ChordDialogs.h"
+#include "shell/dialogs/OrnamentDialogs.h"
 #include "shell/panes/KeyboardBar.h"
 #include "shell/panes/MusicSignIcon.h"
 #include "shell/panes/Palettes.h"
 #include "view/pages/PageServices.h"
+#include "view/ui/ChordCharts.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAbstractButton>
@@ -24,9 +30,11 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -1474,4 +1482,253 @@ TEST(EventCommands, EachCommandIsInTheNotesMenu)
             EXPECT_FALSE(action->text().isEmpty());
         }
     for (int id : {33313, 33321, 33361}) EXPECT_TRUE(s.app.Router().Action(id)->isCheckable()) << id;
+}
+
+// --- The chord effect and ornament glyph dialogs -------------------------------
+
+namespace {
+
+void ClickTab(QWidget& dialog, const QString& title)
+{
+    auto* tabs = dialog.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == title) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), title);
+}
+
+const CMetaEvent* FindEvent(const nChordArray& voice, int type)
+{
+    for (const nChord* c : voice)
+        if (c)
+            if (const CMetaEvent* e = c->events.FindType(type)) return e;
+    return nullptr;
+}
+
+} // namespace
+
+// "Add a chord effect" opens on the chord's effect word and stores the
+// choices as one undoable change; Cancel leaves nothing; a bar line refuses.
+TEST(ChordDialogs, AChordEffectIsChosenInItsDialogOnTheCaretChord)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3 | 1b/4", 0, 0);
+    // A hidden slide of three steps at half speed, upwards.
+    s.doc->GetCurrentChord()->extraFlags = 0x2136;
+    const QByteArray saved = s.Saved();
+    const int depth = s.doc->m_undo.GetSize();
+    modal::WhenShown<CChordEffectDlg>([](CChordEffectDlg& d) {
+        EXPECT_EQ(d.windowTitle(), "Chord effect");
+        EXPECT_EQ(input::Shown(d, "Effect type"), "Slide");
+        EXPECT_EQ(input::Shown(d, "Speed"), "Half");
+        EXPECT_EQ(input::SpinValue(d, "Steps"), 3);
+        EXPECT_TRUE(input::Checked(d, "Up"));
+        EXPECT_FALSE(input::Checked(d, "Visible"));
+        EXPECT_EQ(input::Shown(d, "Alignment"), "Right");
+        input::Choose(d, "Effect type", "Arpeggio");
+        input::Choose(d, "Speed", "Third");
+        input::Type(d, "Steps", "5");
+        input::Toggle(d, "Visible");
+        input::Choose(d, "Alignment", "Left");
+        input::Press(d, "OK");
+    });
+    s.Command(33315);
+    EXPECT_EQ(s.doc->GetCurrentChord()->extraFlags, 1114);
+    EXPECT_EQ(s.doc->m_undo.GetSize(), depth + 1);
+    EXPECT_TRUE(s.doc->IsModified());
+    s.Command(cmd::kEditUndo);
+    EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+
+    modal::WhenShown<CChordEffectDlg>([](CChordEffectDlg& d) {
+        input::Choose(d, "Effect type", "Breath");
+        input::Press(d, "Cancel");
+    });
+    s.Command(33315);
+    EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+    EXPECT_EQ(s.doc->m_undo.GetSize(), depth);
+
+    // On a bar line the warning sounds and no dialog opens.
+    s.Stage("0a/3 | 1b/4", 1, 0);
+    ASSERT_TRUE(s.doc->GetCurrentChord()->IsBarLine());
+    const WORD word = s.doc->GetCurrentChord()->extraFlags;
+    s.doc->ApplyChordEffect(33315);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(s.prompts.beeps, std::vector<int>{kBeepExclamation});
+    EXPECT_EQ(s.doc->GetCurrentChord()->extraFlags, word);
+}
+
+// "Graphic ornament" puts an ornament glyph event chord at the caret with the
+// glyph, size and face picked in "Ornament glyphs"; Cancel inserts nothing.
+TEST(ChordDialogs, AGraphicOrnamentIsInsertedWithTheGlyphPickedInItsDialog)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3 1b/4", 1, 0);
+    const QByteArray saved = s.Saved();
+    const int depth = s.doc->m_undo.GetSize();
+    const nChordArray& voice = s.doc->GetCurrentInstrument()->GetActiveVoice();
+    modal::WhenShown<COrnamentDlg>([](COrnamentDlg& d) { input::Press(d, "Cancel"); });
+    s.Command(33351);
+    EXPECT_EQ(FindEvent(voice, MetaType::OrnamentGlyph), nullptr);
+    EXPECT_EQ(s.doc->m_undo.GetSize(), depth);
+
+    modal::WhenShown<COrnamentDlg>([](COrnamentDlg& d) {
+        EXPECT_EQ(d.windowTitle(), "Ornament glyphs");
+        EXPECT_TRUE(modal::Control<QPushButton>(d, "Font")->isEnabled());
+        input::ClickGlyph(d, 100);
+        EXPECT_EQ(modal::Control<QLabel>(d, "Glyph")->text(), "100 [d]");
+        input::Type(d, "Size", "140");
+        input::Press(d, "OK");
+    });
+    s.Command(33351);
+    const CMetaEvent* glyph = FindEvent(voice, MetaType::OrnamentGlyph);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->value1 & 0xFF, 100);
+    EXPECT_EQ(glyph->value3, 140);
+    EXPECT_EQ(glyph->text, CString("CVOrnament"));
+    EXPECT_EQ(s.doc->m_undo.GetSize(), depth + 1);
+    s.Command(cmd::kEditUndo);
+    EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+}
+
+// "Floating ornament" gives the note at the caret a glyph of the tablature
+// ornament list through the picker; Cancel gives it none.
+TEST(ChordDialogs, AFloatingOrnamentGivesTheNoteAGlyphOfTheStaffsList)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3 1b/4", 0, 0);
+    const QByteArray saved = s.Saved();
+    modal::WhenShown<COrnamentDlg>([](COrnamentDlg& d) { input::Press(d, "Cancel"); });
+    s.Command(32924);
+    EXPECT_EQ(s.doc->GetCurrentChord()->events.FindType(MetaType::NoteGlyphLink), nullptr);
+
+    modal::WhenShown<COrnamentDlg>([](COrnamentDlg& d) {
+        CStaticGlyphChart& chart = d.Chart();
+        EXPECT_EQ(chart.Face(), CString("CorvinTabFlags"));
+        const int* list = GetOrnamentGlyphList(0);
+        EXPECT_EQ(chart.Glyphs(), std::vector<unsigned>(list, list + kOrnamentGlyphListSize));
+        // A definition's picker keeps its font and size.
+        EXPECT_FALSE(modal::Control<QPushButton>(d, "Font")->isEnabled());
+        EXPECT_EQ(input::SpinValue(d, "Size"), 100);
+        input::ClickGlyph(d, 219);
+        EXPECT_EQ(modal::Control<QLabel>(d, "Glyph kind")->text(), QString::number(LookupOrnamentGlyphKind(0, 219)));
+        input::Press(d, "OK");
+    });
+    s.Command(32924);
+    const nChord* chord = s.doc->GetCurrentChord();
+    const CMetaEvent* link = chord->events.FindType(MetaType::NoteGlyphLink);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->value2 & 0xFFFF, 219);
+    EXPECT_EQ(link->linkedNote, chord->notes.GetAt(0));
+    // Opened again, the picker starts on the note's glyph.
+    modal::WhenShown<COrnamentDlg>([](COrnamentDlg& d) {
+        EXPECT_EQ(d.Chart().SelectedCode(), 219);
+        input::Press(d, "Cancel");
+    });
+    s.Command(32924);
+    while (s.doc->m_undo.GetSize() > 0 && FirstDifference(s.Saved(), saved) != -1) s.Command(cmd::kEditUndo);
+    EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+}
+
+// "Customize ornaments table" and the instrument sheet's "Customize
+// ornaments" change the glyphs of the current instrument's ornaments.
+TEST(ChordDialogs, TheOrnamentsDialogChangesTheInstrumentsGlyphs)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3", 0, 0);
+    const QByteArray saved = s.Saved();
+    const auto table = [&s]() -> COrnamentTable& {
+        return DefinitionOf(*s.doc->GetCurrentInstrument()).m_glyphPage.m_table;
+    };
+    constexpr int kTrill = 14, kAccent = 21;
+    modal::WhenShown<CCustomOrnamentDlg>([&](CCustomOrnamentDlg& d) {
+        EXPECT_EQ(d.windowTitle(), "Ornaments");
+        auto* tabs = d.findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 2);
+        EXPECT_EQ(tabs->tabText(0), "Notation");
+        EXPECT_EQ(tabs->tabText(1), "Tablature");
+        for (int i = 0; i < kOrnamentTypes; ++i) {
+            EXPECT_EQ(d.Button(i)->accessibleName(), GetOrnamentType(i).name);
+            EXPECT_EQ(d.Button(i)->m_glyph, GetOrnamentType(i).notationGlyph);
+        }
+        ClickTab(d, "Tablature");
+        EXPECT_EQ(d.Button(kTrill)->m_glyph, 97);
+        modal::WhenShown<COrnamentDlg>([](COrnamentDlg& picker) {
+            EXPECT_EQ(picker.Chart().Face(), CString("CorvinTabFlags"));
+            EXPECT_EQ(picker.Chart().SelectedCode(), 97);
+            input::ClickGlyph(picker, 211);
+            input::Press(picker, "OK");
+        });
+        input::Press(d, "Asc. trill");
+        EXPECT_EQ(d.Button(kTrill)->m_glyph, 211);
+        // A pick cancelled keeps the glyph.
+        modal::WhenShown<COrnamentDlg>([](COrnamentDlg& picker) {
+            input::ClickGlyph(picker, 210);
+            input::Press(picker, "Cancel");
+        });
+        input::Press(d, "Asc. trill");
+        EXPECT_EQ(d.Button(kTrill)->m_glyph, 211);
+        input::Press(d, "OK");
+    });
+    s.Command(cmd::kCustomizeOrnaments);
+    EXPECT_EQ(table().GetAt(kTrill)->GetGlyph(), 211);
+    EXPECT_EQ(table().GetAt(kTrill)->m_glyphKind, LookupOrnamentGlyphKind(0, 211));
+    EXPECT_TRUE(s.doc->IsModified());
+    EXPECT_NE(FirstDifference(s.Saved(), saved), -1);
+    s.Command(cmd::kEditUndo);
+    EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+
+    // "Load Default Set" gives the tablature set its default glyphs back.
+    table().GetAt(kTrill)->SetGlyph(211);
+    modal::WhenShown<CCustomOrnamentDlg>([](CCustomOrnamentDlg& d) {
+        ClickTab(d, "Tablature");
+        EXPECT_EQ(d.Button(kTrill)->m_glyph, 211);
+        input::Press(d, "Load Default Set");
+        EXPECT_EQ(d.Button(kTrill)->m_glyph, 97);
+        input::Press(d, "OK");
+    });
+    s.Command(cmd::kCustomizeOrnaments);
+    EXPECT_EQ(table().GetAt(kTrill)->GetGlyph(), 97);
+
+    // The sheet's button runs the same dialog; the sheet's OK keeps its work.
+    modal::WhenShown<QDialog>([](QDialog& sheet) {
+        auto* button = modal::Control<QPushButton>(sheet, "Customize ornaments");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        modal::WhenShown<CCustomOrnamentDlg>([](CCustomOrnamentDlg& d) {
+            modal::WhenShown<COrnamentDlg>([](COrnamentDlg& picker) {
+                EXPECT_EQ(picker.Chart().Face(), CString("CorvinNotation"));
+                input::ClickGlyph(picker, 170);
+                input::Press(picker, "OK");
+            });
+            input::Press(d, "Accent");
+            input::Press(d, "OK");
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+        input::Press(sheet, "OK");
+    });
+    s.Command(cmd::kInstrumentProperties);
+    EXPECT_EQ(table().GetAt(kOrnamentTypes + kAccent)->GetGlyph(), 170);
+}
+
+// The two instrument commands are in the Instrument menu; every control of
+// the dialogs has an accessible name.
+TEST(ChordDialogs, CommandsAreInTheInstrumentMenuAndEveryControlIsNamed)
+{
+    Session s(Staff::kFrench);
+    QMenu* instrument = nullptr;
+    for (QAction* top : s.app.MainFrame()->menuBar()->actions())
+        if (top->menu() && top->menu()->title().remove('&') == "Instrument") instrument = top->menu();
+    ASSERT_NE(instrument, nullptr);
+    EXPECT_EQ(window::FindMenuItem(instrument, "Customize ornaments table"), s.app.Router().Action(34074));
+    EXPECT_EQ(window::FindMenuItem(instrument, "Configure chord charts"), s.app.Router().Action(33323));
+    COrnamentTable table;
+    CCustomOrnamentDlg ornaments(table);
+    modal::ExpectEveryControlNamed(ornaments);
+    COrnamentDlg picker(CString("CVOrnament"), {}, -1, false);
+    modal::ExpectEveryControlNamed(picker);
+    CChordEffectDlg effect;
+    modal::ExpectEveryControlNamed(effect);
+    CGraceNotesDlg grace;
+    modal::ExpectEveryControlNamed(grace);
 }

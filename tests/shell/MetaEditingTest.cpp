@@ -13,13 +13,17 @@
 #include "shell/dialogs/EventDialogs.h"
 #include "shell/dialogs/LyricsDlg.h"
 #include "shell/dialogs/MetaEventEditor.h"
+#include "shell/dialogs/OrnamentDialogs.h"
 #include "support/ModalDialogs.h"
 #include "support/ScoreBuilder.h"
+#include "view/ui/ChordCharts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -475,6 +479,83 @@ TEST_F(MetaEditing, TypesWithoutADialogHereOpenNothing)
     EXPECT_EQ(grace.value2, 9);
     SetMetaEventDialog(MetaType::GraceNotes, nullptr);
     EXPECT_EQ(grace.Edit(0), 0);
+}
+
+QString LabelText(QWidget& dialog, const QString& name)
+{
+    auto* label = modal::Control<QLabel>(dialog, name);
+    return label ? label->text() : QString();
+}
+
+TEST_F(MetaEditing, OrnamentGlyphAndGraceNoteEventsRunTheDialogsTheProgramPlugsIn)
+{
+    window::OpenApp a;
+    ASSERT_TRUE(a.ok);
+    const std::vector<EditCase> cases = {
+        {"a new ornament glyph takes the ornament font at size 100 and the glyph clicked",
+         {7, u"", 0, 0, 0},
+         0,
+         [](QWidget& d) {
+             EXPECT_EQ(d.windowTitle(), "Ornament glyphs");
+             auto* chart = d.findChild<CStaticGlyphChart*>();
+             ASSERT_NE(chart, nullptr);
+             EXPECT_EQ(chart->Face(), CString("CVOrnament"));
+             // Without a list: the codes 32 to 159 of the face.
+             ASSERT_EQ(chart->Glyphs().size(), 128u);
+             EXPECT_EQ(chart->Glyphs().front(), 32u);
+             EXPECT_EQ(chart->Glyphs().back(), 159u);
+             EXPECT_EQ(SpinValue(d, "Size"), 100);
+             ClickGlyph(d, 66);
+             EXPECT_EQ(LabelText(d, "Glyph"), "66 [B]");
+             Type(d, "Size", "150");
+             Choose(d, "Kind", "Bold");
+         },
+         {7, u"CVOrnament", 66, 1, 150},
+         false,
+         Fields{7, u"CVOrnament", 0, 0, 100}},
+        {"an existing glyph shows its glyph, kind and size; the note's other bytes stay",
+         {7, u"CVOrnament", 0x1200 | 70, 2, 120},
+         0,
+         [](QWidget& d) {
+             EXPECT_EQ(LabelText(d, "Glyph"), "70 [F]");
+             EXPECT_EQ(Shown(d, "Kind"), "Italic");
+             EXPECT_EQ(SpinValue(d, "Size"), 120);
+             // Out of range sizes are refused by the control.
+             Type(d, "Size", "250");
+             EXPECT_LE(SpinValue(d, "Size"), 200);
+             Type(d, "Size", "90");
+         },
+         {7, u"CVOrnament", 0x1200 | 70, 2, 90}},
+        {"a grace-note group: type, direction, key and options",
+         {38, u"", 5 << 16, 70, 0},
+         0,
+         [](QWidget& d) {
+             EXPECT_EQ(d.windowTitle(), "Grace notes group");
+             EXPECT_EQ(Shown(d, "Ornament type"), "Double appogiatura");
+             EXPECT_TRUE(Checked(d, "Descending"));
+             EXPECT_EQ(LabelText(d, "Key"), "0 flats");
+             Choose(d, "Ornament type", "Trill");
+             Type(d, "Key rotations", "-3");
+             EXPECT_EQ(LabelText(d, "Key"), "3 flats");
+             Toggle(d, "Draw ligature");
+             Choose(d, "Flag value", "16th note");
+         },
+         // Trill (4) descending is 68; ligature bit 0, the note value in bits
+         // 16-19, the key's three flats in the top nibble.
+         {38, u"", 5 << 16, 68, static_cast<int>(0xB0030001u)}},
+        {"a grace-note group whose Delete me is checked asks for its removal",
+         {38, u"", 5 << 16, 2, 0x30001},
+         0,
+         [](QWidget& d) {
+             EXPECT_EQ(Shown(d, "Ornament type"), "Mordent");
+             EXPECT_FALSE(Checked(d, "Descending"));
+             EXPECT_TRUE(Checked(d, "Draw ligature"));
+             EXPECT_EQ(Shown(d, "Flag value"), "16th note");
+             Toggle(d, "Delete me");
+         },
+         {255, u"", 5 << 16, 2, 0x30001}},
+    };
+    RunCases(cases);
 }
 
 TEST_F(MetaEditing, AMidiControllerEventRunsTheDialogTheProgramPlugsIn)

@@ -204,6 +204,11 @@ void CPellarkDoc::ApplyChordEffect(int id)
     case 33356: effect = 0x204; break;
     case 33357: effect = 0x208; break;
     case 33315: {
+        // Only an ordinary chord takes an effect.
+        if (c->Kind() != nChord::Ordinary) {
+            Beep(kBeepExclamation);
+            break;
+        }
         WORD edited = effect;
         if (EffectDialog() && EffectDialog()(edited)) effect = edited;
         break;

@@ -10,6 +10,7 @@
 #include "model/chords/MetaEvent.h"
 #include "model/chords/StaffOperation.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,10 @@ public:
     // Opens the chord's ending/repeat event, making one when needed; a
     // cancelled edit removes every such event. 1 when confirmed.
     int EditActionEvent(int number, int which);
+    // The glyph shown beside note (its type 25 event, made when it has none)
+    // chosen by choose from the current one (0: cancelled, the chord as it
+    // was); tablature picks the glyph of the alternate placement. 1 when chosen.
+    int EditOrnamentGlyph(nNotes& note, bool tablature, const std::function<int(int current)>& choose);
 
     // Builds a chord on a bass note; 0 with *message set when it cannot.
     int BuildFromBass(const nCourseTuning& instrument, int root, bool minor, int variant, CString* message = nullptr);

@@ -14,6 +14,27 @@ int nChord::EditActionEvent(int number, int which)
     return 0;
 }
 
+int nChord::EditOrnamentGlyph(nNotes& note, bool tablature, const std::function<int(int current)>& choose)
+{
+    CMetaEvent* e = nullptr;
+    for (CMetaEvent* c : events.items())
+        if (c && c->type == MetaType::NoteGlyphLink &&
+            (c->linkedNote == &note || (!c->linkedNote && (c->value1 & 0xFF) == note.staffPitch)))
+            e = c;
+    const int current = e ? (tablature ? e->value2 : e->value3) & 0xFFFF : 0;
+    const int glyph = choose ? choose(current) : 0;
+    if (glyph == 0) return 0;
+    if (!e) {
+        // One event a note, named by the note's staff step.
+        e = new CMetaEvent(MetaType::NoteGlyphLink, CString(), note.staffPitch, 0, 0);
+        events.Add(e);
+        e->linkedNote = &note;
+    }
+    int& field = tablature ? e->value2 : e->value3;
+    field = (field & ~0xFFFF) | (glyph & 0xFFFF);
+    return 1;
+}
+
 nNotes* nChordArray::FindNextNoteOnCourse(int& pos, int course) const
 {
     for (++pos; pos < GetSize(); ++pos) {

@@ -185,8 +185,9 @@ CInstrumentName::CInstrumentName(CInstrumentDlg& instrument)
     for (QCheckBox* c : {m_close, m_shortSignatures, m_barLines, m_hideOrnaments, m_slanted, m_longStems, m_fingerings})
         layout->addWidget(c);
     auto* buttons = new QGridLayout;
-    // The ornament glyph chooser is not part of this sheet.
-    buttons->addWidget(ServiceButton(this, "Customize ornaments", false, [this] { OnCustomizeOrnaments(); }), 0, 0);
+    buttons->addWidget(ServiceButton(this, "Customize ornaments", bool(services.customizeOrnaments),
+                                     [this] { OnCustomizeOrnaments(); }),
+                       0, 0);
     buttons->addWidget(
         ServiceButton(this, "Add to current section", bool(services.addToCurrentSection), [this] { OnAddToSection(); }),
         0, 1);
@@ -284,7 +285,10 @@ void CInstrumentName::OnAddToDatabase()
     if (const auto& add = InstalledInstrumentSheetServices().addToDatabase) add(this, m_instrument);
 }
 
-void CInstrumentName::OnCustomizeOrnaments() {}
+void CInstrumentName::OnCustomizeOrnaments()
+{
+    if (const auto& customize = InstalledInstrumentSheetServices().customizeOrnaments) customize(this, m_instrument);
+}
 
 // ---- "Staves" ----------------------------------------------------------------
 

@@ -40,6 +40,9 @@ struct InstrumentSheetServices {
     std::function<void(const CInstrumentDlg&)> addToCurrentSection;
     // "Track text settings" on the name block; true after OK.
     std::function<bool(QWidget*, CTrackText&)> editNameBlock;
+    // The "Ornaments" dialog on the definition's ornament table, which it
+    // changes at once.
+    std::function<void(QWidget*, CInstrumentDlg&)> customizeOrnaments;
 };
 InstrumentSheetServices& InstalledInstrumentSheetServices();
 

@@ -187,10 +187,17 @@ void EventPainter::TextRoutine()
     CRect r;
     switch (e.type) {
     case MetaType::Footnote: {
-        // The page numbers the footnotes; here the mark only.
+        // The text goes to the foot of the page being drawn; its number marks the note here.
+        CString mark("(*)");
+        if (CPageDlg* page = GetActivePageSettings()) {
+            page->AppendFootnote(e.text);
+            mark = CString("(");
+            mark += CString::FromNumber(page->m_footnoteCounter - 1);
+            mark += "*)";
+        }
         dfLogFont f = Font(CPageDlg::kFootnotes);
         f.SetFaceAndSize(CString("Arial Narrow"), 80);
-        r = DrawAlignedText(f, dc, CString("(*)"), TA_BASELINE, false, x, y, static_cast<float>(opt.draw.zoom));
+        r = DrawAlignedText(f, dc, mark, TA_BASELINE, false, x, y, static_cast<float>(opt.draw.zoom));
         break;
     }
     case MetaType::MidiController: r = Text(CPageDlg::kMidiEvents, e.text, x, y, TA_BASELINE, true); break;

@@ -5,6 +5,7 @@
 
 #include "PagesFixture.h"
 #include "framework/core/Prompt.h"
+#include "model/chords/MetaEvent.h"
 #include "support/DefaultInstrument.h"
 #include "support/PlktoolRun.h"
 #include "support/ReferenceImage.h"
@@ -13,6 +14,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -313,6 +315,55 @@ TEST(PrintedPages, BarNumbersEveryFifthBarOrAtEverySystem)
             EXPECT_EQ(numbers.count(std::to_string(bar)), !fifth || bar % 5 == 0 ? 1u : 0u)
                 << "bar " << bar << (fifth ? " every fifth" : " every system");
         EXPECT_EQ(numbers.count("1"), 0u);
+    }
+}
+
+// Three footnotes in the music print as numbered marks beside their chords
+// and as numbered notes at the foot of the page, from plktool and from the
+// window's print path alike; the numbers start again on every page.
+TEST(PrintedPages, FootnotesAreNumberedInTheMusicAndAtThePageFoot)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    InstallQtPageServices();
+    const fs::path d = OutDir("footnotes");
+    CPellarkDoc doc;
+    EightSystems(doc);
+    doc.m_settings.m_pageSettings.m_doNotPrintPageNumbers = 1;
+    CSystemArray& section = *doc.m_sections.GetAt(0);
+    const char* notes[] = {"Played softly", "Thumb under", "A later hand adds a trill"};
+    nChordArray& voice = section.GetAt(0)->GetAt(0)->m_voice1;
+    int placed = 0;
+    for (int i = 0; i < voice.GetSize() && placed < 3; ++i)
+        if (voice.GetAt(i)->IsOrdinary() && i % 3 == 0)
+            voice.GetAt(i)->events.SetEvent(MetaType::Footnote, CString(notes[placed++]), 0, 0, 0);
+    ASSERT_EQ(placed, 3);
+    const fs::path plk = d / "footnotes.plk";
+    ASSERT_TRUE(doc.OnSaveDocument(plk.string()));
+
+    const fs::path byTool = d / "tool.pdf";
+    const ShellRun r = Shell(std::string(PLKTOOL_PATH) + " pdf '" + plk.string() + "' '" + byTool.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path byWindow = d / "window.pdf";
+    std::string error;
+    ASSERT_EQ(PrintDocumentToPdf(doc, byWindow.string(), error), 1) << error;
+    for (const fs::path& pdf : {byTool, byWindow}) {
+        SCOPED_TRACE(pdf.filename().string());
+        const std::string text = PageText(pdf, 1);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_TRUE(Contains(text, "(" + std::to_string(n) + "*)")) << n << "\n" << text;
+            // pdftotext may set the number's full stop apart.
+            const std::regex note("(^|\\s)" + std::to_string(n) + " ?\\. " + notes[n - 1]);
+            EXPECT_TRUE(std::regex_search(text, note)) << n << "\n" << text;
+        }
+        EXPECT_FALSE(std::regex_search(text, std::regex("(^|\\s)4 ?\\. "))) << text;
+        // The notes stand below the music, at the foot of the page.
+        double lowestMark = 0, highestNote = 1;
+        for (const Word& w : Words(pdf, 1)) {
+            if (w.text == "(1*)" || w.text == "(2*)" || w.text == "(3*)") lowestMark = std::max(lowestMark, w.y1);
+            if (w.text == "Played" || w.text == "Thumb" || w.text == "later") highestNote = std::min(highestNote, w.y0);
+        }
+        EXPECT_GT(highestNote, lowestMark);
+        EXPECT_GT(highestNote, 0.8);
     }
 }
 
