@@ -217,6 +217,18 @@ void StaffPainter::DrawLeftHandFingering(int code, int x, int y, CSize letter)
 void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
 {
     const int lower = (n.links >> 8) & 15;
+    if (lower == 8 && (n.links & 0x7F) == 0) {
+        // A tied note goes on sounding the note before it, as it plays: the
+        // tie comes in from the voice's previous chord, below the notes, or
+        // above them with the position flag.
+        int j = m_index - 1;
+        while (j >= 0 && !(m_voice->GetAt(j) && m_voice->GetAt(j)->IsOrdinary())) --j;
+        const int x1 = j >= 0 ? ColumnX(j) + (x - ColumnX(m_index)) : x - 2 * m_sp;
+        const int h = (n.links & 0x80) ? -Half(m_sp) : Half(m_sp);
+        CDrawGroupScope group(m_dc, DrawGroup{"tie", &n, lower});
+        m_gu.DrawLigature(false, h, 0, x1 + m_sp / 3, y, x - m_sp / 3, y);
+        return;
+    }
     if (lower == 11 || lower == 5 || lower == 6 || lower == 9 || lower == 10 || (n.links & 0x7F) == 0) return;
     // The next chord of the voice that holds a note on the same course.
     int j = m_index + 1;

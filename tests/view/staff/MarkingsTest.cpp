@@ -2,6 +2,7 @@
 // drawn smaller or larger on tablature.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <regex>
 #include <set>
 #include <string>
@@ -53,6 +54,35 @@ TEST(NoteMarkings, SignsOfTheUpperAndLowerMarkings)
         f.Voices(0, "3:n67 |");
         f.Part().m_voice1.GetAt(0)->notes.GetAt(0)->links = links;
         EXPECT_EQ(Count(Inside(Log(f), "marking"), text), 1);
+    }
+}
+
+// A tied note (link kind 8, as the imports and "Tied note" set it on the note
+// that goes on sounding) gets its tie from the chord before it.
+TEST(NoteMarkings, ATiedNoteIsTiedToTheChordBefore)
+{
+    for (bool tablature : {true, false}) {
+        SCOPED_TRACE(tablature ? "tablature" : "notation");
+        Section f;
+        stafffix::Lute(f.Def(), "GDAFCG", 6);
+        stafffix::Staff(f.Def(), tablature, CClef::clefG);
+        f.Voices(0, tablature ? "3:2/0 3:2/0 3:0/1 |" : "3:n67 3:n67 3:n69 |");
+        f.Part().m_voice1.GetAt(1)->notes.GetAt(0)->links = 0x800;
+        const std::string log = Log(f);
+        EXPECT_EQ(Count(log, "BeginGroup tie"), 1) << log;
+        const std::string tie = Inside(log, "tie");
+        const std::regex point("(-?\\d+),(-?\\d+)");
+        ASSERT_TRUE(std::regex_search(tie, point)) << tie;
+        const StaffLayout layout = LaidOut(f);
+        // From the first chord's column towards the second's, not beyond it.
+        int xs[2] = {INT_MAX, INT_MIN};
+        for (std::sregex_iterator it(tie.begin(), tie.end(), point), end; it != end; ++it) {
+            xs[0] = std::min(xs[0], std::stoi((*it)[1]));
+            xs[1] = std::max(xs[1], std::stoi((*it)[1]));
+        }
+        EXPECT_LT(xs[0], layout.CellX(1, 0)) << tie;
+        EXPECT_LE(xs[1], layout.CellX(1, 0) + f.Part().GetAt(0)->m_lineSpacing) << tie;
+        EXPECT_GT(xs[1] - xs[0], f.Part().GetAt(0)->m_lineSpacing) << tie;
     }
 }
 
