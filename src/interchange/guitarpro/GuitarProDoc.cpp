@@ -22,6 +22,10 @@ constexpr BYTE kOrnamentStaccato = 87;
 constexpr BYTE kOrnamentMuted = 91; // dead notes and palm mutes
 constexpr BYTE kOrnamentHarmonic = 27;
 constexpr BYTE kOrnamentTrill = 4;
+// A grace note before the note: the acciaccaturas of the ornament table,
+// from below or from above.
+constexpr BYTE kOrnamentGraceBelow = 5;
+constexpr BYTE kOrnamentGraceAbove = 69;
 constexpr WORD kLinkHammer = 0x0001;
 constexpr WORD kLinkTied = 0x0800;
 constexpr WORD kLinkSlide = 0x2400;
@@ -304,6 +308,9 @@ int GuitarProDoc::ImportTracks(CSystemArray& section, const gp_track& track, CIn
             if (gn.flags & kNoteSlide) note->links = kLinkSlide;
             if (gn.flags & kNoteNaturalHarmonic) note->ornament = kOrnamentHarmonic;
             if (!gn.attributes.empty()) ApplyNoteAttributes(*chord, gn.attributes, *note);
+            // Another mark of the note stays; the grace note is its ornament otherwise.
+            if (auto g = gn.attributes.find(kAttrGrace); g != gn.attributes.end() && note->ornament == 0)
+                note->ornament = g->second > gn.fret ? kOrnamentGraceAbove : kOrnamentGraceBelow;
             if (auto d = gn.attributes.find(kAttrDynamic); d != gn.attributes.end() && d->second != m_dynamic) {
                 m_dynamic = d->second;
                 const auto [velocity, index] = DynamicMark(m_dynamic);

@@ -210,6 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {kTime | kBarKey, 2, 4, -3, "", {kQuarterE}},
                    {kBarRepeatBegin | kBarKey, 0, 0, 0, "", {kQuarterE}}},
                   "|17 3(0:64) |25k274 3(0:64) |17 T2/4 K259 3(0:64) |25k256 3(0:64)"},
+        TrackCase{"a bar holding more than its metre goes on in a bar of its own; the next bar starts where "
+                  "the file starts it",
+                  {{kTime, 2, 4, 0, "", {kQuarterE, kQuarterE, kQuarterE}}, {0, 0, 0, 0, "", {kQuarterE}}},
+                  "|17 T2/4 3(0:64) 3(0:64) |17 3(0:64) |17 3(0:64)"},
         TrackCase{"rhythm: dotted eighth, triplet eighth, sixty-fourth",
                   {{0, 0, 0, 0, "", {Beat(4, {{0, 0}}, kBeatDotted), Beat(4, {{0, 0}}, 0, 1), Beat(7, {{0, 0}})}}},
                   "|17 12(0:64) 20(0:64) 7(0:64)"}),
@@ -254,7 +258,17 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     {Beat(3, {{0, 0}, {1, 0, 0, {{kAttrTrill, 2}}}, {2, 0, 0, {{kAttrDuration, (5 << 4) | 0x100}}}})}}},
-                  "|17 3(0:64 1:59:o4 2:55:v14)"}),
+                  "|17 3(0:64 1:59:o4 2:55:v14)"},
+        TrackCase{"grace notes from below and above become acciaccaturas; a note's own mark stays",
+                  {{0,
+                    0,
+                    0,
+                    0,
+                    "",
+                    {Beat(3, {{0, 2, 0, {{kAttrGrace, 0}}},
+                              {1, 2, 0, {{kAttrGrace, 4}}},
+                              {2, 2, kNoteAccent, {{kAttrGrace, 0}}}})}}},
+                  "|17 3(0:66:o5 1:61:o69 2:57:o17)"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(GpTrackConversion, FingersGoToTheTwoHalvesOfTheMarkingByte)
