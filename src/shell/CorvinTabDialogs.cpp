@@ -179,6 +179,7 @@ void CCorvinTabApp::InstallInstrumentSheetServices()
         CCustomOrnamentDlg(d.m_glyphPage.m_table, parent).DoModal();
         d.m_glyphPage.FillGlyphCodes();
     };
+    services.ornamentPage = [](CInstrumentDlg& d) { return new COrnamentGlyphPage(d.m_glyphPage.m_table); };
     services.editNameBlock = [](QWidget* parent, CTrackText& block) {
         if (const auto& edit = InstalledDocumentDialogs().editTextBlock) return edit(parent, block);
         QString text = QString::fromStdString(block.m_text.ToUtf8());

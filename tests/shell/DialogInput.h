@@ -104,7 +104,10 @@ inline bool Checked(QWidget& dialog, const QString& name)
 // The cell of the dialog's glyph chart that shows code, clicked.
 inline void ClickGlyph(QWidget& dialog, unsigned code)
 {
-    auto* chart = dialog.findChild<CStaticGlyphChart*>();
+    // The chart has no meta-object of its own: findChild would take any frame.
+    CStaticGlyphChart* chart = nullptr;
+    for (QFrame* f : dialog.findChildren<QFrame*>())
+        if (!chart) chart = dynamic_cast<CStaticGlyphChart*>(f);
     ASSERT_NE(chart, nullptr);
     const std::vector<unsigned>& glyphs = chart->Glyphs();
     const auto at = std::find(glyphs.begin(), glyphs.end(), code);

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const CString kLute("Seven-course lute");
@@ -452,11 +454,11 @@ TEST(InstrumentSheet, EveryPageShowsItsControlsWithNamesRangesAndTheDefinitionsV
     LuteApp a;
     ASSERT_TRUE(a.ok);
     modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) {
-        const QString pages[] = {"Name", "Staves", "Tablature", "MIDI", "Pedals"};
+        const QString pages[] = {"Name", "Staves", "Tablature", "MIDI", "Pedals", "Ornament glyphs"};
         auto* tabs = sheet.findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
-        ASSERT_EQ(tabs->count(), 5);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->tabText(i), pages[i]);
+        EXPECT_EQ(tabs->count(), 6);
+        for (int i = 0; i < std::min(6, tabs->count()); ++i) EXPECT_EQ(tabs->tabText(i), pages[i]);
         for (const QString& page : pages) ShowPage(sheet, page);
         EXPECT_TRUE(UnnamedControls(&sheet).empty());
         struct Spin {

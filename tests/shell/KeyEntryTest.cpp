@@ -10,8 +10,10 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
+#include "model/chords/Chord.h"
 #include "model/commands/StaffCursor.h"
 #include "model/instruments/InstrumentPresets.h"
+#include "model/instruments/TabInstrument.h"
 #include "model/ornaments/OrnamentTable.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
@@ -30,11 +32,13 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -1711,6 +1715,85 @@ TEST(ChordDialogs, TheOrnamentsDialogChangesTheInstrumentsGlyphs)
     EXPECT_EQ(table().GetAt(kOrnamentTypes + kAccent)->GetGlyph(), 170);
 }
 
+// The sheet's ornament glyph page shows each row's 32 glyphs in its own
+// font; a double click runs "Music ornament" on that definition, whose chart
+// holds the row's glyph list: OK stores the glyph, its alignment and its
+// playback notes, Cancel nothing; the sheet's OK keeps them, undoably.
+TEST(ChordDialogs, TheSheetsOrnamentGlyphPageEditsADefinition)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3", 0, 0);
+    const QByteArray saved = s.Saved();
+    const auto table = [&s]() -> COrnamentTable& {
+        return DefinitionOf(*s.doc->GetCurrentInstrument()).m_glyphPage.m_table;
+    };
+    constexpr int kTrill = 14, kAccent = 21;
+    const auto cellPoint = [](CStaticGlyphChart& chart, int cell) {
+        const CSize size = chart.CellSize();
+        return QPoint((cell % chart.Columns()) * size.cx + size.cx / 2,
+                      (cell / chart.Columns()) * size.cy + size.cy / 2);
+    };
+    modal::WhenShown<QDialog>([&](QDialog& sheet) {
+        auto* pages = sheet.findChild<QTabWidget*>();
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == "Ornament glyphs")
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+        ASSERT_EQ(pages->tabText(pages->currentIndex()), "Ornament glyphs");
+        const auto chart = [&sheet](const QString& name) -> CStaticGlyphChart* {
+            for (QFrame* f : sheet.findChildren<QFrame*>())
+                if (auto* c = dynamic_cast<CStaticGlyphChart*>(f); c && c->accessibleName() == name) return c;
+            return nullptr;
+        };
+        CStaticGlyphChart* notation = chart("Notation ornaments");
+        CStaticGlyphChart* tablature = chart("Tablature ornaments");
+        ASSERT_NE(notation, nullptr);
+        ASSERT_NE(tablature, nullptr);
+        EXPECT_EQ(notation->Face(), CString("CorvinNotation"));
+        EXPECT_EQ(tablature->Face(), CString("CorvinTabFlags"));
+        ASSERT_EQ(notation->Glyphs().size(), size_t(kOrnamentTypes));
+        for (int i = 0; i < kOrnamentTypes; ++i) {
+            EXPECT_EQ(notation->Glyphs()[size_t(i)], unsigned(GetOrnamentType(i).notationGlyph)) << i;
+            EXPECT_EQ(tablature->Glyphs()[size_t(i)], unsigned(GetOrnamentType(i).tabGlyph)) << i;
+        }
+        QTest::mouseClick(notation, Qt::LeftButton, Qt::NoModifier, cellPoint(*notation, kTrill));
+        EXPECT_EQ(input::Shown(sheet, "Glyph code"), "165");
+
+        modal::WhenShown<COrnamentPropsDlg>([](COrnamentPropsDlg& d) {
+            EXPECT_EQ(d.windowTitle(), "Music ornament");
+            EXPECT_EQ(modal::Control<QLabel>(d, "Ornament type")->text(), "Asc. trill");
+            const int* list = GetOrnamentGlyphList(1);
+            EXPECT_EQ(d.Chart().Glyphs(), std::vector<unsigned>(list, list + kOrnamentGlyphListSize));
+            EXPECT_EQ(d.Chart().SelectedCode(), 165);
+            input::ClickGlyph(d, 170);
+            EXPECT_EQ(modal::Control<QLabel>(d, "Glyph code")->text(), "170");
+            input::Choose(d, "Alignment", "Above staff");
+            input::Choose(d, "Playback notes", "3");
+            input::Press(d, "OK");
+        });
+        QTest::mouseDClick(notation, Qt::LeftButton, Qt::NoModifier, cellPoint(*notation, kTrill));
+        EXPECT_EQ(notation->Glyphs()[kTrill], 170u);
+
+        modal::WhenShown<COrnamentPropsDlg>([](COrnamentPropsDlg& d) {
+            EXPECT_EQ(modal::Control<QLabel>(d, "Ornament type")->text(), "Accent");
+            input::ClickGlyph(d, 212);
+            input::Press(d, "Cancel");
+        });
+        QTest::mouseDClick(tablature, Qt::LeftButton, Qt::NoModifier, cellPoint(*tablature, kAccent));
+        EXPECT_EQ(tablature->Glyphs()[kAccent], unsigned(GetOrnamentType(kAccent).tabGlyph));
+        input::Press(sheet, "OK");
+    });
+    s.Command(cmd::kInstrumentProperties);
+    const COrnamentProps& trill = *table().GetAt(kOrnamentTypes + kTrill);
+    EXPECT_EQ(trill.GetGlyph(), 170);
+    EXPECT_EQ(trill.m_glyphKind, 9);
+    EXPECT_EQ(trill.m_playbackKind, 3);
+    EXPECT_EQ(trill.m_label, CString("170"));
+    EXPECT_EQ(table().GetAt(kAccent)->GetGlyph(), GetOrnamentType(kAccent).tabGlyph);
+    s.Command(cmd::kEditUndo);
+    EXPECT_EQ(FirstDifference(s.Saved(), saved), -1);
+}
+
 // The two instrument commands are in the Instrument menu; every control of
 // the dialogs has an accessible name.
 TEST(ChordDialogs, CommandsAreInTheInstrumentMenuAndEveryControlIsNamed)
@@ -1731,4 +1814,10 @@ TEST(ChordDialogs, CommandsAreInTheInstrumentMenuAndEveryControlIsNamed)
     modal::ExpectEveryControlNamed(effect);
     CGraceNotesDlg grace;
     modal::ExpectEveryControlNamed(grace);
+    COrnamentPropsDlg definition(*table.GetAt(0));
+    modal::ExpectEveryControlNamed(definition);
+    nChord chord;
+    CTabInstrument lute;
+    CChordProperties strings(chord, lute);
+    modal::ExpectEveryControlNamed(strings);
 }

@@ -497,7 +497,9 @@ TEST_F(MetaEditing, OrnamentGlyphAndGraceNoteEventsRunTheDialogsTheProgramPlugsI
          0,
          [](QWidget& d) {
              EXPECT_EQ(d.windowTitle(), "Ornament glyphs");
-             auto* chart = d.findChild<CStaticGlyphChart*>();
+             CStaticGlyphChart* chart = nullptr;
+             for (QFrame* f : d.findChildren<QFrame*>())
+                 if (!chart) chart = dynamic_cast<CStaticGlyphChart*>(f);
              ASSERT_NE(chart, nullptr);
              EXPECT_EQ(chart->Face(), CString("CVOrnament"));
              // Without a list: the codes 32 to 159 of the face.

@@ -112,6 +112,7 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     sheet.AddPage(tablature);
     sheet.AddPage(midi);
     sheet.AddPage(new CPedalControl(work.m_pedals, work.m_tab));
+    if (const auto& ornaments = InstalledInstrumentSheetServices().ornamentPage) sheet.AddPage(ornaments(work));
     if (sheet.DoModal() != QDialog::Accepted) return 0;
 
     if (midi->Initialised()) midi->Exchange(false);
@@ -121,6 +122,7 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     work.m_key.m_transposition = work.m_pageTransposition;
     work.m_family = BYTE(std::clamp<LONG>(work.m_familyCopy, 0, CInstrumentDlg::kFamilyCount - 1));
     work.m_tab.m_shortTimeSignatures = work.m_shortTimeSignatures;
+    work.m_glyphPage.FillGlyphCodes();
     const LONG currentStaff = work.m_currentStaff;
     definition.CopyFrom(work);
     definition.m_currentStaff = currentStaff;

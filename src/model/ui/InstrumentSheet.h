@@ -43,6 +43,9 @@ struct InstrumentSheetServices {
     // The "Ornaments" dialog on the definition's ornament table, which it
     // changes at once.
     std::function<void(QWidget*, CInstrumentDlg&)> customizeOrnaments;
+    // The ornament glyph page on the definition the sheet edits (the sheet
+    // owns it).
+    std::function<CPropPageBg*(CInstrumentDlg&)> ornamentPage;
 };
 InstrumentSheetServices& InstalledInstrumentSheetServices();
 

@@ -290,3 +290,192 @@ void CCustomOrnamentDlg::OnLoadDefaultSet()
     if (m_preset >= 0 && m_preset <= 4) m_table.SetGlyphSet(m_tab == 1 ? 0 : 1);
     FillButtons();
 }
+
+// ---- "Music ornament" ------------------------------------------------------------
+
+namespace {
+
+const char* const kAlignments[] = {"Right",       "Left",        "Center ",     "Center bottom",
+                                   "Center top",  "Upper left",  "Upper right", "Lower left",
+                                   "Lower right", "Above staff", "Below staff", "Top lower"};
+constexpr int kPlaybackKinds = 10;
+
+void SelectCode(CStaticGlyphChart& chart, int code)
+{
+    const std::vector<unsigned>& glyphs = chart.Glyphs();
+    const auto found = std::find(glyphs.begin(), glyphs.end(), static_cast<unsigned>(code));
+    if (found == glyphs.end())
+        chart.ClearSelection();
+    else
+        chart.SetSelection(static_cast<BYTE>(found - glyphs.begin()));
+}
+
+} // namespace
+
+COrnamentPropsDlg::COrnamentPropsDlg(COrnamentProps& definition, QWidget* parent)
+    : CDialogBg(775, parent, 0, RGB(240, 240, 240)), m_definition(definition)
+{
+    setWindowTitle("Music ornament");
+    auto* layout = new QVBoxLayout(this);
+    m_typeName = new QLabel(this);
+    m_typeName->setAccessibleName("Ornament type");
+    layout->addWidget(m_typeName);
+    m_chart = new CStaticGlyphChart(this);
+    m_chart->SetGrid(kColumns, 9);
+    layout->addWidget(m_chart, 0, Qt::AlignHCenter);
+    auto* form = new QFormLayout;
+    m_label = new QLabel(this);
+    m_label->setAccessibleName("Glyph code");
+    form->addRow("Glyph code:", m_label);
+    m_alignment = new QComboBox(this);
+    m_alignment->setAccessibleName("Alignment");
+    for (const char* a : kAlignments) m_alignment->addItem(a);
+    form->addRow("Alignment:", m_alignment);
+    m_playback = new QComboBox(this);
+    m_playback->setAccessibleName("Playback notes");
+    for (int i = 0; i < kPlaybackKinds; ++i) m_playback->addItem(QString::number(i));
+    form->addRow("Playback notes:", m_playback);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    auto* glyph = new QPushButton("Glyph...", this);
+    glyph->setAccessibleName("Glyph");
+    auto* colour = new QPushButton("Color...", this);
+    colour->setAccessibleName("Color");
+    buttons->addWidget(glyph);
+    buttons->addWidget(colour);
+    layout->addLayout(buttons);
+    AddOkCancel(layout);
+    m_chart->SetNotify([this](int code, CStaticChordChart&) {
+        if (code == CStaticChordChart::kNotifySelected) ShowSelection(true);
+    });
+    connect(glyph, &QPushButton::clicked, this, [this] { OnGlyphButton(); });
+    connect(colour, &QPushButton::clicked, this, [this] { PickColour(m_colour, this); });
+}
+
+void COrnamentPropsDlg::OnInitDialog()
+{
+    m_row = m_definition.m_row == 0 ? 0 : 1;
+    m_colour = m_definition.m_color;
+    const int type = std::clamp(m_definition.m_nameIndex, 0, kOrnamentTypes - 1);
+    m_typeName->setText(GetOrnamentType(type).name);
+    m_chart->SetGlyphs(CString(GetOrnamentFontName(m_row)), RowList(m_row));
+    m_chart->setFixedSize(kColumns * kCell, m_chart->Rows() * kCell);
+    SelectCode(*m_chart, m_definition.GetGlyph());
+    m_alignment->setCurrentIndex(std::clamp(m_definition.m_glyphKind, 0, m_alignment->count() - 1));
+    m_playback->setCurrentIndex(std::clamp(m_definition.m_playbackKind, 0, kPlaybackKinds - 1));
+    ShowSelection(false);
+}
+
+void COrnamentPropsDlg::ShowSelection(bool takeKind)
+{
+    const int code = m_chart->SelectedCode();
+    m_label->setText(code < 0 ? QString() : QString::number(code));
+    if (takeKind && code >= 0)
+        m_alignment->setCurrentIndex(std::clamp(LookupOrnamentGlyphKind(m_row, code), 0, m_alignment->count() - 1));
+}
+
+void COrnamentPropsDlg::OnGlyphButton()
+{
+    const int chosen = ChooseOrnamentGlyph(m_row == 0, std::max(m_chart->SelectedCode(), 0), this);
+    if (chosen == 0) return;
+    SelectCode(*m_chart, chosen);
+    ShowSelection(true);
+}
+
+bool COrnamentPropsDlg::OnOK()
+{
+    const int code = m_chart->SelectedCode();
+    if (code >= 0) {
+        m_definition.m_glyph = code;
+        m_definition.m_label = CString::FromNumber(code);
+    }
+    m_definition.m_glyphKind = std::max(m_alignment->currentIndex(), 0);
+    m_definition.m_playbackKind = std::max(m_playback->currentIndex(), 0);
+    m_definition.m_color = m_colour;
+    return true;
+}
+
+// ---- The ornament glyph page -----------------------------------------------------
+
+COrnamentGlyphPage::COrnamentGlyphPage(COrnamentTable& table) : CPropPageBg(1027, kBitmapPattern), m_table(table)
+{
+    setWindowTitle("Ornament glyphs");
+    auto* layout = new QVBoxLayout(this);
+    const char* const captions[] = {"Tablature ornaments:", "Notation ornaments:"};
+    for (int row = 0; row < 2; ++row) {
+        layout->addWidget(new QLabel(captions[row], this));
+        m_charts[row] = new CStaticGlyphChart(this);
+        m_charts[row]->setAccessibleName(row == 0 ? "Tablature ornaments" : "Notation ornaments");
+        m_charts[row]->SetGrid(kOrnamentTypes / 4, 4);
+        m_charts[row]->setFixedSize(kOrnamentTypes / 4 * kCell, 4 * kCell);
+        layout->addWidget(m_charts[row]);
+        m_charts[row]->SetNotify([this, row](int code, CStaticChordChart&) {
+            if (code == CStaticChordChart::kNotifySelected) OnSelected(row);
+            if (code == CStaticChordChart::kNotifyDoubleClick) OnEdit(row);
+        });
+    }
+    auto* form = new QFormLayout;
+    m_code = new QLineEdit(this);
+    m_code->setReadOnly(true);
+    m_code->setAccessibleName("Glyph code");
+    form->addRow("Glyph code:", m_code);
+    m_preset = new QComboBox(this);
+    m_preset->setAccessibleName("Preset");
+    for (int i = 0; i < 5; ++i) m_preset->addItem(QString("Preset %1").arg(i + 1));
+    form->addRow("Preset:", m_preset);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    connect(m_preset, &QComboBox::activated, this, [this](int preset) { OnPreset(preset); });
+}
+
+void COrnamentGlyphPage::OnInitDialog()
+{
+    CPropPageBg::OnInitDialog();
+    Fill();
+}
+
+void COrnamentGlyphPage::Fill()
+{
+    for (int row = 0; row < 2; ++row) {
+        std::vector<unsigned> glyphs;
+        for (int i = 0; i < kOrnamentTypes; ++i) {
+            const int entry = row * kOrnamentTypes + i;
+            glyphs.push_back(entry < m_table.GetSize() ? static_cast<unsigned>(m_table.GetAt(entry)->GetGlyph()) : 32u);
+        }
+        const BYTE selected = m_charts[row]->GetSelection();
+        m_charts[row]->SetGlyphs(CString(GetOrnamentFontName(row)), glyphs);
+        m_charts[row]->SetGrid(kOrnamentTypes / 4, 4);
+        m_charts[row]->SetSelection(selected);
+    }
+}
+
+void COrnamentGlyphPage::OnSelected(int row)
+{
+    const BYTE cell = m_charts[row]->GetSelection();
+    if (cell >= kOrnamentTypes) return;
+    m_charts[1 - row]->ClearSelection();
+    m_entry = row * kOrnamentTypes + cell;
+    const int code = m_charts[row]->SelectedCode();
+    m_code->setText(code < 0 ? QString() : QString::number(code));
+}
+
+void COrnamentGlyphPage::OnEdit(int row)
+{
+    OnSelected(row);
+    if (m_entry < 0 || m_entry >= m_table.GetSize()) return;
+    COrnamentProps& definition = *m_table.GetAt(m_entry);
+    definition.m_nameIndex = m_entry % kOrnamentTypes;
+    definition.m_row = row;
+    COrnamentPropsDlg dialog(definition, this);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    Fill();
+    OnSelected(row);
+}
+
+void COrnamentGlyphPage::OnPreset(int)
+{
+    // Every preset gives both rows their built-in glyphs and kinds.
+    m_table.SetGlyphSet(0);
+    m_table.SetGlyphSet(1);
+    Fill();
+}

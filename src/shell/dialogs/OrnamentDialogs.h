@@ -10,6 +10,7 @@
 #include <vector>
 
 class CMetaEvent;
+class COrnamentProps;
 class COrnamentTable;
 class CStaticGlyphChart;
 class QComboBox;
@@ -95,6 +96,58 @@ private:
     COrnamentTable& m_table;
     QTabBar* m_tabs = nullptr;
     std::vector<CGlyphButton*> m_buttons;
+};
+
+// "Music ornament": one definition's glyph from its row's list, with its
+// alignment, how many notes it plays and its colour. OK writes them into
+// the definition.
+class COrnamentPropsDlg : public CDialogBg {
+public:
+    explicit COrnamentPropsDlg(COrnamentProps& definition, QWidget* parent = nullptr);
+
+    CStaticGlyphChart& Chart() const { return *m_chart; }
+
+protected:
+    void OnInitDialog() override;
+    bool OnOK() override;
+
+private:
+    // The selected glyph shown, its alignment the looked-up kind.
+    void ShowSelection(bool takeKind);
+    void OnGlyphButton();
+
+    COrnamentProps& m_definition;
+    int m_row = 0;
+    COLORREF m_colour = 0;
+    CStaticGlyphChart* m_chart = nullptr;
+    QLabel *m_typeName = nullptr, *m_label = nullptr;
+    QComboBox *m_alignment = nullptr, *m_playback = nullptr;
+};
+
+// The ornament glyph page of the instrument sheet: the 32 glyphs of each
+// row in a chart; a double click runs "Music ornament" on the definition.
+class COrnamentGlyphPage : public CPropPageBg {
+public:
+    explicit COrnamentGlyphPage(COrnamentTable& table);
+
+    CStaticGlyphChart& Chart(int row) const { return *m_charts[row == 0 ? 0 : 1]; }
+    // The entry of the cell last clicked; -1 before one.
+    int CurrentEntry() const { return m_entry; }
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void Fill();
+    void OnSelected(int row);
+    void OnEdit(int row);
+    void OnPreset(int preset);
+
+    COrnamentTable& m_table;
+    int m_entry = -1;
+    CStaticGlyphChart* m_charts[2] = {};
+    QLineEdit* m_code = nullptr;
+    QComboBox* m_preset = nullptr;
 };
 
 // The editor of ornament glyph events (type 7) for the meta-event editor.
