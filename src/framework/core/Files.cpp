@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::string ErrnoText()
@@ -231,6 +232,12 @@ void CReplacementFile::Commit()
     else
         ::fchmod(m_fd, 0644);
     if (::fsync(m_fd) != 0) Fail("sync failed: " + ErrnoText());
+    // A rename would cut a hard-linked file off from its other names: the
+    // complete new bytes are copied into it instead.
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        CopyIntoLinkedTarget(st.st_dev, st.st_ino);
+        return;
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
@@ -243,6 +250,45 @@ void CReplacementFile::Commit()
         ::unlink(m_temp.c_str());
         throw CFileException(m_path, "cannot replace the file: " + why);
     }
+}
+
+void CReplacementFile::CopyIntoLinkedTarget(unsigned long long device, unsigned long long inode)
+{
+    const off_t size = ::lseek(m_fd, 0, SEEK_END);
+    if (size < 0) Fail("cannot read the temporary file: " + ErrnoText());
+    const int out = ::open(m_target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (out < 0 || ::fstat(out, &st) != 0 || st.st_ino != inode || st.st_dev != device) {
+        const std::string why = out < 0 ? ErrnoText() : "it changed while being saved";
+        if (out >= 0) ::close(out);
+        Fail("cannot write the linked file: " + why);
+    }
+    auto failWith = [&](const std::string& why) {
+        ::close(out);
+        Fail(why);
+    };
+    // Reserve the blocks first, so a full disk is found before the old bytes are overwritten.
+    if (size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        failWith("no room for the file: " + ErrnoText());
+    std::vector<BYTE> buffer(1 << 20);
+    for (off_t at = 0; at < size;) {
+        const ssize_t got = ::pread(m_fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) failWith("cannot read the temporary file: " + ErrnoText());
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::pwrite(out, buffer.data() + done, static_cast<size_t>(got - done), at + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) failWith("write failed: " + ErrnoText());
+            done += n;
+        }
+        at += got;
+    }
+    if (::ftruncate(out, size) != 0) failWith("write failed: " + ErrnoText());
+    if (::fsync(out) != 0) failWith("sync failed: " + ErrnoText());
+    if (::close(out) != 0) Fail("close failed: " + ErrnoText());
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temp.c_str());
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size)

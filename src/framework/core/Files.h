@@ -54,7 +54,9 @@ std::string FileErrorReason(const CFileException& e);
 std::string SizeText(unsigned long long bytes);
 // A file written in pieces that takes the place of path only at Commit:
 // until then, and when destroyed without a commit, path stays as it was.
-// A symbolic link is written through to its target; a target that is
+// A symbolic link is written through to its target, and a file with other
+// hard links is rewritten in place once the new bytes are complete on disk
+// (so every name sees them); a target that is
 // read-only or not a regular file is refused. Temporary files that killed
 // saves of the same target left are removed. Every failure throws
 // CFileException.
@@ -66,13 +68,15 @@ public:
     CReplacementFile& operator=(const CReplacementFile&) = delete;
 
     void Write(const void* data, size_t size);
-    // Syncs the new file to disk and renames it over path.
+    // Syncs the new file to disk and renames it over path (or copies it into
+    // a hard-linked one).
     void Commit();
     // The temporary file, for a writer that opens it itself before Commit.
     const std::string& TemporaryPath() const { return m_temp; }
 
 private:
     [[noreturn]] void Fail(const std::string& why);
+    void CopyIntoLinkedTarget(unsigned long long device, unsigned long long inode);
     std::string m_path;
     std::string m_target;
     std::string m_temp;

@@ -238,6 +238,31 @@ TEST(Files, ASaveGoesThroughALinkAndRefusesWhatItMustNotReplace)
     fs::remove_all(dir);
 }
 
+TEST(Files, AHardLinkedFileKeepsItsLinksAndGetsTheWholeNewContent)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-hardlinks");
+    const fs::path a = dir / "a.plk";
+    const fs::path b = dir / "b.plk";
+    WriteFileAtomically(a.string(), "a long old content", 18);
+    fs::create_hard_link(a, b);
+    struct stat before {};
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
+    // Shorter, then longer than the old bytes: nothing of them may remain.
+    for (const std::string& text : {std::string("new"), std::string(3 << 20, 'x')}) {
+        WriteFileAtomically(b.string(), text.data(), text.size());
+        EXPECT_EQ(ReadText(a), text);
+        struct stat after {};
+        ASSERT_EQ(::stat(b.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the name was cut off from its link";
+        EXPECT_EQ(after.st_nlink, 2u);
+    }
+    std::size_t others = 0;
+    for (const auto& e : fs::directory_iterator(dir)) others += e.path() != a && e.path() != b;
+    EXPECT_EQ(others, 0u) << "no temporary file is left";
+    fs::remove_all(dir);
+}
+
 TEST(Files, ALaterSaveRemovesTheTemporaryFilesOfKilledSaves)
 {
     namespace fs = std::filesystem;
