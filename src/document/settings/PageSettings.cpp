@@ -1,5 +1,7 @@
 #include "document/settings/PageSettings.h"
 
+#include <algorithm>
+
 #include "framework/core/Exceptions.h"
 #include "framework/core/Version.h"
 
@@ -144,6 +146,12 @@ void CPageDlg::Serialize(CArchive& ar)
     if (gate(since(u"9.6.8.0"))) ar.Value(m_colorSyntax).Value(m_skipFirstPageNumber);
     if (gate(since(u"9.7.0"))) ar.Value(m_paperSize);
     if (gate(since(u"9.7.2.0"))) ar.Value(commentsWord).Value(m_spareFlag).Value(m_coloredVoices);
+    if (!storing) {
+        // A margin is a few centimetres; a damaged word must not reach the
+        // page geometry as billions of tenths of a millimetre.
+        for (int* margin : {&m_leftMargin, &m_rightMargin, &m_topMargin, &m_bottomMargin})
+            *margin = std::clamp(*margin, -32768, 32767);
+    }
     m_everyFifthBarNumber = barWord & 0xF;
     m_barNumberHeight = (barWord >> 4) & 0xF;
     m_outlineBarNumbers = (barWord >> 8) & 1;

@@ -8,6 +8,12 @@ constexpr int Extent(int a, int b)
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(b) - a, INT_MIN, INT_MAX));
 }
 
+// a + b, clamped to the range of an int: stored positions may be any number.
+constexpr int ClampedSum(int a, int b)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
 struct CSize {
     int cx = 0, cy = 0;
     constexpr CSize() = default;

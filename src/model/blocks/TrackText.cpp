@@ -6,6 +6,24 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+// Places are device units of a page, a few thousand; a damaged word must not
+// reach the drawing as billions, where sums of places would overflow.
+constexpr int kFarthestPlace = 1 << 24;
+
+int Bounded(int v)
+{
+    return std::clamp(v, -kFarthestPlace, kFarthestPlace);
+}
+
+void Bound(CPoint& p)
+{
+    p = CPoint(Bounded(p.x), Bounded(p.y));
+}
+
+} // namespace
+
 IMPLEMENT_SERIAL(CTrackText, CObject, 0)
 IMPLEMENT_SERIAL(CRTFTrackText, CTrackText, 0)
 IMPLEMENT_SERIAL(DIBornament, CTrackText, 0)
@@ -29,6 +47,8 @@ void CTrackText::Serialize(CArchive& ar)
             m_flags = kVisible; // older files knew no other flags
         }
         m_tracker = CRect();
+        Bound(m_position);
+        Bound(m_offset);
     }
 }
 
@@ -99,7 +119,12 @@ void CRTFTrackText::Serialize(CArchive& ar)
 {
     CTrackText::Serialize(ar);
     ar.Value(m_blockRect).Value(m_origin.x).Value(m_origin.y);
-    if (ar.IsLoading()) m_tracker = m_blockRect;
+    if (ar.IsLoading()) {
+        Bound(m_origin);
+        m_blockRect = CRect(Bounded(m_blockRect.left), Bounded(m_blockRect.top), Bounded(m_blockRect.right),
+                            Bounded(m_blockRect.bottom));
+        m_tracker = m_blockRect;
+    }
 }
 
 DIBornament::DIBornament()

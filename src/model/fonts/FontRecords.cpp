@@ -1,5 +1,6 @@
 #include "model/fonts/FontRecords.h"
 
+#include "framework/core/Geometry.h"
 #include "framework/core/MulDiv.h"
 #include "framework/core/Version.h"
 #include "framework/xmlwriter/XMLWriter.h"
@@ -137,7 +138,7 @@ int dfLogFont::GetScaledHeight(int pixelsPerInchY, float zoomPercent, bool print
     if (!(zoom > 0)) return 0;
     const float divisor = printing ? 720.0f : 720.0f * 100.0f / zoom;
     if (!(divisor >= 1.0f && divisor < 2147483648.0f)) return 0;
-    return -MulDiv(m_size + m_sizeAdjust, pixelsPerInchY, static_cast<int>(divisor));
+    return -MulDiv(ClampedSum(m_size, m_sizeAdjust), pixelsPerInchY, static_cast<int>(divisor));
 }
 
 int dfLogFont::GetDialogHeight() const

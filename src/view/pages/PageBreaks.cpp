@@ -135,19 +135,19 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
     const int top = 4 * MulDiv(printer.physicalHeight, dpi, std::max(printer.dpiY, 1));
     CBoundsDC dc(dpi, dpi, true, CSize(width, 8 * top), measure);
     GraphicUtil g(&dc, 100);
-    CRect r(MulDiv(page.m_leftMargin + page.m_leftOffset * 10, dpi, 254), top,
+    CRect r(MulDiv(ClampedSum(page.m_leftMargin, std::clamp(page.m_leftOffset, -10, 10) * 10), dpi, 254), top,
             width - MulDiv(page.m_rightMargin, dpi, 254), top);
     DrawSystem(*system, g, page, 0, r);
     int bottom = std::max(r.bottom, top);
     if (system->m_endText && !system->m_endText->IsHidden())
-        bottom = std::max(bottom, r.bottom + system->m_endText->MeasureText(dc).Height());
+        bottom = std::max(bottom, ClampedSum(r.bottom, system->m_endText->MeasureText(dc).Height()));
     const CRect& ink = dc.Bounds();
     int above = 0;
     if (!ink.IsRectEmpty()) {
-        bottom = std::max(bottom, ink.bottom + MulDiv(kInkGap, dpi, 254));
-        above = std::max(0, top - ink.top);
+        bottom = std::max(bottom, ClampedSum(ink.bottom, MulDiv(kInkGap, dpi, 254)));
+        above = std::max(0, Extent(ink.top, top));
     }
-    return {MulDiv(above, 254, dpi), MulDiv(bottom - top, 254, dpi)};
+    return {MulDiv(above, 254, dpi), MulDiv(Extent(top, bottom), 254, dpi)};
 }
 
 SystemExtent SystemExtentOf(CPellarkDoc& doc, CStaveArray* system)
@@ -169,7 +169,7 @@ bool CPageBreaker::Add(const SystemExtent& e, bool emptyPlace)
         return true;
     }
     PageRun& page = m_pages.back();
-    const int need = m_used + e.above + e.height;
+    const int need = ClampedSum(ClampedSum(m_used, e.above), e.height);
     // An empty place rides on the page it follows and draws nothing there.
     if (emptyPlace || (page.count < m_max && need <= m_available)) {
         ++page.count;

@@ -35,34 +35,35 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     int total = 0;
     for (int i = 0; i < n; ++i) {
         extents.push_back(SystemExtentOf(doc, systems[static_cast<size_t>(first + i)]));
-        total += extents.back().height + (i > 0 ? extents.back().above : 0);
+        total = ClampedSum(total, ClampedSum(extents.back().height, i > 0 ? extents.back().above : 0));
     }
     const auto units = [&](int tenthsMm) { return PageUnitsZoomed(page, dc, tenthsMm); };
     // Justified systems share out what the page has left between them.
-    const int gap = n >= 2 && page.m_verticalJustification ? std::max(0, (area.Height() - units(total)) / (n - 1)) : 0;
+    const int gap =
+        n >= 2 && page.m_verticalJustification ? std::max(0, Extent(units(total), area.Height()) / (n - 1)) : 0;
     GraphicUtil g(&dc, page.m_zoom);
     // The indent of the section being drawn, millimetres as tenths.
-    const int indent = units(page.m_leftOffset * 10);
+    const int indent = units(std::clamp(page.m_leftOffset, -10, 10) * 10);
     int y = area.top;
     for (int i = 0; i < n; ++i) {
         CStaveArray* system = systems[static_cast<size_t>(first + i)];
-        if (i > 0) y += units(extents[static_cast<size_t>(i)].above);
+        if (i > 0) y = ClampedSum(y, units(extents[static_cast<size_t>(i)].above));
         if (!system) {
-            y += units(extents[static_cast<size_t>(i)].height);
+            y = ClampedSum(y, units(extents[static_cast<size_t>(i)].height));
             continue;
         }
-        CRect r(area.left + indent, y, area.right, y);
+        CRect r(ClampedSum(area.left, indent), y, area.right, y);
         const int indexWord = (first + i) & 0xFF;
         DrawSystem(*system, g, page, indexWord, r);
         r.bottom = std::max(r.bottom, r.top);
         system->m_rect = r;
-        int next = std::max(r.bottom, y + units(extents[static_cast<size_t>(i)].height));
+        int next = std::max(r.bottom, ClampedSum(y, units(extents[static_cast<size_t>(i)].height)));
         if (system->m_endText && !system->m_endText->IsHidden()) {
             const CRect drawn = system->m_endText->DrawAtOffset(dc, page.m_zoom, r.left, r.bottom);
             LayoutRecorder::Block(dc, PageBlock::kEndText, *system->m_endText, drawn, page.m_zoom, system);
-            next = std::max(next, r.bottom + system->m_endText->MeasureText(dc).Height());
+            next = std::max(next, ClampedSum(r.bottom, system->m_endText->MeasureText(dc).Height()));
         }
-        y = next + gap;
+        y = ClampedSum(next, gap);
     }
     return area;
 }

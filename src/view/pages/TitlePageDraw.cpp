@@ -192,10 +192,10 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
     const int size = font.m_size;
     m_contentsHeader.m_flags = 0x11;
     if (!m_contentsHeader.m_text.IsEmpty()) {
-        font.m_size = size * 2;
+        font.m_size = ClampedSum(size, size);
         const CRect h = DrawBlockText(font, dc, m_contentsHeader.m_text, TA_CENTER | TA_TOP, 1, centre, page.top,
                                       static_cast<float>(zoom));
-        page.top += h.Height();
+        page.top = ClampedSum(page.top, h.Height());
         font.m_size = size;
     }
     struct Line {

@@ -197,7 +197,7 @@ void CRTFTrackText::DrawOnPage(CDC& dc)
     CRect r = m_tracker;
     r.NormalizeRect();
     const bool printing = dc.IsPrinting();
-    const int x = m_position.x + m_origin.x, y = m_position.y + m_origin.y;
+    const int x = ClampedSum(m_position.x, m_origin.x), y = ClampedSum(m_position.y, m_origin.y);
     if (printing) {
         auto fx = [&](int v) { return MulDiv(v - m_origin.x, Dpi(dc, true), ScreenDpi(true)); };
         auto fy = [&](int v) { return MulDiv(v - m_origin.y, Dpi(dc, false), ScreenDpi(false)); };
@@ -210,7 +210,7 @@ void CRTFTrackText::DrawOnPage(CDC& dc)
     if (!printing) {
         int w = m_measured.cx;
         if (m_alignment & 2) w = -w;
-        m_tracker = CRect(x, y, x + w, y + m_measured.cy);
+        m_tracker = CRect(x, y, ClampedSum(x, w), ClampedSum(y, m_measured.cy));
         m_blockRect = m_tracker;
         dc.LPtoDP(&m_tracker);
         DrawTrackerFrame(dc, r);

@@ -21,13 +21,15 @@ PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc)
     o.draw.systemTrackers = page->m_systemTrackers != 0;
     o.draw.smallFont = TextFontSpecOf(page->m_fonts[CPageDlg::kSmallFont]);
     o.proportional = page->m_proportionalShown != 0;
-    o.fixedColumnWidth = page->m_columnWidth;
-    o.lineThickness = page->m_tabLineThickness;
+    // Stored values beyond anything the settings offer are bounded here, so
+    // the sizes made from them cannot overflow.
+    o.fixedColumnWidth = std::clamp(page->m_columnWidth, 0, 9999);
+    o.lineThickness = std::clamp(page->m_tabLineThickness, 0, 100);
     o.barNumbers = page->m_everyFifthBarNumber != 0;
-    o.barNumberHeight = page->m_barNumberHeight;
+    o.barNumberHeight = std::clamp(page->m_barNumberHeight, 0, 100);
     o.colouredVoices = page->m_coloredVoices;
     o.bracketSystems = page->m_bracketSystems != 0;
-    o.indent = page->m_leftOffset;
+    o.indent = std::clamp(page->m_leftOffset, -10, 10);
     return o;
 }
 

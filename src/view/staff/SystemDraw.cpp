@@ -117,14 +117,20 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
         if (recorder) recorder->EndSystem(m_rect, header);
         return 1;
     }
-    rect.left += m_layoutC2 * gu.ScaleX(500) / 100;
-    rect.right -= m_layoutC3 * gu.ScaleX(500) / 100;
+    // Stored words: any number may come from a damaged file.
+    const auto margin = [&](int word) {
+        return static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(word) * gu.ScaleX(500) / 100, -(1 << 30), 1 << 30));
+    };
+    rect.left = ClampedSum(rect.left, margin(m_layoutC2));
+    rect.right = ClampedSum(rect.right, -margin(m_layoutC3));
 
     int columns = 0;
     for (CInstrument* part : items())
         if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
     int columnWidth = MulDiv(MulDiv(opt.fixedColumnWidth, gu.LogPixelsX(), 254), opt.draw.zoom, 100);
-    if (columns > 0 && columns * columnWidth > rect.Width()) columnWidth = rect.Width() / columns;
+    if (columns > 0 && static_cast<long long>(columns) * columnWidth > rect.Width())
+        columnWidth = rect.Width() / columns;
     columnWidth = std::max(1, columnWidth);
 
     int ok = 1;
