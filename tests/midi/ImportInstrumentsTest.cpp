@@ -313,10 +313,10 @@ TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
          3,
          2,
          {{0, 96, 60}, {96, 96, 62}, {192, 192, 64}},
-         "192 192 192~ | 192"},
-        {"two bars and a quarter", 3, 2, {{0, 96 * 7, 60}}, "576~ | 576~ | 192"},
-        {"a rest across the bar line", 4, 2, {{0, 96, 60}, {480, 96, 62}}, "192 576r | 192r 192"},
-        {"a half and an eighth tied in the bar", 4, 2, {{0, 240, 60}, {240, 144, 62}}, "384~ 96 288 |"},
+         "M3/4 192 192 192~ | 192"},
+        {"two bars and a quarter", 3, 2, {{0, 96 * 7, 60}}, "M3/4 576~ | 576~ | 192"},
+        {"a rest across the bar line", 4, 2, {{0, 96, 60}, {480, 96, 62}}, "M4/4 192 576r | 192r 192"},
+        {"a half and an eighth tied in the bar", 4, 2, {{0, 240, 60}, {240, 144, 62}}, "M4/4 384~ 96 288 |"},
     };
     for (const Case& c : cases) {
         RawEvents e = {{0, Metre(c.numerator, c.power)}};
@@ -332,7 +332,7 @@ TEST(ImportInstruments, NotesAndRestsAreCutAtBarLinesAndTied)
     CString error;
     auto s = ImportRaw({held}, error);
     ASSERT_TRUE(s) << error.ToUtf8();
-    std::string bars;
+    std::string bars = "M4/4 ";
     for (int bar = 0; bar < 16; ++bar) bars += bar < 15 ? "768~ | " : "768 |";
     EXPECT_EQ(VoiceText(*s, 0), bars);
 }
@@ -414,7 +414,7 @@ TEST(ImportInstruments, KeyMetreTempoAndMarkerChangesInTheMiddle)
     ASSERT_TRUE(s) << error.ToUtf8();
     EXPECT_EQ(s->m_key.GetCount(), 1);
     EXPECT_FALSE(s->m_key.IsFlats());
-    const std::string bars = "192 192 192 192 |K257 192 192 192 192 | M3/4 192 192 192 |";
+    const std::string bars = "M4/4 192 192 192 192 |K257 192 192 192 192 | M3/4 192 192 192 |";
     for (int p = 0; p < 2; ++p) EXPECT_EQ(VoiceText(*s, p), bars) << p;
     // The first chord of bar 2 carries the tempo and the marker in the first part only.
     auto chordOfBar2 = [&](int p) -> const nChord* {
@@ -456,8 +456,8 @@ TEST(ImportInstruments, PartsKeepTheirBarsTogether)
     ASSERT_TRUE(s) << error.ToUtf8();
     std::string silence = "|";
     for (int bar = 0; bar < 16; ++bar) silence += " 576r |";
-    EXPECT_EQ(VoiceText(*s, 0), "192 192 192 | 192 192 192 | 192 192 192 " + silence + " 576 |");
-    EXPECT_EQ(VoiceText(*s, 1), "576r | 576r | 576 " + silence + " 576 |");
+    EXPECT_EQ(VoiceText(*s, 0), "M3/4 192 192 192 | 192 192 192 | 192 192 192 " + silence + " 576 |");
+    EXPECT_EQ(VoiceText(*s, 1), "M3/4 576r | 576r | 576 " + silence + " 576 |");
 }
 
 TEST(ImportInstruments, TheConversionIsTracedInTheCacheFolder)

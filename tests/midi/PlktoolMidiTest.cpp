@@ -253,6 +253,25 @@ TEST_F(PlktoolMidi, ImportsAWrittenFileIntoADocument)
     }
 }
 
+TEST_F(PlktoolMidi, TheImportsFirstSystemOpensWithTheTimeSignature)
+{
+    const std::string mid = (dir / "metre.mid").string();
+    ASSERT_EQ(Tool("midi " + plk + " " + mid).status, 0);
+    const std::string back = (dir / "metre.plk").string();
+    ASSERT_EQ(Tool("import-midi " + mid + " " + back).status, 0);
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(back));
+    const CSystemArray& s = *doc.GetCurrentSection();
+    ASSERT_GT(s.GetSize(), 0);
+    for (const CInstrument* part : *s.GetAt(0)) {
+        ASSERT_GT(part->m_voice1.GetSize(), 0);
+        const CMetaEvent* metre = part->m_voice1.GetAt(0)->events.FindType(MetaType::TimeSignature);
+        ASSERT_NE(metre, nullptr);
+        EXPECT_EQ(metre->value2, s.m_metreNumerator);
+        EXPECT_EQ(metre->value3, s.m_metreDenominator);
+    }
+}
+
 TEST_F(PlktoolMidi, BadInputFailsWithOneLine)
 {
     for (const std::string& args : {std::string("midi"), "midi " + (dir / "missing.plk").string() + " x.mid",

@@ -868,6 +868,10 @@ private:
                     if (!fState.metreSeen) {
                         AddTag(fList, "meter", {0, ev.value1, ev.value2});
                         fState.metreSeen = true;
+                    } else if (mi == 0 && primary && beats == 0) {
+                        // Every part's staff opens with the metre, with no bar line before it.
+                        fillTo(ev.start);
+                        AddTag(fList, "meter", {0, ev.value1, ev.value2, 1});
                     } else if (mi > 0 && (ev.value1 != beats || ev.value2 != beatType)) {
                         fillTo(ev.start);
                         AddTag(fList, "meter",

@@ -285,6 +285,8 @@ int CTabInstrument::GetTextBaseline(int y) const
 {
     if (m_style == stylePercussion) return y + 368;
     if ((m_flagGrouping & 7) == 2) return y + 288;
+    // The Sorvane eighth's own place holds the grid dot.
+    if (m_flagStyle == 4 && y == 4) return kSorvaneEighthFlag;
     return y + 10 * (m_flagStyle + 11) + (m_flagStyle > 8 ? 120 : 0);
 }
 

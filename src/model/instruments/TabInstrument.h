@@ -93,7 +93,9 @@ public:
     // (second spacing, line spacing) in device pixels, kept for the drawing.
     std::pair<int, int> ScaleSpacingToDevice(int pixelsPerInchX, int pixelsPerInchY);
     int ScaleForFlagStyle(int length) const;
+    // The flag font's code of the rhythm sign of value y.
     int GetTextBaseline(int y) const;
+    static constexpr int kSorvaneEighthFlag = 376;
     // What accepting the "Tablature" page does to the edited copy's spacings.
     static void FixAcceptedSpacings(CTabInstrument& copy);
 

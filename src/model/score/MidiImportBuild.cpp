@@ -130,7 +130,13 @@ bool CSystemArray::BuildFromMidiImport(const nMidiImportRecord& source, CString&
     m_tempoWord = static_cast<DWORD>(std::clamp(source.tempo, 1, 0xFFF));
     m_key = key;
     ClearAll();
-    for (auto& owned : definitions) m_definitions.Add(owned.release());
+    for (auto& owned : definitions) {
+        // Each part opens with the file's metre, as a score does.
+        nChordArray& voice = owned->m_voice1;
+        voice.AddTimeSignatureChord(numerator, denominator);
+        voice.InsertAt(0, voice.Detach(voice.GetSize() - 1));
+        m_definitions.Add(owned.release());
+    }
     // The bar lines stand where the file's metre put them already.
     LayOutImported(kTakeSectionKey, static_cast<int>(std::min<unsigned>(reflowWidth, 10000)));
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 void BeamGroup::AddHead(int index, int rhythm, int x, int y)
 {
@@ -294,10 +295,28 @@ void BeamGroup::DrawRest(int i)
     if (p.rhythm & 8) Glyph(notationMetrics ? 154 : 245, p.x + headWidth, y, colour);
 }
 
+int BeamGroup::TupletNumber() const
+{
+    // Counted in the group's most frequent value: a sextuplet beamed as an
+    // eighth and four sixteenths still reads 6, not the count of its notes.
+    std::map<int, int> uses;
+    int length = 0;
+    for (int i = firstNoted; i < count; ++i) {
+        length += 1536 >> positions[size_t(i)].Value();
+        if (positions[size_t(i)].rhythm & 8) length += (1536 >> positions[size_t(i)].Value()) / 2;
+        ++uses[positions[size_t(i)].Value()];
+    }
+    int common = 0, most = 0;
+    for (const auto& [value, n] : uses)
+        if (n >= most) common = value, most = n;
+    const int units = length / (1536 >> common);
+    return units > 0 && length % (1536 >> common) == 0 && units % divisor == 0 ? units : divisor;
+}
+
 void BeamGroup::DrawGroupCount()
 {
     if (count - firstNoted == 2) return;
-    const int n = count - firstNoted;
+    const int n = TupletNumber();
     CDC* dc = gu->m_pDC;
     int h = MulDiv(MulDiv(12, zoom, 100), gu->LogPixelsY(), 254);
     if (!stemsDown) h = -h;

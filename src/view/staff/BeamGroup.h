@@ -42,6 +42,9 @@ public:
     void Draw(int s);
     // The tuplet number over the beamed positions.
     void DrawGroupCount();
+    // The number a beamed tuplet shows: its divisor, or the count of the
+    // group's commonest value when the group holds whole tuplets of it.
+    int TupletNumber() const;
 
     std::vector<BeamPosition> positions;
     GraphicUtil* gu = nullptr;

@@ -369,7 +369,8 @@ void EventPainter::Wedge()
 
 void EventPainter::PlacedGlyph()
 {
-    static constexpr int kOrdinary[4] = {71, 75, 74, 72};
+    // A fermata on a notation staff is the fermata (code 71 is the breath comma).
+    static constexpr int kOrdinary[4] = {307, 75, 74, 72};
     static constexpr int kAlternate[4] = {84, 305, 86, 85};
     int code = 307;
     const int slot = e.type == MetaType::Fermata         ? 0

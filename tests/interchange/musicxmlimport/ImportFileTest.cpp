@@ -112,6 +112,28 @@ TEST(MusicXmlImportFile, OneInstrumentPerPartInPartListOrderWithItsProgram)
     EXPECT_TRUE(Voice(s, 2).empty() || Measures(Voice(s, 2)) == 0);
 }
 
+TEST(MusicXmlImportFile, EveryPartOpensWithTheTimeSignature)
+{
+    // Not the first part alone, and with no bar line before it.
+    Imported r = Import(Partwise(ScorePart("P1", "Treble") + ScorePart("P2", "Bass") + ScorePart("P3", "Lute"),
+                                 Part("P1", 3) + Part("P2", 3) + Part("P3", 3)));
+    ASSERT_EQ(r.status, 1);
+    CSystemArray& s = r.Section();
+    ASSERT_GT(s.GetSize(), 0);
+    ASSERT_EQ(s.GetAt(0)->GetSize(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const nChordArray& v = s.GetAt(0)->GetAt(p)->m_voice1;
+        ASSERT_GT(v.GetSize(), 0) << p;
+        const CMetaEvent* metre = v.GetAt(0)->events.FindType(MetaType::TimeSignature);
+        ASSERT_NE(metre, nullptr) << "part " << p;
+        EXPECT_EQ(metre->value2, 4);
+        EXPECT_EQ(metre->value3, 4);
+        int metres = 0;
+        for (const nChord* c : v) metres += c->events.FindType(MetaType::TimeSignature) ? 1 : 0;
+        EXPECT_EQ(metres, 1) << "part " << p;
+    }
+}
+
 TEST(MusicXmlImportFile, HeaderTextsBecomeTheSectionsHeadings)
 {
     const std::string head =

@@ -367,6 +367,36 @@ TEST(PrintedPages, FootnotesAreNumberedInTheMusicAndAtThePageFoot)
     }
 }
 
+// The section's end text ("Fine") prints once, under its last system, in
+// every way a job is laid out.
+TEST(PrintedPages, TheEndTextPrintsUnderTheLastSystem)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    InstallQtPageServices();
+    const fs::path d = OutDir("end-text");
+    for (auto [all, newPage] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{1, 0}}) {
+        SCOPED_TRACE("all sections " + std::to_string(all) + ", new pages " + std::to_string(newPage));
+        CPellarkDoc doc;
+        EightSystems(doc);
+        CPageDlg& page = doc.m_settings.m_pageSettings;
+        page.m_doNotPrintPageNumbers = 1;
+        page.m_everyFifthBarNumber = 0;
+        page.m_printAllSections = all;
+        page.m_newPageOnNewSection = newPage;
+        doc.m_sections.GetAt(0)->m_endTextBlock.m_text = "Fine";
+        const fs::path pdf = d / ("fine" + std::to_string(all) + std::to_string(newPage) + ".pdf");
+        std::string error;
+        ASSERT_EQ(PrintDocumentToPdf(doc, pdf.string(), error), 1) << error;
+        const std::vector<Word> words = Words(pdf, PdfPages(pdf));
+        const auto fine = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Fine"; });
+        const auto last = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "29"; });
+        ASSERT_NE(fine, words.end()) << Shell("pdftotext '" + pdf.string() + "' -").out;
+        ASSERT_NE(last, words.end());
+        EXPECT_GT(fine->y0, last->y1) << "under the last system";
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Fine"; }), 1);
+    }
+}
+
 TEST(PrintedPages, PageNumbersStandInEachOfTheEightPlacements)
 {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";

@@ -306,6 +306,22 @@ TEST(StaffEvents, TextStepsAndStoredRectangles)
     }
 }
 
+TEST(StaffEvents, AFermataIsDrawnAsAFermataOnEitherStaff)
+{
+    // Not the breath comma that shares the notation font's code 71.
+    const std::string fermata = CString(std::u16string(1, u'\uE4C0')).ToUtf8();
+    const std::string comma = CString(std::u16string(1, u'\uE4CE')).ToUtf8();
+    for (int tablature : {0, 1}) {
+        CMetaEvent e(MetaType::Fermata, CString(""), 0, 0, 0);
+        CClef staff;
+        staff.m_tablature = tablature;
+        CRecordingDC dc;
+        e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        EXPECT_NE(dc.Joined().find(fermata), std::string::npos) << tablature << "\n" << dc.Joined();
+        EXPECT_EQ(dc.Joined().find(comma), std::string::npos) << tablature;
+    }
+}
+
 TEST(ChordDiagram, GridByTheFretsAndTheInstrumentsCourses)
 {
     CTabInstrument lute;

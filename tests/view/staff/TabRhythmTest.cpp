@@ -104,6 +104,49 @@ TEST(TabFlags, BeamedValuesInsideATupletAreBeamedByTheirGroup)
     EXPECT_EQ(Count(log, "\"3\""), 1);
 }
 
+TEST(TabFlags, ABeamedTupletShowsItsOwnNumberNotItsCountOfNotes)
+{
+    // Sixteenths in triplet time filling a quarter are a sextuplet however
+    // they are split: 6, not 5 or 7; eighths in triplet time read 3.
+    const struct {
+        const char* voice;
+        const char* number;
+    } cases[] = {
+        {"5:0/0 5:0/1 5:0/2 5:0/0 5:0/1 5:0/2 |", "\"6\""},
+        {"4:0/0 5:0/1 5:0/2 5:0/0 5:0/1 |", "\"6\""},
+        {"5:0/0 5:0/1 5:0/2 5:0/0 5:0/1 6:0/2 6:0/0 |", "\"6\""},
+        {"4:0/0 4:0/1 4:0/2 |", "\"3\""},
+    };
+    for (const auto& c : cases) {
+        Tab t(c.voice, 0x10);
+        const int n = t.f.Part().m_voice1.GetSize() - 1;
+        for (int i = 0; i < n; ++i) {
+            t.At(i).rhythm |= kTriplet;
+            t.At(i).groupIndex = static_cast<BYTE>(i);
+        }
+        const std::string log = Log(t.f);
+        EXPECT_EQ(Count(log, c.number), 1) << c.voice << "\n" << log;
+        for (const char* wrong : {"\"5\"", "\"7\""}) EXPECT_EQ(Count(log, wrong), 0) << c.voice;
+    }
+}
+
+TEST(TabFlags, EveryStyleDrawsEachValueWithItsOwnFlag)
+{
+    // Style 4 ("Sorvane") once drew its eighth with the grid dot.
+    CTabInstrument tab;
+    for (int style = 1; style < 8; ++style)
+        for (int v = 0; v < 8; ++v) {
+            tab.m_flagStyle = style;
+            const GlyphInfo* g = GlyphService::Instance().Find(MusicFont::TabFlags, tab.GetTextBaseline(v));
+            ASSERT_NE(g, nullptr) << style << " " << v;
+            EXPECT_EQ(g->name, "flag." + std::to_string(style) + "." + std::to_string(v));
+        }
+    Tab t("4:0/0 |");
+    t.f.Def().m_tab.m_flagStyle = 4;
+    const std::string flag = GroupLog(Log(t.f), "flag");
+    EXPECT_EQ(flag.find(G(154, MusicFont::TabFlags)), std::string::npos) << flag;
+}
+
 TEST(TabFlags, GroupsOfLuteBeamsShowFlagsOfDifferingPairs)
 {
     // Character kind 1: a quarter and an eighth in one group each get a flag;
