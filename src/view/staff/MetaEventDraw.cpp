@@ -142,8 +142,13 @@ void EventPainter::Draw()
     case MetaType::Tempo: Tempo(); break;
     case MetaType::Crescendo: Wedge(); break;
     case MetaType::ChordName: {
+        // Once over the part: its first staff carries the name.
+        if ((staff.m_positionKey & 15) != 0) break;
         const CPoint o = Offset();
-        Store(LineText(CPageDlg::kChordNames, e.text, rect.left + o.x, rect.top + o.y - 2 * step));
+        int y = rect.top - 2 * step;
+        // Over tablature the rhythm flags stand above the lines: the name goes over them.
+        if (which) y = std::min(y, staff.m_flagBaseline - 3 * staff.m_lineSpacing - step / 2);
+        Store(LineText(CPageDlg::kChordNames, e.text, rect.left + o.x, y + o.y));
         break;
     }
     case MetaType::PlacedGlyph:

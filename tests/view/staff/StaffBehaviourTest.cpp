@@ -322,6 +322,34 @@ TEST(StaffEvents, AFermataIsDrawnAsAFermataOnEitherStaff)
     }
 }
 
+// A chord name stands once over its part, above the rhythm flags.
+TEST(StaffEvents, AChordNameStandsOnceOverThePartAndClearOfTheFlags)
+{
+    for (bool notation : {true, false}) {
+        SCOPED_TRACE(notation ? "staff notation over tablature" : "tablature alone");
+        Section f;
+        stafffix::Lute(f.Def(), "GDAFCG", 6);
+        if (notation) stafffix::Staff(f.Def(), false).m_voicesShown = 0;
+        stafffix::Staff(f.Def(), true).m_voicesShown = 0;
+        f.System();
+        f.Voices(0, "3:0/0,1/1,2/2 4:0/1 4:0/2 3:1/0 |");
+        CMetaEvent* name = new CMetaEvent(MetaType::ChordName, CString("Am7"), 0, 0, 0);
+        f.Part().m_voice1.GetAt(0)->events.Add(name);
+        CBoundsDC dc;
+        f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400));
+        int drawn = 0;
+        CRect box;
+        for (const CBoundsDC::Box& b : dc.Groups())
+            if (b.group.object == name && !b.rect.IsRectEmpty()) ++drawn, box = b.rect;
+        EXPECT_EQ(drawn, 1);
+        for (const CBoundsDC::Box& b : dc.Groups())
+            if (std::string(b.group.kind) == "flag" && !b.rect.IsRectEmpty()) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(box, b.rect)) << "the flag of value " << b.group.index;
+            }
+    }
+}
+
 TEST(ChordDiagram, GridByTheFretsAndTheInstrumentsCourses)
 {
     CTabInstrument lute;
