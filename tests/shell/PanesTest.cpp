@@ -357,13 +357,21 @@ QStringList ChooseFromFileMenu(CSplitPane* pane, const QString& path, Qt::Key ke
     auto* model = static_cast<const QFileSystemModel*>(files->model());
     const QRect r = files->visualRect(model->index(path));
     QStringList entries;
-    QTimer::singleShot(100, [&] {
+    // The menu comes when the event loop of its own runs: wait for it.
+    QTimer poll;
+    int waited = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
+        if (!menu || !menu->isVisible()) {
+            if ((waited += 10) > 10000) poll.stop();
+            return;
+        }
+        poll.stop();
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) entries << QString(a->text()).remove('&') + (a->isEnabled() ? "" : " (off)");
         QTest::keyClick(menu, key);
     });
+    poll.start(10);
     QContextMenuEvent click(QContextMenuEvent::Mouse, r.center(), files->viewport()->mapToGlobal(r.center()));
     QApplication::sendEvent(files->viewport(), &click);
     Settle();

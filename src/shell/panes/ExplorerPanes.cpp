@@ -246,7 +246,7 @@ void CSplitPane::OnProperties()
     text += info.isDir()
                 ? QString("\nType: Folder")
                 : "\nSize: " + locale.formattedDataSize(info.size()) + " (" + locale.toString(info.size()) + " bytes)";
-    text += "\nModified: " + locale.toString(info.lastModified(), QLocale::ShortFormat);
+    text += "\nModified: " + info.lastModified().toString("yyyy-MM-dd hh:mm");
     ShowMessage(Text(text), CString("Properties"));
 }
 
