@@ -7,6 +7,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/panes/ListPanes.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -34,6 +36,40 @@ namespace {
 CString Text(const QString& s)
 {
     return CString(s.toUtf8().toStdString());
+}
+
+// Icons and kinds by the file's name alone: reading every file of a large
+// folder to guess its kind stalls the window while the folder changes.
+// The folder tree shows no files: it gives them the plain file icon.
+class CNameIconProvider : public QAbstractFileIconProvider {
+public:
+    explicit CNameIconProvider(bool byName) : m_byName(byName) {}
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir()) return icon(QAbstractFileIconProvider::Folder);
+        if (!m_byName) return icon(QAbstractFileIconProvider::File);
+        const QMimeType kind = m_kinds.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        QIcon shown = QIcon::fromTheme(kind.iconName());
+        if (shown.isNull()) shown = QIcon::fromTheme(kind.genericIconName());
+        return shown.isNull() ? icon(QAbstractFileIconProvider::File) : shown;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir()) return QAbstractFileIconProvider::type(info);
+        if (!m_byName) return "File";
+        return m_kinds.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    bool m_byName;
+    QMimeDatabase m_kinds;
+};
+
+QAbstractFileIconProvider* FileIcons(bool byName)
+{
+    static CNameIconProvider folders(false), files(true);
+    return byName ? &files : &folders;
 }
 
 } // namespace
@@ -56,6 +92,7 @@ CSplitPane::CSplitPane(CCorvinTabApp& app, QWidget* parent)
     m_splitter = new QSplitter(Qt::Vertical, body);
     m_splitter->setChildrenCollapsible(false);
     m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setIconProvider(FileIcons(false));
     m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folderModel->setRootPath(QDir::rootPath());
     m_folders = new QTreeView(m_splitter);
@@ -65,6 +102,7 @@ CSplitPane::CSplitPane(CCorvinTabApp& app, QWidget* parent)
     m_folders->setHeaderHidden(true);
     for (int c = 1; c < m_folderModel->columnCount(); ++c) m_folders->hideColumn(c);
     m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setIconProvider(FileIcons(true));
     m_fileModel->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
     m_files = new QListView(m_splitter);
     m_files->setObjectName("ExplorerFiles");
