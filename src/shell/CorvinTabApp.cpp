@@ -111,6 +111,7 @@ CCorvinTabApp::~CCorvinTabApp()
         CPellarkView::SetEchoFunction({});
         SetAlfabetoPrompts({});
         CPellarkView::SetSlurDialog({});
+        CPellarkView::SetToolbarMenu({});
     }
     SetOpenFilePrompt({});
     CPLViewerDoc::SetSavePrompt({});
@@ -208,6 +209,11 @@ void CCorvinTabApp::InstallEditHooks()
     CPellarkView::SetControlValueSource([this](int id) { return m_router.TakeControlValue(id); });
     // Entered notes sound on the view's echo output.
     CPellarkView::SetEchoFunction([](CPellarkView& view, const nChord& chord) { view.SoundEcho(chord); });
+    // A staff label's menu: the classic toolbar's buttons where it was clicked.
+    CPellarkView::SetToolbarMenu([this](const QPoint& client) {
+        CPellarkView* view = m_mainFrame ? m_mainFrame->ActiveView() : nullptr;
+        if (view) m_mainFrame->ShowToolbarMenu(m_mainFrame->mapFromGlobal(view->viewport()->mapToGlobal(client)));
+    });
     CAlfabetoDlg::InstallPrompts(m_mainFrame.get());
     CPellarkView::SetSlurDialog([this](CPellarkView::SlurSettings& s) {
         CSlurControlDlg dialog(m_mainFrame.get());

@@ -33,6 +33,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kEditTitlePage, &C::OnEditTitlePage, &C::HasApplication);
     RegisterSectionEdits();
     RegisterDisplayCommands();
+    RegisterChordEventCommands();
     RegisterStaveCommands();
     RegisterSectionCommands();
     Register(cmd::kExportSectionMusicXml, &C::OnExportSectionMusicXml, &C::HasApplication);

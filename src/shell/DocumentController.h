@@ -97,6 +97,20 @@ private:
     bool OnHideSystem();
     bool OnPlayRepeats();
     bool IsPlayRepeatsOn() const;
+    // Events on the chord at the cursor (DocumentChordEvents.cpp).
+    void RegisterChordEventCommands();
+    bool OnDynamics(int id);
+    bool CanStaveBracket(int id) const;
+    bool OnStaveBracket(int id);
+    bool OnRepeatEnding();
+    bool HasCursorNote() const;
+    bool HasGraceNotes() const;
+    bool OnGraceNotes();
+    bool ChordHasEvents() const;
+    bool OnResetChordEventPositions();
+    bool OnEditSectionEndText();
+    void OnInsertFullBarPause();
+    void OnInsertFullBarRest();
     // The staves, voices and selection of the current part (StaveCommands.cpp).
     void RegisterStaveCommands();
     bool HasStaff() const;

@@ -74,24 +74,22 @@ TEST(CommandLayer, TableAndRegisteredHandlersMatchOneToOne)
             handled.insert({id, c->Scope()});
         }
     }
-    // Shown in the facsimile view's menu, edited by a dialog still to come.
-    const std::set<int> laterDialogs = {cmd::kEditImageCaption};
-    // The editing view's two context menus, the palettes and their tool row
-    // list commands
-    // whose handlers come with the editing commands; until then they show
-    // disabled.
-    const auto onlyInViewMenusOrPalettes = [](const CommandInfo& row) {
-        const bool toolbars = std::any_of(row.toolbars.begin(), row.toolbars.end(),
-                                          [](const CommandPlace& p) { return p.name != "Palettes"; });
-        if (!row.menu.empty() || !row.keys.empty() || !row.ribbon.empty() || toolbars ||
-            (row.contexts.empty() && row.palettes.empty() && row.toolbars.empty()))
+    // Shown in the facsimile view's menu and the palettes, run by a dialog
+    // or a mouse tracking still to come: the image caption, "Customize
+    // ornaments" (the ornament table's dialog) and "Dynamic legato".
+    const std::set<int> laterDialogs = {cmd::kEditImageCaption, cmd::kCustomizeOrnaments, 33352};
+    // The editing view's two context menus list commands whose handlers come
+    // with the editing commands; until then they show disabled.
+    const auto onlyInViewMenus = [](const CommandInfo& row) {
+        if (!row.menu.empty() || !row.keys.empty() || !row.ribbon.empty() || !row.toolbars.empty() ||
+            !row.palettes.empty() || row.contexts.empty())
             return false;
         for (const CommandPlace& p : row.contexts)
             if (p.name.rfind("selection", 0) != 0 && p.name.rfind("system", 0) != 0) return false;
         return true;
     };
     for (const CommandInfo& row : table.Entries()) {
-        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id) || onlyInViewMenusOrPalettes(row)) continue;
+        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id) || onlyInViewMenus(row)) continue;
         EXPECT_TRUE(handled.count({row.id, row.scope}))
             << "row " << row.id << " (" << row.name << ") has no handler of scope " << ScopeName(row.scope);
     }

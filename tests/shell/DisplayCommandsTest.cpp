@@ -4,13 +4,21 @@
 #include "AppFixture.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
+#include "midi/ui/MidiMetaControl.h"
+#include "model/commands/CursorOperations.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/MetaEventEditor.h"
+#include "shell/dialogs/TrackTextDlg.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -116,6 +124,12 @@ TEST(DisplayCommands, EachSwitchFromItsMenuChangesItsStateAndItsCheckMark)
         {{cmd::kItalianTablature}, "kind=2", 1, true},
         {{cmd::kModernTablature, cmd::kFrenchTablature}, "kind=0", 1, true},
         {{cmd::kTablatureAcrossLine}, "onlines=1", 0, true},
+        // The variants in the same word: either from none, else back to none.
+        {{cmd::kItalianTablature, cmd::kMixedTablature}, "kind=3", 1, true},
+        {{cmd::kGuitarBeamMode}, "kind=4", 1, true},
+        {{cmd::kGuitarBeamMode, cmd::kGuitarBeamMode}, "kind=0", 0, true},
+        {{cmd::kMixedTablature, cmd::kGuitarBeamMode}, "kind=0", 0, true},
+        {{cmd::kGuitarBeamMode, cmd::kMixedTablature}, "kind=0", 0, true},
         {{cmd::kTabFlagsEnglish + 7}, "tf=7", 1, true},
         {{cmd::kTabFlagsOstrel}, "tf=10", 1, true},
         {{cmd::kSemitones0 + 5}, "semi=5", 1, true},
@@ -224,7 +238,7 @@ TEST(DisplayCommands, EveryCommandIsInTheTableAndAMenuByItsCaption)
                                           {cmd::kSemitones0, cmd::kSemitones12},
                                           {cmd::kSingleFlags, cmd::kBaroqueGroups},
                                           {cmd::kLineThickness005, cmd::kLineThicknessThick},
-                                          {cmd::kFrenchTablature, cmd::kItalianTablature},
+                                          {cmd::kFrenchTablature, cmd::kGuitarBeamMode},
                                           {cmd::kViewHighVoice, cmd::kViewBothVoices},
                                           {cmd::kInputAlfabetoOnDoubleClick, cmd::kInputChartOnDoubleClick}};
     for (auto [first, last] : ranges)
@@ -325,4 +339,327 @@ TEST(DisplayCommands, AZoomScrollsToTheSheetsCornerScaled)
     s.Choose(cmd::kZoom200);
     EXPECT_EQ(s.view->GetZoom(), 200);
     EXPECT_EQ(s.view->GetScrollPosition(), CPoint(again.left * 2, again.top * 2));
+}
+
+namespace {
+
+// The cursor chord's flags and its events, as "flags e type text v2 v3"
+// (value 1 holds the placement that drawing sets).
+std::string CursorChord(CPellarkDoc& doc)
+{
+    const nChord* c = doc.GetCurrentChord();
+    if (!c) return "none";
+    std::ostringstream o;
+    o << std::hex << c->flags << std::dec;
+    for (const CMetaEvent* e : c->events)
+        o << " e" << int(e->type) << " '" << e->text.ToUtf8() << "' " << e->value2 << " " << e->value3;
+    return o.str();
+}
+
+} // namespace
+
+// The dynamics and stave brackets from the Notes menu on the chord at the
+// cursor: the event each leaves, the items they enable, and one Undo step
+// for each change.
+TEST(ChordEvents, DynamicsAndBracketsFromTheirMenusSetTheCursorChordsEvent)
+{
+    std::vector<int> longest(70, cmd::kStaveBracketLeft + 8);
+    longest.insert(longest.begin(), cmd::kStaveBracketLeft);
+    struct Row {
+        std::vector<int> ids;
+        std::string after; // the cursor chord after
+    };
+    const Row rows[] = {
+        {{cmd::kDynamicPpp}, "8 e34 'ppp' 0 64"},
+        {{cmd::kDynamicPpp + 5}, "8 e34 'f' 0 327790"},
+        // "fz" and "pedal" play at 120, "sf" at 128 as "fff" does.
+        {{cmd::kDynamicPpp + 8}, "8 e34 'fz' 0 524408"},
+        {{cmd::kDynamicPpp + 9}, "8 e34 'sf' 0 589952"},
+        {{cmd::kDynamicRfz}, "8 e34 'pedal' 0 655480"},
+        // A second dynamic replaces the first.
+        {{cmd::kDynamicPpp + 2, cmd::kDynamicPpp + 6}, "8 e34 'ff' 0 393334"},
+        // Styles in bits 1-3 of value 2; flipped in bit 0.
+        {{cmd::kStaveBracketLeft}, "8 e33 '' 0 0"},
+        {{cmd::kStaveBracketLeft + 1}, "8 e33 '' 14 0"},
+        {{cmd::kStaveBracketLeft + 2}, "8 e33 '' 12 0"},
+        {{cmd::kStaveBracketLeft + 3, cmd::kStaveBracketLeft + 7}, "8 e33 '' 3 0"},
+        {{cmd::kStaveBracketLeft + 4, cmd::kStaveBracketLeft + 5}, "8 e33 '' 6 0"},
+        // The length, 0 to 64, in the half of value 3 that tablature draws.
+        {{cmd::kStaveBracketLeft, cmd::kStaveBracketLeft + 8, cmd::kStaveBracketLeft + 8}, "8 e33 '' 0 2"},
+        {longest, "8 e33 '' 0 64"},
+        {{cmd::kStaveBracketLeft, cmd::kStaveBracketLeft + 9}, "8 e33 '' 0 0"},
+        {{cmd::kDynamicPpp, cmd::kStaveBracketLeft + 1, cmd::kStaveBracketLeft + 10}, "8 e34 'ppp' 0 64"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.after);
+        Started s;
+        ASSERT_TRUE(s.ok);
+        s.app.Router().UpdateActions();
+        // Without a bracket only the styles act on it.
+        for (int id = cmd::kStaveBracketLeft + 7; id <= cmd::kStaveDivider; ++id)
+            EXPECT_FALSE(s.app.Router().Action(id)->isEnabled()) << id;
+        int changes = 0;
+        for (int id : r.ids) {
+            const std::string was = CursorChord(*s.doc);
+            if (id == cmd::kStaveBracketLeft + 8 || id == cmd::kStaveBracketLeft + 9) {
+                s.app.Router().UpdateActions();
+                s.app.Router().Action(id)->trigger();
+            } else {
+                s.Choose(id);
+            }
+            changes += CursorChord(*s.doc) != was;
+        }
+        EXPECT_EQ(CursorChord(*s.doc), r.after);
+        EXPECT_TRUE(s.doc->IsModified());
+        s.app.Router().UpdateActions();
+        const bool bracket = r.after.find("e33") != std::string::npos;
+        EXPECT_EQ(s.app.Router().Action(cmd::kStaveBracketLeft + 8)->isEnabled(), bracket);
+        // (The longest bracket took more steps than Undo keeps.)
+        if (r.ids.size() > 10) continue;
+        for (int k = 0; k < changes; ++k) s.Choose(cmd::kEditUndo);
+        EXPECT_EQ(CursorChord(*s.doc), "8");
+        EXPECT_FALSE(s.doc->CanUndo());
+    }
+}
+
+// A repeat ending through its dialog: a bar line becomes the repeat bar
+// that carries it; the event's value 3 is the bar line's type field × 16.
+// The placements of the chord's events go back to their defaults; the
+// section's end text is edited in its block's dialog.
+TEST(ChordEvents, ARepeatEndingTurnsTheBarLineIntoARepeatBarAndPlacementsReset)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    CClef* staff = s.doc->GetCurrentStave();
+    staff->m_cursor.x = 4;
+    ASSERT_EQ(CursorChord(*s.doc), "11");
+    s.app.Router().UpdateActions();
+    EXPECT_FALSE(s.app.Router().Action(cmd::kResetChordEventPositions)->isEnabled());
+    // Cancelled: nothing changes.
+    modal::WhenShown<QDialog>([](QDialog& d) { d.reject(); });
+    s.Choose(cmd::kRepeatEnding);
+    EXPECT_EQ(CursorChord(*s.doc), "11");
+    EXPECT_FALSE(s.doc->IsModified());
+    modal::WhenShown<QDialog>([](QDialog& d) { d.accept(); });
+    s.Choose(cmd::kRepeatEnding);
+    EXPECT_EQ(CursorChord(*s.doc).substr(0, 7), "cd e12 ");
+    EXPECT_EQ(s.doc->GetCurrentChord()->events[0]->value3, 0x10 * 16);
+    EXPECT_TRUE(s.doc->IsModified());
+
+    CMetaEvent* e = s.doc->GetCurrentChord()->events[0];
+    e->location.offset1 = CPoint(300, -400);
+    s.Choose(cmd::kResetChordEventPositions);
+    EXPECT_EQ(e->location.offset1, CPoint());
+
+    // The section's end text through its block's dialog.
+    modal::WhenShown<CTrackTextDlg>([](CTrackTextDlg& t) {
+        QPlainTextEdit* text = modal::Control<QPlainTextEdit>(t, "Text");
+        text->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, "Fine");
+        QTest::mouseClick(modal::Control<QPushButton>(t, "OK"), Qt::LeftButton);
+    });
+    s.Choose(cmd::kEditSectionEndText);
+    EXPECT_EQ(s.doc->GetCurrentSection()->m_endTextBlock.m_text.ToUtf8(), "Fine");
+}
+
+// "Full bar rest" puts a space, a one-bar repeat bar line and a space at
+// the cursor as one edit; "Insert full bar pause" asks for the bars and
+// makes a repeat bar line of them between spaces in every part.
+TEST(ChordEvents, FullBarRestsAtTheCursor)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    const auto voice = [&s]() -> const nChordArray& { return s.doc->GetCurrentInstrument()->GetActiveVoice(); };
+    const int chords = voice().GetSize();
+    s.Choose(cmd::kInsertFullBarRest);
+    ASSERT_EQ(voice().GetSize(), chords + 3);
+    EXPECT_EQ(voice().GetAt(0)->flags, 0x182);
+    EXPECT_EQ(voice().GetAt(1)->flags, 0x24D);
+    ASSERT_EQ(voice().GetAt(1)->events.GetSize(), 1);
+    EXPECT_EQ(voice().GetAt(1)->events[0]->type, MetaType::RepeatCount);
+    EXPECT_EQ(voice().GetAt(2)->flags, 0xB2);
+    EXPECT_TRUE(s.doc->IsModified());
+    s.Choose(cmd::kEditUndo);
+    EXPECT_EQ(voice().GetSize(), chords);
+    EXPECT_FALSE(s.doc->CanUndo());
+
+    modal::WhenShown<QDialog>([](QDialog& d) { d.accept(); });
+    s.Choose(cmd::kInsertFullBarPause);
+    const nChord* bar = nullptr;
+    for (const nChord* c : voice())
+        if (c && c->events.FindType(MetaType::RepeatCount)) bar = c;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->flags, 0x24D);
+    EXPECT_EQ(bar->events.FindType(MetaType::RepeatCount)->value2, 1);
+    EXPECT_EQ(voice().GetSize(), chords + 3);
+}
+
+// Grace notes go with the note under the cursor through their editor: the
+// event's value 1 is that note's pitch code, course and staff step.
+TEST(ChordEvents, GraceNotesBelongToTheNoteUnderTheCursor)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    CInstrument* part = s.doc->GetCurrentInstrument();
+    CClef* staff = s.doc->GetCurrentStave();
+    int row = -1, empty = -1;
+    for (int y = 0; y < 40; ++y) {
+        staff->m_cursor.y = y;
+        (LocateCursorChord(*part) ? row : empty) = y;
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_GE(empty, 0);
+    staff->m_cursor.y = empty;
+    s.app.Router().UpdateActions();
+    EXPECT_FALSE(s.app.Router().Action(cmd::kGraceNotes)->isEnabled());
+    staff->m_cursor.y = row;
+    const nNotes* note = LocateCursorChord(*part);
+    // Without an editor nothing is added.
+    s.Choose(cmd::kGraceNotes);
+    EXPECT_EQ(CursorChord(*s.doc), "8");
+    SetMetaEventDialog(MetaType::GraceNotes, [](CMetaEvent& e, int, const MetaEditContext&) {
+        e.value2 = 5;
+        return 1;
+    });
+    s.Choose(cmd::kGraceNotes);
+    SetMetaEventDialog(MetaType::GraceNotes, nullptr);
+    const CMetaEvent* e = s.doc->GetCurrentChord()->events.FindType(MetaType::GraceNotes);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->value1, note->pitch << 16 | note->course << 8 | note->staffPitch);
+    EXPECT_EQ(e->value2, 5);
+    EXPECT_TRUE(s.doc->IsModified());
+    s.app.Router().UpdateActions();
+    EXPECT_TRUE(s.app.Router().Action(cmd::kGraceNotes)->isChecked());
+}
+
+// A double click on a hyperlink follows it: an internal link shows its
+// section and bar; http, https and file links go to the desktop's opener
+// as they are; any other kind is refused with a message and opens nothing.
+TEST(Hyperlinks, ADoubleClickFollowsTheLinkAndOpensOnlyWebAndFileLinks)
+{
+    struct Row {
+        const char* text;
+        int kind, place;
+        const char* opened; // what the desktop is asked to open; null nothing
+    };
+    const Row rows[] = {
+        {"https://example.org/lute|Home", 2, 0, "https://example.org/lute"},
+        {"http://example.org|Old home", 2, 0, "http://example.org"},
+        {"file:///tmp/score.pdf|Score", 1, 0, "file:///tmp/score.pdf"},
+        {"/tmp/notes.pdf|Notes", 1, 0, "/tmp/notes.pdf"},
+        {"javascript:alert(1)|Run", 2, 0, nullptr},
+        {"mailto:someone@example.org|Write", 2, 0, nullptr},
+        {"smb://server/share|Share", 3, 0, nullptr},
+        {"Caption only", 2, 0, nullptr},
+        // Internal: section 2, bar 3.
+        {"|Second section", 0, 3 << 8 | 2, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        Started s;
+        ASSERT_TRUE(s.ok);
+        window::RecordingShell shell;
+        s.app.MainFrame()->resize(900, 700);
+        s.app.MainFrame()->show();
+        nChord* chord = s.doc->GetCurrentChord();
+        ASSERT_NE(chord, nullptr);
+        CMetaEvent* link = chord->events.SetEvent(MetaType::Hyperlink, CString(r.text), 0, r.place, r.kind);
+        s.view->InvalidateLayout();
+        s.view->grab();
+        const CRect at = s.view->LogicalToDevice(link->location.Rect(1));
+        ASSERT_FALSE(at.IsRectEmpty());
+        const size_t before = s.prompts.messages.size();
+        QTest::mouseDClick(s.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(at.CenterPoint().x, at.CenterPoint().y));
+        QApplication::processEvents();
+        if (r.opened) {
+            ASSERT_EQ(shell.opened.size(), 1u);
+            EXPECT_EQ(shell.opened[0].toStdString(), r.opened);
+        } else {
+            EXPECT_TRUE(shell.opened.empty());
+        }
+        const bool refused = !r.opened && r.kind != 0;
+        EXPECT_EQ(s.prompts.messages.size(), before + (refused ? 1 : 0));
+        if (refused) EXPECT_NE(s.prompts.messages.back().find("only http, https and file links"), std::string::npos);
+        EXPECT_EQ(s.doc->m_sections.m_current, r.kind == 0 ? 1 : 0);
+        EXPECT_FALSE(s.doc->IsModified()) << "following a link edits nothing";
+    }
+}
+
+// "Insert MIDI event" on a chord that has no event yet opens the controller
+// event's dialog and puts what it gives on the chord; Cancel puts nothing.
+TEST(MidiEvents, InsertMidiEventPutsANewControllerEventOnTheChord)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(s.doc->GetCurrentChord()->events.IsEmpty());
+    modal::WhenShown<CMidiMetaControl>([](CMidiMetaControl& d) { d.reject(); });
+    s.Choose(33350);
+    EXPECT_TRUE(s.doc->GetCurrentChord()->events.IsEmpty());
+    modal::WhenShown<CMidiMetaControl>([](CMidiMetaControl& d) {
+        QComboBox* type = modal::Control<QComboBox>(d, "Controller type");
+        type->setFocus();
+        for (int i = 0; i < 30 && type->currentText() != "Expression"; ++i) QTest::keyClick(type, Qt::Key_Down);
+        modal::Control<QSlider>(d, "MIDI value")->setValue(100);
+        QTest::mouseClick(modal::Control<QPushButton>(d, "OK"), Qt::LeftButton);
+    });
+    s.Choose(33350);
+    const CMetaEvent* e = s.doc->GetCurrentChord()->events.FindType(MetaType::MidiController);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text.ToUtf8(), "Expression");
+    EXPECT_EQ(e->value3, 100);
+    EXPECT_TRUE(s.doc->IsModified());
+}
+
+// The chord effect dialog edits the effect word of a chord of notes; on a
+// bar line the command only sounds the warning.
+TEST(ChordEvents, TheChordEffectDialogEditsTheEffectWordOfAChordOfNotes)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    int shown = 0;
+    CPellarkDoc::SetChordEffectDialog([&shown](WORD& effect) {
+        ++shown;
+        effect = 0x1542;
+        return true;
+    });
+    s.Choose(33315);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(s.doc->GetCurrentChord()->extraFlags, 0x1542);
+    EXPECT_TRUE(s.doc->IsModified());
+    s.Choose(cmd::kEditUndo);
+    EXPECT_EQ(s.doc->GetCurrentChord()->extraFlags, 0);
+    s.doc->GetCurrentStave()->m_cursor.x = 4;
+    ASSERT_TRUE(s.doc->GetCurrentChord()->IsBarLine());
+    EXPECT_FALSE(s.doc->EditChordEffects());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(s.prompts.beeps, std::vector<int>{kBeepExclamation});
+    CPellarkDoc::SetChordEffectDialog(nullptr);
+}
+
+// Going to a staff's position makes its system, part and staff current, an
+// index outside its list stopping there, and shows the toolbar's menu at
+// the point.
+TEST(GoToPosition, TheSystemPartAndStaffBecomeCurrentAndTheMenuShowsThere)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    std::vector<QPoint> menus;
+    CPellarkView::SetToolbarMenu([&menus](const QPoint& p) { menus.push_back(p); });
+    CSystemArray* section = s.doc->GetCurrentSection();
+    s.view->GoToPosition(1, 1, 0, CPoint(40, 60));
+    EXPECT_EQ(section->m_currentSystem, 1);
+    EXPECT_EQ(section->GetAt(1)->m_currentPart, 1);
+    ASSERT_EQ(menus.size(), 1u);
+    const CPoint device = s.view->LogicalToDevice(CPoint(40, 60));
+    EXPECT_EQ(menus.back(), QPoint(device.x, device.y));
+    // A part past the last keeps the part; a system past the last keeps all.
+    s.view->GoToPosition(2, 7, 0, CPoint());
+    EXPECT_EQ(section->m_currentSystem, 2);
+    EXPECT_EQ(section->GetAt(2)->m_currentPart, 0);
+    s.view->GoToPosition(99, 0, 0, CPoint());
+    EXPECT_EQ(section->m_currentSystem, 2);
+    EXPECT_EQ(menus.size(), 3u);
+    CPellarkView::SetToolbarMenu({});
 }

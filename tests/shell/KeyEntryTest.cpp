@@ -959,6 +959,10 @@ TEST(Palettes, AButtonRunsItsCommandOnTheCaretChord)
         {cmd::kPalettePhrasing, 32844, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:140 e s1"},
         {cmd::kPaletteNotation, 33122, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l:800 e s1"},
         {cmd::kPaletteFlags, 32805, Staff::kFrench, "0a/3", 0, 0, "0a/4 @0,0 w:4 l e s1"},
+        {cmd::kPaletteFlags, 33993, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:23 l e s1"},
+        {cmd::kPaletteDynamics, 34185, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e:34 s1"},
+        {cmd::kPaletteBrackets, 34199, Staff::kFrench, "0a/3", 0, 0, "0a/3 @0,0 w:3 l e:33 s1"},
+        {cmd::kPaletteBarLines, 34130, Staff::kFrench, "0a/3", 0, 0, "s bar589 s 0a/3 @0,0 w:3 l e s1"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.button) + " on " + r.before);

@@ -264,7 +264,7 @@ const std::vector<EditCase>& Cases()
          },
          {16, u"A7", 0, 0, 0}},
         {"a web link becomes an internal link to a section and bar",
-         {32, u"Home|https://example.org", 2, (3 << 8) | 2, 0},
+         {32, u"https://example.org|Home", 2, (3 << 8) | 2, 2},
          0,
          [](QWidget& d) {
              EXPECT_EQ(Shown(d, "Hyperlink type"), "WEB link");
@@ -281,7 +281,7 @@ const std::vector<EditCase>& Cases()
              Slide(d, "Bar number", 10);
              Toggle(d, "Print full URL (PDF active links)");
          },
-         {32, u"Home|https://example.org", 0, (10 << 8) | 4 | 4096, 0}},
+         {32, u"https://example.org|Home", 0, (10 << 8) | 4 | 4096, 0}},
         {"a bracket stores its height in the first staff's half",
          {33, u"", 0, ((3 * 128 | 2) * 2) | 1, (20 << 16) | 7},
          0,
@@ -398,7 +398,7 @@ TEST_F(MetaEditing, ANewEventJoinsTheChordOnlyAfterOK)
     EXPECT_TRUE(chord.events.SetLinkEvent(MetaType::Hyperlink, 0, 1, &added));
     ASSERT_EQ(chord.events.GetSize(), 1);
     EXPECT_EQ(chord.events[0], added);
-    EXPECT_EQ(added->text, CString(u"Next|"));
+    EXPECT_EQ(added->text, CString(u"|Next"));
     EXPECT_EQ(added->value1, 1);
 }
 

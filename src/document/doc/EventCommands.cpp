@@ -72,6 +72,17 @@ void CPellarkDoc::SetChordEffectDialog(ChordEffectDialog dialog)
 
 bool CPellarkDoc::AddMetaEvent(int type, CMetaEvent** event)
 {
+    int value = 0;
+    if (type == MetaType::Tempo && !m_sections.IsEmpty()) {
+        const CSystemArray* section = GetCurrentSection();
+        value = static_cast<int>((section->m_tempoWord & 0xFFF) | ((section->m_tempoWord >> 24) & 0xFF) << 16 |
+                                 static_cast<DWORD>(section->m_metreNumerator & 0xFF) << 24);
+    }
+    return AddMetaEventWithValue(type, value, event);
+}
+
+bool CPellarkDoc::AddMetaEventWithValue(int type, int value, CMetaEvent** event)
+{
     if (event) *event = nullptr;
     EditScope edit(*this);
     nChord* chord = GetCurrentChord();
@@ -79,12 +90,6 @@ bool CPellarkDoc::AddMetaEvent(int type, CMetaEvent** event)
     CClef* staff = GetCurrentStave();
     CInstrument* part = GetCurrentInstrument();
     part->GetActiveVoice().cursor = staff->m_cursor.x;
-    int value = 0;
-    if (type == MetaType::Tempo) {
-        const CSystemArray* section = GetCurrentSection();
-        value = static_cast<int>((section->m_tempoWord & 0xFFF) | ((section->m_tempoWord >> 24) & 0xFF) << 16 |
-                                 static_cast<DWORD>(section->m_metreNumerator & 0xFF) << 24);
-    }
     CMetaEvent* e = nullptr;
     if (!edit.Changed(chord->events.SetLinkEvent(type & 0xFF, PlacementOf(*staff), value, &e))) return false;
     // The chart is drawn from the chord that carries it.
@@ -92,6 +97,26 @@ bool CPellarkDoc::AddMetaEvent(int type, CMetaEvent** event)
     if (event) *event = e;
     SetModifiedAndUpdate(kHintCursor);
     return true;
+}
+
+void CPellarkDoc::InsertFullBarRest()
+{
+    EditScope edit(*this);
+    CClef* staff = GetCurrentStave();
+    nChordArray& voice = GetCurrentInstrument()->GetActiveVoice();
+    // A space before, the one-bar repeat bar line, a space after.
+    constexpr WORD kChords[] = {0x182, 0x24D, 0xB2};
+    int at = std::clamp(static_cast<int>(staff->m_cursor.x), 0, voice.GetSize());
+    for (WORD flags : kChords) {
+        auto* c = new nChord;
+        c->flags = flags;
+        if (c->IsRepeatBar()) c->events.Add(new CMetaEvent(MetaType::RepeatCount, CString(), 0, 0, 0));
+        voice.InsertAt(at++, c);
+        ++staff->m_columnCount;
+    }
+    voice.totalTicks = 0;
+    edit.Changed(true);
+    RelinkAndUpdate(kHintCursor);
 }
 
 void CPellarkDoc::InsertSpaceChord(int k)
@@ -183,6 +208,23 @@ void CPellarkDoc::InsertEventChord(int type)
     SetModifiedAndUpdate(0);
 }
 
+bool CPellarkDoc::EditChordEffects()
+{
+    nChord* c = m_sections.IsEmpty() ? nullptr : GetCurrentChord();
+    // Only a chord of notes has effects; the dialog edits its effect word.
+    if (!c || !c->IsOrdinary()) {
+        Beep(kBeepExclamation);
+        return false;
+    }
+    if (!EffectDialog()) return false;
+    EditScope edit(*this);
+    WORD effect = c->extraFlags;
+    if (!EffectDialog()(effect) || !edit.Changed(effect != c->extraFlags)) return false;
+    c->extraFlags = effect;
+    SetModifiedAndUpdate(kHintCursor);
+    return true;
+}
+
 void CPellarkDoc::ApplyChordEffect(int id)
 {
     nChord* c = GetCurrentChord();
@@ -195,6 +237,10 @@ void CPellarkDoc::ApplyChordEffect(int id)
         AddMetaEvent(MetaType::TabChordChart);
         return;
     }
+    if (id == 33315) {
+        EditChordEffects();
+        return;
+    }
     EditScope edit(*this);
     WORD& effect = c->extraFlags;
     const WORD before = effect, flagsBefore = c->flags;
@@ -203,16 +249,6 @@ void CPellarkDoc::ApplyChordEffect(int id)
     case 33314: effect = effect == 7 ? 0 : 7; break;
     case 33356: effect = 0x204; break;
     case 33357: effect = 0x208; break;
-    case 33315: {
-        // Only an ordinary chord takes an effect.
-        if (c->Kind() != nChord::Ordinary) {
-            Beep(kBeepExclamation);
-            break;
-        }
-        WORD edited = effect;
-        if (EffectDialog() && EffectDialog()(edited)) effect = edited;
-        break;
-    }
     case 33330:
         c->flags = static_cast<WORD>((c->flags & ~kBeamOption) | (((c->flags >> 4) & 7) == 6 ? 0 : 5 << 4));
         break;

@@ -233,10 +233,15 @@ public:
     // off. False when nothing changed (no chord, or the editor cancelled);
     // the event added or edited in *event (null when one was taken off).
     bool AddMetaEvent(int type, CMetaEvent** event = nullptr);
+    // The same with the value a new event starts from given.
+    bool AddMetaEventWithValue(int type, int value, CMetaEvent** event = nullptr);
     // An event of type at the cursor on a chord of its own (time signature
     // 1, caption 5, ornament glyph 7, clef or key 9, static space 11, full
     // bar rest 36), or on the bar line or special chord there.
     void InsertEventChord(int type);
+    // "Full bar rest": a space, a one-bar repeat bar line and a space at the
+    // cursor, in that order, as one edit.
+    void InsertFullBarRest();
     // A special chord of class k (11 or 24) at the cursor; no snapshot.
     void InsertSpaceChord(int k);
     // The chord-effect command id on the cursor chord: strums, tremolos,
@@ -246,6 +251,9 @@ public:
     // false for Cancel. Without one installed the command does nothing.
     using ChordEffectDialog = std::function<bool(WORD& effect)>;
     static void SetChordEffectDialog(ChordEffectDialog dialog);
+    // The effect dialog on the cursor chord's effect word; any other kind of
+    // chord, or none, gives the warning beep. True when the word changed.
+    bool EditChordEffects();
     // An event set on chord as importers build it: no snapshot, no update.
     static CMetaEvent* ChordModelForward(nChord& chord, int type, const CString& text, int v1, int v2, int v3)
     {

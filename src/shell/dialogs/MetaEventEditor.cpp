@@ -219,18 +219,21 @@ int EditHyperlink(CMetaEvent& e, const MetaEditContext& cx)
 {
     CMetaHyperlink d(cx.parent);
     d.m_kind = e.value1;
+    // The address before the bar, which following the link opens, and the
+    // caption after it, which the staff shows.
     const int bar = e.text.Find(u'|');
-    d.m_caption = bar < 0 ? e.text : e.text.Left(bar);
-    d.m_url = bar < 0 ? CString() : e.text.Mid(bar + 1);
+    d.m_url = bar < 0 ? CString() : e.text.Left(bar);
+    d.m_caption = bar < 0 ? e.text : e.text.Mid(bar + 1);
     d.m_section = e.value2 & 0xFF;
     d.m_bar = (e.value2 >> 8) & 0xFF;
     d.m_fullUrl = (e.value2 & kPrintFullUrl) != 0;
     d.m_sectionCount = cx.sectionCount;
     if (!Accepted(d)) return 0;
     e.value1 = std::max(d.m_kind, 0);
-    CString text = d.m_caption;
+    e.value3 = e.value1;
+    CString text = d.m_url;
     text += u'|';
-    text += d.m_url;
+    text += d.m_caption;
     e.text = text;
     e.value2 = (d.m_bar << 8) | d.m_section | (d.m_fullUrl ? kPrintFullUrl : 0);
     return 1;

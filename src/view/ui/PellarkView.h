@@ -19,6 +19,7 @@
 #include <vector>
 
 class CChordChartDlg;
+class CMetaEvent;
 class CInstrumentDlg;
 class CPagedDC;
 class QMenu;
@@ -88,6 +89,11 @@ public:
     // A link to bar (counted from 1 over the section) of section (from 1):
     // that section shown, the cursor on the bar.
     void GoToBar(int bar, int section);
+    // A hyperlink event: an internal link (value 3 zero) goes to its section
+    // and bar; an http, https or file link goes to the desktop's opener; any
+    // other is refused with a message. 1.
+    int OpenHyperlink(const CMetaEvent& link);
+    static bool IsOpenableLink(const CString& target);
     // A double click in the sections pane's section list: that section
     // shown from its first page.
     void OnSectionSelected();
@@ -133,6 +139,11 @@ public:
     // installs it), and where copied chords go.
     static void SetContextMenuFiller(std::function<void(QMenu&, const std::string&)> fill);
     static void SetChordBuffer(nChordArray* buffer);
+    // A staff's label chosen at logical: that system, part and staff made
+    // current (each only when the one before exists) and the frame's menu
+    // of toolbar elements shown there (client point of the view).
+    void GoToPosition(int system, int part, int stave, CPoint logical);
+    static void SetToolbarMenu(std::function<void(const QPoint& client)> show);
     // The chords of the selection in the active voice: first and count; the
     // cursor chord without a selection.
     std::pair<int, int> SelectedChords();
@@ -327,6 +338,12 @@ private:
     bool OnCutChords();
     bool CanCutChords() const;
     bool HasStaveFor(int) const;
+    // The flag-group item checked for the chord at the caret.
+    bool IsCaretFlagGroup(int id) const;
+    bool HasCursorChordOfNotes() const;
+    bool OnDeletePedalEvents();
+    bool HasCursorChordEvents() const;
+    bool OnDeleteChordEvents();
     bool HasTablatureStaveFor(int) const;
     bool HasCaretNoteFor(int) const;
     void ConfigureSlur();
@@ -363,6 +380,7 @@ private:
     void OnSystemTrackers();
     bool IsSystemTrackersOn() const;
     bool OnNotationKind(int id);
+    bool OnTablatureVariant(int id);
     bool IsNotationKind(int id) const;
     bool OnTablatureAcrossLine();
     bool IsTablatureAcrossLine() const;

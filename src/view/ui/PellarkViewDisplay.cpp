@@ -15,6 +15,8 @@ void CPellarkView::RegisterDisplayCommands()
     Register(cmd::kSystemTrackers, &V::OnSystemTrackers, nullptr, &V::IsSystemTrackersOn);
     RegisterRange(cmd::kFrenchTablature, cmd::kItalianTablature, &V::OnNotationKind, &V::HasTablatureStaveFor,
                   &V::IsNotationKind);
+    RegisterRange(cmd::kMixedTablature, cmd::kGuitarBeamMode, &V::OnTablatureVariant, &V::HasTablatureStaveFor,
+                  &V::IsNotationKind);
     Register(cmd::kTablatureAcrossLine, &V::OnTablatureAcrossLine, &V::HasTablatureStave, &V::IsTablatureAcrossLine);
     RegisterRange(cmd::kViewHighVoice, cmd::kViewBothVoices, &V::OnVoiceView, nullptr, &V::IsVoiceView);
 }
@@ -84,6 +86,20 @@ bool CPellarkView::IsNotationKind(int id) const
 {
     const CInstrumentDlg* d = CurrentDefinition();
     return d && d->m_tab.m_style == id - cmd::kFrenchTablature;
+}
+
+// The two tablature variants share the kind word with the kinds: 3 letters
+// with numbers for the diapasons, 4 the guitar beam mode. Either switches
+// on from no variant and back to plain French tablature.
+bool CPellarkView::OnTablatureVariant(int id)
+{
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!d) return false;
+    const bool plain = d->m_tab.m_style < CTabInstrument::styleMixed;
+    d->m_tab.m_style = plain ? id - cmd::kFrenchTablature : CTabInstrument::styleFrench;
+    Repaint();
+    setFocus();
+    return true;
 }
 
 // Glyphs across the lines unless they are drawn between them.

@@ -112,6 +112,42 @@ bool CPellarkView::OnFlagGroup(int id)
     return true;
 }
 
+bool CPellarkView::IsCaretFlagGroup(int id) const
+{
+    // The item of the chord at the caret's flag group.
+    const nChord* c = GetCurrentStave() ? m_doc->GetCurrentChord() : nullptr;
+    return c && c->IsOrdinary() && c->rhythm != 0 && ((c->rhythm >> 4) & 15) + cmd::kBinaryFlags == id;
+}
+
+bool CPellarkView::HasCursorChordOfNotes() const
+{
+    const nChord* c = !IsPlaying() && GetCurrentStave() ? m_doc->GetCurrentChord() : nullptr;
+    return c && c->IsOrdinary();
+}
+
+bool CPellarkView::OnDeletePedalEvents()
+{
+    if (!HasCursorChordOfNotes()) return false;
+    if (m_doc->GetCurrentChord()->events.RemoveType(MetaType::Pedal) == 0) return false;
+    m_doc->SetModifiedAndUpdate(2);
+    return true;
+}
+
+bool CPellarkView::HasCursorChordEvents() const
+{
+    const nChord* c = !IsPlaying() && GetCurrentStave() ? m_doc->GetCurrentChord() : nullptr;
+    return c && !c->events.IsEmpty();
+}
+
+bool CPellarkView::OnDeleteChordEvents()
+{
+    if (!HasCursorChordEvents()) return false;
+    m_doc->GetCurrentChord()->events.DeleteAll();
+    InvalidateLayout();
+    viewport()->update();
+    return true;
+}
+
 bool CPellarkView::HasTablatureStave() const
 {
     const CClef* staff = GetCurrentStave();
@@ -205,7 +241,7 @@ void CPellarkView::OnNoteLinkCommand(int id)
         case cmd::kTiedNoteAbove: return ToggledTie(w, true);
         default: break;
         }
-        if (id >= cmd::kPullOff && id <= cmd::kDistortion) return WithKind(w, id - cmd::kPullOff + 1);
+        if (id >= cmd::kPullOff && id <= cmd::kShake) return WithKind(w, id - cmd::kPullOff + 1);
         if (id >= cmd::kSquareBrackets && id <= cmd::kTransparentNote)
             return WithKind(w, id - cmd::kSquareBrackets + 9);
         if (id >= cmd::kOffsetNoteLeft && id <= cmd::kLongVerticalDash)
@@ -312,12 +348,15 @@ void CPellarkView::RegisterSelectionCommands()
     Register(cmd::kCut, &V::OnCutChords, &V::CanCutChords);
     Register(cmd::kPaste, &V::OnPasteChords, &V::CanPasteChords);
     RegisterRange(cmd::kDivideFlags, cmd::kDoubleFlags, &V::OnFlagValues, &V::HasStaveFor);
-    RegisterRange(cmd::kTripletFlags, cmd::kTripletGroupFlags, &V::OnFlagGroup, &V::HasStaveFor);
+    RegisterRange(cmd::kTripletFlags, cmd::kTripletFlags, &V::OnFlagGroup, &V::HasStaveFor);
+    RegisterRange(cmd::kBinaryFlags, cmd::kFlagGrouping10, &V::OnFlagGroup, &V::HasStaveFor, &V::IsCaretFlagGroup);
     RegisterRange(cmd::kFirstBourdon, cmd::kDeleteBourdon, &V::OnBourdon, &V::HasTablatureStaveFor);
     RegisterRange(cmd::kBourdonFirstFret, cmd::kBourdonSecondFret, &V::OnBourdonFret, &V::HasTablatureStaveFor,
                   &V::IsBourdonFret);
     RegisterRange(cmd::kFirstPedal, cmd::kLastPedal, &V::OnPedal, &V::CanAddPedal);
-    RegisterRange(cmd::kDeleteSlur, cmd::kDistortion, &V::OnNoteLinkCommand, &V::HasCaretNoteFor);
+    Register(cmd::kDeletePedalEvents, &V::OnDeletePedalEvents, &V::HasCursorChordOfNotes);
+    Register(cmd::kDeleteChordEvents, &V::OnDeleteChordEvents, &V::HasCursorChordEvents);
+    RegisterRange(cmd::kDeleteSlur, cmd::kShake, &V::OnNoteLinkCommand, &V::HasCaretNoteFor);
     RegisterRange(cmd::kOffsetNoteLeft, cmd::kMelodyNote, &V::OnNoteLinkCommand, &V::HasCaretNoteFor);
     RegisterRange(cmd::kInsertSystemBefore, cmd::kInsertSystemBefore, &V::OnInsertSystem);
     RegisterRange(cmd::kInsertSystemAfter, cmd::kInsertSystemAfter, &V::OnInsertSystem);

@@ -5,12 +5,17 @@
 #include "view/ui/PellarkView.h"
 
 #include "document/ui/DocumentDialogs.h"
+#include "framework/core/Prompt.h"
+#include "framework/core/Shell.h"
 #include "model/blocks/TrackText.h"
+#include "model/chords/MetaEvent.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -53,6 +58,41 @@ CRect StaveRect(const StaffLayout& staff)
 void CPellarkView::SetContextMenuFiller(std::function<void(QMenu&, const std::string&)> fill)
 {
     MenuFiller() = std::move(fill);
+}
+
+namespace {
+
+std::function<void(const QPoint&)>& ToolbarMenu()
+{
+    static std::function<void(const QPoint&)> menu;
+    return menu;
+}
+
+} // namespace
+
+void CPellarkView::SetToolbarMenu(std::function<void(const QPoint& client)> show)
+{
+    ToolbarMenu() = std::move(show);
+}
+
+void CPellarkView::GoToPosition(int system, int part, int stave, CPoint logical)
+{
+    CSystemArray* section = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentSection();
+    if (!section) return;
+    // Each step only when the one before was taken.
+    if (system >= 0 && system < section->GetSize()) {
+        section->m_currentSystem = system;
+        CStaveArray* s = section->GetAt(system);
+        if (s && part >= 0 && part < s->GetSize()) {
+            s->m_currentPart = part;
+            CInstrument* p = s->GetAt(part);
+            if (p && stave >= 0 && stave < p->GetSize()) p->m_currentStaff = stave;
+        }
+    }
+    PlaceCaret();
+    m_doc->NotifyStateChanged();
+    const CPoint at = LogicalToDevice(logical);
+    if (ToolbarMenu()) ToolbarMenu()(QPoint(at.x, at.y));
 }
 
 void CPellarkView::SetChordBuffer(nChordArray* buffer)
@@ -274,6 +314,7 @@ bool CPellarkView::EditEventAt(CPoint logical)
     int which = 0;
     CMetaEvent* event = EventAt(logical, &chord, which);
     if (!event) return false;
+    if (event->type == MetaType::Hyperlink) return OpenHyperlink(*event) != 0;
     if (event->Edit(which)) {
         // An editor that leaves the type at 255 asked for the event to go.
         if (event->type == 255)
@@ -284,6 +325,34 @@ bool CPellarkView::EditEventAt(CPoint logical)
         m_doc->NotifyStateChanged();
     }
     return true;
+}
+
+int CPellarkView::OpenHyperlink(const CMetaEvent& link)
+{
+    const CString& text = link.text;
+    const int bar = text.Find(u'|');
+    const CString target = bar < 0 ? CString() : text.Left(bar);
+    if (link.value3 == 0) {
+        GoToBar(link.value2 >> 8, link.value2 & 0xFF);
+    } else if (IsOpenableLink(target)) {
+        Shell().Open(target);
+    } else {
+        // Links of other kinds could start programs: they are not followed.
+        ShowMessage(CString("Cannot follow the link \"") + target + "\": only http, https and file links are opened.");
+    }
+    viewport()->update();
+    return 1;
+}
+
+bool CPellarkView::IsOpenableLink(const CString& target)
+{
+    const QString t = QString::fromStdString(target.ToUtf8()).trimmed();
+    if (t.isEmpty()) return false;
+    const QUrl url(t, QUrl::StrictMode);
+    const QString scheme = url.isValid() ? url.scheme().toLower() : QString();
+    // A plain path is a file link; one letter before a colon is a drive.
+    if (scheme.size() <= 1) return !t.contains(':') || QDir::isAbsolutePath(t);
+    return scheme == "http" || scheme == "https" || scheme == "file";
 }
 
 std::string CPellarkView::ContextMenuAt(CPoint client)
