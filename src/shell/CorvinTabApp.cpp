@@ -306,6 +306,8 @@ constexpr int kDoubleClickModes[] = {1523, 1521, 1522};
 void CCorvinTabApp::UpdateRibbonControls()
 {
     if (m_mainFrame && m_mainFrame->ChordPalette()) m_mainFrame->ChordPalette()->FollowActiveDocument();
+    // The ornament palette shows the glyphs of the part at the caret.
+    if (m_mainFrame) m_mainFrame->RefreshOrnamentGlyphs();
     CPellarkView* view = m_mainFrame ? m_mainFrame->ActiveView() : nullptr;
     CInstrument* part = view ? view->GetCurrentPart() : nullptr;
     if (!part || !part->m_definition) return;

@@ -231,16 +231,25 @@ TEST(DisplayCommands, EveryCommandIsInTheTableAndAMenuByItsCaption)
 {
     Started s;
     ASSERT_TRUE(s.ok);
-    std::vector<int> ids = {cmd::kFitWidth,      cmd::kCloseSystems,   cmd::kShortSignatures,     cmd::kHideOrnaments,
-                            cmd::kShowBarlines,  cmd::kHideSystem,     cmd::kPlayRepeats,         cmd::kColorSyntax,
-                            cmd::kColoredVoices, cmd::kSystemTrackers, cmd::kTablatureAcrossLine, cmd::kEchoOnUpdate};
+    std::vector<int> ids = {cmd::kFitWidth,           cmd::kCloseSystems,        cmd::kShortSignatures,
+                            cmd::kHideOrnaments,      cmd::kShowBarlines,        cmd::kHideSystem,
+                            cmd::kPlayRepeats,        cmd::kColorSyntax,         cmd::kColoredVoices,
+                            cmd::kSystemTrackers,     cmd::kTablatureAcrossLine, cmd::kEchoOnUpdate,
+                            cmd::kRepeatEnding,       cmd::kGraceNotes,          cmd::kResetChordEventPositions,
+                            cmd::kEditSectionEndText, cmd::kInsertFullBarPause,  cmd::kInsertFullBarRest,
+                            cmd::kSpecialEventChord,  cmd::kDeleteChordEvents,   cmd::kDeletePedalEvents};
     const std::pair<int, int> ranges[] = {{cmd::kTabFlagsEnglish, cmd::kTabFlagsOstrel},
                                           {cmd::kSemitones0, cmd::kSemitones12},
                                           {cmd::kSingleFlags, cmd::kBaroqueGroups},
                                           {cmd::kLineThickness005, cmd::kLineThicknessThick},
                                           {cmd::kFrenchTablature, cmd::kGuitarBeamMode},
                                           {cmd::kViewHighVoice, cmd::kViewBothVoices},
-                                          {cmd::kInputAlfabetoOnDoubleClick, cmd::kInputChartOnDoubleClick}};
+                                          {cmd::kInputAlfabetoOnDoubleClick, cmd::kInputChartOnDoubleClick},
+                                          {cmd::kDynamicPpp, cmd::kDynamicRfz},
+                                          {cmd::kStaveBracketLeft, cmd::kStaveDivider},
+                                          {cmd::kBinaryFlags, cmd::kFlagGrouping10},
+                                          {cmd::kMidiTranspose, cmd::kMidiTranspose + 11},
+                                          {cmd::kMidiVibrato - 1, cmd::kMidiVibrato}};
     for (auto [first, last] : ranges)
         for (int id = first; id <= last; ++id) ids.push_back(id);
     std::map<QString, int> captions; // accessible name -> items
@@ -317,6 +326,12 @@ TEST(RibbonState, TheMidiSlidersShowTheCurrentPartAndSetIt)
     QApplication::processEvents();
     EXPECT_EQ(volume->value(), 40);
     EXPECT_EQ(balance->value(), 0);
+
+    // "Transpose" asks for the half steps, 0 to 12, from the setting.
+    s.prompts.numbers = {7};
+    s.Choose(cmd::kMidiTranspose);
+    EXPECT_EQ(section->GetDefinition(1)->m_midi.m_transposition, 7);
+    EXPECT_EQ(s.prompts.ranges.back(), std::make_pair(0, 12));
 }
 
 // A new zoom scrolls to the sheet's corner as last drawn, scaled by the new

@@ -1,6 +1,7 @@
 #include "document/doc/PellarkDoc.h"
 
 #include "framework/core/Prompt.h"
+#include "model/commands/CursorOperations.h"
 
 namespace {
 
@@ -72,15 +73,7 @@ void CPellarkDoc::OnEditUndo()
     m_sections.SetAt(index, snapshot.release());
     CSystemArray* restored = GetCurrentSection();
     restored->m_position = index;
-    if (system >= 0 && system < restored->GetSize()) {
-        restored->m_currentSystem = system;
-        CStaveArray* s = restored->GetAt(system);
-        if (s && part >= 0 && part < s->GetSize()) {
-            s->m_currentPart = part;
-            CInstrument* p = s->GetAt(part);
-            if (p && staff >= 0 && staff < p->GetSize()) p->m_currentStaff = staff;
-        }
-    }
+    SetCurrentPlace(*restored, system, part, staff);
     try {
         // Without a staff to note (an empty section) the snapshot keeps its own cursor.
         if (CClef* now = haveCursor ? GetCurrentStave() : nullptr) now->m_cursor = cursor;

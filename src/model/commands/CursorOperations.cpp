@@ -46,6 +46,17 @@ nNotes* LocateChord(CInstrument& part, int index, int line, bool mapCourses)
     return chord->FindNoteOnCourse(course);
 }
 
+void SetCurrentPlace(CSystemArray& section, int system, int part, int staff)
+{
+    if (system < 0 || system >= section.GetSize()) return;
+    section.m_currentSystem = system;
+    CStaveArray* s = section.GetAt(system);
+    if (!s || part < 0 || part >= s->GetSize()) return;
+    s->m_currentPart = part;
+    CInstrument* p = s->GetAt(part);
+    if (p && staff >= 0 && staff < p->GetSize()) p->m_currentStaff = staff;
+}
+
 nNotes* LocateCursorChord(CInstrument& part)
 {
     const CClef& staff = CurrentStaff(part);

@@ -20,6 +20,9 @@ struct CursorEditHooks {
 void SetCursorEditHooks(CursorEditHooks hooks);
 
 std::pair<int, int> GetCursorPosition(const CInstrument& part);
+// The section's current system, its current part and that part's current
+// staff, each set only when it exists and the one before was set.
+void SetCurrentPlace(CSystemArray& section, int system, int part, int staff);
 // The note of a chord under a line; mapCourses applies the tablature's
 // course order. Null outside the voice or for an empty slot.
 nNotes* LocateChord(CInstrument& part, int index, int line, bool mapCourses);

@@ -266,6 +266,9 @@ public:
     // A MIDI control (33965 to 33978): its value into the current
     // definition's setting, and to the part's channel while playing.
     void OnMidiControl(int id);
+    // "Transpose": the current part's transposition in half steps, 0 to 12.
+    void OnMidiTranspose();
+    bool HasDefinition() const;
     // Where a MIDI control's command finds the value its control set (the
     // application installs it); none: the command asks for one.
     static void SetControlValueSource(std::function<std::optional<int>(int id)> source);

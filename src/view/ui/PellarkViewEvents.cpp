@@ -26,6 +26,7 @@ constexpr EventCommand kInsertEvent[] = {
     {33506, MetaType::ClefChange},
     {33240, MetaType::TimeSignature},
     {33351, MetaType::OrnamentGlyph},
+    {33242, 20},
 };
 constexpr int kGraphicOrnament = 33351;
 constexpr int kCaption = 33344;

@@ -9,6 +9,7 @@
 #include "framework/core/Shell.h"
 #include "model/blocks/TrackText.h"
 #include "model/chords/MetaEvent.h"
+#include "model/commands/CursorOperations.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -79,16 +80,7 @@ void CPellarkView::GoToPosition(int system, int part, int stave, CPoint logical)
 {
     CSystemArray* section = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentSection();
     if (!section) return;
-    // Each step only when the one before was taken.
-    if (system >= 0 && system < section->GetSize()) {
-        section->m_currentSystem = system;
-        CStaveArray* s = section->GetAt(system);
-        if (s && part >= 0 && part < s->GetSize()) {
-            s->m_currentPart = part;
-            CInstrument* p = s->GetAt(part);
-            if (p && stave >= 0 && stave < p->GetSize()) p->m_currentStaff = stave;
-        }
-    }
+    SetCurrentPlace(*section, system, part, stave);
     PlaceCaret();
     m_doc->NotifyStateChanged();
     const CPoint at = LogicalToDevice(logical);

@@ -111,6 +111,7 @@ void CPellarkView::RegisterPlayCommands()
     // 33976 is no control.
     RegisterRange(cmd::kMidiVolume, cmd::kMidiVolume + 10, &V::OnMidiControl, &V::CanControl);
     RegisterRange(cmd::kMidiVibrato - 1, cmd::kMidiVibrato, &V::OnMidiControl, &V::CanControl);
+    Register(cmd::kMidiTranspose, &V::OnMidiTranspose, &V::HasDefinition);
 }
 
 bool CPellarkView::CanPlay() const
@@ -261,6 +262,26 @@ void CPellarkView::OnMidiControl(int id)
     if (setting && StoreMidiControlSetting(definition->m_midi, id, *value)) m_doc->SetModifiedFlag(true);
     if (IsPlaying() && m_player && m_player->IsOpen())
         m_player->OnControlCommand(static_cast<UINT>(id), CurrentPartChannel(), *value & 0xFF);
+}
+
+bool CPellarkView::HasDefinition() const
+{
+    return CurrentDefinition() != nullptr;
+}
+
+void CPellarkView::OnMidiTranspose()
+{
+    CInstrumentDlg* definition = CurrentDefinition();
+    if (!definition) return;
+    // A ribbon element gives its number; the menu item asks, from the setting.
+    std::optional<int> value = ControlValueSource() ? ControlValueSource()(cmd::kMidiTranspose) : std::nullopt;
+    if (!value) {
+        int asked = definition->m_midi.m_transposition;
+        if (!UiPrompts().GetNumber(this, "Transpose", 0, 12, asked)) return;
+        value = asked;
+    }
+    definition->m_midi.m_transposition = std::clamp(*value, 0, 12);
+    m_doc->SetModifiedFlag(true);
 }
 
 int CPellarkView::OnPlayerMessage(const MidiOutStream* sender, DWORD lParam)
