@@ -101,6 +101,8 @@ public:
     // Pops up, at a point of this window, one item per button of the
     // editing toolbar, enabled as the toolbar's commands are.
     void ShowToolbarMenu(const QPoint& at);
+    // The ornament palette's glyphs made the current part's.
+    void RefreshOrnamentGlyphs();
     // The one "MIDI Play list" of the frame, shown (made when there is none).
     CMidiPlaylist* OnMidiPlayList();
 
@@ -164,7 +166,6 @@ private:
     // The lower selector's update also brings the ornament palette's glyphs
     // to the current part's.
     void UpdateLowerSelector(CCmdUI& ui);
-    void RefreshOrnamentGlyphs();
     void OnPaletteInstrument();
     void OnPaletteCustomizeOrnaments();
     void OnFloatUpperPalette();

@@ -530,7 +530,8 @@ TEST(ChordEvents, GraceNotesBelongToTheNoteUnderTheCursor)
     EXPECT_FALSE(s.app.Router().Action(cmd::kGraceNotes)->isEnabled());
     staff->m_cursor.y = row;
     const nNotes* note = LocateCursorChord(*part);
-    // Without an editor nothing is added.
+    // Its editor cancelled, nothing is added.
+    modal::WhenShown<QDialog>([](QDialog& d) { d.reject(); });
     s.Choose(cmd::kGraceNotes);
     EXPECT_EQ(CursorChord(*s.doc), "8");
     SetMetaEventDialog(MetaType::GraceNotes, [](CMetaEvent& e, int, const MetaEditContext&) {
