@@ -154,7 +154,8 @@ public:
     // The template list over the templates folder; path is the chosen
     // template's. False when cancelled.
     bool ChooseTemplateFile(QString& path);
-    // Help and the maker's web site, in the desktop's browser.
+    // Help and the maker's web site, in the desktop's browser; the profile
+    // values "HelpAddress" and "WebSiteAddress" name others.
     static constexpr const char* kHelpAddress = "https://corvintab.org/help/";
     static constexpr const char* kWebSiteAddress = "https://corvintab.org/";
     void OnHelp();

@@ -8,6 +8,7 @@
 #include "document/ui/DocumentWizard.h"
 #include "document/ui/PageSettingsDlg.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/Profile.h"
 #include "framework/ui/UiPrompts.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
@@ -139,12 +140,12 @@ void CCorvinTabApp::OnSessionOptions()
 
 void CCorvinTabApp::OnHelp()
 {
-    Shell().Open(CString(kHelpAddress));
+    Shell().Open(CString(Profile::GetString(Profile::kSection, "HelpAddress", kHelpAddress).toStdString()));
 }
 
 void CCorvinTabApp::OnWebSite()
 {
-    Shell().Open(CString(kWebSiteAddress));
+    Shell().Open(CString(Profile::GetString(Profile::kSection, "WebSiteAddress", kWebSiteAddress).toStdString()));
 }
 
 bool CCorvinTabApp::RunInstrumentDatabase(QWidget* parent, CInstrumentDlg& instrument, bool add)

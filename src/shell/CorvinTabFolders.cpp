@@ -5,6 +5,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/ui/Folders.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/UiPrompts.h"
 #include "view/draw/GraphicUtil.h"
 
 #include <QDir>
@@ -37,9 +38,21 @@ bool CCorvinTabApp::ResolveDocumentsRoot()
         m_documentsRoot = WithSlash(stored);
         return true;
     }
-    // A missing folder is made where the user's documents are.
-    const QString root = WithSlash(Folders::Documents()) + "CorvinFiles/";
-    if (!Folders::Ensure(root)) return false;
+    // A missing folder is made where the user's documents are; only when
+    // that cannot be done does the user choose another.
+    QString root = WithSlash(Folders::Documents()) + "CorvinFiles/";
+    if (!Folders::Ensure(root)) {
+        ShowMessage(CString("CorvinFiles directory not found: This may be caused by a falty installation.\nPlease "
+                            "select a folder to store your Corvin documents"));
+        const QString chosen =
+            UiPrompts().FolderName(nullptr,
+                                   "Please select the root folder to store your Corvin documents and "
+                                   "utilities.\nThe default directory for a default installation should be: My "
+                                   "Documents\\CorvinFiles",
+                                   root);
+        if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) return false;
+        root = WithSlash(chosen);
+    }
     m_documentsRoot = root;
     Profile::WriteString(kSection, "ApplicationDataPath", root);
     return true;

@@ -11,6 +11,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/TitlePageFrame.h"
 #include "shell/dialogs/MidiPlaylist.h"
+#include "shell/dialogs/WindowListDlg.h"
 #include "shell/panes/ChordPalette.h"
 #include "shell/panes/DatabaseBar.h"
 #include "shell/panes/ExplorerPanes.h"
@@ -162,6 +163,12 @@ void CMainFrame::ShowOnScreen()
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     setMinimumSize(kMinimumSize.boundedTo(room.size()));
+    // Where and how large the user left it, maximised or not.
+    const QByteArray saved = Profile::Settings().value("Settings/WindowGeometry").toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        show();
+        return;
+    }
     setGeometry(room);
     showMaximized();
 }
@@ -282,6 +289,7 @@ void CMainFrame::SaveBars() const
 {
     for (CToolBarEx* bar : m_toolbars) bar->SaveToProfile();
     Profile::Settings().setValue("Settings/BarsState", saveState());
+    Profile::Settings().setValue("Settings/WindowGeometry", saveGeometry());
     Profile::Flush();
 }
 
@@ -338,24 +346,33 @@ bool CMainFrame::HasActiveView() const
     return ActiveView() != nullptr;
 }
 
-void CMainFrame::ShowToolbarMenu(const QPoint& at)
+void CMainFrame::FillToolMenu(QMenu& menu) const
 {
     CToolBarEx* bar = m_toolbars.empty() ? nullptr : m_toolbars.front();
     if (!bar) return;
     m_app.Router().UpdateActions();
-    QMenu menu(this);
     for (int id : bar->ShownButtons()) {
         if (id == 0) {
             menu.addSeparator();
             continue;
         }
         QAction* real = m_app.Router().Action(id);
-        if (!real) continue;
-        QAction* item = menu.addAction(real->icon(), real->text());
+        const CommandInfo* row = m_app.Router().Table().Find(id);
+        if (!real || !row) continue;
+        // The item says what the button's tooltip says.
+        QAction* item = menu.addAction(real->icon(), QString::fromStdString(row->tooltip));
         item->setEnabled(real->isEnabled());
+        item->setCheckable(real->isCheckable());
+        item->setChecked(real->isChecked());
         connect(item, &QAction::triggered, real, &QAction::trigger);
     }
-    menu.exec(mapToGlobal(at));
+}
+
+void CMainFrame::ShowToolbarMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    FillToolMenu(menu);
+    if (!menu.isEmpty()) menu.exec(mapToGlobal(at));
 }
 
 void CMainFrame::OnViewAllPanes()
@@ -437,6 +454,7 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kViewKeyboardToolbar, &F::OnViewKeyboardToolbar, nullptr, &F::IsKeyboardToolbarShown);
     Register(cmd::kViewOutput, &F::OnToggleOutput, nullptr, &F::IsOutputShown);
     Register(cmd::kViewProperties, &F::OnToggleProperties, nullptr, &F::IsPropertiesShown);
+    Register(cmd::kWindowList, &F::OnWindowList);
 }
 
 void CMainFrame::CreatePalettePanes()
@@ -623,6 +641,25 @@ void CMainFrame::TogglePane(QDockWidget* pane)
 void CMainFrame::OnToggleOutput()
 {
     TogglePane(m_output);
+}
+
+void CMainFrame::OnWindowList()
+{
+    CWindowListDlg dialog(
+        *m_mdi,
+        [this](QMdiSubWindow* w) {
+            if (w->isMinimized()) w->showMaximized();
+            m_mdi->setActiveSubWindow(w);
+            // Without the focus (a dialog has it) the window counts as active all the same.
+            m_lastWindow = w;
+            if (auto* child = dynamic_cast<CChildFrame*>(w)) m_lastActive = child;
+        },
+        [this](QMdiSubWindow* w) {
+            auto* child = dynamic_cast<CChildFrame*>(w);
+            return child && child->Document() && m_app.SaveDocument(child->Document(), false);
+        },
+        this);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnToggleProperties()

@@ -20,6 +20,7 @@ class CMidiPlaylist;
 class CMyKeyboardBar;
 class COutputWnd;
 class CPropertiesWnd;
+class QMenu;
 class CSectionsPane;
 class CSplitPane;
 class CTemplatesPane;
@@ -103,6 +104,9 @@ public:
     void ShowToolbarMenu(const QPoint& at);
     // The ornament palette's glyphs made the current part's.
     void RefreshOrnamentGlyphs();
+    // Its items: the classic toolbar's buttons, each with its icon, state
+    // and tooltip text.
+    void FillToolMenu(QMenu& menu) const;
     // The one "MIDI Play list" of the frame, shown (made when there is none).
     CMidiPlaylist* OnMidiPlayList();
 
@@ -156,6 +160,8 @@ private:
     void OnToggleOutput();
     bool IsOutputShown() const;
     void OnToggleProperties();
+    // "Windows": the open windows to activate, save, minimise or close.
+    void OnWindowList();
     bool IsPropertiesShown() const;
     // The toolbar "MIDI Play Bar", from the table's rows.
     void CreateMidiPlayBar();

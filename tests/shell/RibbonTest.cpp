@@ -924,6 +924,40 @@ TEST(ToolBars, CustomizingHidesButtonsAppliesTextAtOnceIconsOnCloseAndResetsToDe
     EXPECT_EQ(bar->IconOptions(), CToolBarEx::kSmallIcons);
 }
 
+TEST(ToolBars, TheToolMenuShowsEachButtonByItsTooltipWithItsStateAndRunsIt)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    CToolBarEx* bar = a.frame->ToolBar("Editing options");
+    ASSERT_NE(bar, nullptr);
+    QMenu menu;
+    a.frame->FillToolMenu(menu);
+    const QList<QAction*> items = menu.actions();
+    const QList<int> buttons = bar->ShownButtons();
+    ASSERT_EQ(items.size(), buttons.size());
+    QAction* proportional = nullptr;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] == 0) {
+            EXPECT_TRUE(items[i]->isSeparator()) << i;
+            continue;
+        }
+        const CommandInfo* row = a.app.Router().Table().Find(buttons[i]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(items[i]->text().toStdString(), row->tooltip) << buttons[i];
+        QAction* real = a.app.Router().Action(buttons[i]);
+        EXPECT_EQ(items[i]->isEnabled(), real->isEnabled()) << buttons[i];
+        EXPECT_EQ(items[i]->isChecked(), real->isChecked()) << buttons[i];
+        if (buttons[i] == cmd::kProportionalSpacing) proportional = items[i];
+    }
+    ASSERT_NE(proportional, nullptr);
+    EXPECT_EQ(proportional->text(), "Proportional spacing");
+    // Choosing an item runs the button's command.
+    const bool before = a.app.Router().Action(cmd::kProportionalSpacing)->isChecked();
+    proportional->trigger();
+    a.app.Router().UpdateActions();
+    EXPECT_NE(a.app.Router().Action(cmd::kProportionalSpacing)->isChecked(), before);
+}
+
 TEST(ToolBars, FloatDockAndCustomizedStateComeBackAtTheNextStart)
 {
     {

@@ -8,12 +8,15 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
 #include "shell/SessionOptionsDialog.h"
+#include "shell/dialogs/WindowListDlg.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -67,6 +70,99 @@ TEST(MainWindow, OpensOverTheScreensRoomAndKeepsItsMinimum)
     frame.resize(100, 100);
     EXPECT_GE(frame.width(), frame.minimumWidth());
     EXPECT_GE(frame.height(), frame.minimumHeight());
+}
+
+TEST(MainWindow, OpensAtTheSizeAndPlaceItWasLeftAt)
+{
+    Profile::Settings().clear();
+    window::ScriptedPrompts prompts;
+    const QRect left(40, 30, 800, 600);
+    {
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance(Args()));
+        CMainFrame& frame = *app.MainFrame();
+        frame.showNormal();
+        frame.setGeometry(left);
+        QApplication::processEvents();
+        ASSERT_TRUE(frame.close());
+    }
+    {
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance(Args()));
+        CMainFrame& frame = *app.MainFrame();
+        EXPECT_FALSE(frame.isMaximized());
+        EXPECT_EQ(frame.geometry(), left);
+        // Left maximised, it opens maximised.
+        frame.showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(frame.close());
+    }
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args()));
+    EXPECT_TRUE(app.MainFrame()->isMaximized());
+}
+
+TEST(WindowList, TheChosenWindowsAreActivatedSavedMinimisedAndClosed)
+{
+    Profile::Settings().clear();
+    QTemporaryDir dir;
+    const QString first = QString::fromStdString(window::SaveDocument(dir, "first.plk", {2}));
+    const QString second = QString::fromStdString(window::SaveDocument(dir, "second.plk", {2}));
+    window::ScriptedPrompts prompts;
+    CCorvinTabApp app;
+    ASSERT_TRUE(app.InitInstance(Args({first})));
+    CPellarkDoc* firstDoc = app.Documents().at(0);
+    ASSERT_NE(app.OpenDocumentFile(second), nullptr);
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_EQ(frame.ChildFrames().size(), 2u);
+    ASSERT_NE(frame.ActiveChild()->Document(), firstDoc);
+    firstDoc->GetCurrentSection()->m_titleBlock.m_text = "Changed";
+    firstDoc->SetModifiedFlag();
+    QAction* item = MenuItem(app, "Window", cmd::kWindowList);
+    ASSERT_NE(item, nullptr);
+
+    const auto click = [](QWidget& d, const QString& name) {
+        auto* b = modal::Control<QPushButton>(d, name);
+        if (b) QTest::mouseClick(b, Qt::LeftButton);
+    };
+    const auto clickRow = [](QListWidget* list, const QString& part, Qt::KeyboardModifiers keys = {}) {
+        const QList<QListWidgetItem*> rows = list->findItems(part, Qt::MatchContains);
+        ASSERT_EQ(rows.size(), 1) << part.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, list->visualItemRect(rows[0]).center());
+    };
+    // The front window is listed first and chosen; Save and Activate act on
+    // the window clicked.
+    QStringList listed;
+    modal::WhenShown<CWindowListDlg>([&](CWindowListDlg& d) {
+        for (int i = 0; i < d.List()->count(); ++i) listed << d.List()->item(i)->text();
+        EXPECT_TRUE(UnnamedControls(&d).empty());
+        clickRow(d.List(), "first");
+        click(d, "Save");
+        click(d, "Activate");
+    });
+    item->trigger();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].contains("second")) << listed.join(',').toStdString();
+    EXPECT_EQ(frame.ActiveChild()->Document(), firstDoc);
+    EXPECT_FALSE(firstDoc->IsModified());
+    CPellarkDoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(first.toStdString()));
+    EXPECT_EQ(reread.m_sections.GetAt(0)->m_titleBlock.m_text, CString("Changed"));
+
+    // Minimise, then close both chosen windows; OK ends the dialog.
+    modal::WhenShown<CWindowListDlg>([&](CWindowListDlg& d) {
+        clickRow(d.List(), "second");
+        click(d, "Minimize");
+        clickRow(d.List(), "first", Qt::ControlModifier);
+        click(d, "Close Window(s)");
+        listed.clear();
+        for (int i = 0; i < d.List()->count(); ++i) listed << d.List()->item(i)->text();
+        click(d, "OK");
+    });
+    item->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(',').toStdString();
+    EXPECT_TRUE(frame.ChildFrames().empty());
 }
 
 TEST(SplitViews, TwoPanesShowOneDocumentEachWithItsOwnCaretAndScrolling)
@@ -143,6 +239,14 @@ TEST(DialogCommands, AreInTheirMenusAndRunTheirDialogsAndPages)
     MenuItem(app, "Help", cmd::kWebSite)->trigger();
     ASSERT_EQ(opened.targets.size(), 2u);
     for (const std::string& t : opened.targets) EXPECT_EQ(t.rfind("https://", 0), 0u) << t;
+    // The profile may name other addresses.
+    Profile::WriteString(Profile::kSection, "HelpAddress", "https://example.org/corvin/help.html");
+    Profile::WriteString(Profile::kSection, "WebSiteAddress", "https://example.org/corvin/");
+    MenuItem(app, "Help", cmd::kHelpTopics)->trigger();
+    MenuItem(app, "Help", cmd::kWebSite)->trigger();
+    ASSERT_EQ(opened.targets.size(), 4u);
+    EXPECT_EQ(opened.targets[2], "https://example.org/corvin/help.html");
+    EXPECT_EQ(opened.targets[3], "https://example.org/corvin/");
     // Preferences from the menu.
     bool shown = false;
     modal::WhenShown<CSessionOptionsDialog>([&](CSessionOptionsDialog& d) {

@@ -124,6 +124,39 @@ TEST(StartUp, FirstRunMakesTheFoldersAndTheOptionsFile)
     EXPECT_EQ(app.MainFrame()->statusBar()->children().size() > 14, true);
 }
 
+TEST(StartUp, ARootThatCannotBeMadeIsChosenByTheUserOrTheProgramFolderServes)
+{
+    // A file where the folder should be: it cannot be made there.
+    const QString expected = QDir::homePath() + "/Documents/CorvinFiles";
+    QDir(expected).removeRecursively();
+    QDir().mkpath(QDir::homePath() + "/Documents");
+    QFile blocker(expected);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTemporaryDir chosen;
+    for (const bool pick : {true, false}) {
+        ClearProfile();
+        window::ScriptedPrompts prompts;
+        if (pick) prompts.files = {chosen.path()};
+        CCorvinTabApp app;
+        app.InitFolders();
+        ASSERT_FALSE(prompts.messages.empty());
+        EXPECT_EQ(prompts.messages[0], "CorvinFiles directory not found: This may be caused by a falty "
+                                       "installation.\nPlease select a folder to store your Corvin documents");
+        ASSERT_EQ(prompts.captions.size(), 1u);
+        EXPECT_TRUE(prompts.captions[0].startsWith("Please select the root folder to store your Corvin documents"));
+        EXPECT_EQ(prompts.shown[0], expected + "/");
+        if (pick) {
+            EXPECT_EQ(app.m_documentsRoot, chosen.path() + "/");
+            EXPECT_EQ(Profile::GetString(Profile::kSection, "ApplicationDataPath"), chosen.path() + "/");
+        } else {
+            EXPECT_EQ(app.m_documentsRoot, app.m_programFolder);
+            EXPECT_TRUE(Profile::GetString(Profile::kSection, "ApplicationDataPath").isEmpty());
+        }
+    }
+    QFile::remove(expected);
+}
+
 TEST(StartUp, OptionsFileElsewhereMovesTheRootThereAndIsKept)
 {
     ClearProfile();
