@@ -19,6 +19,7 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/ChordDialogs.h"
 #include "shell/dialogs/OrnamentDialogs.h"
+#include "shell/panes/GlyphButtons.h"
 #include "shell/panes/KeyboardBar.h"
 #include "shell/panes/MusicSignIcon.h"
 #include "shell/panes/Palettes.h"
@@ -1058,6 +1059,47 @@ TEST(Palettes, SelectorsColumnsTearOffAndCaption)
 
 // The ornament buttons show the current part's ornament glyphs: code i of
 // the table on button i + 3, in the font of the staff.
+// A label's frame tells checked from not; a glyph button's frame is the
+// line-style item's: none unless checked or highlighted.
+TEST(Palettes, LabelsFrameTheirStateAndGlyphButtonsDrawTheirSign)
+{
+    CToolbarLabel label;
+    label.setText("Ab");
+    label.setCheckable(true);
+    label.resize(40, 30);
+    const auto corner = [](QWidget& w) { return w.grab().toImage().pixelColor(0, 0); };
+    EXPECT_EQ(corner(label), QColor(180, 180, 200));
+    label.setChecked(true);
+    EXPECT_EQ(corner(label), QColor(250, 150, 150));
+    EXPECT_EQ(label.grab().toImage().pixelColor(39, 29), QColor(230, 150, 150));
+    EXPECT_EQ(label.Face(), "DizeroVe");
+
+    // Dark pixels inside the frame: the sign's.
+    const auto ink = [](QWidget& w) {
+        const QImage image = w.grab().toImage();
+        int dark = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x) dark += qGray(image.pixel(x, y)) < 100;
+        return dark;
+    };
+    CNotationGlyphButton glyph;
+    glyph.resize(32, 32);
+    glyph.setCheckable(true);
+    // No sign yet: nothing of the font is drawn.
+    EXPECT_EQ(ink(glyph), 0);
+    const OrnamentType& trill = GetOrnamentType(14);
+    glyph.SetGlyph(0, trill.tabGlyph);
+    EXPECT_EQ(glyph.Face(), "CorvinTabFlags");
+    EXPECT_GT(ink(glyph), 5);
+    glyph.SetGlyph(3, trill.notationGlyph);
+    EXPECT_EQ(glyph.Face(), "CorvinNotation");
+    EXPECT_GT(ink(glyph), 5);
+    EXPECT_NE(corner(glyph), QColor(180, 180, 200));
+    glyph.SetPosition(kOrnamentTypes);
+    glyph.setToolTip("Beyond the names");
+    EXPECT_EQ(glyph.ToolTipText(), "Beyond the names");
+}
+
 TEST(Palettes, OrnamentButtonsShowTheCurrentPartsGlyphs)
 {
     // Tablature: the table's first row in the flag font; notation: its
@@ -1078,10 +1120,25 @@ TEST(Palettes, OrnamentButtonsShowTheCurrentPartsGlyphs)
             EXPECT_EQ(b->property("glyphCode").toInt(), table.GetAt(flag * kOrnamentTypes + i)->GetGlyph()) << i;
             EXPECT_EQ(b->property("commandId").toInt(), 32887 + i);
             EXPECT_TRUE(DrawsInk(b->icon())) << i;
+            // A glyph button of the font the row names, its ornament's name as its tooltip.
+            auto* glyph = dynamic_cast<CNotationGlyphButton*>(b);
+            ASSERT_NE(glyph, nullptr) << i;
+            EXPECT_EQ(glyph->GlyphCode(), table.GetAt(flag * kOrnamentTypes + i)->GetGlyph()) << i;
+            EXPECT_EQ(glyph->Face(), flag ? "CorvinNotation" : "CorvinTabFlags") << i;
+            EXPECT_EQ(glyph->ToolTipText(), QString::fromUtf8(GetOrnamentType(i).name)) << i;
         }
+        EXPECT_EQ(dynamic_cast<CNotationGlyphButton*>(ornaments->Buttons()[COrnamentPalette::kFirstGlyphButton])
+                      ->ToolTipText(),
+                  "Asc. appogiatura");
+        EXPECT_EQ(dynamic_cast<CNotationGlyphButton*>(
+                      ornaments->Buttons()[COrnamentPalette::kFirstGlyphButton + kOrnamentTypes - 1])
+                      ->ToolTipText(),
+                  "Ghost note");
+        EXPECT_EQ(dynamic_cast<CNotationGlyphButton*>(ornaments->Buttons()[2]), nullptr);
         if (flag) continue;
         // Explicit codes go to the buttons from the fourth on.
         ornaments->LoadButtons(1, {181, 185});
+        EXPECT_EQ(dynamic_cast<CNotationGlyphButton*>(ornaments->Buttons()[3])->Face(), "CorvinNotation");
         EXPECT_EQ(ornaments->Buttons()[3]->property("glyphCode").toInt(), 181);
         EXPECT_EQ(ornaments->Buttons()[4]->property("glyphCode").toInt(), 185);
         EXPECT_EQ(ornaments->Buttons()[2]->property("glyphCode"), QVariant());

@@ -4,6 +4,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandRouter.h"
+#include "shell/panes/GlyphButtons.h"
 #include "shell/panes/MusicSignIcon.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -73,14 +75,16 @@ private:
 };
 
 // A button of the table's row: its action, its accessible name.
-QToolButton* MakeButton(CommandRouter& router, const CommandInfo& row, int image, QWidget* parent)
+template <class Button = CPaletteButton>
+Button* MakeRowButton(CommandRouter& router, const CommandInfo& row, int image, QWidget* parent)
 {
     QAction* action = router.Action(row.id);
     if (!action) return nullptr;
-    auto* b = new CPaletteButton(parent);
+    auto* b = new Button(parent);
     const QString name = QString::fromStdString(row.AccessibleName());
     b->setDefaultAction(action);
-    if (action->icon().isNull()) b->SetLabel(LabelIcon(ShortLabel(name)));
+    if constexpr (std::is_same_v<Button, CPaletteButton>)
+        if (action->icon().isNull()) b->SetLabel(LabelIcon(ShortLabel(name)));
     b->setAutoRaise(true);
     b->setIconSize(QSize(image, image));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -108,10 +112,16 @@ bool CToolsPalette::Create(CommandRouter& router, const QString& caption, int co
     // The table's separators are no buttons: no gaps.
     for (const CommandInfo* row : router.Table().ItemsOf(&CommandInfo::palettes, place)) {
         if (row->id == 0) continue;
-        if (QToolButton* b = MakeButton(router, *row, image, this)) m_buttons.push_back(b);
+        if (QToolButton* b = MakeButton(router, *row, image, static_cast<int>(m_buttons.size())))
+            m_buttons.push_back(b);
     }
     AdjustLocations();
     return !m_buttons.empty();
+}
+
+QToolButton* CToolsPalette::MakeButton(CommandRouter& router, const CommandInfo& row, int image, int)
+{
+    return MakeRowButton(router, row, image, this);
 }
 
 QSize CToolsPalette::CellSize() const
@@ -183,6 +193,14 @@ void CToolsPalette::paintEvent(QPaintEvent*)
     }
 }
 
+QToolButton* COrnamentPalette::MakeButton(CommandRouter& router, const CommandInfo& row, int image, int index)
+{
+    if (index < kFirstGlyphButton) return CToolsPalette::MakeButton(router, row, image, index);
+    CNotationGlyphButton* b = MakeRowButton<CNotationGlyphButton>(router, row, image, this);
+    if (b) b->SetPosition(index - kFirstGlyphButton);
+    return b;
+}
+
 void COrnamentPalette::LoadButtons(int flag, const std::vector<int>& codes)
 {
     m_fontFlag = flag;
@@ -192,6 +210,7 @@ void COrnamentPalette::LoadButtons(int flag, const std::vector<int>& codes)
         QToolButton* b = buttons[i + kFirstGlyphButton];
         b->setProperty("glyphCode", codes[i]);
         b->setProperty("glyphFont", flag);
+        if (auto* glyph = dynamic_cast<CNotationGlyphButton*>(b)) glyph->SetGlyph(flag, codes[i]);
         QIcon icon = MusicCodeIcon(GlyphFont(), codes[i]);
         // The sign is the command's: its menu item shows it too.
         if (QAction* a = b->defaultAction()) a->setIcon(icon.isNull() ? LabelIcon(QString::number(codes[i])) : icon);

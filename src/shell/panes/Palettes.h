@@ -15,6 +15,7 @@
 #include <vector>
 
 class CommandRouter;
+struct CommandInfo;
 class QComboBox;
 class QSplitter;
 class QToolButton;
@@ -50,6 +51,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // The button at index of the palette for the row; null leaves it out.
+    virtual QToolButton* MakeButton(CommandRouter& router, const CommandInfo& row, int image, int index);
 
 private:
     void AdjustLocations();
@@ -74,6 +77,10 @@ public:
     int FontFlag() const { return m_fontFlag; }
     const std::vector<int>& GlyphCodes() const { return m_codes; }
     MusicFont GlyphFont() const { return m_fontFlag ? MusicFont::Notation : MusicFont::TabFlags; }
+
+protected:
+    // From the fourth on: glyph buttons.
+    QToolButton* MakeButton(CommandRouter& router, const CommandInfo& row, int image, int index) override;
 
 private:
     int m_fontFlag = 0;
