@@ -5,6 +5,7 @@
 #include "document/doc/PellarkDoc.h"
 
 #include "../MuseScoreJob.h"
+#include "interchange/musicxml/MusicXmlDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +78,7 @@ void BM_ExportMusicXml(benchmark::State& state)
     std::size_t passes = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (!f.doc.ExportMusicXml(out, -1)) state.SkipWithError("export failed");
+        if (!ExportDocumentMusicXml(f.doc, out, -1)) state.SkipWithError("export failed");
         ++passes;
     }
     g_exportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / passes;
@@ -89,7 +90,7 @@ void BM_MuseScoreConvertMusicXml(benchmark::State& state)
 {
     Fixture& f = TheFixture();
     const fs::path in = f.dir / "score.xml";
-    if (!fs::exists(in)) f.doc.ExportMusicXml(in.string(), -1);
+    if (!fs::exists(in)) ExportDocumentMusicXml(f.doc, in.string(), -1);
     if (std::system("command -v mscore3 >/dev/null 2>&1") != 0) {
         state.SkipWithError("mscore3 not found");
         return;

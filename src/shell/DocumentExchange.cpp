@@ -11,6 +11,7 @@
 #include "interchange/braille/BrailleTab.h"
 #include "interchange/ft2/Ft2Import.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
+#include "interchange/musicxml/MusicXmlDocument.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "interchange/ownxml/OwnXmlDocument.h"
 #include "interchange/tabrite/TabriteImport.h"
@@ -124,7 +125,7 @@ void CDocumentController::OnExportSectionMusicXml()
     bool written = false;
     {
         WaitCursor wait;
-        written = m_doc.ExportSectionMusicXml(Utf8(path));
+        written = ExportDocumentMusicXml(m_doc, Utf8(path), m_doc.m_sections.m_current);
     }
     if (written) Shell().Open(CString(Utf8(path)));
 }

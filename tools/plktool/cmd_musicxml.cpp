@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "DocumentOpen.h"
+#include "interchange/musicxml/MusicXmlDocument.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ int MusicXml(const plktool::Args& args)
         if (section < 0) return plktool::Fail(args[0] + ": no section " + args[2]);
     }
     plktool::ToolPrompt prompt;
-    if (!doc.ExportMusicXml(args[1], section)) return plktool::Fail(args[1] + ": " + prompt.message);
+    if (!ExportDocumentMusicXml(doc, args[1], section)) return plktool::Fail(args[1] + ": " + prompt.message);
     std::printf("%s\n", args[1].c_str());
     return opened;
 }

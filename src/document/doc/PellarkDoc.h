@@ -149,8 +149,6 @@ public:
     // The current section (or with section -1 every section, as one score)
     // as a MusicXML 2.0 file; "Cannot open file" when it cannot be written.
     // The document does not change.
-    bool ExportMusicXml(const std::string& path, int section) const;
-    bool ExportSectionMusicXml(const std::string& path) const { return ExportMusicXml(path, m_sections.m_current); }
     // The file name the MusicXML export proposes: title and section number.
     std::string ProposedMusicXmlFileName() const;
     // A new section from an imported MIDI file's chosen tracks, added after

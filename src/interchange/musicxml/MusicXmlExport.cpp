@@ -235,8 +235,3 @@ void WriteMusicXmlSections(XMLWriter& w, const std::vector<const CSystemArray*>&
         w.CloseElement(u"part");
     }
 }
-
-void CSystemArray::ExportMusicXml(XMLWriter& writer) const
-{
-    WriteMusicXmlSections(writer, {this});
-}

@@ -5,7 +5,7 @@
 // metre and key changes of the voice. A measure is opened only when music
 // follows its bar line, so no part ends with an empty measure and a system
 // break starts no measure of its own.
-#include "interchange/musicxml/MusicXmlNotations.h"
+#include "interchange/notations/NoteNotations.h"
 #include "model/instruments/TabInstrument.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // The music of the program's own XML format: one voice of one part in one
 // system as "measure" elements, each chord a "chord" with its notes and
 // their tablature positions and notations, split into measures at bar lines.
-#include "interchange/musicxml/MusicXmlNotations.h"
+#include "interchange/notations/NoteNotations.h"
 #include "model/score/Score.h"
 
 class XMLWriter;

@@ -298,9 +298,6 @@ public:
     // 0 when nothing was at the cursor.
     int DeleteChordAtCursor();
 
-    // The section's credits, part list and parts as MusicXML, into a writer
-    // whose innermost open element is score-partwise. Changes nothing.
-    void ExportMusicXml(XMLWriter& writer) const;
     // Marks where the current staff's voice of part p moves across the
     // staff's top line, in every system, so that its stems turn there.
     void FormatFlagBeams(int part);

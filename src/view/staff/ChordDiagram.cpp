@@ -9,6 +9,14 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
 
+namespace {
+
+// The chord chart's letters, in per cent of twice the line spacing. The tab
+// font's stored scale is left as the file holds it.
+constexpr int kChartFontScale = 80;
+
+} // namespace
+
 std::pair<int, int> nChord::GetFretRange(const CTabInstrument& instrument, std::vector<int>& frets) const
 {
     // One entry a line course, however many the instrument has.
@@ -128,7 +136,7 @@ CRect nChord::DrawChordDiagram(GraphicUtil& gu, const CTabInstrument& instrument
 bool CTabInstrument::CreateChartFont(CDC& dc, CFont& font)
 {
     LOGFONT lf = CreateNotationFont(m_flagFont).LogFont();
-    const int scale = m_tabFont.m_block2[1];
+    const int scale = kChartFontScale;
     lf.lfHeight = -static_cast<int>(scale / 100.0 * 2 * m_deviceSpacings[1]);
     lf.lfWidth = 0;
     if (lf.lfHeight == 0) return false;
@@ -139,7 +147,6 @@ bool CTabInstrument::CreateChartFont(CDC& dc, CFont& font)
 
 void CTabInstrument::DrawChordChart(CDC& dc, int columns, int cellWidth, int cellHeight)
 {
-    m_tabFont.m_block2[1] = 80;
     CFont font;
     const CFont old = dc.GetCurrentFont();
     if (CreateChartFont(dc, font)) dc.SelectObject(font);
@@ -170,7 +177,6 @@ void CTabInstrument::DrawChordChart(CDC& dc, int columns, int cellWidth, int cel
 
 CRect CTabInstrument::DrawChordDiagramAt(CDC& dc, const nChord& chord, int x, int y, int lineStep, const CPageDlg* page)
 {
-    m_tabFont.m_block2[1] = 80;
     const int zoom = page && !dc.IsPrinting() ? page->m_zoom : 100;
     const CFont old = dc.SelectObject(CreateScaledNotationFont(m_flagFont, dc, std::max(1, zoom - 15)));
     if ((m_flagGrouping & 3) == 3) y += 2 * lineStep;

@@ -7,6 +7,7 @@
 
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
+#include "interchange/musicxml/MusicXmlDocument.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ protected:
         std::vector<fs::path> files;
         for (int section : {0, 1, -1}) {
             files.push_back(dir / ("export" + std::to_string(section + 1) + ".xml"));
-            EXPECT_TRUE(doc.ExportMusicXml(files.back().string(), section));
+            EXPECT_TRUE(ExportDocumentMusicXml(doc, files.back().string(), section));
         }
         return files;
     }
@@ -140,7 +141,7 @@ TEST_F(MusicXmlExport, AFileThatCannotBeWrittenIsReported)
 {
     Answers answers;
     SetPrompt(&answers);
-    const bool written = doc.ExportMusicXml((dir / "no such folder" / "out.xml").string(), 0);
+    const bool written = ExportDocumentMusicXml(doc, (dir / "no such folder" / "out.xml").string(), 0);
     SetPrompt(nullptr);
     EXPECT_FALSE(written);
     EXPECT_EQ(answers.shown, std::vector<std::string>{"Cannot open file"});

@@ -1,6 +1,6 @@
 // What the MusicXML writers make of notes, chords, bar lines and voices.
-#include "interchange/musicxml/MusicXmlNotations.h"
 #include "interchange/musicxml/MusicXmlNotes.h"
+#include "interchange/notations/NoteNotations.h"
 
 #include "MusicXmlFixtures.h"
 #include "support/DefaultInstrument.h"

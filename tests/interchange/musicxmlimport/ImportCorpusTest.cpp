@@ -4,6 +4,7 @@
 #include "ImportFacts.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
+#include "interchange/musicxml/MusicXmlDocument.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 
 #include <gtest/gtest.h>
@@ -336,7 +337,7 @@ TEST(MusicXmlSuite, AnImportExportsAgainWithTheSamePitches)
         ASSERT_TRUE(doc);
         const fs::path exported = fs::path(testing::TempDir()) / "suite-export.xml";
         Messages quiet;
-        ASSERT_TRUE(doc->ExportMusicXml(exported.string(), doc->m_sections.GetSize() - 1));
+        ASSERT_TRUE(ExportDocumentMusicXml(*doc, exported.string(), doc->m_sections.GetSize() - 1));
         std::string message;
         auto again = Import(exported, &message);
         ASSERT_TRUE(again) << message;

@@ -1,4 +1,4 @@
-#include "interchange/musicxml/MusicXmlNotations.h"
+#include "interchange/notations/NoteNotations.h"
 
 #include "framework/xmlwriter/XMLWriter.h"
 
