@@ -343,15 +343,9 @@ void CCorvinTabApp::OnPrintSetup()
     CPellarkDoc* doc = view ? view->GetDocument() : nullptr;
     CPageDlg defaults;
     CPageDlg& page = doc ? doc->m_settings.m_pageSettings : defaults;
-    bool landscape = page.m_printerLandscape != 0;
-    int paper = page.m_paperSize;
-    const PageSetupResult r = RunPageSetup(m_mainFrame.get(), landscape, paper);
-    if (r == PageSetupResult::kUnknownPaper) ShowMessage(CString("This paper size cannot be kept with the document."));
-    if (r != PageSetupResult::kChanged || !doc) return;
     // Kept with the document's pages; printing, the PDF and plktool read them there.
-    page.m_paperSize = paper;
-    page.m_printerLandscape = landscape ? 1 : 0;
-    doc->UpdateAllViews(nullptr);
+    if (ChoosePrinterPaper(m_mainFrame.get(), page.m_printerLandscape, page.m_paperSize) && doc)
+        doc->UpdateAllViews(nullptr);
 }
 
 void CCorvinTabApp::OnAbout()

@@ -176,6 +176,8 @@ public:
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CommandRouter& Router() { return m_router; }
+    // The instrument new documents and "Import default instrument" get.
+    CInstrumentDlg& DefaultInstrument() { return m_options.DefaultInstrument(); }
     // The sections copied by "Copy section" in any document, newest first.
     CUndoSectionArray& SectionBuffer() { return m_sectionBuffer; }
     const CCommandLineInfo& CommandLine() const { return m_commandLine; }

@@ -8,6 +8,7 @@
 #include "document/ui/DocumentWizard.h"
 #include "document/ui/PageSettingsDlg.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/UiPrompts.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
@@ -20,6 +21,7 @@
 #include "shell/SessionOptionsDialog.h"
 #include "shell/dialogs/ChordDialogs.h"
 #include "shell/dialogs/DocumentInfoDlg.h"
+#include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/MetaEventEditor.h"
 #include "shell/dialogs/OrnamentDialogs.h"
 #include "shell/dialogs/TrackTextDlg.h"
@@ -53,6 +55,16 @@ void CCorvinTabApp::InstallDialogs()
     dialogs.pageSettings = [this](QWidget* parent, CPellarkDoc& doc) {
         CPageSettingsDlg dialog(doc.m_settings.m_pageSettings, {&m_brailleColumns, &m_brailleLines}, parent);
         return dialog.DoModal() == QDialog::Accepted;
+    };
+    dialogs.reformatPage = [](QWidget* parent, PageReformat& v, CPageDlg& page) {
+        CReformatPageDlg d(parent);
+        d.m_page = &page;
+        d.m_spacing = v.spacing;
+        d.m_stavesPerPage = v.stavesPerPage;
+        if (d.DoModal() != QDialog::Accepted) return false;
+        v = {d.m_spacing,           d.m_stavesPerPage,       d.m_titleAlignment,  d.m_authorAlignment,
+             d.m_commentsAlignment, d.m_reformatStaves != 0, d.m_allSections != 0};
+        return true;
     };
     dialogs.chooseTemplate = [this](QWidget*) {
         QString path;
@@ -181,6 +193,14 @@ void CCorvinTabApp::InstallInstrumentSheetServices()
         d.m_glyphPage.FillGlyphCodes();
     };
     services.ornamentPage = [](CInstrumentDlg& d) { return new COrnamentGlyphPage(d.m_glyphPage.m_table); };
+    services.editAlfabeto = &CChordChartDlg::EditChart;
+    // The instrument becomes the default one, which the section then gets
+    // once the sheet's own command has ended.
+    services.addToCurrentSection = [this](const CInstrumentDlg& d) {
+        if (&d != &m_options.DefaultInstrument()) m_options.DefaultInstrument().CopyFrom(d);
+        SaveOptions();
+        m_router.Post(cmd::kImportDefaultInstrument);
+    };
     services.editNameBlock = [](QWidget* parent, CTrackText& block) {
         if (const auto& edit = InstalledDocumentDialogs().editTextBlock) return edit(parent, block);
         QString text = QString::fromStdString(block.m_text.ToUtf8());

@@ -73,6 +73,7 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kDeleteStaff, &C::OnDeleteStaff, &C::CanDeleteStaff);
     Register(cmd::kCustomizeOrnaments, &C::OnCustomizeOrnaments, &C::HasInstrument);
     Register(cmd::kConfigureChordCharts, &C::OnConfigureChordCharts, &C::HasInstrument);
+    Register(cmd::kImportDefaultInstrument, &C::OnImportDefaultInstrument, &C::HasApplication);
     RegisterRange(cmd::kMuteInstrument, cmd::kVoicesToChannel, &C::OnMidiSwitch, &C::HasInstrumentAt,
                   &C::IsMidiSwitchOn);
     // Undo and redo swap whole sections: every view shows the section anew.

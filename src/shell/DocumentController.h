@@ -66,6 +66,7 @@ private:
     // and its MIDI switches (InstrumentCommands.cpp).
     bool OnInstrumentProperties();
     bool OnAddStaff();
+    bool OnImportDefaultInstrument();
     bool OnDeleteStaff();
     bool OnMidiSwitch(int id);
     // The "Ornaments" dialog on the current definition's ornament table, and

@@ -101,10 +101,18 @@ bool CDocumentController::OnConfigureChordCharts()
 {
     CInstrumentDlg* d = CurrentDefinition();
     if (!d) return false;
-    CChordChartDlg dialog(m_app ? m_app->MainFrame() : nullptr);
-    dialog.SetInstrument(d->m_tab);
-    if (dialog.DoModal() != QDialog::Accepted) return false;
-    if (dialog.Instrument().m_alfabeto.CopyTo(d->m_tab.m_alfabeto) == 0) return false;
+    if (!CChordChartDlg::EditChart(m_app ? m_app->MainFrame() : nullptr, d->m_tab)) return false;
+    m_doc.UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CDocumentController::OnImportDefaultInstrument()
+{
+    CSystemArray* section = m_doc.GetCurrentSection();
+    if (!section || !m_app) return false;
+    auto* definition = new CInstrumentDlg;
+    definition->CopyFrom(m_app->DefaultInstrument());
+    section->AddInstrument(definition);
     m_doc.UpdateAllViews(nullptr, 0);
     return true;
 }

@@ -4,7 +4,9 @@
 // transposition, cloning and transformation of the selection, a course's
 // tuning, the key analysis and the instrument's MIDI settings.
 #include "framework/core/Prompt.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"
 #include "midi/ui/MidiControlsDlg.h"
 #include "model/chords/KeyAdapter.h"
@@ -19,11 +21,19 @@
 #include "view/ui/SectionListBoxes.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+// The resolution the window draws the pages at.
+int ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
 
 struct StaveCommand {
     int id;
@@ -285,6 +295,8 @@ bool CDocumentController::OnTransferVoice()
 bool CDocumentController::OnSplitVoices()
 {
     if (!m_doc.GetCurrentSection()->MoveSecondVoiceToNewPart()) return false;
+    CImageDC screen(1, 1, ScreenDpi());
+    m_doc.RecomputeSystemsPerPage(screen);
     RefillSectionList(m_doc);
     m_doc.UpdateAllViews(nullptr, 0);
     return true;
@@ -307,6 +319,11 @@ bool CDocumentController::OnVoiceVersion(int id)
         return false;
     if (!m_doc.GetCurrentSection()->SplitVoiceToStaff(id == cmd::kGuitarVersion ? 0 : 1)) return false;
     m_doc.GetCurrentSection()->Update(true);
+    // Taller systems: fewer on a page, and the section reflowed to it.
+    CImageDC screen(1, 1, ScreenDpi());
+    m_doc.RecomputeSystemsPerPage(screen);
+    const CPageDlg& page = m_doc.m_settings.m_pageSettings;
+    m_doc.ReflowToPaper(GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize));
     m_doc.UpdateAllViews(nullptr, 0);
     return true;
 }
@@ -336,6 +353,9 @@ bool CDocumentController::OnVoicingOperation()
     case 4:
         m_doc.PushUndo();
         changed = OnVoiceSplit();
+        // The two voices the split made are shown apart.
+        m_doc.m_settings.m_pageSettings.m_coloredVoices = true;
+        m_doc.UpdateAllViews(nullptr, 0);
         break;
     case 5:
         m_doc.PushUndo();

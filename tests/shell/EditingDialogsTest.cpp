@@ -17,7 +17,11 @@
 #include <QTextEdit>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -305,11 +309,9 @@ TEST(EditingDialogs, OKHandsBackWhatWasEnteredAndCancelKeepsTheMembers)
 
 TEST(EditingDialogs, PageFormattingEnablesItsSlidersWithReformatAndReadsThePrinter)
 {
-    ScriptedPrompts prompts;
-    QTemporaryDir dir;
-    prompts.files.push_back(dir.filePath("setup.pdf"));
     CPageDlg page;
     page.m_orientation = 0;
+    page.m_paperSize = 1;
     CReformatPageDlg dialog;
     dialog.m_page = &page;
     RunDialog(dialog, [&](QDialog& d) {
@@ -321,14 +323,26 @@ TEST(EditingDialogs, PageFormattingEnablesItsSlidersWithReformatAndReadsThePrint
         EXPECT_TRUE(modal::Control<QSlider>(d, "Average spacing")->isEnabled());
         Slide(d, "Staves per page", 7);
         Choose(d, "Author", "Left");
+        // "Page format" is print set-up: A4 landscape chosen there.
+        modal::WhenShown<QPageSetupDialog>([](QPageSetupDialog& setup) {
+            QComboBox* size = setup.findChild<QComboBox*>("pageSizeCombo");
+            ASSERT_NE(size, nullptr);
+            size->setCurrentIndex(size->findText("A4", Qt::MatchStartsWith));
+            QRadioButton* landscape = setup.findChild<QRadioButton*>("landscape");
+            ASSERT_NE(landscape, nullptr);
+            QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(5, landscape->height() / 2));
+            setup.accept();
+        });
         Press(d, "Page format");
         Press(d, "OK");
     });
     EXPECT_EQ(dialog.m_reformatStaves, 1);
     EXPECT_EQ(dialog.m_stavesPerPage, 7);
     EXPECT_EQ(dialog.m_authorAlignment, 0);
+    // The printer's orientation, not the Braille page's.
     EXPECT_EQ(page.m_orientation, 0);
-    EXPECT_GT(page.m_paperSize, 0);
+    EXPECT_EQ(page.m_printerLandscape, 1);
+    EXPECT_EQ(page.m_paperSize, 9);
 }
 
 TEST(EditingDialogs, TheWindowsNumberPromptIsTheSliderDialog)

@@ -4,6 +4,7 @@
 // the definition and every system, Cancel and Undo give back the saved bytes.
 #include "model/ui/InstrumentSheet.h"
 #include "WindowFixtures.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
@@ -11,17 +12,24 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
 #include "support/InstrumentDatabase.h"
+#include "view/staff/PageDrawOptions.h"
+#include "view/ui/ChordChartDlg.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -454,11 +462,12 @@ TEST(InstrumentSheet, EveryPageShowsItsControlsWithNamesRangesAndTheDefinitionsV
     LuteApp a;
     ASSERT_TRUE(a.ok);
     modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) {
-        const QString pages[] = {"Name", "Staves", "Tablature", "MIDI", "Pedals", "Ornament glyphs"};
+        const QString pages[] = {"Name",   "Staves",          "Tablature",       "MIDI",
+                                 "Pedals", "Ornament glyphs", "Fonts and Colors"};
         auto* tabs = sheet.findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
-        EXPECT_EQ(tabs->count(), 6);
-        for (int i = 0; i < std::min(6, tabs->count()); ++i) EXPECT_EQ(tabs->tabText(i), pages[i]);
+        ASSERT_EQ(tabs->count(), 7);
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(tabs->tabText(i), pages[i]);
         for (const QString& page : pages) ShowPage(sheet, page);
         EXPECT_TRUE(UnnamedControls(&sheet).empty());
         struct Spin {
@@ -500,7 +509,160 @@ TEST(InstrumentSheet, EveryPageShowsItsControlsWithNamesRangesAndTheDefinitionsV
         EXPECT_EQ(modal::Control<QLineEdit>(sheet, "MIDI Patch")->text(), "1.  Acoustic Grand Piano");
         EXPECT_EQ(modal::Control<QTabBar>(sheet, "Pedals")->tabText(9), "RKR");
         EXPECT_EQ(modal::Control<QTreeWidget>(sheet, "Strings")->topLevelItem(0)->text(1), "67");
+        struct Slider {
+            const char* name;
+            int range;
+        } sliders[] = {{"Tablature size adjustment", 30},
+                       {"Flags and Ornaments size adjustment", 30},
+                       {"Notation size adjustment", 36},
+                       {"Alfabeto size adjustment", 30}};
+        for (const Slider& l : sliders) {
+            auto* slider = modal::Control<QSlider>(sheet, l.name);
+            ASSERT_NE(slider, nullptr) << l.name;
+            EXPECT_EQ(slider->minimum(), -l.range) << l.name;
+            EXPECT_EQ(slider->maximum(), l.range) << l.name;
+            EXPECT_EQ(slider->value(), 0) << l.name;
+        }
         Click(sheet, "Cancel");
     });
     a.Run("Instrument properties");
+}
+
+namespace {
+
+// The colour chooser's next answer: colour and OK, or Cancel.
+void AnswerColour(const QColor& colour, bool ok)
+{
+    modal::WhenShown<QColorDialog>([=](QColorDialog& c) {
+        c.setCurrentColor(colour);
+        if (ok)
+            c.accept();
+        else
+            c.reject();
+    });
+}
+
+// Moves a slider with the keyboard by steps (negative to the left).
+void Nudge(QSlider* slider, int steps)
+{
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(slider, steps > 0 ? Qt::Key_Right : Qt::Key_Left);
+}
+
+} // namespace
+
+TEST(InstrumentSheet, TheFontsAndColorsPageStoresSizesAndColoursThatTheTablatureIsDrawnIn)
+{
+    LuteApp a;
+    ASSERT_TRUE(a.ok);
+    const COLORREF letters = a.Lute().GetGlyphSetting(kLetterColour);
+    modal::WhenShown<CPropSheetBg>([&](CPropSheetBg& sheet) {
+        ShowPage(sheet, "Fonts and Colors");
+        Nudge(modal::Control<QSlider>(sheet, "Tablature size adjustment"), 6);
+        Nudge(modal::Control<QSlider>(sheet, "Notation size adjustment"), -4);
+        EXPECT_EQ(modal::Control<QLabel>(sheet, "Tablature size adjustment value")->text(), "6");
+        AnswerColour(QColor(0, 0, 230), true);
+        Click(sheet, "Flags and Ornaments color");
+        // Cancelled: the letters keep their colour.
+        AnswerColour(QColor(0, 230, 0), false);
+        Click(sheet, "Tablature color");
+        AnswerColour(QColor(10, 20, 30), true);
+        Click(sheet, "Slurs");
+        AnswerColour(QColor(10, 20, 30), false);
+        Click(sheet, "Melody");
+        Click(sheet, "OK");
+    });
+    a.Run("Instrument properties");
+    CInstrumentDlg& lute = a.Lute();
+    EXPECT_EQ(lute.m_tab.m_letterSizeAdjust, 6);
+    EXPECT_EQ(lute.m_tab.m_tabFont.m_sizeAdjust, 6);
+    EXPECT_EQ(lute.m_notationFont.m_afterSize, -4);
+    EXPECT_EQ(lute.GetGlyphSetting(kFlagColour), RGB(0, 0, 230));
+    EXPECT_EQ(lute.GetGlyphSetting(kLetterColour), letters);
+    EXPECT_EQ(lute.m_glyphPage.m_table.m_displayValues[1], static_cast<int>(RGB(10, 20, 30)));
+    EXPECT_EQ(lute.m_glyphPage.m_table.m_displayValues[0], 200);
+    // The flags are drawn in the colour chosen.
+    CImageDC page(1600, 2200, 96);
+    a.doc->DrawPage(page, 0);
+    int blue = 0;
+    for (int y = 0; y < page.Image().height(); ++y)
+        for (int x = 0; x < page.Image().width(); ++x)
+            if (const QColor c = page.Image().pixelColor(x, y); c.blue() > 150 && c.red() < 80 && c.green() < 80)
+                ++blue;
+    EXPECT_GT(blue, 10);
+    // Kept by the document.
+    const std::string saved = a.dir.filePath("coloured.plk").toStdString();
+    ASSERT_TRUE(a.doc->OnSaveDocument(saved));
+    CPellarkDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    const CInstrumentDlg& read = *again.GetCurrentSection()->m_definitions.GetAt(0);
+    EXPECT_EQ(read.m_tab.m_letterSizeAdjust, 6);
+    EXPECT_EQ(read.GetGlyphSetting(kFlagColour), RGB(0, 0, 230));
+    EXPECT_EQ(read.m_glyphPage.m_table.m_displayValues[1], static_cast<int>(RGB(10, 20, 30)));
+
+    // "Default colors" gives the seven elements their colours again; Cancel keeps the page's changes out.
+    modal::WhenShown<CPropSheetBg>([&](CPropSheetBg& sheet) {
+        ShowPage(sheet, "Fonts and Colors");
+        Click(sheet, "Default colors");
+        Click(sheet, "OK");
+    });
+    a.Run("Instrument properties");
+    EXPECT_EQ(a.Lute().m_glyphPage.m_table.m_displayValues[1], 0x32);
+    EXPECT_EQ(a.Lute().m_glyphPage.m_table.m_displayColors[2], 0x1e0a00u);
+    modal::WhenShown<CPropSheetBg>([&](CPropSheetBg& sheet) {
+        ShowPage(sheet, "Fonts and Colors");
+        Nudge(modal::Control<QSlider>(sheet, "Alfabeto size adjustment"), 3);
+        Click(sheet, "Cancel");
+    });
+    a.Run("Instrument properties");
+    EXPECT_EQ(a.Lute().m_tab.m_alfabeto.m_font.m_sizeAdjust, 0);
+}
+
+TEST(InstrumentSheet, AddToCurrentSectionGivesTheSectionTheInstrumentAfterTheSheetAsAnUndoStepOfItsOwn)
+{
+    LuteApp a;
+    ASSERT_TRUE(a.ok);
+    const std::string before = a.Bytes();
+    modal::WhenShown<CPropSheetBg>([&](CPropSheetBg& sheet) {
+        ShowPage(sheet, "Name");
+        Click(sheet, "Add to current section");
+        // Nothing is added while the sheet is open.
+        EXPECT_EQ(a.Section().m_definitions.GetSize(), 1);
+        Click(sheet, "Cancel");
+    });
+    a.Run("Instrument properties");
+    ASSERT_EQ(a.Section().m_definitions.GetSize(), 2);
+    EXPECT_EQ(a.Section().m_definitions.GetAt(1)->GetName(), kLute);
+    for (CStaveArray* system : a.Section()) EXPECT_EQ(system->GetSize(), 2);
+    EXPECT_EQ(a.app.DefaultInstrument().GetName(), kLute);
+    EXPECT_TRUE(a.doc->IsModified());
+    a.Undo();
+    EXPECT_EQ(a.Section().m_definitions.GetSize(), 1);
+    EXPECT_TRUE(window::SameBytes(a.Bytes(), before));
+}
+
+TEST(InstrumentSheet, EditAlfabetoAndSignatureFontOpenTheirDialogsOnTheTablatureInstrument)
+{
+    LuteApp a;
+    ASSERT_TRUE(a.ok);
+    modal::WhenShown<CPropSheetBg>([&](CPropSheetBg& sheet) {
+        ShowPage(sheet, "Tablature");
+        bool chart = false;
+        modal::WhenShown<CChordChartDlg>([&](CChordChartDlg& d) {
+            chart = true;
+            d.reject();
+        });
+        Click(sheet, "Edit alfabeto");
+        EXPECT_TRUE(chart);
+        modal::WhenShown<QFontDialog>([](QFontDialog& f) {
+            f.setCurrentFont(QFont("DejaVu Serif", 14));
+            f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Click(sheet, "Signature font");
+        Click(sheet, "OK");
+    });
+    a.Run("Instrument properties");
+    EXPECT_EQ(a.Lute().m_tab.m_textFont.GetFaceName().ToUtf8(), "DejaVu Serif");
+    EXPECT_EQ(a.Lute().m_tab.m_textFont.m_size, 140);
 }

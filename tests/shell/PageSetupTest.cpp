@@ -5,18 +5,23 @@
 #include "document/ui/PageSettingsDlg.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
+#include "model/chords/MetaEvent.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "support/ModalDialogs.h"
 #include "support/PlktoolRun.h"
 #include "view/pages/qt/QtPageServices.h"
+#include "view/ui/PellarkView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -66,9 +71,10 @@ std::set<QAction*> MenuItems(QMenu* menu)
 
 // The application with one saved section of `systems` systems open.
 struct PageApp {
-    explicit PageApp(int systems = 6)
+    explicit PageApp(int systems = 6, int sections = 1)
     {
-        path = QString::fromStdString(window::SaveDocument(dir, "pages.plk", {systems}));
+        path = QString::fromStdString(
+            window::SaveDocument(dir, "pages.plk", std::vector<int>(static_cast<size_t>(sections), systems)));
         ok = app.InitInstance({"corvintab", "--no-splash", path});
         if (ok && !app.Documents().empty()) doc = app.Documents()[0];
         QTest::qWait(50);
@@ -438,7 +444,8 @@ TEST(PageCommands, EveryCommandIsInTheFileMenuWithAName)
     ASSERT_TRUE(a.ok);
     const std::set<QAction*> items = MenuItems(FileMenu(a.app));
     for (int id : {cmd::kPageLayout, cmd::kDocumentFonts, cmd::kPrintSetup, cmd::kStavesPerPage,
-                   cmd::kProportionalSpacing, cmd::kShowHiddenSystems, cmd::kSpaceAtTop, cmd::kEditFormattedTitle}) {
+                   cmd::kProportionalSpacing, cmd::kShowHiddenSystems, cmd::kSpaceAtTop, cmd::kEditFormattedTitle,
+                   cmd::kReformatPage, cmd::kReformatAllSections, cmd::kResetTitlesPosition, cmd::kPositionTitles}) {
         const CommandInfo* row = CommandTable::Builtin().Find(id);
         ASSERT_NE(row, nullptr) << id;
         EXPECT_FALSE(row->AccessibleName().empty()) << id;
@@ -670,4 +677,245 @@ TEST(PageCommands, TheFormattedTitlePageTextIsTypedInTheRichTextEditor)
         EXPECT_EQ(text.ToUtf8().find("dropped"), std::string::npos);
         EXPECT_TRUE(a.doc->IsModified());
     }
+}
+
+namespace {
+
+// "Page formatting" answered: with spacing (percent) and staves the staves
+// are reformatted, without them only the titles are placed.
+void AnswerPageFormatting(bool ok, int spacing = 0, int staves = 0, int title = -1, int author = -1, bool all = false)
+{
+    modal::WhenShown<CReformatPageDlg>([=](CReformatPageDlg& d) {
+        if (spacing) {
+            Toggle(modal::Control<QCheckBox>(d, "Reformat staves"));
+            Slide(modal::Control<QSlider>(d, "Average spacing"), spacing);
+            Slide(modal::Control<QSlider>(d, "Staves per page"), staves);
+        }
+        if (title >= 0) Choose(modal::Control<QComboBox>(d, "Title"), title);
+        if (author >= 0) Choose(modal::Control<QComboBox>(d, "Author"), author);
+        if (all) Toggle(modal::Control<QCheckBox>(d, "Reformat all sections"));
+        Press(d, ok ? "OK" : "Cancel");
+    });
+}
+
+void GiveTitles(CSystemArray& s)
+{
+    s.m_titleBlock.m_text = "Pavana";
+    s.m_authorBlock.m_text = "Dowland";
+    s.m_commentsBlock.m_text.Empty();
+}
+
+constexpr double kPointsPerTenthMm = 72.0 / 254.0;
+
+} // namespace
+
+TEST(PageCommands, ReformattingReflowsTheSectionToThePageAndPlacesItsTitles)
+{
+    // Systems after "Page formatting" with the spacing given, and the pages printed.
+    const auto reformat = [](int spacing, int& systems, int& pages) {
+        PageApp a(6);
+        ASSERT_TRUE(a.ok);
+        AnswerPageFormatting(true, spacing, 3);
+        a.Run(cmd::kResetTitlesPosition);
+        systems = a.doc->GetCurrentSection()->GetSize();
+        pages = PdfPages(a.Pdf("reformatted.pdf"));
+        EXPECT_EQ(a.Page().m_scale, spacing);
+        EXPECT_EQ(a.Page().m_systemsPerPage, 3);
+        EXPECT_EQ(a.doc->GetCurrentSection()->m_stavesPerPage, 3);
+        EXPECT_TRUE(a.doc->IsModified());
+        // One undo step gives the section's systems back.
+        ASSERT_TRUE(a.doc->CanUndo());
+        a.doc->OnEditUndo();
+        EXPECT_EQ(a.doc->GetCurrentSection()->GetSize(), 6);
+    };
+    int wide = 0, widePages = 0, narrow = 0, narrowPages = 0;
+    reformat(50, wide, widePages);
+    reformat(100, narrow, narrowPages);
+    // Half the spacing puts twice the music on a system.
+    EXPECT_GT(narrow, wide);
+    EXPECT_GT(wide, 1);
+    EXPECT_EQ(widePages, (wide + 2) / 3);
+    EXPECT_EQ(narrowPages, (narrow + 2) / 3);
+
+    // The titles where the dialog puts them, between the margins of the printed page.
+    PageApp a(6);
+    ASSERT_TRUE(a.ok);
+    GiveTitles(*a.doc->GetCurrentSection());
+    AnswerPageFormatting(true, 0, 0, 1, 0); // title right, author left
+    a.Run(cmd::kResetTitlesPosition);
+    EXPECT_EQ(a.doc->GetCurrentSection()->GetSize(), 6);
+    const std::string pdf = a.Pdf("titles.pdf");
+    const double width = PdfPageSize(pdf).section(' ', 0, 0).toDouble();
+    const Box title = WordBox(pdf, 1, "Pavana"), author = WordBox(pdf, 1, "Dowland");
+    ASSERT_GT(title.width, 0);
+    ASSERT_GT(author.width, 0);
+    EXPECT_NEAR(title.xMin + title.width, width - a.Page().m_rightMargin * kPointsPerTenthMm, 4);
+    EXPECT_NEAR(author.xMin, a.Page().m_leftMargin * kPointsPerTenthMm, 4);
+    EXPECT_LT(title.yMin, author.yMin + 1);
+
+    // "Position titles": the title centred, the author at the right, at zoom 100 on the first page.
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(150);
+    a.Run(cmd::kPositionTitles);
+    EXPECT_EQ(view->GetZoom(), 100);
+    EXPECT_EQ(view->GetCurrentPage(), 0);
+    const std::string placed = a.Pdf("positioned.pdf");
+    const Box centred = WordBox(placed, 1, "Pavana"), right = WordBox(placed, 1, "Dowland");
+    const double left = a.Page().m_leftMargin * kPointsPerTenthMm;
+    const double end = width - a.Page().m_rightMargin * kPointsPerTenthMm;
+    EXPECT_NEAR(centred.xMin + centred.width / 2, (left + end) / 2, 4);
+    EXPECT_NEAR(right.xMin + right.width, end, 4);
+}
+
+TEST(PageCommands, ACancelledReformatChangesNoSystemButCountsAsAChange)
+{
+    PageApp a(6);
+    ASSERT_TRUE(a.ok);
+    AnswerPageFormatting(false, 50, 3);
+    a.Run(cmd::kResetTitlesPosition);
+    EXPECT_EQ(a.doc->GetCurrentSection()->GetSize(), 6);
+    EXPECT_EQ(a.Page().m_scale, 100);
+    EXPECT_EQ(a.Page().m_systemsPerPage, 8);
+    EXPECT_FALSE(a.doc->CanUndo());
+    EXPECT_TRUE(a.doc->IsModified());
+}
+
+TEST(PageCommands, ReformatAllSectionsReflowsEverySectionAndKeepsTheZoom)
+{
+    PageApp a(6, 2);
+    ASSERT_TRUE(a.ok);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetZoom(150);
+    AnswerPageFormatting(true, 50, 4, -1, -1, true);
+    a.Run(cmd::kReformatAllSections);
+    EXPECT_EQ(view->GetZoom(), 150);
+    ASSERT_EQ(a.doc->m_sections.GetSize(), 2);
+    for (CSystemArray* s : a.doc->m_sections) {
+        EXPECT_EQ(s->m_stavesPerPage, 4);
+        EXPECT_LT(s->GetSize(), 6);
+    }
+    EXPECT_EQ(a.doc->m_sections.GetAt(0)->GetSize(), a.doc->m_sections.GetAt(1)->GetSize());
+    EXPECT_TRUE(a.doc->IsModified());
+}
+
+TEST(PageCommands, ReformatPagesReflowsToThePaperHeightAsOneUndoStep)
+{
+    PageApp a(6);
+    ASSERT_TRUE(a.ok);
+    const int before = a.doc->GetCurrentSection()->GetSize();
+    const std::string bytes = window::DocumentBytes(*a.doc);
+    a.Run(cmd::kReformatPage);
+    const int after = a.doc->GetCurrentSection()->GetSize();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(a.doc->IsModified());
+    // Half the scale, twice the music on a system.
+    PageApp b(6);
+    ASSERT_TRUE(b.ok);
+    b.Page().m_scale = 50;
+    b.Run(cmd::kReformatPage);
+    EXPECT_LT(b.doc->GetCurrentSection()->GetSize(), after);
+    ASSERT_TRUE(a.doc->CanUndo());
+    a.doc->OnEditUndo();
+    EXPECT_EQ(a.doc->GetCurrentSection()->GetSize(), before);
+}
+
+TEST(PageCommands, EventPlacementsAreShownOnScreenOnly)
+{
+    PageApp a(2);
+    ASSERT_TRUE(a.ok);
+    CSystemArray& s = *a.doc->GetCurrentSection();
+    nChord* chord = s.GetAt(0)->GetAt(0)->m_voice1.GetAt(1);
+    ASSERT_NE(chord, nullptr);
+    CMetaEvent* caption = new CMetaEvent(MetaType::Caption, CString("moved"), 0, 0, 0);
+    caption->location.offset1 = CPoint(800, 1500);
+    chord->events.Add(caption);
+    // Pixels of the guide's line colour on the first page.
+    const auto guide = [&a](bool printing) {
+        CImageDC image(1600, 2200, 96, printing);
+        a.doc->DrawPage(image, 0);
+        int n = 0;
+        const QImage& img = image.Image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) == qRgb(200, 100, 100)) ++n;
+        return n;
+    };
+    EXPECT_EQ(guide(false), 0);
+    QAction* item = a.app.Router().Action(cmd::kViewEventPlacements);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(window::AllMenuItems(a.app.MainFrame()->menuBar()).count(item));
+    a.app.Router().UpdateActions();
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    a.app.Router().UpdateActions();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(a.doc->IsModified());
+    EXPECT_GT(guide(false), 0);
+    EXPECT_EQ(guide(true), 0);
+    item->trigger();
+    EXPECT_EQ(guide(false), 0);
+}
+
+namespace {
+
+// In the font dialog: "Color..." and the colour given (kept or cancelled), then OK or Cancel.
+void ChooseColourInFontDialog(const QColor& colour, bool keepColour, bool ok)
+{
+    modal::WhenShown<QFontDialog>([=](QFontDialog& f) {
+        modal::WhenShown<QColorDialog>([=](QColorDialog& c) {
+            c.setCurrentColor(colour);
+            if (keepColour)
+                c.accept();
+            else
+                c.reject();
+        });
+        QPushButton* button = modal::Control<QPushButton>(f, "Color");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        f.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+}
+
+int PixelsOf(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(FontDialogs, TheTextColourChosenInTheFontDialogIsStoredAndTheTitleDrawnInIt)
+{
+    PageApp a;
+    ASSERT_TRUE(a.ok);
+    a.doc->GetCurrentSection()->m_titleBlock.m_text = u"Fantasia";
+    a.doc->SyncSectionFormat(0);
+    dfLogFont& titles = a.Page().m_fonts[CPageDlg::kTitles];
+    const COLORREF was = titles.m_color;
+    const QColor red(200, 0, 0);
+    struct Case {
+        bool keepColour, ok;
+        COLORREF expected;
+    };
+    // A colour cancelled, or a font dialog cancelled after a colour, keeps the colour.
+    const Case cases[] = {{false, true, was}, {true, false, was}, {true, true, RGB(200, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keepColour << c.ok);
+        modal::WhenShown<CPageFonts>([&](CPageFonts& d) {
+            ChooseColourInFontDialog(red, c.keepColour, c.ok);
+            Press(d, "Titles");
+            Press(d, "OK");
+        });
+        a.Run(cmd::kDocumentFonts);
+        EXPECT_EQ(titles.m_color, c.expected);
+    }
+    EXPECT_EQ(a.doc->GetCurrentSection()->m_titleBlock.m_font.m_color, RGB(200, 0, 0));
+    CImageDC page(1600, 2200, 96);
+    a.doc->DrawPage(page, 0);
+    EXPECT_GT(PixelsOf(page.Image(), red.rgb()), 20);
 }

@@ -6,6 +6,7 @@
 // tablature and back.
 #include "DialogInput.h"
 #include "WindowFixtures.h"
+#include "framework/core/MulDiv.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
@@ -980,4 +981,49 @@ TEST(StaveCommands, AnImportedNotationPartBecomesFrenchTablatureAndBack)
     ASSERT_TRUE(w.app.Router().Execute(cmd::kEditUndo));
     EXPECT_FALSE(Tablature(w.Section()));
     EXPECT_EQ(Pitches(w.Section()), pitches);
+}
+
+TEST(StaveCommands, AGuitarOrGrandStaffVersionPutsFewerSystemsOnAPageAndReflowsTheSectionToIt)
+{
+    for (const char* item : {"Create guitar version", "Create grand staff version", "Split Instrument voices"}) {
+        SCOPED_TRACE(item);
+        const std::vector<std::string> upper(8, "0:0+5:0 1:2+4:0 | 2:0 3:1 |");
+        const std::vector<std::string> lower(8, "5:0 4:0 | 5:2 4:2 |");
+        LuteWindow w(upper, lower);
+        ASSERT_TRUE(w.ok);
+        w.Section().m_stavesPerPage = 24;
+        const int systems = w.Section().GetSize();
+        w.prompts.answers = {kAnswerOk};
+        ASSERT_TRUE(w.Run("Instrument", item));
+        ASSERT_EQ(w.Section().m_definitions.GetSize(), 2);
+        // As many of the taller systems as the text area holds, never none.
+        const int perPage = w.Section().m_stavesPerPage;
+        EXPECT_GE(perPage, 1);
+        EXPECT_LT(perPage, 24);
+        const CStaveArray& first = *w.Section().GetAt(0);
+        const int available = w.doc->m_settings.m_pageSettings.m_textArea.Height();
+        EXPECT_LE(perPage * first.m_rect.Height(), available);
+        EXPECT_GT((perPage + 1) * (first.m_rect.Height() + MulDiv(180, 96, 254)), available);
+        if (std::string(item) != "Split Instrument voices") {
+            // Reflowed to the paper: other systems than the music had.
+            EXPECT_NE(w.Section().GetSize(), systems);
+        }
+        // One undo step gives the lute of one staff back.
+        w.doc->OnEditUndo();
+        EXPECT_EQ(w.doc->GetCurrentSection()->m_definitions.GetSize(), 1);
+        EXPECT_EQ(w.doc->GetCurrentSection()->GetSize(), systems);
+    }
+}
+
+TEST(StaveCommands, TheVoicingGallerysVoiceSplitShowsTheVoicesInColour)
+{
+    LuteWindow w({"0:0+5:0 1:2+4:0 |", "2:0 3:1 |"});
+    ASSERT_TRUE(w.ok);
+    CPageDlg& page = w.doc->m_settings.m_pageSettings;
+    page.m_coloredVoices = false;
+    w.prompts.numbers = {4};
+    modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) { input::Press(d, "OK"); });
+    ASSERT_TRUE(w.Run("Instrument", "Voicing operation"));
+    EXPECT_TRUE(page.m_coloredVoices);
+    EXPECT_EQ(w.prompts.messages.back(), "Change Style 4");
 }

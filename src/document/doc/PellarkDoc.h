@@ -16,6 +16,20 @@
 
 class CPLViewerDoc;
 
+// What the "Page formatting" dialog gives the reformat: the page settings'
+// scale (average spacing, percent) and staves per page, which apply when
+// "Reformat staves" is on, and where the section's title, author and
+// comments stand (0 left, 1 right, 2 centred).
+struct PageReformat {
+    int spacing = 100;
+    int stavesPerPage = 5;
+    int titleAlignment = 2;
+    int authorAlignment = 1;
+    int commentsAlignment = 0;
+    bool reformatStaves = false;
+    bool allSections = false;
+};
+
 class CPellarkDoc {
 public:
     static constexpr const char* kSignature = "Pellark";
@@ -166,6 +180,24 @@ public:
     // With build 0 only resets and returns 0; with 1 lays the job out and
     // returns its number of pages.
     int Paginate(bool build);
+    // Reflows to the printer's page (paper in tenths of a millimetre). With
+    // ask, ask gets the page settings' values and false is Cancel: after OK
+    // with "Reformat staves" the values go into the page settings and the
+    // current section (every section with "Reformat all sections") is
+    // reflowed to the page width over the scale; then the headings are laid
+    // out with the alignments chosen. Without ask the current section is
+    // reflowed to the paper's height over the scale. The document counts as
+    // modified in every case; the current section's reflow is an undo step.
+    void ReformatSection(CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask);
+    // The current section reflowed to the paper's height over the page
+    // settings' scale (tenths of a millimetre), without an undo step.
+    void ReflowToPaper(CSize paper);
+    // The current section's systems per page: as many of its first system
+    // as the text area of a page laid out on dc holds.
+    void RecomputeSystemsPerPage(CDC& dc);
+    // Places the current section's title, author and comments blocks on its
+    // first page between the margins, as dc would lay the page out.
+    void LayoutTitlesForPrinter(CDC& dc, int titleAlignment, int authorAlignment, int commentsAlignment);
     // The heading blocks of the sections that begin on printed page p.
     void DrawSectionHeadings(CDC& dc, int page, bool newPageOnNewSection);
     // The sections pane's lines: "[x] " marks a section left out of the

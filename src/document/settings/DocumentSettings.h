@@ -41,6 +41,7 @@ public:
     // import: the printer's page width (tenths of a millimetre; an A4 page
     // when there is no printer) by the page settings' scale.
     static constexpr int kNoPrinterWidth = 2100;
+    static constexpr int kNoPrinterHeight = 2970;
     unsigned GetReflowWidth(int printerPageWidth = kNoPrinterWidth) const;
     // "%s : p. %d" without line breaks or double blanks.
     CString PageLabel(int pageIndex) const;

@@ -78,6 +78,8 @@ public:
     // Display and layout state.
     int m_colorSyntax = 1;
     int m_systemTrackers = 1; // not archived
+    // Events' moves shown on screen (a frame and a line from the column); not archived.
+    bool m_showEventPlacements = false;
     CRect m_sheetRect;
     CRTFPreface m_sectionComments;
     PageSequencing m_pages; // rebuilt by pagination

@@ -12,6 +12,7 @@ class CPageDlg;
 class CPellarkDoc;
 class CSystemArray;
 class CTrackText;
+struct PageReformat;
 class QWidget;
 
 struct DocumentDialogs {
@@ -27,6 +28,9 @@ struct DocumentDialogs {
     std::function<bool(QWidget*, CSystemArray&, CPellarkDoc&)> sectionProperties;
     // The instrument properties sheet on a definition; true after OK.
     std::function<bool(QWidget*, CInstrumentDlg&)> instrumentSheet;
+    // "Page formatting" on the reformat's values and the page settings
+    // (its "Page format" keeps the paper there); true after OK.
+    std::function<bool(QWidget*, PageReformat&, CPageDlg&)> reformatPage;
     // A picture file; empty when cancelled.
     std::function<CString(QWidget*)> browseImage;
     // A document template from the template list; empty when cancelled.

@@ -343,13 +343,7 @@ void CPageSettingsDlg::OnBarNumberFont()
 
 void CPageSettingsDlg::OnPrintSetup()
 {
-    bool landscape = m_page.m_printerLandscape != 0;
-    int paper = m_page.m_paperSize;
-    const PageSetupResult r = RunPageSetup(this, landscape, paper);
-    if (r == PageSetupResult::kUnknownPaper) ShowMessage(CString("This paper size cannot be kept with the document."));
-    if (r != PageSetupResult::kChanged) return;
-    m_page.m_paperSize = paper;
-    m_page.m_printerLandscape = landscape ? 1 : 0;
+    ChoosePrinterPaper(this, m_page.m_printerLandscape, m_page.m_paperSize);
 }
 
 CPageFonts::CPageFonts(CPageDlg& page, QWidget* parent)

@@ -165,7 +165,28 @@ QAction* CommandRouter::Action(int id) const
     return it == m_actions.end() ? nullptr : it->second.data();
 }
 
+void CommandRouter::Post(int id)
+{
+    if (m_running > 0)
+        m_posted.push_back(id);
+    else
+        Execute(id);
+}
+
 bool CommandRouter::Execute(int id)
+{
+    ++m_running;
+    const bool handled = Run(id);
+    if (--m_running == 0)
+        while (!m_posted.empty()) {
+            const int next = m_posted.front();
+            m_posted.erase(m_posted.begin());
+            Execute(next);
+        }
+    return handled;
+}
+
+bool CommandRouter::Run(int id)
 {
     bool handled = false;
     CEditableDocument* document = nullptr;

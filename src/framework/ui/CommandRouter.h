@@ -165,6 +165,10 @@ public:
     // (BeginEdit, EndEdit). A failure inside a handler is reported as a
     // message and the program goes on.
     bool Execute(int id);
+    // A command sent while another runs (from its dialog) runs once that
+    // one has ended, so that each keeps its own undo step; sent at any
+    // other time it runs now.
+    void Post(int id);
     // The state update handlers give id now (disabled when nothing handles it).
     CCmdUI QueryState(int id);
     // Updates every action now / on the next idle turn of the event loop.
@@ -198,6 +202,7 @@ public:
 
 private:
     static CCmdUI QueryState(const std::vector<CCmdTarget*>& chain, int id);
+    bool Run(int id);
     // The menu a row goes in: top or a submenu ("A/B") under it, made where
     // its first row stands and kept in made.
     QMenu* SubmenuOf(QMenu& top, std::map<std::string, QMenu*>& made, const std::string& path);
@@ -207,6 +212,8 @@ private:
     IconSource m_iconSource;
     std::map<int, QPointer<QAction>> m_actions;
     bool m_updatePending = false;
+    int m_running = 0;
+    std::vector<int> m_posted;
     std::map<int, int> m_values;
     std::vector<std::pair<QPointer<QObject>, ValueWatcher>> m_valueWatchers;
     std::vector<std::pair<QPointer<QObject>, DispatchWatcher>> m_dispatchWatchers;

@@ -1,6 +1,7 @@
 #include "framework/ui/PrinterPage.h"
 
 #include "framework/core/PaperSize.h"
+#include "framework/core/Prompt.h"
 #include "framework/ui/UiPrompts.h"
 
 #include <QPageLayout>
@@ -62,4 +63,16 @@ PageSetupResult RunPageSetup(QWidget* parent, bool& landscape, int& paperSize)
     paperSize = code;
     landscape = layout.orientation() == QPageLayout::Landscape;
     return PageSetupResult::kChanged;
+}
+
+bool ChoosePrinterPaper(QWidget* parent, int& landscape, int& paperSize)
+{
+    bool wide = landscape != 0;
+    int paper = paperSize;
+    const PageSetupResult r = RunPageSetup(parent, wide, paper);
+    if (r == PageSetupResult::kUnknownPaper) ShowMessage(CString("This paper size cannot be kept with the document."));
+    if (r != PageSetupResult::kChanged) return false;
+    paperSize = paper;
+    landscape = wide ? 1 : 0;
+    return true;
 }

@@ -19,3 +19,7 @@ enum class PageSetupResult { kCancelled, kChanged, kUnknownPaper };
 // The system's page set-up dialog on the paper and orientation given; after
 // OK they hold the user's choice. A paper without a code changes neither.
 PageSetupResult RunPageSetup(QWidget* parent, bool& landscape, int& paperSize);
+// The same on a document's paper code and landscape switch: after OK they
+// hold the choice; a paper without a code is said and changes neither.
+// true when they changed.
+bool ChoosePrinterPaper(QWidget* parent, int& landscape, int& paperSize);

@@ -308,6 +308,12 @@ public:
     // pixelsPerInchY is the device's vertical resolution.
     int ComputeSystemsPerPage(int pixelsPerInchY, int top, int bottom, int systemHeight) const;
     void UpdateMarkedRange();
+    // The title, comments and author blocks between the page's text area's
+    // edges as dc lays them out (0 left, 1 right, 2 centred; another value
+    // leaves the block), at the page's zoom unless printing; the first
+    // system must have been laid out on the page. Defined with the pages.
+    void LayoutPageTextBlocks(CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
+                              int commentsAlignment);
     int MarkOffbeatNotesInVoice();
 
     CInstrumentDlg* GetDefinition(int i) const { return m_definitions.GetAt(i); }

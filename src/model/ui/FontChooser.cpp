@@ -1,9 +1,15 @@
 #include "model/ui/FontChooser.h"
 
+#include "framework/ui/DialogBase.h"
 #include "model/fonts/FontRecords.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QFont>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +33,55 @@ int ChosenSizeTenths(const QFont& f)
     return std::max(10, static_cast<int>(std::lround(f.pointSizeF() * 10)));
 }
 
-bool RunDialog(QFont& font, QWidget* parent)
+void ShowColour(QLabel* swatch, COLORREF c)
+{
+    swatch->setStyleSheet(QString("background-color: rgb(%1, %2, %3); border: 1px solid gray;")
+                              .arg(GetRValue(c))
+                              .arg(GetGValue(c))
+                              .arg(GetBValue(c)));
+}
+
+// The text colour beside the effects, as the system's font dialog has it:
+// a "Color" button and a swatch of the colour chosen so far.
+void AddColourChoice(QFontDialog& dialog, COLORREF& colour)
+{
+    auto* row = new QHBoxLayout;
+    auto* button = new QPushButton("Color...", &dialog);
+    button->setAccessibleName("Color");
+    auto* swatch = new QLabel(&dialog);
+    swatch->setAccessibleName("Color sample");
+    swatch->setFixedSize(40, 16);
+    ShowColour(swatch, colour);
+    row->addWidget(button);
+    row->addWidget(swatch);
+    row->addStretch();
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &colour, swatch] {
+        if (PickColour(colour, &dialog)) ShowColour(swatch, colour);
+    });
+    // Under the underline switch in the effects group when the dialog has one.
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (auto* effects = box->parentWidget(); effects && effects != &dialog)
+            if (auto* list = qobject_cast<QBoxLayout*>(effects->layout())) {
+                list->addLayout(row);
+                return;
+            }
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addLayout(row, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    else if (auto* list = qobject_cast<QBoxLayout*>(dialog.layout()))
+        list->addLayout(row);
+}
+
+// With colour the dialog offers the text colour too, taken only after OK.
+bool RunDialog(QFont& font, QWidget* parent, COLORREF* colour = nullptr)
 {
     QFontDialog dialog(font, parent);
     dialog.setWindowTitle("Font");
     dialog.setOption(QFontDialog::DontUseNativeDialog);
+    COLORREF chosen = colour ? *colour : 0;
+    if (colour) AddColourChoice(dialog, chosen);
     if (dialog.exec() != QDialog::Accepted) return false;
     font = dialog.selectedFont();
+    if (colour) *colour = chosen;
     return true;
 }
 
@@ -54,7 +102,8 @@ QFont DialogFont(const dfLogFont& record)
 bool ChooseFont(dfLogFont& record, QWidget* parent)
 {
     QFont f = DialogFont(record);
-    if (!RunDialog(f, parent)) return false;
+    COLORREF colour = record.m_color;
+    if (!RunDialog(f, parent, &colour)) return false;
     LOGFONTW lf = record.m_lf;
     lf.SetFaceName(FromQString(f.family()));
     lf.lfHeight = record.GetDialogHeight();
@@ -62,7 +111,7 @@ bool ChooseFont(dfLogFont& record, QWidget* parent)
     lf.lfItalic = f.italic() ? 1 : 0;
     lf.lfUnderline = f.underline() ? 1 : 0;
     lf.lfStrikeOut = f.strikeOut() ? 1 : 0;
-    record.ApplyChosenFont(lf, ChosenSizeTenths(f), record.m_color);
+    record.ApplyChosenFont(lf, ChosenSizeTenths(f), colour);
     return true;
 }
 

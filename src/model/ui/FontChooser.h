@@ -7,7 +7,7 @@ class QFont;
 class QWidget;
 
 // A text font (dfLogFont::ChooseFont): face, point size, weight, italic,
-// underline and strike-out; the colour stays. True after OK.
+// underline, strike-out and the text colour ("Color..."). True after OK.
 bool ChooseFont(dfLogFont& font, QWidget* parent = nullptr);
 // A music or tablature font (CNotationFont::ChooseFont): face and point
 // size, the glyph size following the size. True after OK.

@@ -3,7 +3,9 @@
 #include "framework/core/Prompt.h"
 #include "midi/ui/MidiControlsDlg.h"
 #include "model/instruments/InstrumentDlg.h"
+#include "model/ui/FontChooser.h"
 #include "model/ui/InstrumentTuningDlg.h"
+#include "model/ui/TabFontsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,6 +115,7 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     sheet.AddPage(midi);
     sheet.AddPage(new CPedalControl(work.m_pedals, work.m_tab));
     if (const auto& ornaments = InstalledInstrumentSheetServices().ornamentPage) sheet.AddPage(ornaments(work));
+    sheet.AddPage(new CTabFontsDlg(work.m_tab, work.m_notationFont, work.m_glyphPage.m_table));
     if (sheet.DoModal() != QDialog::Accepted) return 0;
 
     if (midi->Initialised()) midi->Exchange(false);
@@ -435,10 +438,10 @@ TabInstrumentDlg::TabInstrumentDlg(CTabInstrument& instrument, int program)
     auto* change = new QPushButton("Change tuning", this);
     connect(change, &QPushButton::clicked, this, [this] { ChangeTuning(); });
     tuningRow->addWidget(change);
-    // The chord chart dialog is not part of this sheet.
-    auto* alfabeto = new QPushButton("Edit alfabeto", this);
-    alfabeto->setEnabled(false);
-    tuningRow->addWidget(alfabeto);
+    const auto& editAlfabeto = InstalledInstrumentSheetServices().editAlfabeto;
+    tuningRow->addWidget(ServiceButton(this, "Edit alfabeto", bool(editAlfabeto), [this] {
+        if (const auto& edit = InstalledInstrumentSheetServices().editAlfabeto) edit(this, m_instrument);
+    }));
     form->addRow("Tuning:", tuningRow);
     m_style = Combo(this, {"French", "Modern", "Italian", "Mixed", "Percussion"});
     form->addRow("Tablature style:", m_style);
@@ -505,9 +508,8 @@ TabInstrumentDlg::TabInstrumentDlg(CTabInstrument& instrument, int program)
         ++i;
     }
     layout->addLayout(checks);
-    // The font dialog of the signature font is not part of this sheet.
     auto* signatureFont = new QPushButton("Signature font", this);
-    signatureFont->setEnabled(false);
+    connect(signatureFont, &QPushButton::clicked, this, [this] { ChooseFont(m_instrument.m_textFont, this); });
     layout->addWidget(signatureFont);
 
     connect(m_lineSpacing, &QSlider::valueChanged, m_lineSpacingEdit, &QSpinBox::setValue);

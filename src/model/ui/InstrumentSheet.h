@@ -46,6 +46,9 @@ struct InstrumentSheetServices {
     // The ornament glyph page on the definition the sheet edits (the sheet
     // owns it).
     std::function<CPropPageBg*(CInstrumentDlg&)> ornamentPage;
+    // The alfabeto chart dialog on the tablature instrument; true when the
+    // chart was changed.
+    std::function<bool(QWidget*, CTabInstrument&)> editAlfabeto;
 };
 InstrumentSheetServices& InstalledInstrumentSheetServices();
 

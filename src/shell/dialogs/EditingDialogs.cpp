@@ -2,6 +2,7 @@
 
 #include "document/settings/PageSettings.h"
 #include "framework/core/Prompt.h"
+#include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/instruments/TabInstrument.h"
 
@@ -11,8 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageLayout>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -296,10 +295,8 @@ void CReformatPageDlg::EnableSliders()
 
 void CReformatPageDlg::OnPageFormat()
 {
-    QPrinter printer;
-    if (!UiPrompts().PrintDialog(this, printer) || !m_page) return;
-    m_page->m_orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    m_page->m_paperSize = printer.pageLayout().pageSize().windowsId();
+    // The paper the pages are printed and reflowed on, as print set-up keeps it.
+    if (m_page) ChoosePrinterPaper(this, m_page->m_printerLandscape, m_page->m_paperSize);
 }
 
 void CReformatPageDlg::OnInitDialog()

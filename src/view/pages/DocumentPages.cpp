@@ -7,6 +7,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/MulDiv.h"
 #include "framework/core/Prompt.h"
+#include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageBreaks.h"
@@ -371,4 +372,100 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
     if (!page.m_footnotes.IsEmpty())
         DrawBlockText(page.m_fonts[CPageDlg::kFootnotes], dc, page.m_footnotes, TA_LEFT | TA_BOTTOM, 1, textArea.left,
                       page.m_pageRect.bottom, static_cast<float>(page.m_zoom));
+}
+
+void CSystemArray::LayoutPageTextBlocks(CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
+                                        int commentsAlignment)
+{
+    const CStaveArray* first = IsEmpty() ? nullptr : GetAt(0);
+    if (!first) return;
+    const int zoom = dc.IsPrinting() ? 100 : (page.m_zoom > 0 ? page.m_zoom : 100);
+    PageBlock place;
+    place.dpi = CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
+    place.scale = zoom;
+    const CRect& area = page.m_textArea;
+    CTrackText* blocks[] = {&m_titleBlock, &m_commentsBlock, &m_authorBlock};
+    const int modes[] = {titleAlignment, commentsAlignment, authorAlignment};
+    for (int i = 0; i < 3; ++i) {
+        CTrackText& b = *blocks[i];
+        if (b.IsHidden() || modes[i] < 0 || modes[i] > 2) continue;
+        // Never placed: its height is the one the page would give it.
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, *this, *first, page);
+        b.m_lastScale = zoom;
+        b.AlignBetween(modes[i], area.left, 0, area.right, 0, 0, dc);
+        // A centred block is drawn around its x.
+        const int x = b.m_position.x + ((b.m_flags & CTrackText::kCentered) ? b.m_tracker.Width() / 2 : 0);
+        b.m_offset.x = place.DeviceToOffset(CPoint(x - first->m_rect.left, 0)).x;
+    }
+}
+
+void CPellarkDoc::LayoutTitlesForPrinter(CDC& dc, int titleAlignment, int authorAlignment, int commentsAlignment)
+{
+    CSystemArray* s = GetCurrentSection();
+    if (!s || s->IsEmpty()) return;
+    // The first page laid out as dc would draw it, drawing nothing.
+    const CSize pixels =
+        dc.IsPrinting() ? CSize(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)) : CSize(20000, 20000);
+    CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), pixels, &dc);
+    DrawPage(memory, 0);
+    s->LayoutPageTextBlocks(memory, m_settings.m_pageSettings, titleAlignment, authorAlignment, commentsAlignment);
+}
+
+void CPellarkDoc::ReformatSection(CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)
+{
+    CPageDlg& page = m_settings.m_pageSettings;
+    CSystemArray* s = GetCurrentSection();
+    if (!s) return;
+    if (!ask) {
+        PushUndo();
+        ReflowToPaper(paper);
+        SetModifiedFlag();
+        return;
+    }
+    PageReformat values;
+    values.spacing = page.m_scale;
+    values.stavesPerPage = page.m_systemsPerPage;
+    if (ask(values)) {
+        if (values.reformatStaves) {
+            page.m_scale = values.spacing;
+            page.m_systemsPerPage = values.stavesPerPage;
+            const int elements = static_cast<int>(m_settings.GetReflowWidth(paper.cx));
+            if (values.allSections) {
+                m_sections.ReflowAll(elements);
+                UpgradeOldDocument();
+            } else {
+                PushUndo();
+                s->Reflow(1, elements);
+                s->Reflow(0, elements);
+                s->m_stavesPerPage = values.stavesPerPage;
+            }
+        }
+        LayoutTitlesForPrinter(dc, values.titleAlignment, values.authorAlignment, values.commentsAlignment);
+    }
+    SetModifiedFlag();
+}
+
+void CPellarkDoc::ReflowToPaper(CSize paper)
+{
+    CSystemArray* s = GetCurrentSection();
+    if (!s) return;
+    const CPageDlg& page = m_settings.m_pageSettings;
+    const int scale = page.m_scale > 0 ? page.m_scale : 100;
+    const int elements = std::max(1, (paper.cy > 0 ? paper.cy : CDocumentSettings::kNoPrinterHeight) / scale);
+    s->Reflow(1, elements);
+    s->Reflow(0, elements);
+}
+
+void CPellarkDoc::RecomputeSystemsPerPage(CDC& dc)
+{
+    CSystemArray* s = GetCurrentSection();
+    if (!s || s->IsEmpty() || !s->GetAt(0)) return;
+    // The first page laid out as dc would draw it gives the text area and
+    // the height of a system.
+    CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), CSize(20000, 20000),
+                     &dc);
+    DrawPage(memory, 0);
+    const CRect& area = m_settings.m_pageSettings.m_textArea;
+    const int height = std::max(1, static_cast<int>(s->GetAt(0)->m_rect.Height()));
+    s->m_stavesPerPage = s->ComputeSystemsPerPage(memory.GetDeviceCaps(LOGPIXELSY), area.top, area.bottom, height);
 }

@@ -97,6 +97,7 @@ private:
     void Bracket();
     void Rasgueado();
     void Alfabeto();
+    void PlacementGuide();
 
     CMetaEvent& e;
     CDC& dc;
@@ -180,6 +181,26 @@ void EventPainter::Draw()
     }
     dc.SelectObject(oldFont);
     dc.SetTextColor(oldColour);
+    if (!dc.IsPrinting() && page && page->m_showEventPlacements) PlacementGuide();
+}
+
+// On screen, a frame round where the event was drawn and a line to it from
+// its column: from the column's top, or from the staff's bottom line when
+// the event lies nearer to that.
+void EventPainter::PlacementGuide()
+{
+    e.location.rect1.NormalizeRect();
+    e.location.rect2.NormalizeRect();
+    CRect r = e.location.Rect(which);
+    if (r.IsRectEmpty()) return;
+    const int bottomLine = staff.m_staffRect.top + staff.m_lineSpacing * (static_cast<int>(staff.m_staffLines) - 1);
+    const bool fromTop = std::abs(r.bottom - rect.top) < std::abs(r.bottom - bottomLine);
+    const CPoint start(rect.left, fromTop ? rect.top : bottomLine);
+    const CPoint end(std::abs(r.left - rect.left) <= std::abs(r.right - rect.left) ? r.left : r.right,
+                     fromTop ? r.bottom : r.top);
+    if (end == CPoint(0, 0)) return;
+    gu.DrawPenLine(RGB(200, 200, 200), r);
+    gu.DrawLineStyled(10, RGB(200, 100, 100), 2, start.x, start.y, end.x, end.y);
 }
 
 void EventPainter::TextRoutine()

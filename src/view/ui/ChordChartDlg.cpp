@@ -131,6 +131,14 @@ void CChordChartDlg::OnInitDialog()
     m_kind->setCurrentIndex(0);
 }
 
+bool CChordChartDlg::EditChart(QWidget* parent, CTabInstrument& instrument)
+{
+    CChordChartDlg dialog(parent);
+    dialog.SetInstrument(instrument);
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    return dialog.Instrument().m_alfabeto.CopyTo(instrument.m_alfabeto) != 0;
+}
+
 void CChordChartDlg::SetInstrument(const CTabInstrument& source)
 {
     source.Assign(*m_instrument);

@@ -28,6 +28,10 @@ public:
     explicit CChordChartDlg(QWidget* parent = nullptr);
     ~CChordChartDlg() override;
 
+    // Runs the dialog modally on a copy of instrument; after OK the chart
+    // goes back into instrument. True when the chart changed.
+    static bool EditChart(QWidget* parent, CTabInstrument& instrument);
+
     // The instrument whose chart is edited: a copy of source, kept by the dialog.
     void SetInstrument(const CTabInstrument& source);
     CTabInstrument& Instrument() { return *m_instrument; }

@@ -389,6 +389,13 @@ private:
     bool IsTablatureAcrossLine() const;
     bool OnVoiceView(int id);
     bool IsVoiceView(int id) const;
+    // The section reflowed to the printer page; with the dialog, "Page
+    // formatting" chooses the values and the titles' places.
+    void ReformatPage(bool dialog);
+    void OnReformatAllSections();
+    void OnPositionTitles();
+    bool OnViewEventPlacements();
+    bool IsViewEventPlacementsOn() const;
     // The cursor one place on: caret placed, kept in sight.
     void AdvanceCursor();
     // Shift+0 on a notation staff: the note of the cursor line into the chord.

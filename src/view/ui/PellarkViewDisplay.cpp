@@ -5,7 +5,10 @@
 // document keeps as modifying it.
 #include "view/ui/PellarkView.h"
 
+#include "document/ui/DocumentDialogs.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/PrinterPage.h"
 
 void CPellarkView::RegisterDisplayCommands()
 {
@@ -19,6 +22,69 @@ void CPellarkView::RegisterDisplayCommands()
                   &V::IsNotationKind);
     Register(cmd::kTablatureAcrossLine, &V::OnTablatureAcrossLine, &V::HasTablatureStave, &V::IsTablatureAcrossLine);
     RegisterRange(cmd::kViewHighVoice, cmd::kViewBothVoices, &V::OnVoiceView, nullptr, &V::IsVoiceView);
+    OnCommand(
+        cmd::kReformatPage, [this] { ReformatPage(false); }, [this](CCmdUI& ui) { ui.Enable(HasSection()); });
+    OnCommand(
+        cmd::kResetTitlesPosition, [this] { ReformatPage(true); }, [this](CCmdUI& ui) { ui.Enable(HasSection()); });
+    Register(cmd::kReformatAllSections, &V::OnReformatAllSections, &V::HasSection);
+    Register(cmd::kPositionTitles, &V::OnPositionTitles, &V::HasSection);
+    Register(cmd::kViewEventPlacements, &V::OnViewEventPlacements, nullptr, &V::IsViewEventPlacementsOn);
+}
+
+void CPellarkView::ReformatPage(bool dialog)
+{
+    CPageDlg& page = m_doc->m_settings.m_pageSettings;
+    CImageDC screen(1, 1, logicalDpiX());
+    std::function<bool(PageReformat&)> ask;
+    if (dialog)
+        ask = [this, &page](PageReformat& values) {
+            const auto& run = InstalledDocumentDialogs().reformatPage;
+            return run && run(this, values, page);
+        };
+    // The paper is read after the dialog, whose "Page format" may change it.
+    m_doc->ReformatSection(screen, GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize), ask);
+    m_doc->UpdateAllViews(nullptr);
+    Repaint();
+}
+
+void CPellarkView::OnReformatAllSections()
+{
+    // Laid out at 100 percent whatever the zoom shown.
+    CPageDlg& page = m_doc->m_settings.m_pageSettings;
+    const int kept = page.m_zoom;
+    page.m_zoom = 100;
+    UpdateScrollSizes();
+    ReformatPage(true);
+    page.m_zoom = kept;
+    UpdateScrollSizes();
+    Repaint();
+}
+
+void CPellarkView::OnPositionTitles()
+{
+    SetZoom(100);
+    CImageDC screen(1, 1, logicalDpiX());
+    m_doc->LayoutTitlesForPrinter(screen, 2, 1, 0);
+    m_doc->SetModifiedFlag();
+    setFocus();
+    GoToSystem(0);
+    m_currentPage = 0;
+    OnKeyNavigation(Qt::Key_Home, Qt::NoModifier);
+    ScrollToPosition(CPoint(0, 0));
+    Repaint();
+}
+
+bool CPellarkView::OnViewEventPlacements()
+{
+    bool& on = m_doc->m_settings.m_pageSettings.m_showEventPlacements;
+    on = !on;
+    Repaint();
+    return true;
+}
+
+bool CPellarkView::IsViewEventPlacementsOn() const
+{
+    return m_doc->m_settings.m_pageSettings.m_showEventPlacements;
 }
 
 void CPellarkView::Repaint()
