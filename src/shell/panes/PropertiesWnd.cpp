@@ -19,7 +19,7 @@ namespace {
 
 using prop::Kind;
 
-struct RowSpec {
+struct RowInfo {
     const char* group;
     const char* name;
     const char* description;
@@ -33,7 +33,7 @@ const char* const kMovements[] = {"Presto", "Allegro", "Allegretto", "Andante", 
 // The key letter by key name index.
 const char kKeyLetters[] = "CDEFGAB";
 
-const RowSpec kRows[prop::kRowCount] = {
+const RowInfo kRows[prop::kRowCount] = {
     {"Document Titles", "Document title", "Document title", Kind::kText, 0, 0, "Book title", {}},
     {"Document Titles", "Document composer", "Document author", Kind::kText, 0, 0, "Book author", {}},
     {"Document Titles", "Document editor", "Document editor", Kind::kText, 0, 0, "Book editor", {}},
@@ -263,25 +263,25 @@ QWidget* CPropertyDelegate::createEditor(QWidget* parent, const QStyleOptionView
 {
     const int id = index.data(prop::kIdRole).isValid() ? index.data(prop::kIdRole).toInt() : -1;
     if (id < 0 || id >= prop::kRowCount) return nullptr;
-    const RowSpec& spec = kRows[id];
-    switch (spec.kind) {
+    const RowInfo& row = kRows[id];
+    switch (row.kind) {
     case Kind::kNumber: {
         auto* spin = new QSpinBox(parent);
-        spin->setRange(spec.low, spec.high);
-        spin->setAccessibleName(spec.name);
+        spin->setRange(row.low, row.high);
+        spin->setAccessibleName(row.name);
         return spin;
     }
     case Kind::kChoice: {
         // A value of one's own may be typed as well.
         auto* box = new QComboBox(parent);
         box->setEditable(true);
-        for (const char* c : spec.choices) box->addItem(c);
-        box->setAccessibleName(spec.name);
+        for (const char* c : row.choices) box->addItem(c);
+        box->setAccessibleName(row.name);
         return box;
     }
     case Kind::kText: {
         auto* line = new QLineEdit(parent);
-        line->setAccessibleName(spec.name);
+        line->setAccessibleName(row.name);
         return line;
     }
     default: return QStyledItemDelegate::createEditor(parent, option, index);
@@ -368,33 +368,33 @@ void CPropertiesWnd::Build()
     QStandardItem* group = nullptr;
     QString groupName;
     for (int id = 0; id < prop::kRowCount; ++id) {
-        const RowSpec& spec = kRows[id];
-        if (groupName != spec.group) {
-            groupName = spec.group;
+        const RowInfo& row = kRows[id];
+        if (groupName != row.group) {
+            groupName = row.group;
             group = new QStandardItem(groupName);
             group->setEditable(false);
             auto* empty = new QStandardItem;
             empty->setEditable(false);
             m_model->appendRow({group, empty});
         }
-        auto* name = new QStandardItem(spec.name);
+        auto* name = new QStandardItem(row.name);
         name->setEditable(false);
-        name->setToolTip(spec.description);
+        name->setToolTip(row.description);
         name->setData(id, prop::kIdRole);
         auto* value = new QStandardItem;
         value->setData(id, prop::kIdRole);
-        value->setData(static_cast<int>(spec.kind), prop::kKindRole);
-        value->setToolTip(spec.description);
-        if (spec.kind == Kind::kCheck) {
+        value->setData(static_cast<int>(row.kind), prop::kKindRole);
+        value->setToolTip(row.description);
+        if (row.kind == Kind::kCheck) {
             // The check box stands in the name column; the value cell is empty.
             name->setCheckable(true);
-            name->setCheckState(QString(spec.initial) == "1" ? Qt::Checked : Qt::Unchecked);
+            name->setCheckState(QString(row.initial) == "1" ? Qt::Checked : Qt::Unchecked);
             value->setEditable(false);
-        } else if (spec.kind == Kind::kNumber) {
-            value->setData(QString(spec.initial).toInt(), Qt::EditRole);
+        } else if (row.kind == Kind::kNumber) {
+            value->setData(QString(row.initial).toInt(), Qt::EditRole);
         } else {
-            value->setData(QString(spec.initial), Qt::EditRole);
-            value->setEditable(spec.kind != Kind::kFont);
+            value->setData(QString(row.initial), Qt::EditRole);
+            value->setEditable(row.kind != Kind::kFont);
         }
         m_names[id] = name;
         m_values[id] = value;
