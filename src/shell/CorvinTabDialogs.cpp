@@ -24,6 +24,7 @@
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/MetaEventEditor.h"
 #include "shell/dialogs/OrnamentDialogs.h"
+#include "shell/dialogs/SegOffsetDlg.h"
 #include "shell/dialogs/TrackTextDlg.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/ui/ChordChartDlg.h"
@@ -48,6 +49,9 @@ void CCorvinTabApp::InstallDialogs()
     DocumentDialogs& dialogs = InstalledDocumentDialogs();
     dialogs.browseImage = [](QWidget*) { return GraphicUtil::BrowseImageFile(); };
     dialogs.editTextBlock = [](QWidget* parent, CTrackText& block) { return EditTrackText(block, parent); };
+    dialogs.systemOptions = [](QWidget* parent, CStaveArray& system, CTrackText& name) {
+        return EditSystemOptions(parent, system, name) == 1;
+    };
     dialogs.documentSettings = [](QWidget* parent, CPellarkDoc& doc) { return RunDocumentInformation(doc, parent); };
     dialogs.pageFonts = [](QWidget* parent, CPageDlg& page) {
         return CPageFonts(page, parent).DoModal() == QDialog::Accepted;

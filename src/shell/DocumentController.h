@@ -44,6 +44,20 @@ private:
     bool OnPasteInstrumentAsNew();
     bool OnPasteInstrumentAtCursor();
     bool HasInstrumentCopy() const;
+    // Systems, bars per system, instruments and sections of the current
+    // section (DocumentSectionEdits.cpp).
+    bool OnAddNewPage();
+    bool OnBarsPerSystem();
+    bool OnTransposeInstrument();
+    bool OnAddInstrument();
+    bool OnDeleteSection();
+    bool HasSections() const;
+    // The notes of the selection one course over, the caret's note into the
+    // other voice (StaveCommands.cpp).
+    bool OnNotesToAdjacentString(int id);
+    bool OnSwitchNoteVoice();
+    bool HasTablatureStaff(int) const;
+    bool HasNotationStaff() const;
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileClose();

@@ -1,9 +1,15 @@
 // The document's edits of the current section that the table brackets with
 // the undo snapshot: each changes the section and says whether it did.
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/Prompt.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/UiPrompts.h"
+#include "model/commands/SectionCommands.h"
+#include "model/ui/InstrumentSheet.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/DocumentController.h"
+#include "shell/dialogs/EditingDialogs.h"
+#include "view/ui/SectionListBoxes.h"
 
 namespace {
 
@@ -39,6 +45,69 @@ void CDocumentController::RegisterSectionEdits()
     Register(cmd::kCopyInstrument, &C::OnCopyInstrument, &C::HasSystems);
     Register(cmd::kPasteInstrumentAsNew, &C::OnPasteInstrumentAsNew, &C::HasInstrumentCopy);
     Register(cmd::kPasteInstrumentAtCursor, &C::OnPasteInstrumentAtCursor, &C::HasInstrumentCopy);
+    Register(cmd::kAddNewPage, &C::OnAddNewPage, &C::HasSection);
+    Register(cmd::kBarsPerSystem, &C::OnBarsPerSystem, &C::HasSystems);
+    Register(cmd::kTransposeInstrument, &C::OnTransposeInstrument, &C::HasInstrument);
+    Register(cmd::kAddInstrument, &C::OnAddInstrument, &C::HasSection);
+    Register(cmd::kDeleteSection, &C::OnDeleteSection, &C::HasSections);
+}
+
+bool CDocumentController::OnAddNewPage()
+{
+    // A page's worth of empty systems at the end of the section.
+    CSystemArray* section = m_doc.GetCurrentSection();
+    const int systems = std::max(1, m_doc.m_settings.m_pageSettings.m_systemsPerPage);
+    for (int i = 0; i < systems; ++i) section->AddSystem(0);
+    section->Update(true);
+    m_doc.UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CDocumentController::OnBarsPerSystem()
+{
+    int bars = 5;
+    if (!UiPrompts().GetNumber(Parent(), "Reset bars per staff", 1, 24, bars)) return false;
+    m_doc.GetCurrentSection()->ResetBarsPerSystem(bars);
+    m_doc.UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CDocumentController::OnTransposeInstrument()
+{
+    CTransposeDlg dialog(Parent());
+    if (dialog.DoModal() != QDialog::Accepted || dialog.m_halfSteps == 0) return false;
+    if (!m_doc.GetCurrentSection()->TransposeInstrument(dialog.m_halfSteps)) return false;
+    m_doc.GetCurrentSection()->Update(true);
+    m_doc.UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CDocumentController::OnAddInstrument()
+{
+    // A copy of the default instrument, as its property sheet leaves it.
+    auto added = std::make_unique<CInstrumentDlg>();
+    if (added->GetStaffCount() == 0) added->AddStaff();
+    if (EditInstrumentSheet(Parent(), *added) != 1) return false;
+    AddInstrumentToSection(*m_doc.GetCurrentSection(), added.release());
+    m_doc.UpdateAllViews(nullptr, 0, m_doc.GetCurrentSystem());
+    return true;
+}
+
+bool CDocumentController::HasSections() const
+{
+    return m_doc.m_sections.GetSize() >= 2;
+}
+
+bool CDocumentController::OnDeleteSection()
+{
+    if (!HasSections()) return false;
+    if (ShowMessage(CString("OK to delete this entire section?"), CString("This data will be lost!"), kPromptYesNo) !=
+        kAnswerYes)
+        return false;
+    if (!m_doc.DeleteCurrentSection()) return false;
+    RefillSectionList(m_doc);
+    m_doc.UpdateAllViews(nullptr, 3);
+    return true;
 }
 
 bool CDocumentController::OnSwapInstrument()

@@ -68,6 +68,10 @@ void CDocumentController::RegisterStaveCommands()
     Register(cmd::kSlantedBeams, &C::OnSlantedBeams, &C::HasInstrument, &C::IsSlantedBeams);
     Register(cmd::kChangeStringTuning, &C::OnChangeStringTuning, &C::HasInstrument);
     Register(cmd::kVoiceSplit, &C::OnVoiceSplit, &C::HasStaff);
+    // A polyphonic instrument is the voices split at a pitch.
+    Register(cmd::kCreatePolyphonicInstrument, &C::OnVoiceSplit, &C::HasStaff);
+    RegisterRange(cmd::kNotesUpAString, cmd::kNotesDownAString, &C::OnNotesToAdjacentString, &C::HasTablatureStaff);
+    Register(cmd::kSwitchNoteVoice, &C::OnSwitchNoteVoice, &C::HasNotationStaff);
     Register(cmd::kDeleteVoice, &C::OnDeleteVoice, &C::HasStaff);
     Register(cmd::kTransferVoice, &C::OnTransferVoice, &C::HasStaff);
     Register(cmd::kSplitVoices, &C::OnSplitVoices, &C::HasStaff);
@@ -104,6 +108,27 @@ std::pair<int, int> CDocumentController::SelectionRange() const
 void CDocumentController::ShowChanged(long hint)
 {
     m_doc.UpdateAllViews(nullptr, hint, m_doc.GetCurrentSystem());
+}
+
+bool CDocumentController::HasTablatureStaff(int) const
+{
+    return HasStaff() && m_doc.GetCurrentStave()->IsTablature();
+}
+
+bool CDocumentController::HasNotationStaff() const
+{
+    return HasStaff() && !m_doc.GetCurrentStave()->IsTablature();
+}
+
+bool CDocumentController::OnNotesToAdjacentString(int id)
+{
+    const auto [first, count] = SelectionRange();
+    return m_doc.MoveNotesToAdjacentString(first, count, id == cmd::kNotesUpAString ? -1 : 1) != 0;
+}
+
+bool CDocumentController::OnSwitchNoteVoice()
+{
+    return m_doc.SwitchNoteVoice() != 0;
 }
 
 bool CDocumentController::OnSplitChordTied()

@@ -1,12 +1,14 @@
 // The mouse in the editing view, as a user drives it: clicks on chords of
 // each kind of staff, a band that selects chords for Copy, the context
 // menus, page blocks dragged and double-clicked.
+#include "DialogInput.h"
 #include "WindowFixtures.h"
 #include "document/ui/DocumentDialogs.h"
 #include "framework/core/MulDiv.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandRouter.h"
 #include "model/instruments/InstrumentPresets.h"
+#include "shell/dialogs/SegOffsetDlg.h"
 #include "shell/dialogs/TrackTextDlg.h"
 #include "view/ui/PellarkView.h"
 
@@ -426,6 +428,148 @@ TEST(MouseEditing, DoubleClickOnTheTitleOpensItsSettingsOkChangesThemCancelNot)
         EXPECT_EQ(score.doc.IsModified(), c.ok);
     }
     InstalledDocumentDialogs().editTextBlock = {};
+}
+
+// A double click on a system's text block makes the system current and opens
+// its options: OK stores what was changed, Cancel nothing.
+TEST(MouseEditing, DoubleClickOnASystemsTextOpensItsOptions)
+{
+    Score score;
+    InstalledDocumentDialogs().systemOptions = [](QWidget* parent, CStaveArray& system, CTrackText& name) {
+        return EditSystemOptions(parent, system, name) == 1;
+    };
+    const PageBlock* text = nullptr;
+    for (const PageBlock& b : score.Page().blocks)
+        if (b.kind == PageBlock::kSystemText) text = &b;
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->system, score.Section().GetAt(1));
+    const CPoint at = text->rect.CenterPoint();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        bool shown = false;
+        modal::WhenShown<CSegOffsetDlg>([&](CSegOffsetDlg& d) {
+            shown = true;
+            input::Type(d, "Left indentation", "7");
+            input::Press(d, ok ? "OK" : "Cancel");
+        });
+        QTest::mouseDClick(score.view->viewport(), Qt::LeftButton, Qt::NoModifier, score.At(at));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(score.Section().m_currentSystem, 1);
+        EXPECT_EQ(score.Section().GetAt(1)->m_layoutC2, ok ? 7 : 0);
+        EXPECT_EQ(score.doc.IsModified(), ok);
+        EXPECT_EQ(score.doc.CanUndo(), ok);
+        score.Redraw();
+    }
+    InstalledDocumentDialogs().systemOptions = {};
+}
+
+// A click on an instrument's name makes its part of that system current.
+TEST(MouseEditing, AClickOnAnInstrumentsNameGoesToItsPart)
+{
+    Score score;
+    CSystemArray& s = score.Section();
+    s.GetDefinition(kNotation)->m_nameBlock.m_text = "Violin";
+    s.GetDefinition(kNotation)->m_nameBlock.m_flags = CTrackText::kVisible;
+    s.GetAt(1)->m_layoutC1 |= 1; // the system prints its instruments' names
+    score.doc.UpdateAllViews(nullptr, 0);
+    score.Redraw();
+    const PageBlock* name = nullptr;
+    for (const PageBlock& b : score.Page().blocks)
+        if (b.kind == PageBlock::kName && b.system == s.GetAt(1) && b.block == &s.GetDefinition(kNotation)->m_nameBlock)
+            name = &b;
+    ASSERT_NE(name, nullptr);
+    // Kept apart: the layout is made anew as the view draws.
+    const CTrackText* block = name->block;
+    const CPoint offset = block->m_offset, centre = name->rect.CenterPoint();
+    ASSERT_EQ(s.m_currentSystem, 0);
+    score.Click(centre);
+    EXPECT_EQ(s.m_currentSystem, 1);
+    EXPECT_EQ(s.GetAt(1)->m_currentPart, kNotation);
+    EXPECT_EQ(block->m_offset, offset) << "a click moves nothing";
+    EXPECT_FALSE(score.doc.IsModified());
+}
+
+// "Right hand index" over a selection marks the notes that start off the
+// beat of their value, and no others; one Undo takes it back.
+TEST(MouseEditing, RightHandIndexOverASelectionMarksTheOffbeatNotes)
+{
+    Score score;
+    const StaffLayout& staff = score.Staff(0, kFrench);
+    nChordArray& voice = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1;
+    std::vector<BYTE> before;
+    for (const nChord* c : voice) before.push_back(c && !c->notes.IsEmpty() ? c->notes.GetAt(0)->fingering : 0);
+    // The first bar's four quarters and the bar line.
+    score.Drag(CPoint(staff.CellX(0, 0) - staff.columnWidth / 4, staff.rect.top - 4),
+               CPoint(staff.CellX(4, 0) + staff.columnWidth / 2, staff.rect.top + 30));
+    ASSERT_EQ(score.view->SelectedChords(), std::make_pair(0, 5));
+    score.router.UpdateActions();
+    ASSERT_TRUE(score.router.Action(cmd::kRightHandIndex)->isEnabled());
+    score.router.Action(cmd::kRightHandIndex)->trigger();
+    for (int i = 0; i < voice.GetSize(); ++i) {
+        const nChord* c = voice.GetAt(i);
+        if (!c || c->notes.IsEmpty()) continue;
+        const bool marked = c->notes.GetAt(0)->fingering != before[static_cast<size_t>(i)];
+        EXPECT_EQ(marked, i == 1 || i == 3) << "chord " << i;
+    }
+    EXPECT_TRUE(score.doc.IsModified());
+    ASSERT_TRUE(score.doc.CanUndo());
+    score.doc.OnEditUndo();
+    const nChordArray& back = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1;
+    for (int i = 0; i < back.GetSize(); ++i)
+        if (const nChord* c = back.GetAt(i); c && !c->notes.IsEmpty())
+            EXPECT_EQ(c->notes.GetAt(0)->fingering, before[static_cast<size_t>(i)]) << "chord " << i;
+}
+
+// "Dynamic legato": a band from the caret to a click sets the chord's legato
+// line: its columns, and the two heights in steps of half a line, in the
+// byte of the staff's kind; a band leftwards only beeps.
+TEST(MouseEditing, DynamicLegatoIsTheBandFromTheCaretToTheClick)
+{
+    struct Case {
+        const char* what;
+        int part;
+        int columns; // to the right of the caret
+        int steps;   // half lines down
+        int shift;
+    } cases[] = {
+        {"tablature, three columns, two steps down", kFrench, 3, 4, 16},
+        {"notation, two columns on one line", kNotation, 2, 0, 8},
+        {"leftwards", kFrench, -2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score score;
+        window::ScriptedPrompts prompts;
+        score.Click(score.Cell(0, c.part, 3, 2));
+        ASSERT_TRUE(score.view->CaretPoint());
+        const CPoint caret = *score.view->CaretPoint();
+        // A copy: the layout is made anew as the view draws.
+        const StaffLayout staff = score.Staff(0, c.part);
+        const int step = staff.lineSpacing / 2;
+        const CPoint to(caret.x + c.columns * staff.columnWidth + staff.columnWidth / 3, caret.y + c.steps * step + 1);
+        score.router.UpdateActions();
+        ASSERT_TRUE(score.router.Action(cmd::kDynamicLegato)->isEnabled());
+        score.router.Action(cmd::kDynamicLegato)->trigger();
+        QTest::mouseMove(score.view->viewport(), score.At(to));
+        QTest::mouseClick(score.view->viewport(), Qt::LeftButton, Qt::NoModifier, score.At(to));
+        const nChord* chord = score.Section().GetAt(0)->GetAt(c.part)->m_voice1.GetAt(3);
+        const CMetaEvent* legato = chord->events.FindType(MetaType::Legato);
+        if (c.columns < 0) {
+            EXPECT_EQ(legato, nullptr);
+            EXPECT_EQ(prompts.beeps.size(), 1u);
+            continue;
+        }
+        ASSERT_NE(legato, nullptr);
+        const int first = (caret.y - staff.rect.top) / step;
+        const int last = first + (c.steps * step + 1 <= staff.lineSpacing ? 0 : (c.steps * step + 1) / step);
+        EXPECT_EQ(legato->value1, ((((last & 15) << 4) | (first & 15)) << c.shift) | c.columns);
+        // A line on one height is curved.
+        EXPECT_EQ(c.part == kNotation ? legato->value3 : legato->value2, first == last ? 1 : 0);
+        EXPECT_TRUE(score.doc.CanUndo());
+        // The next press is an ordinary one again.
+        score.Click(score.Cell(0, c.part, 1, 2));
+        EXPECT_EQ(score.doc.GetCurrentStave()->m_cursor.x, 1);
+    }
 }
 
 } // namespace

@@ -312,6 +312,31 @@ TEST(Playback, ASecondPlayOrAKeyStopsAndSilencesEveryChannel)
     }
 }
 
+// While the score plays a click on a chord leaves the cursor where the music
+// put it, but still takes the selection away.
+TEST(Playback, APressWhilePlayingLeavesTheCursorAndClearsTheSelection)
+{
+    PlayingWindow w;
+    ASSERT_TRUE(w.ok && w.view);
+    ASSERT_TRUE(w.PlayFromTheStart(cmd::kPlayAllInstruments));
+    w.Advance(kBar / 2);
+    ASSERT_TRUE(w.view->GetPlayer()->IsOpen());
+    CSystemArray* s = w.doc->GetCurrentSection();
+    const int system = s->m_currentSystem, part = s->GetAt(system)->m_currentPart;
+    const CPoint cursor = w.view->GetCurrentStave()->m_cursor;
+    w.view->SetTrackerRect(CRect(10, 10, 200, 100));
+    // A chord of the other part in the second system.
+    const StaffLayout* staff = w.view->CurrentPageLayout().systems.at(1).Staff(1, 0);
+    ASSERT_NE(staff, nullptr);
+    const CPoint at = w.view->LogicalToDevice(CPoint(staff->CellX(3, 0) + staff->columnWidth / 3, staff->rect.top));
+    QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+    EXPECT_EQ(s->m_currentSystem, system);
+    EXPECT_EQ(s->GetAt(system)->m_currentPart, part);
+    EXPECT_EQ(w.view->GetCurrentStave()->m_cursor, cursor);
+    EXPECT_TRUE(w.view->GetTrackerRect().IsRectEmpty());
+    EXPECT_TRUE(w.view->GetPlayer()->IsOpen()) << "a click does not stop the music";
+}
+
 TEST(Playback, TempoAndPatchChangeWhatIsSentNext)
 {
     PlayingWindow w;

@@ -6,11 +6,13 @@
 #include "DialogInput.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
+#include "framework/ui/DialogBase.h"
 #include "framework/ui/Profile.h"
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/SectionTreeDlg.h"
+#include "shell/dialogs/SegOffsetDlg.h"
 #include "view/ui/SectionListBoxes.h"
 
 #include <QCheckBox>
@@ -288,6 +290,142 @@ TEST(SectionCommands, EachCommandChangesTheSectionsSystemsVoicesAndSettings)
              EXPECT_FALSE(Enabled(a, cmd::kRemoveMarkedZone));
          },
          false},
+        {"Add new page: a page of empty systems at the end",
+         {cmd::kAddNewPage},
+         nullptr,
+         [](OpenApp& a) {
+             const CSystemArray& s = *a.doc->GetCurrentSection();
+             ASSERT_EQ(s.GetSize(), 6 + 8);
+             EXPECT_TRUE(s.GetAt(13)->GetAt(0)->m_voice1.IsEmpty());
+             EXPECT_FALSE(s.GetAt(5)->GetAt(0)->m_voice1.IsEmpty());
+         },
+         true},
+        {"Three bars per system",
+         {cmd::kBarsPerSystem},
+         [](OpenApp& a) { a.prompts.numbers = {3}; },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.prompts.captions.back(), "Reset bars per staff");
+             EXPECT_EQ(a.prompts.ranges.back(), std::make_pair(1, 24));
+             int bars = 0;
+             for (const nChord* c : FirstVoice(*a.doc))
+                 if (c && c->IsBarLine()) ++bars;
+             EXPECT_EQ(bars, 3);
+         },
+         true},
+        {"Bars per system cancelled",
+         {cmd::kBarsPerSystem},
+         nullptr,
+         [](OpenApp& a) {
+             EXPECT_FALSE(a.doc->IsModified());
+             EXPECT_FALSE(a.doc->CanUndo());
+         },
+         false},
+        {"Transpose the instrument up a whole tone",
+         {cmd::kTransposeInstrument},
+         [](OpenApp&) {
+             modal::WhenShown<CTransposeDlg>([](CTransposeDlg& d) {
+                 input::Type(d, "Half steps", "2");
+                 input::Press(d, "OK");
+             });
+         },
+         [](OpenApp& a) {
+             for (int p : Pitches(FirstVoice(*a.doc))) EXPECT_EQ(p, 62);
+             // The other part keeps its notes.
+             for (int p : Pitches(a.doc->GetCurrentSection()->GetAt(0)->GetAt(1)->m_voice1)) EXPECT_NE(p, 62);
+         },
+         true},
+        {"Add an instrument through its property sheet",
+         {cmd::kAddInstrument},
+         [](OpenApp&) { modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) { input::Press(sheet, "OK"); }); },
+         [](OpenApp& a) {
+             const CSystemArray& s = *a.doc->GetCurrentSection();
+             EXPECT_EQ(s.m_definitions.GetSize(), 3);
+             for (const CStaveArray* system : s) EXPECT_EQ(system->GetSize(), 3);
+         },
+         true},
+        {"Add an instrument cancelled",
+         {cmd::kAddInstrument},
+         [](OpenApp&) { modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) { input::Press(sheet, "Cancel"); }); },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.doc->GetCurrentSection()->m_definitions.GetSize(), 2);
+             EXPECT_FALSE(a.doc->IsModified());
+             EXPECT_FALSE(a.doc->CanUndo());
+         },
+         false},
+        {"Import the default instrument",
+         {cmd::kImportDefaultInstrument},
+         nullptr,
+         [](OpenApp& a) {
+             const CSystemArray& s = *a.doc->GetCurrentSection();
+             EXPECT_EQ(s.m_definitions.GetSize(), 3);
+             for (const CStaveArray* system : s) EXPECT_EQ(system->GetSize(), 3);
+         },
+         true},
+        {"Delete the current instrument",
+         {cmd::kDeleteInstrument},
+         [](OpenApp& a) { a.prompts.answers = {kAnswerOk}; },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.prompts.messages.back(), "Delete this instrument and all attached data?");
+             const CSystemArray& s = *a.doc->GetCurrentSection();
+             EXPECT_EQ(s.m_definitions.GetSize(), 1);
+             for (const CStaveArray* system : s) EXPECT_EQ(system->GetSize(), 1);
+             EXPECT_EQ(s.m_currentSystem, 0) << "the caret goes to the beginning";
+         },
+         true},
+        {"Delete instrument cancelled",
+         {cmd::kDeleteInstrument},
+         [](OpenApp& a) { a.prompts.answers = {kAnswerCancel}; },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.doc->GetCurrentSection()->m_definitions.GetSize(), 2);
+             EXPECT_FALSE(a.doc->IsModified());
+             EXPECT_FALSE(a.doc->CanUndo());
+         },
+         false},
+        {"Delete section, its undo steps with it",
+         {cmd::kDeleteSection},
+         [](OpenApp& a) {
+             NameSections(*a.doc, {"Pavan", "Galliard"});
+             a.doc->PushUndo();
+             a.prompts.answers = {kAnswerYes};
+         },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.prompts.messages.back(), "OK to delete this entire section?");
+             EXPECT_EQ(Titles(*a.doc), (std::vector<std::string>{"Galliard"}));
+             EXPECT_FALSE(a.doc->CanUndo()) << "a snapshot of the deleted section would overwrite the other";
+             EXPECT_TRUE(a.doc->IsModified());
+             EXPECT_FALSE(Enabled(a, cmd::kDeleteSection)) << "the last section stays";
+         },
+         false},
+        {"Delete section answered No",
+         {cmd::kDeleteSection},
+         [](OpenApp& a) { a.prompts.answers = {kAnswerNo}; },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.doc->m_sections.GetSize(), 2);
+             EXPECT_FALSE(a.doc->IsModified());
+         },
+         false},
+        {"System options hide the current system",
+         {cmd::kSystemOptions},
+         [](OpenApp&) {
+             modal::WhenShown<CSegOffsetDlg>([](CSegOffsetDlg& d) {
+                 input::Toggle(d, "Hide system");
+                 input::Press(d, "OK");
+             });
+         },
+         [](OpenApp& a) { EXPECT_TRUE(a.doc->GetCurrentSection()->GetAt(0)->m_skip); },
+         true},
+        {"Staff font of a notation staff",
+         {cmd::kChooseStaffFont},
+         [](OpenApp&) {
+             modal::WhenShown<QFontDialog>([](QFontDialog& f) {
+                 f.setCurrentFont(QFont("DejaVu Serif", 14));
+                 f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+             });
+         },
+         [](OpenApp& a) {
+             EXPECT_EQ(a.doc->GetCurrentSection()->GetDefinition(0)->m_notationFont.m_face, CString("DejaVu Serif"));
+         },
+         true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -589,7 +727,22 @@ TEST(SectionCommands, EveryCommandIsInItsMenuByItsCaption)
                        cmd::kPasteMarkedArea,
                        cmd::kDeleteMarkedArea,
                        cmd::kRemoveMarkedZone,
-                       cmd::kViewSectionsTree};
+                       cmd::kViewSectionsTree,
+                       cmd::kAddNewPage,
+                       cmd::kBarsPerSystem,
+                       cmd::kTransposeInstrument,
+                       cmd::kAddInstrument,
+                       cmd::kImportDefaultInstrument,
+                       cmd::kDeleteInstrument,
+                       cmd::kDeleteSection,
+                       cmd::kChooseStaffFont,
+                       cmd::kCreatePolyphonicInstrument,
+                       cmd::kSwitchNoteVoice,
+                       cmd::kNotesUpAString,
+                       cmd::kNotesDownAString,
+                       cmd::kSystemOptions,
+                       cmd::kDynamicLegato,
+                       cmd::kRightHandIndex};
     std::set<QString> captions;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
         for (QAction* item : menu->actions()) {

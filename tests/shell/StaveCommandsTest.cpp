@@ -11,6 +11,7 @@
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
 #include "model/chords/KeyAdapter.h"
+#include "model/commands/CursorOperations.h"
 #include "model/instruments/MIDIControllers.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
@@ -237,6 +238,8 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
         // The section's undo step; the document's modified flag.
         bool undoable = true;
         bool modifies = true;
+        // The lute's staff in staff notation instead of tablature.
+        bool notation = false;
     };
     const std::vector<std::string> twoSystems = {"0:0 1:2 2:3 3:0 | 0:2 1:0 2:2 3:3 |", "0:3 1:1 2:0 3:2 |"};
     const auto mark = [](auto change) {
@@ -471,6 +474,69 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
                      for (const nNotes* n : c->notes)
                          EXPECT_EQ((n->options & nNotes::kSecondVoice) != 0, n->pitch < 52) << int(n->pitch);
          }},
+        {"Instrument",
+         "Create polyphonic instrument",
+         {"0:0+5:0 1:2+4:0 |"},
+         {},
+         {},
+         [] {
+             modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) {
+                 input::Type(d, "Default split point", "52");
+                 input::Press(d, "OK");
+             });
+         },
+         [](LuteWindow& w) {
+             for (const nChord* c : w.Voice())
+                 if (c->IsOrdinary())
+                     for (const nNotes* n : c->notes)
+                         EXPECT_EQ((n->options & nNotes::kSecondVoice) != 0, n->pitch < 52) << int(n->pitch);
+         }},
+        {"Notes",
+         "Raise notes up a string",
+         {"1:7 2:5 0:3 |"},
+         {},
+         [](LuteWindow& w) { w.Select(0, 2); },
+         {},
+         [](LuteWindow& w) {
+             // Each note one course towards the basses, at the same pitch.
+             const CTabInstrument& tab = w.Lute().m_tab;
+             EXPECT_EQ(Notes(w.Voice()), std::to_string(PitchOf(tab, 1, 7)) + "@2 " +
+                                             std::to_string(PitchOf(tab, 2, 5)) + "@3 " +
+                                             std::to_string(PitchOf(tab, 0, 3)) + "@1 |");
+         }},
+        {"Notes",
+         "Lower notes down a string",
+         {"1:7 |"},
+         {},
+         [](LuteWindow& w) { w.Caret(0, 0); },
+         {},
+         [](LuteWindow& w) { EXPECT_EQ(Notes(w.Voice()), std::to_string(PitchOf(w.Lute().m_tab, 1, 7)) + "@0 |"); }},
+        {"Instrument",
+         "Switch note to other voice",
+         {"0:0+2:0 1:2 |"},
+         {"r r |"},
+         [](LuteWindow& w) {
+             w.Caret(0, 0);
+             // The cursor row of the chord's upper note.
+             CClef& staff = *w.view->GetCurrentStave();
+             bool found = false;
+             for (staff.m_cursor.y = -12; staff.m_cursor.y < 40 && !found; ++staff.m_cursor.y)
+                 if (const nNotes* n = LocateCursorChord(w.Part()); n && n->pitch == PitchOf(w.Lute().m_tab, 0, 0)) {
+                     found = true;
+                     break;
+                 }
+             ASSERT_TRUE(found);
+         },
+         {},
+         [](LuteWindow& w) {
+             const std::string top = std::to_string(PitchOf(w.Lute().m_tab, 0, 0));
+             const std::string low = std::to_string(PitchOf(w.Lute().m_tab, 2, 0));
+             EXPECT_EQ(Notes(w.Voice()).substr(0, low.size() + 2), low + "@2");
+             EXPECT_EQ(Notes(w.Part().m_voice2).substr(0, top.size() + 2), top + "@0");
+         },
+         true,
+         true,
+         true},
         {"Edit",
          "Transpose selection - 1/2 steps",
          {"0:0 1:2 2:3 |"},
@@ -724,7 +790,7 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.item);
-        LuteWindow w(r.systems, r.voice2);
+        LuteWindow w(r.systems, r.voice2, r.notation);
         ASSERT_TRUE(w.ok);
         ASSERT_NE(w.view, nullptr);
         if (r.before) r.before(w);

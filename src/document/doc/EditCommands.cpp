@@ -42,6 +42,26 @@ void CPellarkDoc::RelinkAfterSystemEdit()
     m_pagination.editedOnly = nullptr;
 }
 
+int CPellarkDoc::MoveNotesToAdjacentString(int first, int count, int direction)
+{
+    CInstrument* part = GetCurrentInstrument();
+    const CClef* staff = GetCurrentStave();
+    if (!part || !staff || !staff->IsTablature() || !part->m_definition) return 0;
+    const CTabCourses courses = part->m_definition->m_tab.Courses();
+    const int moved = part->GetActiveVoice().ShiftNotesOneCourse(first, count, direction, courses);
+    if (moved) RelinkAfterSystemEdit();
+    return moved;
+}
+
+int CPellarkDoc::SwitchNoteVoice()
+{
+    CInstrument* part = GetCurrentInstrument();
+    if (!part) return 0;
+    const int moved = SwitchNoteToOtherVoice(*part);
+    if (moved) RelinkAfterSystemEdit();
+    return moved;
+}
+
 CPoint CPellarkDoc::RelinkAndLocateChord(const nChord* chord)
 {
     RelinkCurrentSystem();

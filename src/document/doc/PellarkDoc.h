@@ -114,6 +114,10 @@ public:
     // Section from to index to; the current section stays current and the
     // undo stacks go.
     void MoveSection(int from, int to);
+    // Deletes the current section when there are two or more; the one
+    // before it (or the new first) becomes current. The undo steps, being
+    // of the deleted section, go with it. 0 when nothing was deleted.
+    int DeleteCurrentSection();
     // The sections in the order given (old indexes, each once); an order
     // that is not one raises CInvalidArgException and changes nothing.
     void ReorderSections(const std::vector<int>& order);
@@ -246,6 +250,13 @@ public:
     // The note under the cursor one staff step up (+1) or down (-1): on
     // notation the next step's pitch, on tablature the same fret one line over.
     nChord* StepNoteAtCursor(int direction);
+    // The notes of the ordinary chords of slots first..first+count-1 of the
+    // active voice one course up (-1) or down (+1) on a tablature staff; the
+    // number moved. No snapshot of its own.
+    int MoveNotesToAdjacentString(int first, int count, int direction);
+    // The note under the cursor into the part's other voice; 0 when none
+    // moved. No snapshot of its own.
+    int SwitchNoteVoice();
     // The note of the cursor line of a notation staff into the chord at the
     // cursor, unless one stands there; the chord, or null.
     nChord* InputCursorLineNote();

@@ -20,6 +20,19 @@ void Renumber(CSectionArray& sections)
 
 } // namespace
 
+int CPellarkDoc::DeleteCurrentSection()
+{
+    const int current = m_sections.m_current;
+    if (m_sections.GetSize() < 2 || current < 0 || current >= m_sections.GetSize()) return 0;
+    // A snapshot of the deleted section would come back over another one.
+    m_undo.RemoveAll();
+    m_redo.RemoveAll();
+    if (!m_sections.DeleteSection(current)) return 0;
+    m_sections.m_current = std::max(0, current - 1);
+    SetModifiedFlag();
+    return 1;
+}
+
 void CPellarkDoc::MoveSection(int from, int to)
 {
     if (from < 0 || from >= m_sections.GetSize()) throw CInvalidArgException("no such section");

@@ -10,6 +10,7 @@
 class CInstrumentDlg;
 class CPageDlg;
 class CPellarkDoc;
+class CStaveArray;
 class CSystemArray;
 class CTrackText;
 struct PageReformat;
@@ -18,6 +19,8 @@ class QWidget;
 struct DocumentDialogs {
     // "Track text settings" on a block; true after OK.
     std::function<bool(QWidget*, CTrackText&)> editTextBlock;
+    // "System options" on a system, its label going into the name block; true after OK.
+    std::function<bool(QWidget*, CStaveArray&, CTrackText&)> systemOptions;
     // The page-fonts dialog on the page settings.
     std::function<bool(QWidget*, CPageDlg&)> pageFonts;
     // The document settings dialog; true after OK.

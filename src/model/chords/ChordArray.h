@@ -142,6 +142,9 @@ public:
     int ShiftOctaveBeyond(int limit, bool up);
     void ShiftCoursePitch(int course, int semitones);
     int ShiftNotesOneCourse(int start, int count, int direction, const nCourseTuning& instrument);
+    // Marks (marking 8) each lone note of slots start..start+count-1 that starts
+    // off the beat of its own value; the number marked.
+    int MarkOffbeatNotes(int start, int count);
 
     // Accidentals: returns the notes that need a sign.
     int FormatAccidentals(const nKeySpelling& key);

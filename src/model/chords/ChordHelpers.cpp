@@ -113,3 +113,19 @@ void nChordArray::MarkVoiceSplit(int limit, int start, bool byPitch)
         }
     }
 }
+
+int nChordArray::MarkOffbeatNotes(int start, int count)
+{
+    int marked = 0;
+    for (int i = std::max(0, start); i < std::min(GetSize(), start + count); ++i) {
+        nChord* c = GetAt(i);
+        if (!c || !c->IsOrdinary() || c->notes.GetSize() != 1) continue;
+        // Twice the undotted value: a note on an odd beat of its own value.
+        const int whole = (1536 >> (c->rhythm & 7)) * 2;
+        if (whole > 0 && c->startTick % whole != 0) {
+            c->notes.GetAt(0)->ToggleMarking(8);
+            ++marked;
+        }
+    }
+    return marked;
+}

@@ -116,15 +116,7 @@ int CSystemArray::MarkOffbeatNotesInVoice()
 {
     CInstrumentDlg* d = GetCurrentInstrumentDef();
     if (!d) return 0;
-    int marked = 0;
-    for (nChord* c : d->m_voice1) {
-        if (!c || !c->IsOrdinary() || c->notes.GetSize() != 1) continue;
-        const int whole = (1536 >> (c->rhythm & 7)) * 2;
-        if (whole > 0 && c->startTick % whole != 0) {
-            c->notes.GetAt(0)->ToggleMarking(8);
-            ++marked;
-        }
-    }
+    const int marked = d->m_voice1.MarkOffbeatNotes(0, d->m_voice1.GetSize());
     d->ReleaseVoiceLists();
     return marked;
 }

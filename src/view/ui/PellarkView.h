@@ -371,6 +371,22 @@ private:
     bool IsAutoAdvanceToNextSystem() const;
     void OnToggleActiveVoice();
     bool CanToggleActiveVoice() const;
+    // "Delete instrument": after asking, the current part goes (its music
+    // alone when it is the only one) and the caret goes to the beginning.
+    bool OnDeleteInstrument();
+    // The current staff's font: the part's notation or tablature font.
+    bool OnChooseStaffFont();
+    bool HasStave() const;
+    // "System options" on the current system.
+    bool OnSystemOptions();
+    // The "System options" dialog on a system; true after OK.
+    bool EditSystemProperties(CStaveArray& system);
+    // "Dynamic legato": a band dragged from the caret sets the cursor
+    // chord's legato line (its span in columns and its two heights).
+    void OnDynamicLegato();
+    bool HasCursorChord() const;
+    // Right hand index on a selection marks its off-beat notes.
+    bool MarkSelectionOffbeats();
     // The display commands (PellarkViewDisplay.cpp).
     void RegisterDisplayCommands();
     // The whole view drawn anew, the menus' states too.
@@ -411,6 +427,14 @@ private:
     void FinishBand(const CRect& band);
     void FinishBlockDrag(const PageBlock& dragged, CSize moved);
     bool EditTextBlockAt(CPoint logical);
+    // A double click on a system's picture or text block opens the system's
+    // options; true when one was under the point.
+    bool EditSystemAt(CPoint logical);
+    // A click on an instrument's name makes its part, in the name's system,
+    // current; true when the block was a name.
+    bool GoToLabel(const PageBlock& label);
+    // The legato line of the cursor chord from a band dragged from the caret.
+    void FinishLegato(CPoint from, CPoint to);
     // The event of the current part's active voice drawn under a point, in
     // the placement of the current staff; its chord too.
     CMetaEvent* EventAt(CPoint logical, nChord** chord, int& which);
@@ -471,7 +495,8 @@ private:
     mutable int m_layoutZoom = 0;
     mutable int m_layoutSection = -1;
     // What the left button does while it is down.
-    enum class DragKind { kNone, kBand, kBlock, kEvent };
+    // kLegato: the band of "Dynamic legato", tracked from the caret until a click.
+    enum class DragKind { kNone, kBand, kBlock, kEvent, kLegato };
     struct Drag {
         DragKind kind = DragKind::kNone;
         CPoint from, to; // logical

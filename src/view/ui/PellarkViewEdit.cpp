@@ -4,9 +4,12 @@
 // voice. Each gathers what the view knows and hands it to the document.
 #include "view/ui/PellarkView.h"
 
+#include "document/ui/DocumentDialogs.h"
+#include "framework/core/Prompt.h"
 #include "framework/ui/CommandIds.h"
 #include "model/chords/NoteLinks.h"
 #include "model/commands/SectionCommands.h"
+#include "model/ui/FontChooser.h"
 
 #include <algorithm>
 
@@ -364,4 +367,80 @@ void CPellarkView::RegisterSelectionCommands()
     Register(cmd::kLinearMode, &V::OnLinearMode, &V::HasSystems, &V::IsLinearMode);
     Register(cmd::kAutoAdvanceNextSystem, &V::OnAutoAdvanceToNextSystem, nullptr, &V::IsAutoAdvanceToNextSystem);
     Register(cmd::kToggleActiveVoice, &V::OnToggleActiveVoice, &V::CanToggleActiveVoice);
+    Register(cmd::kDeleteInstrument, &V::OnDeleteInstrument, &V::HasSystems);
+    Register(cmd::kChooseStaffFont, &V::OnChooseStaffFont, &V::HasStave);
+    Register(cmd::kSystemOptions, &V::OnSystemOptions, &V::HasSystems);
+    Register(cmd::kDynamicLegato, &V::OnDynamicLegato, &V::HasCursorChord);
+}
+
+bool CPellarkView::OnDeleteInstrument()
+{
+    CSystemArray* section = m_doc->GetCurrentSection();
+    const CStaveArray* system = m_doc->GetCurrentSystem();
+    if (!system || system->GetSize() == 0) return false;
+    if (ShowMessage(CString("Delete this instrument and all attached data?"), CString("Confirmation needed"),
+                    kPromptOkCancel) != kAnswerOk)
+        return false;
+    // The only instrument keeps its part and loses its music.
+    if (!DeleteInstrument(*section, section->GetCurrentPartIndex(), system->GetSize() > 1)) return false;
+    section->Update(true);
+    m_doc->UpdateAllViews(nullptr, 0);
+    OnSectionBeginning();
+    return true;
+}
+
+bool CPellarkView::HasStave() const
+{
+    return !IsPlaying() && GetCurrentStave() != nullptr;
+}
+
+bool CPellarkView::OnChooseStaffFont()
+{
+    const CClef* staff = GetCurrentStave();
+    CInstrumentDlg* d = CurrentDefinition();
+    if (!staff || !d) return false;
+    const bool chosen =
+        staff->IsTablature() ? ChooseFont(d->m_tab.m_tabFont, this) : ChooseFont(d->m_notationFont, this);
+    if (!chosen) return false;
+    InvalidateLayout();
+    m_doc->UpdateAllViews(nullptr, 0);
+    PlaceCaret();
+    return true;
+}
+
+bool CPellarkView::EditSystemProperties(CStaveArray& system)
+{
+    const auto& edit = InstalledDocumentDialogs().systemOptions;
+    if (!edit || !edit(this, system, m_doc->m_settings.m_pageSettings.m_extraBlock)) return false;
+    m_doc->SetModifiedFlag(true);
+    InvalidateLayout();
+    m_doc->UpdateAllViews(nullptr, 0);
+    return true;
+}
+
+bool CPellarkView::OnSystemOptions()
+{
+    CStaveArray* system = m_doc->GetCurrentSystem();
+    return system && EditSystemProperties(*system);
+}
+
+bool CPellarkView::HasCursorChord() const
+{
+    return !IsPlaying() && HasSystems() && m_doc->GetCurrentChord() != nullptr;
+}
+
+bool CPellarkView::MarkSelectionOffbeats()
+{
+    CInstrument* part = GetCurrentPart();
+    if (!part || m_tracker.IsRectEmpty()) return false;
+    const auto [first, count] = SelectedChords();
+    m_doc->BeginEdit(true);
+    const int marked = part->GetActiveVoice().MarkOffbeatNotes(first, count);
+    m_doc->EndEdit(marked > 0);
+    if (marked > 0) m_doc->SetModifiedAndUpdate(1);
+    CRect r = m_tracker;
+    r.InflateRect(20, 20);
+    const CRect d = LogicalToDevice(r);
+    viewport()->update(QRect(d.left, d.top, d.Width(), d.Height()));
+    return marked > 0;
 }

@@ -502,12 +502,17 @@ void CPellarkView::RegisterEditCommands()
     OnCommandRange(
         kFirstSign, kLastSign,
         [this](int id) {
-            if (GetCurrentStave()) m_doc->ToggleNoteSign(id - kFirstSign);
+            // Right hand index over a selection marks the off-beat notes in it.
+            if (id == cmd::kRightHandIndex && !m_tracker.IsRectEmpty())
+                MarkSelectionOffbeats();
+            else if (GetCurrentStave())
+                m_doc->ToggleNoteSign(id - kFirstSign);
             setFocus();
         },
         [this, hasStaff](CCmdUI& ui) {
             CInstrument* part = GetCurrentPart();
-            ui.Enable(hasStaff() && part && FindNoteAtCursor(*part));
+            const bool offbeats = ui.GetID() == cmd::kRightHandIndex && !m_tracker.IsRectEmpty();
+            ui.Enable(hasStaff() && part && (offbeats || FindNoteAtCursor(*part)));
             if (ui.GetID() >= cmd::kFirstOrnament && ui.GetID() < cmd::kFirstOrnament + 32)
                 ui.SetCheck(IsOrnamentChecked(ui.GetID()));
         });

@@ -12,6 +12,7 @@
 #include "model/commands/CursorOperations.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -99,6 +101,8 @@ nChordArray* CPellarkView::GetChordBuffer()
 
 void CPellarkView::mousePressEvent(QMouseEvent* e)
 {
+    // The legato band ends where the button comes up.
+    if (m_drag.kind == DragKind::kLegato) return;
     if (e->button() == Qt::LeftButton) {
         OnLButtonDown(ClientPoint(*e));
         return;
@@ -108,7 +112,7 @@ void CPellarkView::mousePressEvent(QMouseEvent* e)
 
 void CPellarkView::mouseMoveEvent(QMouseEvent* e)
 {
-    if (m_drag.kind != DragKind::kNone && (e->buttons() & Qt::LeftButton)) {
+    if (m_drag.kind == DragKind::kLegato || (m_drag.kind != DragKind::kNone && (e->buttons() & Qt::LeftButton))) {
         OnMouseDrag(ClientPoint(*e));
         return;
     }
@@ -196,7 +200,17 @@ void CPellarkView::OnLButtonUp(CPoint client)
     const CPoint to = DeviceToLogical(client);
     switch (drag.kind) {
     case DragKind::kBand: FinishBand(Normalised(drag.from, to)); break;
-    case DragKind::kBlock: FinishBlockDrag(drag.block, CSize(to.x - drag.from.x, to.y - drag.from.y)); break;
+    case DragKind::kBlock:
+        // A click on an instrument's name, not moving it, goes to its part.
+        if (to == drag.from && drag.block.kind == PageBlock::kName)
+            GoToLabel(drag.block);
+        else
+            FinishBlockDrag(drag.block, CSize(to.x - drag.from.x, to.y - drag.from.y));
+        break;
+    case DragKind::kLegato:
+        viewport()->setMouseTracking(false);
+        FinishLegato(drag.from, to);
+        break;
     case DragKind::kEvent: {
         const CRect r = drag.event->location.Rect(drag.which);
         if (to != drag.from && drag.event->location.MoveOffset(drag.which, r.left + to.x - drag.from.x,
@@ -264,8 +278,94 @@ void CPellarkView::OnLButtonDblClk(CPoint client)
     m_drag = Drag{};
     if (!HasSection()) return;
     const CPoint p = DeviceToLogical(client);
-    if (!EditEventAt(p) && !EditTextBlockAt(p)) CenterOnLogicalPoint(p);
+    if (!EditSystemAt(p) && !EditEventAt(p) && !EditTextBlockAt(p)) CenterOnLogicalPoint(p);
     viewport()->update();
+}
+
+bool CPellarkView::EditSystemAt(CPoint logical)
+{
+    const PageBlock* hit = CurrentPageLayout().BlockAt(logical);
+    if (!hit || !hit->system || (hit->kind != PageBlock::kSystemText && hit->kind != PageBlock::kSystemPicture))
+        return false;
+    CSystemArray* section = m_doc->GetCurrentSection();
+    int index = -1;
+    for (int i = 0; i < section->GetSize(); ++i)
+        if (section->GetAt(i) == hit->system) index = i;
+    if (index < 0) return false;
+    // The system becomes current, then its options open.
+    GoToSystem(index);
+    m_doc->BeginEdit(true);
+    const bool changed = EditSystemProperties(*section->GetAt(index));
+    m_doc->EndEdit(changed);
+    if (changed) section->NumberBars(0);
+    return true;
+}
+
+bool CPellarkView::GoToLabel(const PageBlock& label)
+{
+    CSystemArray* section = m_doc->GetCurrentSection();
+    for (int i = 0; i < section->GetSize(); ++i) {
+        CStaveArray* system = section->GetAt(i);
+        if (!system || system != label.system) continue;
+        for (int k = 0; k < system->GetSize(); ++k) {
+            const CInstrument* part = system->GetAt(k);
+            if (!part || !part->m_definition || &part->m_definition->m_nameBlock != label.block) continue;
+            GoToSystem(i);
+            SetCurrentPart(k);
+            PlaceCaret();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPellarkView::OnDynamicLegato()
+{
+    const std::optional<CPoint> caret = CaretPoint();
+    if (!caret || !m_doc->GetCurrentChord()) return;
+    // The band starts at the caret: the pointer goes there.
+    const CPoint d = LogicalToDevice(*caret);
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(d.x, d.y)));
+    m_drag = Drag{};
+    m_drag.kind = DragKind::kLegato;
+    m_drag.from = m_drag.to = *caret;
+    viewport()->setMouseTracking(true);
+}
+
+void CPellarkView::FinishLegato(CPoint from, CPoint to)
+{
+    nChord* chord = m_doc->GetCurrentChord();
+    const CClef* staff = GetCurrentStave();
+    const StaffLayout* laid = staff ? CurrentStaffLayout() : nullptr;
+    if (!chord || !laid) return;
+    const int width = to.x - from.x;
+    if (width < 0) {
+        ::Beep(kBeepExclamation);
+        return;
+    }
+    // Half a line spacing a step; a band no higher than a line is flat.
+    const int v = std::max(1, laid->lineSpacing);
+    const int step = std::max(1, v / 2);
+    const int height = std::abs(to.y - from.y) <= v ? 0 : to.y - from.y;
+    const int columns = width / std::max(1, laid->columnWidth);
+    const int first = (from.y - laid->rect.top) / step;
+    const int last = first + height / step;
+    m_doc->BeginEdit(true);
+    CMetaEvent* legato = chord->events.FindType(MetaType::Legato);
+    if (!legato) {
+        legato = new CMetaEvent;
+        legato->type = static_cast<BYTE>(MetaType::Legato);
+        chord->events.Add(legato);
+    }
+    const bool tablature = staff->IsTablature();
+    // A line on one height is curved: its placement's depth (value 2 on
+    // tablature, value 3 on notation) is set.
+    if (first == last) (tablature ? legato->value2 : legato->value3) = 1;
+    const int heights = ((last & 15) << 4) | (first & 15);
+    legato->value1 = (heights << (tablature ? 16 : 8)) | (columns & 255);
+    m_doc->EndEdit(true);
+    InvalidateLayout();
+    m_doc->UpdateAllViews(nullptr, 0);
 }
 
 bool CPellarkView::EditTextBlockAt(CPoint logical)
