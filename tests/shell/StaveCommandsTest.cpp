@@ -249,6 +249,26 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
                     for (nNotes* n : c->notes) change(*c, *n);
         };
     };
+    // The voices split at E3: the bass notes below it go to the lower voice.
+    const auto SplitAtE3 = [](const char* item) {
+        return Row{"Instrument",
+                   item,
+                   {"0:0+5:0 1:2+4:0 |"},
+                   {},
+                   {},
+                   [] {
+                       modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) {
+                           input::Type(d, "Default split point", "52");
+                           input::Press(d, "OK");
+                       });
+                   },
+                   [](LuteWindow& w) {
+                       for (const nChord* c : w.Voice())
+                           if (c->IsOrdinary())
+                               for (const nNotes* n : c->notes)
+                                   EXPECT_EQ((n->options & nNotes::kSecondVoice) != 0, n->pitch < 52) << int(n->pitch);
+                   }};
+    };
     const std::vector<Row> rows = {
         {"Edit",
          "Split chord into even rhytmic values (tied notes)",
@@ -456,41 +476,8 @@ TEST(StaveCommands, EachCommandChangesTheMusicAndUndoGivesBackTheSavedBytes)
          [](LuteWindow& w) { w.Voice().GetAt(0)->extraFlags = 7; },
          {},
          [](LuteWindow& w) { EXPECT_EQ(w.Voice().GetAt(0)->extraFlags, 0); }},
-        {"Instrument",
-         "Recalculate voice splitpoint",
-         {"0:0+5:0 1:2+4:0 |"},
-         {},
-         {},
-         [] {
-             modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) {
-                 input::Type(d, "Default split point", "52");
-                 input::Press(d, "OK");
-             });
-         },
-         [](LuteWindow& w) {
-             // The bass notes below E3 go to the lower voice.
-             for (const nChord* c : w.Voice())
-                 if (c->IsOrdinary())
-                     for (const nNotes* n : c->notes)
-                         EXPECT_EQ((n->options & nNotes::kSecondVoice) != 0, n->pitch < 52) << int(n->pitch);
-         }},
-        {"Instrument",
-         "Create polyphonic instrument",
-         {"0:0+5:0 1:2+4:0 |"},
-         {},
-         {},
-         [] {
-             modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) {
-                 input::Type(d, "Default split point", "52");
-                 input::Press(d, "OK");
-             });
-         },
-         [](LuteWindow& w) {
-             for (const nChord* c : w.Voice())
-                 if (c->IsOrdinary())
-                     for (const nNotes* n : c->notes)
-                         EXPECT_EQ((n->options & nNotes::kSecondVoice) != 0, n->pitch < 52) << int(n->pitch);
-         }},
+        SplitAtE3("Recalculate voice splitpoint"),
+        SplitAtE3("Create polyphonic instrument"),
         {"Notes",
          "Raise notes up a string",
          {"1:7 2:5 0:3 |"},
