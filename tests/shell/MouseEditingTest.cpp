@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -428,6 +429,46 @@ TEST(MouseEditing, DoubleClickOnTheTitleOpensItsSettingsOkChangesThemCancelNot)
         EXPECT_EQ(score.doc.IsModified(), c.ok);
     }
     InstalledDocumentDialogs().editTextBlock = {};
+}
+
+// A system's rich-text block, drawn below its music, dragged at two zooms:
+// its offset from the system's corner in hundredths of a millimetre at
+// zoom 100, kept through a save.
+TEST(MouseEditing, ASystemsRichTextBlockDraggedKeepsItsOffsetAtEachZoom)
+{
+    for (const int zoom : {100, 200}) {
+        SCOPED_TRACE(zoom);
+        Score score(3, zoom);
+        CRTFTrackText& rich = score.Section().GetAt(0)->RichText();
+        rich.m_text = CString("{\\rtf1\\ansi Plate I: the lute}");
+        rich.m_flags = CTrackText::kVisible;
+        score.doc.UpdateAllViews(nullptr, 0);
+        score.Redraw();
+        const PageBlock* shown = nullptr;
+        for (const PageBlock& b : score.Page().blocks)
+            if (b.kind == PageBlock::kSystemRichText) shown = &b;
+        ASSERT_NE(shown, nullptr);
+        const CRect before = shown->rect;
+        EXPECT_GE(before.top, score.Page().systems.at(0).rect.bottom) << "below the music";
+        const CSize moved(40, 25);
+        score.Drag(before.CenterPoint(), CPoint(before.CenterPoint().x + moved.cx, before.CenterPoint().y + moved.cy));
+        const int dpi = score.view->logicalDpiX();
+        const CPoint expected(MulDiv(MulDiv(moved.cx, 100, zoom), 2540, dpi),
+                              MulDiv(MulDiv(moved.cy, 100, zoom), 2540, dpi));
+        EXPECT_EQ(rich.m_offset, expected);
+        EXPECT_TRUE(score.doc.IsModified());
+        score.Redraw();
+        for (const PageBlock& b : score.Page().blocks)
+            if (b.kind == PageBlock::kSystemRichText) {
+                EXPECT_NEAR(b.rect.left, before.left + moved.cx, 2);
+                EXPECT_NEAR(b.rect.top, before.top + moved.cy, 2);
+            }
+        const QString path = score.dir.path() + "/rich.plk";
+        ASSERT_TRUE(score.doc.OnSaveDocument(path.toStdString()));
+        CPellarkDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(path.toStdString()));
+        EXPECT_EQ(std::as_const(*reopened.GetCurrentSection()->GetAt(0)).RichText().m_offset, expected);
+    }
 }
 
 // A double click on a system's text block makes the system current and opens

@@ -50,6 +50,15 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
         const CRect drawn = system.Text().DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
         LayoutRecorder::Block(dc, PageBlock::kSystemText, system.Text(), drawn, page.m_zoom, &system);
     }
+    if (!shown.RichText().IsHidden()) {
+        // Below the music, across the system, until it is dragged: then at its
+        // offset (hundredths of a millimetre) from the system's bottom left.
+        CRTFTrackText& rich = system.RichText();
+        rich.Draw(dc, page.m_zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false, rect.left,
+                  rect.bottom);
+        if (!dc.IsPrinting())
+            LayoutRecorder::Block(dc, PageBlock::kSystemRichText, rich, rich.m_blockRect, page.m_zoom, &system, 2540);
+    }
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
         page.DrawBarNumber(dc, space, first, rect.left, top);

@@ -104,7 +104,7 @@ struct SystemLayout {
 // A block drawn on the page that the user may drag: what it is, where it
 // was drawn, and how its offset became device units there.
 struct PageBlock {
-    enum Kind { kHeading, kEndText, kSystemText, kSystemPicture, kName };
+    enum Kind { kHeading, kEndText, kSystemText, kSystemPicture, kName, kSystemRichText };
     Kind kind = kHeading;
     CTrackText* block = nullptr;
     const CStaveArray* system = nullptr; // the system it belongs to or follows

@@ -242,7 +242,9 @@ void CPellarkView::FinishBlockDrag(const PageBlock& dragged, CSize moved)
 {
     CTrackText* block = dragged.block;
     if (!block || (moved.cx == 0 && moved.cy == 0)) return;
-    const CPoint offset = dragged.DraggedOffset(block->m_offset, moved);
+    CPoint offset = dragged.DraggedOffset(block->m_offset, moved);
+    // A rich-text block without a horizontal offset stays at its first place.
+    if (dragged.kind == PageBlock::kSystemRichText && offset.x == 0) offset.x = 1;
     if (offset == block->m_offset) return;
     block->m_offset = offset;
     m_doc->SetModifiedFlag(true);
