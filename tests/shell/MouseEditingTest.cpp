@@ -4,6 +4,7 @@
 #include "DialogInput.h"
 #include "WindowFixtures.h"
 #include "document/ui/DocumentDialogs.h"
+#include "document/ui/RichTextDlg.h"
 #include "framework/core/MulDiv.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandRouter.h"
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -468,6 +471,40 @@ TEST(MouseEditing, ASystemsRichTextBlockDraggedKeepsItsOffsetAtEachZoom)
         CPellarkDoc reopened;
         ASSERT_TRUE(reopened.OnOpenDocument(path.toStdString()));
         EXPECT_EQ(std::as_const(*reopened.GetCurrentSection()->GetAt(0)).RichText().m_offset, expected);
+    }
+}
+
+// A double click on a system's rich-text block opens it in the rich-text
+// editor: Cancel keeps the text, OK takes what was typed, undoably.
+TEST(MouseEditing, DoubleClickOnASystemsRichTextOpensItsEditor)
+{
+    Score score;
+    CRTFTrackText& rich = score.Section().GetAt(0)->RichText();
+    rich.m_text = CString("{\\rtf1\\ansi Plate I}");
+    rich.m_flags = CTrackText::kVisible;
+    score.doc.UpdateAllViews(nullptr, 0);
+    score.Redraw();
+    CPoint at;
+    for (const PageBlock& b : score.Page().blocks)
+        if (b.kind == PageBlock::kSystemRichText) at = b.rect.CenterPoint();
+    ASSERT_NE(at, CPoint());
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        bool shown = false;
+        modal::WhenShown<CRichTextDlg>([&](CRichTextDlg& d) {
+            shown = true;
+            QTextEdit* edit = modal::Control<QTextEdit>(d, "Rich text");
+            ASSERT_NE(edit, nullptr);
+            edit->moveCursor(QTextCursor::End);
+            QTest::keyClicks(edit, " and II");
+            input::Press(d, ok ? "OK" : "Cancel");
+        });
+        QTest::mouseDClick(score.view->viewport(), Qt::LeftButton, Qt::NoModifier, score.At(at));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(rich.m_text.ToUtf8().find("Plate I and II") != std::string::npos, ok);
+        EXPECT_EQ(score.doc.IsModified(), ok);
+        EXPECT_EQ(score.doc.CanUndo(), ok);
+        score.Redraw();
     }
 }
 

@@ -428,7 +428,8 @@ private:
     void FinishBlockDrag(const PageBlock& dragged, CSize moved);
     bool EditTextBlockAt(CPoint logical);
     // A double click on a system's picture or text block opens the system's
-    // options; true when one was under the point.
+    // options, on its rich-text block the rich-text editor; true when one
+    // was under the point.
     bool EditSystemAt(CPoint logical);
     // A click on an instrument's name makes its part, in the name's system,
     // current; true when the block was a name.

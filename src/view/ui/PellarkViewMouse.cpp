@@ -5,6 +5,7 @@
 #include "view/ui/PellarkView.h"
 
 #include "document/ui/DocumentDialogs.h"
+#include "document/ui/RichTextDlg.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
 #include "model/blocks/TrackText.h"
@@ -287,6 +288,18 @@ void CPellarkView::OnLButtonDblClk(CPoint client)
 bool CPellarkView::EditSystemAt(CPoint logical)
 {
     const PageBlock* hit = CurrentPageLayout().BlockAt(logical);
+    if (hit && hit->kind == PageBlock::kSystemRichText) {
+        // The rich text opens in its editor.
+        CTrackText& block = *hit->block;
+        m_doc->BeginEdit(true);
+        const bool changed = CRichTextDlg::EditRichText(block, this) == 1;
+        m_doc->EndEdit(changed);
+        if (changed) {
+            InvalidateLayout();
+            m_doc->UpdateAllViews(nullptr, 0);
+        }
+        return true;
+    }
     if (!hit || !hit->system || (hit->kind != PageBlock::kSystemText && hit->kind != PageBlock::kSystemPicture))
         return false;
     CSystemArray* section = m_doc->GetCurrentSection();
