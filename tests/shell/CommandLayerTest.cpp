@@ -74,22 +74,13 @@ TEST(CommandLayer, TableAndRegisteredHandlersMatchOneToOne)
             handled.insert({id, c->Scope()});
         }
     }
-    // Shown in the facsimile view's menu and the palettes, run by a dialog
-    // or a mouse tracking still to come: the image caption, "Customize
-    // ornaments" (the ornament table's dialog) and "Dynamic legato".
-    const std::set<int> laterDialogs = {cmd::kEditImageCaption, cmd::kCustomizeOrnaments, 33352};
-    // The editing view's two context menus list commands whose handlers come
-    // with the editing commands; until then they show disabled.
-    const auto onlyInViewMenus = [](const CommandInfo& row) {
-        if (!row.menu.empty() || !row.keys.empty() || !row.ribbon.empty() || !row.toolbars.empty() ||
-            !row.palettes.empty() || row.contexts.empty())
-            return false;
-        for (const CommandPlace& p : row.contexts)
-            if (p.name.rfind("selection", 0) != 0 && p.name.rfind("system", 0) != 0) return false;
-        return true;
-    };
+    // Shown in the facsimile view's menu, run by a dialog still to come; and
+    // four items of the editing view's context menus that no behaviour is
+    // given for ("Clear ", "Transform pattern", "Format system", "Change flag
+    // direction"), which show disabled.
+    const std::set<int> laterDialogs = {cmd::kEditImageCaption, 57632, 33251, 33424, 33170};
     for (const CommandInfo& row : table.Entries()) {
-        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id) || onlyInViewMenus(row)) continue;
+        if (row.id == 0 || !row.Shown() || laterDialogs.count(row.id)) continue;
         EXPECT_TRUE(handled.count({row.id, row.scope}))
             << "row " << row.id << " (" << row.name << ") has no handler of scope " << ScopeName(row.scope);
     }

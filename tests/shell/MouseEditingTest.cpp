@@ -474,6 +474,35 @@ TEST(MouseEditing, ASystemsRichTextBlockDraggedKeepsItsOffsetAtEachZoom)
     }
 }
 
+// Dragged far down, a system's rich-text block stops at the page's bottom
+// limit instead of leaving the printable page.
+TEST(MouseEditing, ASystemsRichTextBlockIsHeldAboveThePagesBottomLimit)
+{
+    Score score(1);
+    CRTFTrackText& rich = score.Section().GetAt(0)->RichText();
+    rich.m_text = CString("{\\rtf1\\ansi Plate II}");
+    rich.m_flags = CTrackText::kVisible;
+    score.doc.UpdateAllViews(nullptr, 0);
+    score.Redraw();
+    const auto richBlock = [&score]() -> const PageBlock* {
+        for (const PageBlock& b : score.Page().blocks)
+            if (b.kind == PageBlock::kSystemRichText) return &b;
+        return nullptr;
+    };
+    ASSERT_NE(richBlock(), nullptr);
+    const CRect before = richBlock()->rect;
+    const int limit = score.doc.m_settings.m_pageSettings.m_textArea.bottom;
+    ASSERT_LT(before.bottom, limit);
+    score.Drag(before.CenterPoint(), CPoint(before.CenterPoint().x + 30, before.CenterPoint().y + 4 * limit));
+    EXPECT_TRUE(score.doc.IsModified());
+    score.Redraw();
+    ASSERT_NE(richBlock(), nullptr);
+    const CRect after = richBlock()->rect;
+    EXPECT_NEAR(after.left, before.left + 30, 2);
+    EXPECT_LE(after.bottom, limit + 2);
+    EXPECT_GE(after.bottom, limit - 2) << "it goes as far down as the limit";
+}
+
 // A double click on a system's rich-text block opens it in the rich-text
 // editor: Cancel keeps the text, OK takes what was typed, undoably.
 TEST(MouseEditing, DoubleClickOnASystemsRichTextOpensItsEditor)

@@ -168,9 +168,12 @@ void CRTFTrackText::Draw(CDC& dc, int scale, CRect r, bool selected, int originX
     if (IsHidden()) return;
     m_lastScale = scale;
     const bool printing = dc.IsPrinting();
+    // The block keeps the rectangle it has on screen: a printer or a page
+    // measured at another resolution must not leave its units there.
+    const bool onScreen = !printing && Dpi(dc, false) == ScreenDpi(false);
     const CPoint origin = printing ? CPoint() : CPoint(originX, originY);
     r.NormalizeRect();
-    if (m_tracker.Height() == 0) SetRectFromPoint(r.left, r.top, r.Width(), 0);
+    if (onScreen && m_tracker.Height() == 0) SetRectFromPoint(r.left, r.top, r.Width(), 0);
     const int h = MulDiv(m_blockRect.Height(), Dpi(dc, false), ScreenDpi(false));
     if (m_offset.x != 0) {
         CPoint o = m_offset;
@@ -180,9 +183,9 @@ void CRTFTrackText::Draw(CDC& dc, int scale, CRect r, bool selected, int originX
     }
     r.bottom = r.top + h;
     r.NormalizeRect();
-    if (!printing) m_tracker = m_blockRect = r;
+    if (onScreen) m_tracker = m_blockRect = r;
     RenderRichText(dc, m_text, r);
-    if (!printing) {
+    if (onScreen) {
         if (m_tracker.Height() == 0) m_tracker = r;
         // The measured height, so that the block keeps it from now on.
         if (m_blockRect.Height() == 0) m_blockRect = r;

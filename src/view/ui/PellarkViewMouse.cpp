@@ -243,6 +243,12 @@ void CPellarkView::FinishBlockDrag(const PageBlock& dragged, CSize moved)
 {
     CTrackText* block = dragged.block;
     if (!block || (moved.cx == 0 && moved.cy == 0)) return;
+    if (dragged.kind == PageBlock::kSystemRichText) {
+        // Held above the page's bottom limit, so the block stays printable.
+        const int limit = m_doc->m_settings.m_pageSettings.m_textArea.bottom;
+        if (dragged.rect.bottom + moved.cy > limit) moved.cy = limit - dragged.rect.bottom;
+        if (moved.cx == 0 && moved.cy == 0) return;
+    }
     CPoint offset = dragged.DraggedOffset(block->m_offset, moved);
     // A rich-text block without a horizontal offset stays at its first place.
     if (dragged.kind == PageBlock::kSystemRichText && offset.x == 0) offset.x = 1;
