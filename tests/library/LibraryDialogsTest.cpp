@@ -5,6 +5,7 @@
 #include "library/ui/GroupDlg.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "library/ui/XmlTableExportDlg.h"
+#include "model/ui/InstrumentListCtrl.h"
 #include "shell/WindowFixtures.h"
 #include "support/DefaultInstrument.h"
 #include "support/ModalDialogs.h"
@@ -105,9 +106,18 @@ TEST_F(InstrumentDatabaseDialog, ChoosingAnEntryCopiesItIntoThePart)
     part.AddStaff();
     CInstrumentTemplatesDlg dialog(db, path, &part);
     WhenShown<CInstrumentTemplatesDlg>([&](CInstrumentTemplatesDlg& d) {
-        QListWidget* list = Control<QListWidget>(d, "Instruments");
-        ASSERT_EQ(list->count(), db.GetSize());
-        list->setCurrentRow(2);
+        // The instrument list: a row per definition, in database order,
+        // with its tuning and flag style beside the name.
+        auto* list = Control<QTreeWidget>(d, "Instruments");
+        ASSERT_NE(dynamic_cast<CInstrumentListCtrl*>(list), nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), db.GetSize());
+        EXPECT_EQ(list->columnCount(), 8);
+        for (int i = 0; i < db.GetSize(); ++i) {
+            EXPECT_EQ(list->topLevelItem(i)->text(0).toStdString(), db.GetAt(i)->GetName().ToUtf8());
+            EXPECT_EQ(list->topLevelItem(i)->text(1).toStdString(), db.GetAt(i)->m_tab.m_tuningText.ToUtf8());
+            EXPECT_EQ(list->topLevelItem(i)->text(6).toStdString(), db.GetAt(i)->FlagStyleName().ToUtf8());
+        }
+        modal::ClickRow(list->topLevelItem(2));
         Click(d, "OK");
     });
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
@@ -115,6 +125,18 @@ TEST_F(InstrumentDatabaseDialog, ChoosingAnEntryCopiesItIntoThePart)
     EXPECT_EQ(part.m_family, db.GetAt(2)->m_family);
     EXPECT_TRUE(prompts.messages.empty()); // nothing changed: nothing to save
     EXPECT_FALSE(fs::exists(path));
+
+    // A double click chooses the row and closes the dialog.
+    CInstrumentDlg other;
+    other.AddStaff();
+    CInstrumentTemplatesDlg again(db, path, &other);
+    const int last = db.GetSize() - 1;
+    WhenShown<CInstrumentTemplatesDlg>([&](CInstrumentTemplatesDlg& d) {
+        modal::ClickRow(Control<QTreeWidget>(d, "Instruments")->topLevelItem(last), true);
+    });
+    ASSERT_EQ(again.exec(), QDialog::Accepted);
+    EXPECT_EQ(other.GetName(), db.GetAt(last)->GetName());
+    EXPECT_EQ(other.m_tab.m_tuningText, db.GetAt(last)->m_tab.m_tuningText);
 }
 
 TEST_F(InstrumentDatabaseDialog, AddedAndRemovedEntriesAreSavedWhenTheUserSaysYes)
@@ -131,10 +153,13 @@ TEST_F(InstrumentDatabaseDialog, AddedAndRemovedEntriesAreSavedWhenTheUserSaysYe
     CInstrumentTemplatesDlg dialog(db, path, &mine);
     WhenShown<CInstrumentTemplatesDlg>([&](CInstrumentTemplatesDlg& d) {
         Click(d, "Add to database");
-        QListWidget* list = Control<QListWidget>(d, "Instruments");
-        EXPECT_EQ(list->currentItem()->text(), "My theorbo");
-        list->setCurrentRow(0);
+        auto* list = Control<QTreeWidget>(d, "Instruments");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(0), "My theorbo");
+        modal::ClickRow(list->topLevelItem(0));
         Click(d, "Remove");
+        EXPECT_EQ(list->topLevelItemCount(), before);
+        EXPECT_EQ(modal::RowNamed(list, QString::fromStdString(removedName.ToUtf8())), nullptr);
         Click(d, "Cancel");
     });
     dialog.exec();

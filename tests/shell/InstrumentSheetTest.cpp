@@ -271,11 +271,10 @@ TEST(InstrumentSheet, AnInstrumentChosenFromTheDatabaseAfterEveryPageWasShownIsW
     modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) {
         for (const char* page : {"Staves", "Tablature", "MIDI", "Pedals", "Name"}) ShowPage(sheet, page);
         modal::WhenShown<CInstrumentTemplatesDlg>([](CInstrumentTemplatesDlg& list) {
-            auto* names = modal::Control<QListWidget>(list, "Instruments");
+            auto* names = modal::Control<QTreeWidget>(list, "Instruments");
             ASSERT_NE(names, nullptr);
-            names->setCurrentRow(names->count() - 1);
-            ASSERT_EQ(names->currentItem()->text(), support::kBaroqueLute);
-            Click(list, "OK");
+            // A double click on the user's lute chooses it.
+            modal::ClickRow(modal::RowNamed(names, support::kBaroqueLute), true);
         });
         Click(sheet, "View Database");
         // The pages shown before show the chosen lute.

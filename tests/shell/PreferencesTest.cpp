@@ -179,10 +179,13 @@ TEST_F(Preferences, TheDefaultInstrumentChosenHereStartsTheNextNewDocument)
         // takes one of the database.
         modal::WhenShown<CPropSheetBg>([](CPropSheetBg& sheet) {
             modal::WhenShown<CInstrumentTemplatesDlg>([](CInstrumentTemplatesDlg& list) {
-                auto* names = modal::Control<QListWidget>(list, "Instruments");
+                // The user's own lute is the last row.
+                auto* names = modal::Control<QTreeWidget>(list, "Instruments");
                 ASSERT_NE(names, nullptr);
-                names->setCurrentRow(names->count() - 1);
-                EXPECT_EQ(names->currentItem()->text(), support::kBaroqueLute);
+                QTreeWidgetItem* lute = names->topLevelItem(names->topLevelItemCount() - 1);
+                ASSERT_NE(lute, nullptr);
+                EXPECT_EQ(lute->text(0), support::kBaroqueLute);
+                modal::ClickRow(lute);
                 QTest::mouseClick(modal::Control<QPushButton>(list, "OK"), Qt::LeftButton);
             });
             QTest::mouseClick(modal::Control<QPushButton>(sheet, "View Database"), Qt::LeftButton);

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -63,6 +65,25 @@ inline void ExpectEveryControlNamed(QDialog& dialog)
         if (w->isVisibleTo(&dialog))
             ADD_FAILURE() << dialog.windowTitle().toStdString() << ": " << w->metaObject()->className();
     dialog.hide();
+}
+
+// A row of a list, clicked (or double-clicked) as a user does, scrolled
+// into view first.
+inline void ClickRow(QTreeWidgetItem* row, bool twice = false)
+{
+    ASSERT_NE(row, nullptr);
+    QTreeWidget* tree = row->treeWidget();
+    tree->scrollToItem(row);
+    const QPoint at = tree->visualItemRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The first row of a list whose first column reads text, or null.
+inline QTreeWidgetItem* RowNamed(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> rows = tree ? tree->findItems(text, Qt::MatchExactly, 0) : QList<QTreeWidgetItem*>();
+    return rows.isEmpty() ? nullptr : rows.front();
 }
 
 } // namespace modal

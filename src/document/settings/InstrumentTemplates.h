@@ -22,6 +22,7 @@ public:
     CInstrumentDlg* GetAt(int index) const;
     // The names of the definitions, in database order.
     std::vector<CString> Names() const;
+    const CInstrumentArray& Definitions() const { return m_instruments; }
     // Removes the definition at index; false outside the database.
     bool RemoveAt(int index);
     // A copy of definition, after the last definition of its family or of an

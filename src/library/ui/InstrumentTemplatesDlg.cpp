@@ -1,9 +1,9 @@
 #include "library/ui/InstrumentTemplatesDlg.h"
 
 #include "framework/core/Prompt.h"
+#include "model/ui/InstrumentListCtrl.h"
 
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,8 +14,8 @@ CInstrumentTemplatesDlg::CInstrumentTemplatesDlg(CInstrumentTemplates& database,
 {
     setWindowTitle("Instrument database");
     auto* layout = new QVBoxLayout(this);
-    m_list = new QListWidget(this);
-    m_list->setAccessibleName("Instruments");
+    m_list = new CInstrumentListCtrl(this);
+    m_list->Setup();
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton("Add to database", this);
@@ -24,10 +24,11 @@ CInstrumentTemplatesDlg::CInstrumentTemplatesDlg(CInstrumentTemplates& database,
     buttons->addWidget(m_remove);
     layout->addLayout(buttons);
     AddOkCancel(layout);
+    resize(1040, 420); // the list's eight columns side by side
     m_add->setEnabled(m_instrument != nullptr);
     connect(m_add, &QPushButton::clicked, this, [this] { AddInstrument(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
     Fill(0);
 }
 
@@ -39,14 +40,23 @@ void CInstrumentTemplatesDlg::OnInitDialog()
 void CInstrumentTemplatesDlg::Fill(int select)
 {
     m_list->clear();
-    for (const CString& name : m_database.Names()) m_list->addItem(QString::fromStdString(name.ToUtf8()));
-    if (m_list->count() > 0) m_list->setCurrentRow(std::min(std::max(select, 0), m_list->count() - 1));
-    m_remove->setEnabled(m_list->count() > 0);
+    m_list->AddInstrumentsOfFamily(m_database.Definitions(), -1);
+    // select is a database index (the last one when past the end).
+    const CInstrumentDlg* wanted = m_database.GetAt(std::min(std::max(select, 0), m_database.GetSize() - 1));
+    int row = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->Definition(i) == wanted) row = i;
+    if (QTreeWidgetItem* item = m_list->topLevelItem(row)) m_list->setCurrentItem(item);
+    m_remove->setEnabled(m_list->topLevelItemCount() > 0);
 }
 
 int CInstrumentTemplatesDlg::Selected() const
 {
-    return m_list->currentRow();
+    QTreeWidgetItem* item = m_list->currentItem();
+    const CInstrumentDlg* chosen = item ? m_list->Definition(m_list->indexOfTopLevelItem(item)) : nullptr;
+    for (int i = 0; chosen && i < m_database.GetSize(); ++i)
+        if (m_database.GetAt(i) == chosen) return i;
+    return -1;
 }
 
 bool CInstrumentTemplatesDlg::AddInstrument()

@@ -1,5 +1,6 @@
 #pragma once
-// The instrument database dialog: its definitions by name; OK copies the
+// The instrument database dialog: its definitions in the instrument list
+// (name, tuning, tab style, font, patch and flags); OK copies the
 // chosen one into the instrument it was opened with. Definitions can be
 // added (the instrument itself) and removed; changes are offered for saving
 // when the dialog closes.
@@ -8,7 +9,7 @@
 
 #include <string>
 
-class QListWidget;
+class CInstrumentListCtrl;
 class QPushButton;
 
 class CInstrumentTemplatesDlg : public CDialogBg {
@@ -21,9 +22,10 @@ public:
     // "Add to database": the instrument goes in at once and is selected.
     bool AddInstrument();
     bool RemoveSelected();
+    // The database index of the chosen row, -1 without one.
     int Selected() const;
     bool Changed() const { return m_changed; }
-    QListWidget* List() const { return m_list; }
+    CInstrumentListCtrl* List() const { return m_list; }
 
 protected:
     void OnInitDialog() override;
@@ -36,7 +38,7 @@ private:
     CInstrumentTemplates& m_database;
     std::string m_path;
     CInstrumentDlg* m_instrument;
-    QListWidget* m_list = nullptr;
+    CInstrumentListCtrl* m_list = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_remove = nullptr;
     bool m_changed = false;
