@@ -6,6 +6,7 @@
 #include "framework/ui/CommandIds.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "shell/dialogs/EditingDialogs.h"
 #include "shell/panes/ListPanes.h"
 #include "shell/panes/PropertiesWnd.h"
 #include "view/ui/PellarkView.h"
@@ -13,12 +14,17 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -175,6 +181,93 @@ TEST(PropertiesPane, TypedValuesChangeTheSectionUndoablyAndRedrawTheView)
     ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
     EXPECT_EQ(a.doc->GetCurrentSection()->TempoBpm(), oldTempo);
     EXPECT_FALSE(a.doc->CanUndo());
+}
+
+TEST(PropertiesPane, AFontRowRunsTheFontDialogAndOkStoresTheChosenFontUndoably)
+{
+    PaneApp a;
+    ASSERT_TRUE(a.ok);
+    using namespace prop;
+    const CString oldTitleFont = a.section->m_titleBlock.m_font.GetDescription();
+    const CString oldSubTitleFont = a.section->m_commentsBlock.m_font.GetDescription();
+    ASSERT_NE(a.section->m_titleBlock.m_font.GetFaceName(), CString("DejaVu Serif"));
+    const int steps = a.doc->m_undo.GetSize();
+    QTreeView* tree = a.pane->Tree();
+
+    // A double click on the title font's value opens the font dialog; OK
+    // takes the face and size chosen there.
+    const QModelIndex title = ViewIndex(a.pane, a.pane->ValueItem(kTitleFont));
+    tree->scrollTo(title);
+    bool shown = false;
+    modal::WhenShown<QFontDialog>([&shown](QFontDialog& f) {
+        shown = true;
+        f.setCurrentFont(QFont("DejaVu Serif", 18));
+        QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    const QPoint at = tree->visualRect(title).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    Settle();
+    ASSERT_TRUE(shown);
+    CSystemArray* s = a.doc->GetCurrentSection();
+    EXPECT_EQ(s->m_titleBlock.m_font.GetFaceName(), CString("DejaVu Serif"));
+    EXPECT_EQ(s->m_titleBlock.m_font.GetDescription(), CString("DejaVu Serif - Size 18"));
+    EXPECT_EQ(a.pane->ValueItem(kTitleFont)->text(), "DejaVu Serif - Size 18");
+    EXPECT_EQ(a.doc->m_undo.GetSize(), steps + 1);
+    EXPECT_TRUE(a.doc->IsModified());
+
+    // Enter on the sub-title font, then Cancel: nothing changes.
+    const QModelIndex subTitle = ViewIndex(a.pane, a.pane->ValueItem(kSubTitleFont));
+    tree->setFocus();
+    tree->scrollTo(subTitle);
+    tree->setCurrentIndex(subTitle);
+    shown = false;
+    modal::WhenShown<QFontDialog>([&shown](QFontDialog& f) {
+        shown = true;
+        f.setCurrentFont(QFont("DejaVu Serif", 30));
+        QTest::mouseClick(f.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QTest::keyClick(tree, Qt::Key_Return);
+    Settle();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(a.doc->GetCurrentSection()->m_commentsBlock.m_font.GetDescription(), oldSubTitleFont);
+    EXPECT_EQ(a.doc->m_undo.GetSize(), steps + 1);
+
+    // Undo gives the title its old font back, and the row shows it.
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
+    Settle();
+    EXPECT_EQ(a.doc->GetCurrentSection()->m_titleBlock.m_font.GetDescription(), oldTitleFont);
+    EXPECT_EQ(a.pane->ValueItem(kTitleFont)->text(), QString::fromStdString(oldTitleFont.ToUtf8()));
+}
+
+TEST(PropertiesPane, TheToolbarsButtonsRunTheSettingsDialogsAndTheReformat)
+{
+    PaneApp a;
+    ASSERT_TRUE(a.ok);
+    QToolBar* bar = a.pane->ToolBar();
+    QStringList buttons;
+    for (QAction* action : bar->actions()) buttons << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(buttons,
+              QStringList({"Document properties", "Section properties...", "Page la&yout...",
+                           "Reformat all sections...", "Section facsimile &list...", "-", "Sort", "Expand all"}));
+
+    // "Reformat all sections" from its button: the page formatting dialog;
+    // Cancel reflows no system.
+    const int systems = a.section->GetSize();
+    QAction* reformat = a.app.Router().Action(cmd::kReformatAllSections);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(reformat));
+    ASSERT_NE(button, nullptr);
+    a.app.Router().UpdateActions();
+    ASSERT_TRUE(button->isEnabled());
+    bool shown = false;
+    modal::WhenShown<CReformatPageDlg>([&shown](CReformatPageDlg& d) {
+        shown = true;
+        QTest::mouseClick(modal::Control<QPushButton>(d, "Cancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(a.doc->GetCurrentSection()->GetSize(), systems);
 }
 
 TEST(PropertiesPane, WriteBackMasksNumbersAndMapsChoicesAsTheFieldsHoldThem)
