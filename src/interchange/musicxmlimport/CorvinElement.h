@@ -34,6 +34,11 @@ public:
     void push(const SMARTP<corvinelement>& e) { fElements.push_back(e); }
     void add(const std::string& value) { fParams.push_back(corvinparam::create(value)); }
     void add(long long value) { add(std::to_string(value)); }
+    // Replaces parameter i (a count known only once the tags after it exist).
+    void set(size_t i, long long value)
+    {
+        if (i < fParams.size()) fParams[i] = corvinparam::create(std::to_string(value));
+    }
 
     // Parameter i as text; empty when the tag has fewer.
     std::string param(size_t i) const { return i < fParams.size() ? fParams[i]->getValue() : std::string(); }

@@ -16,9 +16,6 @@ namespace {
 // Longest stretch of time a gap in one measure is filled for, in whole
 // notes: a hostile duration must not make rests without end.
 constexpr int kMaxMeasureWholes = 64;
-// Voices read from one staff; each is a run of tags over the whole part, so
-// a file of a voice a note must not multiply the tags.
-constexpr size_t kMaxVoicesPerStaff = 4;
 
 bool Equal(const rational& a, const rational& b)
 {
@@ -136,6 +133,55 @@ std::vector<Piece> Pieces(const rational& written, int dots)
     rest *= rational(1, 4);
     for (const Piece& p : Pieces(Reduced(rest), dots - 2)) out.push_back(p);
     return out;
+}
+
+rational LengthOfPiece(const Piece& p)
+{
+    rational r = p.written;
+    if (p.dots) r *= rational(3, 2);
+    return Reduced(r);
+}
+
+rational Total(const std::vector<Piece>& pieces)
+{
+    rational t(0, 1);
+    for (const Piece& p : pieces) t += LengthOfPiece(p);
+    return Reduced(t);
+}
+
+bool Dyadic(const rational& r)
+{
+    const int32_t d = r.getDenominator();
+    return d > 0 && (d & (d - 1)) == 0;
+}
+
+// A length as tied values the model holds, longest first: plain and dotted
+// values, or values of triplets or quintuplets where the length is made of
+// those. Empty when it is none of them (below a 64th, or another tuplet).
+std::vector<Piece> PiecesFor(rational total)
+{
+    total.Rationalise();
+    const rational zero(0, 1);
+    if (!(zero < total)) return {};
+    static const rational kTuplets[] = {rational(1, 1), rational(2, 3), rational(4, 5)};
+    for (const rational& factor : kTuplets) {
+        rational plain = total;
+        plain *= rational(factor.getDenominator(), factor.getNumerator());
+        plain.Rationalise();
+        if (!Dyadic(plain) || plain.getDenominator() > 64) continue;
+        std::vector<Piece> out;
+        for (int n = 0; rational(3, 1) < plain && n < kMaxMeasureWholes; ++n) {
+            out.push_back(Piece{rational(2, 1), 0});
+            plain = Reduced(plain - rational(2, 1));
+        }
+        AddValues(plain, out);
+        for (Piece& p : out) {
+            p.written *= factor;
+            p.written.Rationalise();
+        }
+        return out;
+    }
+    return {};
 }
 
 // --- visitors over one element each -------------------------------------------
@@ -523,19 +569,30 @@ public:
             if (m && m->getType() == k_measure) ReadMeasure(m);
     }
 
+    // The model holds two voices a part: on one staff the part's first
+    // voice and all the others, on two or more staves the first staff and
+    // all the others. What shares a model voice is sounded together.
     void Emit()
     {
         if (fHasTuning) EmitTuning();
-        std::vector<std::pair<int, std::string>> runs;
-        for (int s = 1; s <= fStaves; ++s) {
-            std::vector<std::string>& voices = fVoices[s];
-            if (voices.empty()) voices.push_back("1");
-            for (const std::string& v : voices) runs.emplace_back(s, v);
-        }
-        for (size_t r = 0; r < runs.size(); ++r) EmitRun(runs[r].first, runs[r].second, static_cast<int>(r));
+        bool second = fStaves > 1;
+        for (const Measure& m : fMeasures)
+            for (const Event& ev : m.events)
+                if (ev.kind == Event::Notes)
+                    for (const NoteData& n : ev.notes) second = second || RunOf(n) == 1;
+        EmitRun(0);
+        if (second) EmitRun(1);
     }
 
 private:
+    int RunOf(const NoteData& n) const
+    {
+        if (fStaves > 1) return n.staff == 1 ? 0 : 1;
+        return fVoiceOrder.empty() || n.voice == fVoiceOrder.front() ? 0 : 1;
+    }
+    // The run a staff's clefs, texts and dynamics go with.
+    int RunOfStaff(int staff) const { return fStaves > 1 && staff > 1 ? 1 : 0; }
+
     rational LengthOf(long long divisionsCount) const
     {
         if (fDivisions <= 0) return rational(0, 1);
@@ -589,6 +646,9 @@ private:
                 NoteData& n = v.note;
                 if (n.staff < 1 || n.staff > 16) n.staff = 1;
                 if (n.voice.empty()) n.voice = "1";
+                fStaves = std::max(fStaves, n.staff);
+                if (std::find(fVoiceOrder.begin(), fVoiceOrder.end(), n.voice) == fVoiceOrder.end())
+                    fVoiceOrder.push_back(n.voice);
                 // A chord note joins the note before it, whatever stands between.
                 if (n.chord && lastNotes >= 0) {
                     measure.events[static_cast<size_t>(lastNotes)].notes.push_back(n);
@@ -601,11 +661,6 @@ private:
                 ev.length = SoundingLength(n);
                 ev.staff = n.staff;
                 ev.notes.push_back(n);
-                std::vector<std::string>& voices = fVoices[n.staff];
-                if (std::find(voices.begin(), voices.end(), n.voice) == voices.end() &&
-                    voices.size() < kMaxVoicesPerStaff)
-                    voices.push_back(n.voice);
-                fStaves = std::max(fStaves, n.staff);
                 advance(ev.length);
                 measure.events.push_back(std::move(ev));
                 break;
@@ -770,12 +825,18 @@ private:
             EmitRests(SoundingLength(first));
             return;
         }
-        const std::vector<Piece> pieces = PiecesOf(first);
+        std::vector<Piece> pieces = PiecesOf(first);
         if (first.grace) {
             AddTag(fList, "grace");
             for (const NoteData& n : notes) EmitNote(n, pieces.front(), true);
             AddTag(fList, "endgroup")->add("");
             return;
+        }
+        // The duration places the notes after it: where it and the written
+        // value differ, the duration holds.
+        if (!Equal(Total(pieces), ev.length) && rational(0, 1) < ev.length) {
+            std::vector<Piece> timed = PiecesFor(ev.length);
+            if (!timed.empty()) pieces = std::move(timed);
         }
         if (primary && !first.lyric.empty()) AddTag(fList, "lyric")->add(first.lyric);
         const bool chord = notes.size() > 1;
@@ -799,13 +860,123 @@ private:
         if (fermata) AddTag(fList, "fermata");
     }
 
-    void EmitRun(int staff, const std::string& voice, int run)
+    // The chords of a measure that go to one run, each with the notes of
+    // that run (a chord across two staves gives each staff its notes).
+    std::vector<Event> NotesOfRun(const Measure& m, int run) const
     {
-        fRunStaff = staff;
-        fRunVoice = std::atoi(voice.c_str());
-        // The run that carries the staff's texts and dynamics.
-        const bool primary = voice == fVoices[staff].front();
-        AddTag(fList, "staff", {staff, fStaves, fRunVoice, run, fIndex});
+        std::vector<Event> out;
+        for (const Event& ev : m.events) {
+            if (ev.kind != Event::Notes) continue;
+            Event part = ev;
+            part.notes.clear();
+            for (const NoteData& n : ev.notes)
+                if (RunOf(n) == run) part.notes.push_back(n);
+            if (!part.notes.empty()) out.push_back(std::move(part));
+        }
+        return out;
+    }
+
+    // True when a chord starts before the one before it ends: two voices
+    // sounding at once in one run.
+    static bool Overlapping(const std::vector<Event>& chords)
+    {
+        rational end(0, 1);
+        for (const Event& ev : chords) {
+            if (ev.notes.front().grace) continue;
+            if (ev.start < end) return true;
+            end = Sum(ev.start, ev.length);
+        }
+        return false;
+    }
+
+    // Voices sounding at once, as one voice: the time is cut wherever a note
+    // of either starts or ends, each cut holds the notes sounding in it, and
+    // a note cut in two is tied across. Grace notes leave no trace here.
+    class Sounding {
+    public:
+        Sounding(xmlpart2corvin& part, std::vector<Event> chords, bool primary)
+            : fPart(part), fChords(std::move(chords)), fPrimary(primary)
+        {
+            for (const Event& ev : fChords) {
+                if (ev.notes.front().grace || ev.notes.front().rest) continue;
+                fCuts.push_back(ev.start);
+                fCuts.push_back(Sum(ev.start, ev.length));
+            }
+        }
+        // Emits the notes from where the last call ended up to t.
+        void To(const rational& t)
+        {
+            while (fPos < t) {
+                rational next = t;
+                for (const rational& c : fCuts)
+                    if (fPos < c && c < next) next = c;
+                Cut(fPos, next);
+                fPos = Reduced(next);
+            }
+        }
+        const rational& Pos() const { return fPos; }
+
+    private:
+        void Cut(const rational& from, const rational& to)
+        {
+            std::vector<const Event*> on;
+            for (const Event& ev : fChords)
+                if (!ev.notes.front().grace && !ev.notes.front().rest && !(from < ev.start) &&
+                    from < Sum(ev.start, ev.length))
+                    on.push_back(&ev);
+            if (on.empty()) {
+                fPart.EmitRests(Reduced(to - from));
+                return;
+            }
+            if (fPrimary)
+                for (const Event* ev : on)
+                    if (Equal(ev->start, from) && !ev->notes.front().lyric.empty()) {
+                        AddTag(fPart.fList, "lyric")->add(ev->notes.front().lyric);
+                        break;
+                    }
+            std::vector<Piece> pieces = PiecesFor(Reduced(to - from));
+            if (pieces.empty()) pieces.push_back(Piece{Reduced(to - from), 0});
+            size_t count = 0;
+            for (const Event* ev : on) count += ev->notes.size();
+            bool fermata = false;
+            for (size_t k = 0; k < pieces.size(); ++k) {
+                if (count > 1) AddTag(fPart.fList, "chord");
+                for (const Event* ev : on) {
+                    const bool opening = k == 0 && Equal(ev->start, from);
+                    const bool closing = k + 1 == pieces.size() && Equal(Sum(ev->start, ev->length), to);
+                    for (const NoteData& n : ev->notes) {
+                        if (!closing || (n.tie & 1)) AddTag(fPart.fList, "tieBegin");
+                        if (opening)
+                            for (const auto& [number, below] : n.slurStarts)
+                                AddTag(fPart.fList, "slurBegin", {number, below ? 1 : 0});
+                        fPart.EmitNote(n, pieces[k], opening);
+                        if (!opening || (n.tie & 2)) AddTag(fPart.fList, "tieEnd");
+                        if (closing)
+                            for (int number : n.slurStops) AddTag(fPart.fList, "slurEnd", {number});
+                        fermata = fermata || (closing && n.fermata);
+                    }
+                }
+                if (count > 1) AddTag(fPart.fList, "endchord");
+            }
+            if (fermata) AddTag(fPart.fList, "fermata");
+        }
+
+        xmlpart2corvin& fPart;
+        std::vector<Event> fChords;
+        bool fPrimary;
+        std::vector<rational> fCuts;
+        rational fPos{0, 1};
+    };
+
+    void EmitRun(int run)
+    {
+        // The tags count two staves at most: the model draws two.
+        const int staves = std::min(fStaves, 2);
+        fRunStaff = fStaves > 1 ? run + 1 : 1;
+        fRunVoice = run + 1;
+        // Texts and dynamics go with the first voice of each staff.
+        const bool primary = fStaves > 1 || run == 0;
+        AddTag(fList, "staff", {fRunStaff, staves, fRunVoice, run, fIndex});
         bool clefSeen = false;
         ClefData clef;
         int beats = 0, beatType = 0;
@@ -813,6 +984,8 @@ private:
         int fifths = 0;
         // The run that set the section's tempo carries the later changes.
         const bool tempoRun = !fState.tempoSeen || (fState.tempoPart == fIndex && fState.tempoRun == run);
+        size_t endingTag = 0, endingLast = 0; // an open ending: its tag's place, its last measure
+        Scorvinelement ending;
         for (size_t mi = 0; mi < fMeasures.size(); ++mi) {
             const Measure& m = fMeasures[mi];
             // A change of metre at the start makes its own bar line, unless
@@ -829,28 +1002,48 @@ private:
                     AddTag(fList, "bar", {flags});
                     barStands = metreChange;
                 }
+                if (ending && endingLast == mi - 1) {
+                    ending->set(0, Columns(endingTag));
+                    ending = nullptr;
+                }
             }
             // An ending is drawn from the bar line before its first measure
-            // over the chords of its measures.
-            if (primary && !m.endingStart.empty() && mi > 0)
-                AddTag(fList, "ending", {EndingChords(mi, staff, voice)})->add(m.endingStart);
+            // over the chords and bar lines of its measures.
+            if (primary && !m.endingStart.empty() && mi > 0) {
+                ending = AddTag(fList, "ending", {1});
+                ending->add(m.endingStart);
+                endingTag = fList->elements().size();
+                endingLast = EndingLast(mi);
+            }
+            const std::vector<Event> chords = NotesOfRun(m, run);
+            const bool together = Overlapping(chords);
+            Sounding sounding(*this, together ? chords : std::vector<Event>{}, primary);
+            size_t next = 0; // the next of the run's chords, when they follow one another
             rational pos(0, 1);
             auto fillTo = [&](const rational& t) {
-                if (pos < t) {
+                if (together) {
+                    sounding.To(t);
+                    pos = sounding.Pos();
+                } else if (pos < t) {
                     EmitRests(t - pos);
                     pos = t;
                 }
             };
             for (const Event& ev : m.events) {
                 switch (ev.kind) {
-                case Event::Notes:
-                    if (ev.staff != staff || ev.notes.front().voice != voice) break;
-                    fillTo(ev.start);
-                    EmitChord(ev, primary);
-                    if (pos < Sum(ev.start, ev.length)) pos = Reduced(Sum(ev.start, ev.length));
+                case Event::Notes: {
+                    const bool mine = std::any_of(ev.notes.begin(), ev.notes.end(),
+                                                  [&](const NoteData& n) { return RunOf(n) == run; });
+                    if (together || !mine || next >= chords.size()) break;
+                    const Event& c = chords[next++];
+                    fillTo(c.start);
+                    EmitChord(c, primary);
+                    if (pos < Sum(c.start, c.length)) pos = Reduced(Sum(c.start, c.length));
                     break;
+                }
                 case Event::Clef:
-                    if (ev.staff != staff || (clefSeen && ev.clef == clef)) break;
+                    if (RunOfStaff(ev.staff) != run || (fStaves > 1 && ev.staff > 2) || (clefSeen && ev.clef == clef))
+                        break;
                     fillTo(ev.start);
                     AddTag(fList, "clef", {ev.clef.sign, ev.clef.line, ev.clef.octave});
                     clef = ev.clef;
@@ -891,40 +1084,63 @@ private:
                         AddTag(fList, "tempoChange", {ev.tempo});
                         fState.tempo = ev.tempo;
                     }
-                    if (!primary || ev.staff != staff) break;
+                    if (!primary || RunOfStaff(ev.staff) != run) break;
+                    if (together) fillTo(ev.start);
                     for (const std::string& d : ev.dynamics) AddTag(fList, "intens")->add(d);
                     if (!ev.text.empty()) AddTag(fList, "words")->add(ev.text);
                     break;
                 case Event::Harmony:
-                    if (primary && ev.staff == staff) AddTag(fList, "chord_name")->add(ev.text);
+                    if (!primary || RunOfStaff(ev.staff) != run) break;
+                    if (together) fillTo(ev.start);
+                    AddTag(fList, "chord_name")->add(ev.text);
                     break;
                 }
             }
             fillTo(m.length);
         }
         if (!fMeasures.empty()) AddTag(fList, "bar", {BarFlagsBetween(fMeasures.back(), nullptr)});
+        if (ending) ending->set(0, Columns(endingTag));
         AddTag(fList, "endstaff");
     }
 
-    // The columns of the ending that begins with measure mi: the chords of
-    // the run in its measures and the bar line closing each.
-    int EndingChords(size_t mi, int staff, const std::string& voice) const
+    // The last measure of the ending that begins with measure mi: the one
+    // that stops it, the one before the next ending, or the part's last.
+    size_t EndingLast(size_t mi) const
     {
-        int chords = 0;
-        for (size_t k = mi; k < fMeasures.size(); ++k) {
-            for (const Event& ev : fMeasures[k].events)
-                if (ev.kind == Event::Notes && ev.staff == staff && ev.notes.front().voice == voice) ++chords;
-            ++chords;
-            if (fMeasures[k].endingStop || (k > mi && !fMeasures[k].endingStart.empty())) break;
+        size_t k = mi;
+        while (k + 1 < fMeasures.size() && !fMeasures[k].endingStop && fMeasures[k + 1].endingStart.empty()) ++k;
+        return k;
+    }
+
+    // The chords and bar lines the tags from place `from` on make.
+    int Columns(size_t from) const
+    {
+        int columns = 0;
+        bool chord = false, grace = false;
+        const auto& tags = fList->elements();
+        for (size_t i = from; i < tags.size(); ++i) {
+            const std::string& name = tags[i]->getName();
+            if (name == "chord") {
+                chord = true;
+                ++columns;
+            } else if (name == "endchord") {
+                chord = false;
+            } else if (name == "grace") {
+                grace = true;
+            } else if (name == "endgroup") {
+                grace = false;
+            } else if ((name == "note" && !chord && !grace) || name == "bar") {
+                ++columns;
+            }
         }
-        return chords;
+        return columns;
     }
 
     int fIndex;
     ConversionState& fState;
     Scorvinelement fList;
     std::vector<Measure> fMeasures;
-    std::map<int, std::vector<std::string>> fVoices; // staff -> voices in order of appearance
+    std::vector<std::string> fVoiceOrder; // the part's voices in order of appearance
     int fStaves = 1;
     long fDivisions = 0;
     bool fHasTuning = false;

@@ -1,9 +1,9 @@
 #pragma once
 // The conversion of a partwise element tree into the flat tag list the
-// section builder reads. Each part becomes one run of tags per staff and
-// voice: "staff", the clefs, notes, rests and bar lines of that staff and
-// voice in time order (gaps filled with rests), "endstaff". Runs after the
-// first of a part are merged by time into the part's voice by the builder.
+// section builder reads. Each part becomes one run of tags for each of the
+// two voices the model holds: "staff", the clefs, notes, rests and bar lines
+// of that voice in time order (gaps filled with rests), "endstaff". Voices
+// of the file that share a run are sounded together, tied where cut.
 #include "interchange/musicxmlimport/CorvinElement.h"
 #include "xmltree/core/xml.h"
 #include "xmltree/values/rational.h"

@@ -6,15 +6,19 @@
 #include "framework/core/Prompt.h"
 #include "interchange/musicxml/MusicXmlDocument.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
+#include "interchange/musicxmlimport/MusicXmlReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace importfacts;
@@ -350,4 +354,280 @@ TEST(MusicXmlSuite, AnImportExportsAgainWithTheSamePitches)
             EXPECT_EQ(pitches(second, d), before) << d;
         }
     }
+}
+
+namespace {
+
+// What a part of a file holds, read here by hand from the element tree:
+// its length and the onset and pitch of every pitched note (grace notes
+// aside), in ticks of 192 a quarter.
+struct SourcePart {
+    std::string id;
+    double length = 0;
+    std::vector<std::pair<double, int>> notes; // onset, MIDI pitch
+    // A value off the model's grid: shorter than a 64th (12 ticks) or of no
+    // whole number of ticks (tuplets of 15 or 17).
+    bool offGrid = false;
+};
+
+const MusicXML2::Sxmlelement Child(const MusicXML2::Sxmlelement& e, const std::string& name)
+{
+    for (const MusicXML2::Sxmlelement& c : e->elements)
+        if (c && c->getName() == name) return c;
+    return nullptr;
+}
+
+std::string ChildText(const MusicXML2::Sxmlelement& e, const std::string& name)
+{
+    const MusicXML2::Sxmlelement c = Child(e, name);
+    return c ? c->getValue() : std::string();
+}
+
+// Quarters of a note without a duration: its type, dots and time modification.
+double TypedQuarters(const MusicXML2::Sxmlelement& note)
+{
+    static const std::map<std::string, double> types = {
+        {"maxima", 32}, {"long", 16},  {"breve", 8},   {"whole", 4},    {"half", 2},      {"quarter", 1},
+        {"eighth", .5}, {"16th", .25}, {"32nd", .125}, {"64th", .0625}, {"128th", .03125}};
+    auto it = types.find(ChildText(note, "type"));
+    double q = it == types.end() ? 1 : it->second, add = q;
+    for (const MusicXML2::Sxmlelement& c : note->elements)
+        if (c && c->getName() == "dot") q += add /= 2;
+    if (const MusicXML2::Sxmlelement tm = Child(note, "time-modification")) {
+        const double actual = std::atof(ChildText(tm, "actual-notes").c_str());
+        const double normal = std::atof(ChildText(tm, "normal-notes").c_str());
+        if (actual > 0 && normal > 0) q = q * normal / actual;
+    }
+    return q;
+}
+
+std::vector<SourcePart> ReadSource(const fs::path& file)
+{
+    CMusicXmlReader reader;
+    std::vector<SourcePart> parts;
+    if (reader.ReadFile(file.string()) || !reader.Root()) return parts;
+    static const std::map<std::string, int> semitones = {{"C", 0}, {"D", 2}, {"E", 4}, {"F", 5},
+                                                         {"G", 7}, {"A", 9}, {"B", 11}};
+    for (const MusicXML2::Sxmlelement& part : reader.Root()->elements) {
+        if (!part || part->getName() != "part") continue;
+        SourcePart out;
+        out.id = part->GetAttributeValue("id");
+        double divisions = 0;
+        for (const MusicXML2::Sxmlelement& measure : part->elements) {
+            if (!measure || measure->getName() != "measure") continue;
+            double pos = 0, end = 0, last = 0;
+            for (const MusicXML2::Sxmlelement& e : measure->elements) {
+                if (!e) continue;
+                const std::string name = e->getName();
+                const std::string duration = ChildText(e, "duration");
+                const double quarters =
+                    divisions > 0 && !duration.empty() ? std::atof(duration.c_str()) / divisions : -1;
+                if (name == "attributes") {
+                    if (const MusicXML2::Sxmlelement d = Child(e, "divisions"))
+                        divisions = std::atof(d->getValue().c_str());
+                } else if (name == "backup") {
+                    pos = std::max(0.0, pos - quarters);
+                } else if (name == "forward") {
+                    pos += quarters;
+                } else if (name == "note") {
+                    if (Child(e, "grace")) continue;
+                    const bool chord = Child(e, "chord") != nullptr;
+                    const double onset = chord ? last : pos;
+                    if (!chord) {
+                        const double ticks = (quarters >= 0 ? quarters : TypedQuarters(e)) * 192;
+                        out.offGrid = out.offGrid || ticks < 12 || std::abs(ticks - std::round(ticks)) > 1e-6;
+                        pos += quarters >= 0 ? quarters : TypedQuarters(e);
+                        last = onset;
+                        end = std::max(end, pos);
+                    }
+                    // An unpitched note sounds where it is drawn.
+                    const MusicXML2::Sxmlelement unpitched = Child(e, "unpitched");
+                    if (const MusicXML2::Sxmlelement pitch = unpitched ? unpitched : Child(e, "pitch")) {
+                        const char* prefix = unpitched ? "display-" : "";
+                        auto s = semitones.find(ChildText(pitch, prefix + std::string("step")));
+                        if (s == semitones.end()) continue;
+                        const int midi =
+                            (std::atoi(ChildText(pitch, prefix + std::string("octave")).c_str()) + 1) * 12 + s->second +
+                            static_cast<int>(std::lround(std::atof(ChildText(pitch, "alter").c_str())));
+                        out.notes.emplace_back(out.length + onset * 192, std::clamp(midi, 1, 127));
+                    }
+                }
+                end = std::max(end, pos);
+            }
+            out.length += end * 192;
+        }
+        parts.push_back(std::move(out));
+    }
+    return parts;
+}
+
+// Onset, pitch and tie of every note of both voices of a definition.
+struct ModelNote {
+    int onset, pitch;
+    bool tied;
+};
+
+std::vector<ModelNote> ModelNotes(CSystemArray& section, int d, int lengths[2])
+{
+    std::vector<ModelNote> out;
+    for (int v = 0; v < 2; ++v) {
+        int t = 0;
+        for (const Slot& s : Voice(section, d, v)) {
+            for (const Note& n : s.notes)
+                if ((s.flags & 3) == 0) out.push_back({t, n.pitch, n.tied});
+            t += s.ticks;
+        }
+        lengths[v] = t;
+    }
+    return out;
+}
+
+// Where an import of a file differs from the file's own reading: parts
+// that last another length, notes lost or moved, notes the file does not
+// hold other than the tied continuation of one it does.
+std::vector<std::string> Mismatches(const fs::path& file)
+{
+    constexpr double kSlack = 4; // ticks
+    std::vector<std::string> wrong;
+    const std::string name = file.filename().string();
+    auto doc = Import(file);
+    if (!doc) return wrong;
+    CSystemArray& section = Section(*doc);
+    CMusicXmlReader list;
+    list.ReadFile(file.string());
+    const std::vector<SourcePart> source = ReadSource(file);
+    for (int d = 0; d < section.m_definitions.GetSize() && d < static_cast<int>(list.m_parts.size()); ++d) {
+        auto part = std::find_if(source.begin(), source.end(),
+                                 [&](const SourcePart& p) { return p.id == list.m_parts[size_t(d)].id; });
+        if (part == source.end() || part->offGrid) continue;
+        const std::string where = name + " part " + std::to_string(d + 1) + ": ";
+        int lengths[2] = {0, 0};
+        const std::vector<ModelNote> model = ModelNotes(section, d, lengths);
+        for (int v = 0; v < 2; ++v)
+            if ((v == 0 || lengths[v] != 0) && std::abs(lengths[v] - part->length) > kSlack)
+                wrong.push_back(where + "voice " + std::to_string(v + 1) + " lasts " + std::to_string(lengths[v]) +
+                                " ticks, the file " + std::to_string(part->length));
+        int lost = 0, added = 0;
+        std::string first; // the first of each, to start looking
+        for (const auto& [onset, pitch] : part->notes)
+            if (std::none_of(
+                    model.begin(), model.end(),
+                    [&](const ModelNote& n) { return n.pitch == pitch && std::abs(n.onset - onset) <= kSlack; }) &&
+                !lost++)
+                first += " first lost " + std::to_string(pitch) + " at " + std::to_string(onset);
+        for (const ModelNote& n : model)
+            if (!n.tied &&
+                std::none_of(
+                    part->notes.begin(), part->notes.end(),
+                    [&](const auto& s) { return s.second == n.pitch && std::abs(n.onset - s.first) <= kSlack; }) &&
+                !added++)
+                first += " first added " + std::to_string(n.pitch) + " at " + std::to_string(n.onset);
+        if (lost || added)
+            wrong.push_back(where + std::to_string(lost) + " of " + std::to_string(part->notes.size()) +
+                            " notes lost or moved, " + std::to_string(added) + " the file does not hold;" + first);
+    }
+    return wrong;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+} // namespace
+
+// Every file of the suite against its own reading: each part lasts as long
+// as its source, each pitched note keeps its onset and pitch, and a note the
+// file does not hold is only the tied continuation of one it does. Parts
+// with values off the model's grid are left out.
+TEST(MusicXmlSuite, EveryPartKeepsItsLengthAndEveryNoteItsOnsetAndPitch)
+{
+    const std::vector<fs::path> files = SuiteFiles();
+    if (files.empty()) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    std::vector<std::string> wrong;
+    for (const fs::path& file : files)
+        for (const std::string& w : Mismatches(file)) wrong.push_back(w);
+    EXPECT_TRUE(wrong.empty()) << Lines(wrong);
+}
+
+namespace {
+
+std::string N(const char* step, int octave, int duration, const char* type, int voice, int staff, bool chord = false,
+              bool dot = false)
+{
+    return std::string("<note>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>" +
+           std::to_string(octave) + "</octave></pitch><duration>" + std::to_string(duration) + "</duration><voice>" +
+           std::to_string(voice) + "</voice><type>" + type + "</type>" + (dot ? "<dot/>" : "") + "<staff>" +
+           std::to_string(staff) + "</staff></note>";
+}
+
+std::string Backup(int duration)
+{
+    return "<backup><duration>" + std::to_string(duration) + "</duration></backup>";
+}
+
+// Pitches of every note of a voice.
+std::multiset<int> PitchesOf(CSystemArray& s, int d, int v)
+{
+    std::multiset<int> out;
+    for (const Slot& c : Ordinary(Voice(s, d, v)))
+        for (const Note& n : c.notes) out.insert(n.pitch);
+    return out;
+}
+
+} // namespace
+
+// A piano part of four voices on two staves, one voice moving between the
+// staves and a chord across them, and a part of three voices on one staff:
+// every note keeps its time and pitch, each staff's notes are its voice's,
+// and each part lasts its bars.
+TEST(MusicXmlVoices, VoicesBeyondTwoAcrossStavesAndChordsOnTwoStavesKeepTheirTime)
+{
+    const std::string attributes = "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                   "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                                   "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    const std::string piano =
+        // Upper staff: two voices of different rhythm.
+        N("C", 5, 4, "half", 1, 1) + N("D", 5, 2, "quarter", 1, 1) + N("E", 5, 2, "quarter", 1, 1) + Backup(8) +
+        N("A", 4, 6, "half", 2, 1, false, true) + N("G", 4, 2, "quarter", 2, 1) + Backup(8) +
+        // Lower staff: a chord whose upper note stands on the upper staff.
+        N("C", 3, 4, "half", 5, 2) + N("E", 4, 4, "half", 5, 1, true) + N("F", 3, 4, "half", 5, 2) + Backup(8) +
+        // A voice that goes up to the upper staff for one note and comes back.
+        N("G", 2, 2, "quarter", 6, 2) + N("B", 4, 2, "quarter", 6, 1) + N("G", 2, 1, "eighth", 6, 2) +
+        N("A", 2, 3, "quarter", 6, 2, false, true);
+    const std::string three = N("C", 5, 8, "whole", 1, 1) + Backup(8) + N("E", 4, 4, "half", 2, 1) +
+                              N("F", 4, 4, "half", 2, 1) + Backup(8) + N("G", 3, 3, "quarter", 3, 1, false, true) +
+                              N("A", 3, 1, "eighth", 3, 1) + N("B", 3, 4, "half", 3, 1);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>"
+        "<score-part id=\"P1\"><part-name>Piano</part-name></score-part>"
+        "<score-part id=\"P2\"><part-name>Voices</part-name></score-part></part-list>"
+        "<part id=\"P1\"><measure number=\"1\">" +
+        attributes + piano + "</measure><measure number=\"2\">" + piano +
+        "</measure></part><part id=\"P2\"><measure number=\"1\"><attributes><divisions>2</divisions></attributes>" +
+        three + "</measure><measure number=\"2\">" + three + "</measure></part></score-partwise>\n";
+    const fs::path file = fs::path(testing::TempDir()) / ("voices-" + std::to_string(::getpid()) + ".xml");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << xml;
+    }
+    EXPECT_EQ(Lines(Mismatches(file)), "");
+    auto doc = Import(file);
+    ASSERT_TRUE(doc);
+    CSystemArray& s = Section(*doc);
+    ASSERT_EQ(s.m_definitions.GetSize(), 2);
+    EXPECT_EQ(s.m_definitions.GetAt(0)->GetStaffCount(), 2);
+    // Each staff's notes in its voice: the chord's E4 and the moving voice's B4 above.
+    const std::multiset<int> upper = PitchesOf(s, 0, 0), lower = PitchesOf(s, 0, 1);
+    for (int pitch : {72, 74, 76, 69, 67, 64, 71}) EXPECT_GT(upper.count(pitch), 0u) << pitch;
+    for (int pitch : {48, 53, 43, 45}) EXPECT_GT(lower.count(pitch), 0u) << pitch;
+    for (int pitch : {64, 71}) EXPECT_EQ(lower.count(pitch), 0u) << pitch;
+    for (int pitch : {48, 53, 43, 45}) EXPECT_EQ(upper.count(pitch), 0u) << pitch;
+    // The one-staff part: its first voice alone, the other two sounding together in the second.
+    EXPECT_EQ(PitchesOf(s, 1, 0), (std::multiset<int>{72, 72}));
+    EXPECT_GT(PitchesOf(s, 1, 1).count(55), 0u);
+    EXPECT_GT(PitchesOf(s, 1, 1).count(64), 0u);
+    fs::remove(file);
 }
