@@ -4,7 +4,9 @@
 #include "AppFixture.h"
 #include "DialogInput.h"
 #include "WindowFixtures.h"
+#include "document/settings/PageSettings.h"
 #include "document/settings/SessionOptions.h"
+#include "framework/core/MulDiv.h"
 #include "framework/core/Prompt.h"
 #include "framework/midiout/MidiSink.h"
 #include "framework/ui/CommandIds.h"
@@ -24,6 +26,7 @@
 #include "shell/panes/MusicSignIcon.h"
 #include "shell/panes/Palettes.h"
 #include "view/pages/PageServices.h"
+#include "view/staff/StaffLayout.h"
 #include "view/ui/ChordCharts.h"
 #include "view/ui/PellarkView.h"
 
@@ -764,9 +767,21 @@ TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
         if (!system->GetAt(0)->m_voice1.IsEmpty()) ++withMusic;
     EXPECT_EQ(withMusic, 1);
     EXPECT_GE(s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1.GetSize(), 80) << "every bar in it";
-    EXPECT_GT(s.view->ComputeScrollSizes().cx, 0);
+    // The line is as long as its music: every chord keeps the width of a
+    // column, and the scroll width reaches the last one.
+    const int scrollWidth = s.view->ComputeScrollSizes().cx;
+    const StaffLayout* laid = s.view->CurrentStaffLayout();
+    ASSERT_NE(laid, nullptr);
+    const int chords = s.doc->GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1.GetSize();
+    const int column = laid->CellX(1, 0) - laid->CellX(0, 0);
+    const CPageDlg& page = s.doc->m_settings.m_pageSettings;
+    EXPECT_GE(column, MulDiv(MulDiv(page.m_columnWidth, s.view->logicalDpiX(), 254), page.m_zoom, 100) / 2);
+    EXPECT_LE(laid->CellX(chords - 1, 0), laid->rect.right) << "the last chord on the staff";
+    EXPECT_LE(laid->rect.right, scrollWidth + page.m_sheetOffset.x) << "and the staff within the scroll width";
+    EXPECT_GT(scrollWidth, 5 * s.view->viewport()->width()) << "one line of forty bars";
     s.Command(cmd::kLinearMode);
     EXPECT_FALSE(s.view->IsLinearMode());
+    EXPECT_LT(s.view->ComputeScrollSizes().cx, scrollWidth / 4) << "the paper's width again";
     EXPECT_EQ(s.doc->GetCurrentSection()->GetSize(), 8);
     EXPECT_EQ(s.Saved(), saved);
     s.view->viewport()->repaint();

@@ -314,8 +314,10 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
     ActiveDocumentScope active(this);
     page.m_footnotes.Empty();
     page.m_footnoteCounter = 1;
-    // A section in linear mode is one system as wide as its music.
-    if (m_settings.m_linearMode) page.m_pageRect.right = GetCurrentSystemWidth();
+    // A section in linear mode is one system as wide as its music; its
+    // width in ticks is no length on the page, so the columns give it.
+    if (m_settings.m_linearMode)
+        page.m_pageRect.right = page.m_pageRect.left + PageUnitsZoomed(page, dc, LinearPageWidth(*this));
     const bool printing = dc.IsPrinting();
     CRect textArea;
     if (printing && page.m_printAllSections) {

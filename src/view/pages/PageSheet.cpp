@@ -1,5 +1,6 @@
 #include "view/pages/PageSheet.h"
 
+#include "document/doc/PellarkDoc.h"
 #include "document/settings/PageSettings.h"
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/DC.h"
@@ -18,6 +19,21 @@ int PageUnits(const CDC& dc, int tenthsMm)
 int PageUnitsZoomed(const CPageDlg& page, const CDC& dc, int tenthsMm)
 {
     return MulDiv(PageUnits(dc, tenthsMm), page.m_zoom, 100);
+}
+
+int LinearPageWidth(const CPellarkDoc& doc)
+{
+    const CPageDlg& page = doc.m_settings.m_pageSettings;
+    long long columns = 0;
+    if (const CStaveArray* system = doc.GetCurrentSystem())
+        for (const CInstrument* part : *system)
+            if (part)
+                columns = std::max<long long>(columns, std::max(part->m_voice1.GetSize(), part->m_voice2.GetSize()));
+    // Eight columns' room before the first chord for the label, clef, key and metre.
+    const long long width =
+        page.m_leftMargin + page.m_rightMargin + (columns + 8) * std::clamp(page.m_columnWidth, 15, 9999);
+    // Bounded so that device units stay far from overflow at any zoom.
+    return static_cast<int>(std::clamp<long long>(width, 2100, 2000000));
 }
 
 namespace {
@@ -43,7 +59,11 @@ CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber)
     const int L = PageUnitsZoomed(page, dc, page.m_leftMargin), T = PageUnitsZoomed(page, dc, page.m_topMargin);
     const int R = PageUnitsZoomed(page, dc, page.m_rightMargin), B = PageUnitsZoomed(page, dc, page.m_bottomMargin);
     const bool printing = dc.IsPrinting();
-    if (!printing && page.m_pageRect.Width() > 100000) page.m_pageRect = CRect(0, 0, 2100, 2800);
+    // A stored page of absurd width is not drawn; a linear page is as wide
+    // as its music and bounded where it is made.
+    const CPellarkDoc* doc = GetActiveDocument();
+    const bool linear = doc && doc->m_settings.m_linearMode && &doc->m_settings.m_pageSettings == &page;
+    if (!printing && !linear && page.m_pageRect.Width() > 100000) page.m_pageRect = CRect(0, 0, 2100, 2800);
     const CRect& p = page.m_pageRect;
     CRect text;
     if (page.m_alternateMargins && pageNumber % 2 == 1) {

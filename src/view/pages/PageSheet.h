@@ -8,12 +8,18 @@
 
 class CDC;
 class CPageDlg;
+class CPellarkDoc;
 class dfLogFont;
 
 // Lengths of the page settings (tenths of a millimetre) in device units of
 // the context: D with the zoom, P without.
 int PageUnitsZoomed(const CPageDlg& page, const CDC& dc, int tenthsMm);
 int PageUnits(const CDC& dc, int tenthsMm);
+
+// The page width of the current section in linear mode, in tenths of a
+// millimetre: its one system's columns at the page's column width, with
+// room for the clef, key and metre, between the margins.
+int LinearPageWidth(const CPellarkDoc& doc);
 
 // Draws the sheet of a score page (on screen only) and returns the area
 // inside the margins, which the page settings keep as their text area.

@@ -8,6 +8,7 @@
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/PageSheet.h"
 #include "view/ui/ChordChartDlg.h"
 #include "view/ui/PageDrawing.h"
 #include "view/ui/SectionListBoxes.h"
@@ -168,7 +169,11 @@ CSize CPellarkView::ComputeScrollSizes(CDC* printer)
         ps.m_clientSize = CSize(viewport()->width(), viewport()->height());
         int width = MulDiv(MulDiv(paper.cx, zoom, 100), dpi, 254);
         int height = MulDiv(MulDiv(paper.cy, zoom, 100), dpi, 254);
-        if (m_doc->m_settings.m_linearMode) height = viewport()->height();
+        if (m_doc->m_settings.m_linearMode) {
+            // As wide as the one line of music, as high as the window.
+            width = MulDiv(MulDiv(LinearPageWidth(*m_doc), dpi, 254), zoom, 100);
+            height = viewport()->height();
+        }
         m_pageRect = CRect(0, 0, std::max(width, 0), std::max(height, 0));
     }
     ps.m_pageRect = m_pageRect;
