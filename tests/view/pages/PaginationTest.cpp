@@ -14,6 +14,7 @@
 #include "framework/gdi/RecordingDC.h"
 #include "support/DefaultInstrument.h"
 #include "view/pages/PageBreaks.h"
+#include "view/pages/PageSheet.h"
 #include "view/pages/PrintLoop.h"
 
 #include "view/pages/qt/QtPageServices.h"
@@ -462,24 +463,37 @@ TEST_F(Pagination, AClefChangeHoldsForTheRestOfItsPageOnly)
 TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
 {
     Sections(doc, {2}, 2);
-    doc.m_settings.m_pageSettings.m_printAllSections = 0;
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    page.m_printAllSections = 0;
     doc.m_settings.m_linearMode = 1;
     const int ticks = 5 * 4 * 192; // five bars of four quarters
+    page.m_scale = 2;
+    EXPECT_EQ(doc.GetCurrentSystemWidth(), 2 * ticks);
+    // The page holds the line's columns: its width in ticks is no length.
+    int chords = 0;
+    for (const CInstrument* part : *doc.GetCurrentSystem())
+        chords = std::max(chords, static_cast<int>(part->m_voice1.GetSize()));
+    ASSERT_GT(chords, 0);
     struct Case {
-        int scale, width;
-    } cases[] = {{1, ticks}, {2, 2 * ticks}, {0, 100 * ticks}};
+        int column, zoom, dpi;
+    } cases[] = {{100, 100, 96}, {200, 100, 96}, {100, 200, 96}, {100, 100, 600}};
     for (const Case& c : cases) {
-        doc.m_settings.m_pageSettings.m_scale = c.scale;
-        EXPECT_EQ(doc.GetCurrentSystemWidth(), c.width) << c.scale;
-        CRecordingDC dc(96, 96, true);
+        SCOPED_TRACE(testing::Message() << c.column << " " << c.zoom << " " << c.dpi);
+        page.m_columnWidth = c.column;
+        page.m_zoom = c.zoom;
+        const int tenths = page.m_leftMargin + page.m_rightMargin + (chords + 8) * c.column;
+        EXPECT_EQ(LinearPageWidth(doc), tenths);
+        CRecordingDC dc(c.dpi, c.dpi, true);
+        page.m_pageRect = CRect(0, 0, 800, 1100);
         doc.DrawPage(dc, 0);
-        EXPECT_EQ(doc.m_settings.m_pageSettings.m_pageRect.right, c.width) << c.scale;
+        EXPECT_EQ(page.m_pageRect.right, PageUnitsZoomed(page, dc, tenths));
     }
+    page.m_zoom = 100;
     doc.m_settings.m_linearMode = 0;
-    doc.m_settings.m_pageSettings.m_pageRect = CRect(0, 0, 800, 1100);
+    page.m_pageRect = CRect(0, 0, 800, 1100);
     CRecordingDC dc(96, 96, true);
     doc.DrawPage(dc, 0);
-    EXPECT_EQ(doc.m_settings.m_pageSettings.m_pageRect.right, 800) << "a page of its paper otherwise";
+    EXPECT_EQ(page.m_pageRect.right, 800) << "a page of its paper otherwise";
 }
 
 // On screen the first page shows the headings; a block never placed gets a
