@@ -685,7 +685,9 @@ bool CDC::MusicTextOut(CPoint ref, const CString& text)
             DoTextOut(CPoint(RoundToInt(x), RoundToInt(baseline)),
                       CString(std::u16string(1, static_cast<char16_t>(g->codepoint))), clf);
         } else if (g) {
-            if (const CVectorPath* outline = glyphs.Outline(g->name)) {
+            CVectorPath scratch;
+            // No stroke thinner than a device pixel, or small signs lose their stems.
+            if (const CVectorPath* outline = glyphs.Outline(g->name, space > 0 ? 1.0 / space : 0, scratch)) {
                 // Cubic segments come in threes; rebuild them as Beziers.
                 CPathData fixed;
                 const auto& src = outline->elements;

@@ -89,22 +89,26 @@ void AddStraightFlag(CVectorPath& path, double x, double y, double thick)
     AddPolygon(path, {{x, y}, {x + 1.0, y - 0.35}, {x + 1.0, y - 0.55 - thick}, {x, y - 0.2 - thick}});
 }
 
-// Tablature rhythm sign: value 0 a double stem, 1 a stem, then one flag more per value.
-CVectorPath RhythmFlag(int style, int value)
+// The thinnest stroke of the outlines below, in staff spaces.
+constexpr double kThinnestStroke = 0.12;
+
+// Tablature rhythm sign: value 0 a double stem, 1 a stem, then one flag more
+// per value; no stroke thinner than minStroke.
+CVectorPath RhythmFlag(int style, int value, double minStroke)
 {
     CVectorPath path;
     bool thick = style == 7;
     bool straight = style == 1 || style == 2 || style == 5 || style == 8 || style == 9;
-    double stem = thick ? 0.2 : 0.12;
+    double stem = std::max(thick ? 0.2 : kThinnestStroke, minStroke);
     double x = 0.2, top = 3.0;
     AddRect(path, x, 0, x + stem, top);
     if (value == 0) AddRect(path, x + 0.35, 0, x + 0.35 + stem, top);
     for (int k = 0; k < value - 1; ++k) {
         double y = top - k * 0.5;
         if (straight)
-            AddStraightFlag(path, x + stem, y, thick ? 0.1 : 0);
+            AddStraightFlag(path, x + stem, y, std::max(thick ? 0.1 : 0, minStroke - 0.2));
         else
-            AddCurvedFlag(path, x + stem, y, thick ? 0.12 : 0);
+            AddCurvedFlag(path, x + stem, y, std::max(thick ? 0.12 : 0, minStroke - 0.25));
     }
     // Feet tell the styles of one shape apart.
     switch (style) {
@@ -122,27 +126,28 @@ CVectorPath RhythmFlag(int style, int value)
 }
 
 // Rest sign over tablature: a block with one stroke per value beyond the whole.
-CVectorPath RestFlag(int value)
+CVectorPath RestFlag(int value, double minStroke)
 {
     CVectorPath path;
     AddRect(path, 0.1, 2.0, 0.9, 2.4);
     if (value == 0) AddRect(path, 0.1, 2.5, 0.9, 2.9);
+    const double t = std::max(0.15, minStroke);
     for (int k = 0; k < value - 1; ++k) {
         double y = 1.8 - k * 0.4;
-        AddPolygon(path, {{0.3, y}, {0.8, y - 0.25}, {0.8, y - 0.4}, {0.3, y - 0.15}});
+        AddPolygon(path, {{0.3, y}, {0.8, y - 0.25}, {0.8, y - 0.25 - t}, {0.3, y - t}});
     }
     return path;
 }
 
-CVectorPath MakeOutline(const std::string& name)
+CVectorPath MakeOutline(const std::string& name, double minStroke = 0)
 {
     CVectorPath path;
     int a = 0, b = 0;
-    if (std::sscanf(name.c_str(), "flag.%d.%d", &a, &b) == 2) return RhythmFlag(a, b);
-    if (std::sscanf(name.c_str(), "flag.single.%d", &b) == 1) return RhythmFlag(0, b);
-    if (std::sscanf(name.c_str(), "restflag.%d", &b) == 1) return RestFlag(b);
+    if (std::sscanf(name.c_str(), "flag.%d.%d", &a, &b) == 2) return RhythmFlag(a, b, minStroke);
+    if (std::sscanf(name.c_str(), "flag.single.%d", &b) == 1) return RhythmFlag(0, b, minStroke);
+    if (std::sscanf(name.c_str(), "restflag.%d", &b) == 1) return RestFlag(b, minStroke);
     if (name == "single.staff")
-        AddRect(path, 0, -0.065, 4.0, 0.065);
+        AddRect(path, 0, -std::max(0.065, minStroke / 2), 4.0, std::max(0.065, minStroke / 2));
     else if (name == "single.note")
         AddEllipse(path, 0.5, 0, 0.4, 0.4);
     else if (name == "slash")
@@ -256,6 +261,14 @@ const CVectorPath* GlyphService::Outline(const std::string& name) const
 {
     auto it = m_impl->outlines.find(name);
     return it == m_impl->outlines.end() ? nullptr : &it->second;
+}
+
+const CVectorPath* GlyphService::Outline(const std::string& name, double minStroke, CVectorPath& scratch) const
+{
+    const CVectorPath* stored = Outline(name);
+    if (!stored || minStroke <= kThinnestStroke) return stored;
+    scratch = MakeOutline(name, minStroke);
+    return &scratch;
 }
 
 double GlyphService::Advance(MusicFont font, int code) const

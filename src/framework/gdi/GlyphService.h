@@ -40,6 +40,10 @@ public:
     std::vector<int> Codes(MusicFont font) const;
     // Outline of a Path glyph in staff spaces, y up from the baseline.
     const CVectorPath* Outline(const std::string& name) const;
+    // The same outline with no stroke thinner than minStroke staff spaces
+    // (a device pixel where it is drawn small), built in scratch when the
+    // stored one has thinner strokes.
+    const CVectorPath* Outline(const std::string& name, double minStroke, CVectorPath& scratch) const;
     // Advance of a code in staff spaces; unknown codes are one space wide.
     double Advance(MusicFont font, int code) const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -140,6 +141,8 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
     m_chordX = x;
     int low = 65535, high = 0;
     int bassIndex = 0;
+    m_bassTop = std::numeric_limits<int>::max();
+    m_bassChord = &c;
     m_prevStep = -1000;
     // Letters counted from a fret position: staff notation shows the pitches they sound.
     const int savedTransposition = m_staff.m_key.m_transposition;
@@ -274,25 +277,28 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
     if (n.course < m_lines) {
         Text(x, y, text);
     } else {
-        // Bass courses stack below the staff (above it on Italian tablature).
+        // Bass courses stack below the staff (above it on Italian tablature),
+        // each a sign's height and a gap beyond the one before, the first so
+        // far beyond the outer line's letters.
         const bool italian = m_tab->m_style == CTabInstrument::styleItalian;
+        const int dir = italian ? -1 : 1;
         const int below = n.course - m_lines;
-        int by = y + (((m_tab->m_staffOffsets >> 4) & 15) * m_sp) / 4 * (italian ? -1 : 1);
+        const int height = std::max<int>(1, m_tm.tmAscent - m_tm.tmInternalLeading);
+        const int step = std::max(m_sp, height + std::max(1, m_sp / 4));
+        const int outer = y - m_staff.GetCourseY(n.course) + m_staff.GetCourseY(m_lines - 1);
+        int by = outer + dir * ((((m_tab->m_staffOffsets >> 4) & 15) * m_sp) / 4 + (bassIndex + 1) * step);
         if (m_tab->m_style == CTabInstrument::styleFrench && below >= 4) by += m_sp / 4;
         int bx = x;
-        if (italian) {
-            by -= bassIndex * (size.cy / 2);
-        } else {
-            by += bassIndex * m_sp;
-            if (bassIndex % 2) bx -= m_sp / 2;
-        }
+        if (!italian && bassIndex % 2) bx -= m_sp / 2;
         ++bassIndex;
-        by -= m_sp / 2;
         if (m_tab->m_style == CTabInstrument::styleFrench && below < 4) {
             if (text == CString("d")) bx -= size.cx / 2;
             DrawBassSlashes(bx, by, below, size);
         }
         Text(bx, by, text);
+        const int fret = static_cast<int>(n.pitch) - m_tab->GetOpenPitch(n.course) - 23;
+        if (m_tab->m_style != CTabInstrument::styleFrench && fret > 0) DrawDiapasonFret(fret, bx, by, size);
+        m_bassTop = std::min(m_bassTop, by - height);
     }
     if (normal) {
         m_dc.SelectObject(*normal);
@@ -300,6 +306,22 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
     }
     m_dc.SetTextColor(oldColour);
     return size;
+}
+
+void StaffPainter::DrawDiapasonFret(int fret, int x, int y, const CSize& number)
+{
+    // The course number alone reads as the open course: a stopped diapason
+    // adds its fret, in the sign the staff's courses use, smaller, after it.
+    CString sign;
+    if (!m_tab->GetFretText(m_tab->GetOpenPitch(0) + 23 + fret, 0, sign) || sign.IsEmpty()) return;
+    const CFont normal = m_dc.GetCurrentFont();
+    const LOGFONT staffFont = m_staffFont;
+    SelectTabLetters(m_letterRun - 20);
+    const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    Text(x + number.cx / 2 + std::max(1, m_sp / 10), y + number.cy / 6, sign);
+    m_dc.SetTextAlign(old);
+    m_dc.SelectObject(normal);
+    m_staffFont = staffFont;
 }
 
 void StaffPainter::DrawBassSlashes(int x, int y, int count, const CSize& letter)

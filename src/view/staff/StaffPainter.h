@@ -55,6 +55,7 @@ private:
     void DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex);
     CSize DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIndex);
     void DrawBassSlashes(int x, int y, int count, const CSize& letter);
+    void DrawDiapasonFret(int fret, int x, int y, const CSize& number);
     bool DrawTabFlagIfNeeded(nChord& c, int x);
     // One rhythm flag; c is null for a group position without its chord.
     bool DrawTabRhythmFlag(const nChord* c, int x, int rhythm, int divisor);
@@ -170,6 +171,8 @@ private:
     int m_beamStyle = 0;
     int m_divisor = 2;   // tuplet divisor of the chord being drawn
     int m_bassCount = 0; // bass courses drawn for the chord
+    int m_bassTop = 0;   // the top of the highest bass sign drawn for the chord
+    const nChord* m_bassChord = nullptr;
     int m_letterRun = 0; // tenths of a point of a run of smaller or larger letters
     bool m_courseSignBelow = false;
     struct TupletTracker {

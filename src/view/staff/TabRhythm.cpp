@@ -70,7 +70,9 @@ bool StaffPainter::DrawTabRhythmFlag(const nChord* c, int x, int r, int d)
         if (repeated && (m_beamStyle == 0 || (v < 4 && d != 2))) return false;
         if (repeated && m_charKind == 0 && d == 2) return false;
     }
-    if (m_tab->m_style == CTabInstrument::styleItalian && m_bassCount > 1) y -= m_sp;
+    // Over Italian tablature the flag stands clear of the chord's basses.
+    if (m_tab->m_style == CTabInstrument::styleItalian && m_bassCount > 0 && c == m_bassChord)
+        y = std::min(y, m_bassTop - std::max(1, m_sp / 4));
     const UINT old = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
     const COLORREF oldColour = m_dc.SetTextColor(Colour(kFlagColour));
     CDrawGroupScope group(m_dc, DrawGroup{"flag", c, v});

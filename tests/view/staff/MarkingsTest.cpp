@@ -160,3 +160,45 @@ TEST(TabLetters, RunsOfSmallerAndLargerLettersAndSmallLetters)
 }
 
 } // namespace
+
+namespace {
+
+// A stopped diapason shows its fret beside the course number, smaller and
+// after it; an open one the number alone; French tablature its letter.
+TEST(TabLetters, AStoppedDiapasonShowsItsFretBesideTheCourseNumber)
+{
+    struct Case {
+        int style;
+        int fret;
+        std::vector<std::string> signs; // as drawn, the course's sign first
+    } cases[] = {
+        {CTabInstrument::styleItalian, 2, {"8", "2"}}, {CTabInstrument::styleItalian, 0, {"8"}},
+        {CTabInstrument::styleMixed, 3, {"8", "d"}},   {CTabInstrument::styleMixed, 0, {"8"}},
+        {CTabInstrument::styleFrench, 2, {"c"}},
+    };
+    struct Text {
+        int x, y, height;
+        std::string s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " fret " + std::to_string(c.fret));
+        Section f;
+        stafffix::Lute(f.Def(), "GDAFCGFD", 6, c.style);
+        stafffix::Staff(f.Def(), true);
+        f.Voices(0, "3:7/" + std::to_string(c.fret) + " |");
+        const std::string log = GroupLog(Log(f), "note");
+        std::vector<Text> texts;
+        const std::regex re("TextOut (-?\\d+),(-?\\d+) \"([^\"]*)\" font\\([^,]*,(-?\\d+),");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+            texts.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[4]), (*it)[3]});
+        ASSERT_EQ(texts.size(), c.signs.size()) << log;
+        for (size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(texts[k].s, c.signs[k]);
+        if (texts.size() < 2) continue;
+        EXPECT_GT(texts[1].x, texts[0].x) << "after the number";
+        // Heights are negative em sizes: a smaller sign has a larger value.
+        EXPECT_GT(texts[1].height, texts[0].height) << "smaller";
+        EXPECT_GE(texts[1].y, texts[0].y) << "not raised over the number";
+    }
+}
+
+} // namespace
