@@ -149,7 +149,7 @@ private:
     void ReadTracks(int tracks);
     void ReadMeasures();
     void ReadBeat(gp_track& track, int bar, int voice);
-    std::string ReadChord();
+    std::string ReadChord(std::vector<int>& frets);
     void ReadBeatEffects(bool& naturalHarmonic);
     int ReadBend();
     void ReadMixTable();
@@ -476,7 +476,7 @@ void Parser::ReadBeat(gp_track& track, int bar, int voice)
     beat.duration = duration + 3;
     if (flags & 0x01) beat.flags |= kBeatDotted;
     if (flags & 0x20) beat.tuplet = TupletCode(Int("a tuplet"));
-    if (flags & 0x02) beat.chord_name = ReadChord();
+    if (flags & 0x02) beat.chord_name = ReadChord(beat.chord_frets);
     if (flags & 0x04) IntByteString("a beat text");
     bool naturalHarmonic = false;
     if (flags & 0x08) ReadBeatEffects(naturalHarmonic);
@@ -499,25 +499,36 @@ void Parser::ReadBeat(gp_track& track, int bar, int voice)
     }
 }
 
-std::string Parser::ReadChord()
+std::string Parser::ReadChord(std::vector<int>& frets)
 {
+    // The fret of each string from the first, -1 where it is not played.
+    auto readFrets = [&](int strings) {
+        frets.clear();
+        for (int i = 0; i < strings; ++i) frets.push_back(Int("a chord's fret"));
+    };
     int format = Byte("a chord diagram");
     if (format == 0) {
         std::string name = IntByteString("a chord name");
         int firstFret = Int("a chord's first fret");
-        if (firstFret != 0) Skip(24, "a chord's frets");
+        if (firstFret != 0) readFrets(6);
         return name;
     }
     if (format != 1) Insane("chord diagram format", format);
     if (V3()) {
         Skip(25, "a chord diagram");
         std::string name = FixedString(22, "a chord name");
-        Skip(76, "a chord diagram");
+        Skip(12, "a chord's alterations");
+        Int("a chord's first fret");
+        readFrets(6);
+        Skip(36, "a chord's barres and omissions");
         return name;
     }
     Skip(16, "a chord diagram");
     std::string name = FixedString(22, "a chord name");
-    Skip(67, "a chord diagram");
+    Skip(3, "a chord's alterations");
+    Int("a chord's first fret");
+    readFrets(7);
+    Skip(32, "a chord's barres, omissions and fingering");
     return name;
 }
 

@@ -70,8 +70,9 @@ struct gp_beat {
     int tuplet = 0;   // 0 none, 1 for 3 and 6, 2 for 5, 3 for 7, 4 for 9, 5 for 11, 6 for 13
     gp_status status = gp_status::normal;
     std::string chord_name;
-    std::string lyric;          // only on beats with notes that are not tied
-    std::vector<gp_note> notes; // in the file's string order
+    std::vector<int> chord_frets; // its diagram: the fret of each string from the first, -1 not played
+    std::string lyric;            // only on beats with notes that are not tied
+    std::vector<gp_note> notes;   // in the file's string order
 };
 
 struct gp_bar {

@@ -289,6 +289,12 @@ int GuitarProDoc::ImportTracks(CSystemArray& section, const gp_track& track, CIn
                                           ((beat.flags & kBeatDotted) ? nChord::kDot : 0));
         if (!beat.chord_name.empty())
             chord->events.SetEvent(MetaType::ChordName, CString::FromCp1252(beat.chord_name), 0, 0, 0);
+        if (!beat.chord_frets.empty()) {
+            std::vector<std::pair<int, int>> frets;
+            for (std::size_t i = 0; i < beat.chord_frets.size(); ++i)
+                frets.emplace_back(static_cast<int>(i), beat.chord_frets[i]);
+            ShowChordChart(definition.m_tab, definition.m_key, *chord, frets, CString::FromCp1252(beat.chord_name));
+        }
         if (!beat.lyric.empty()) chord->events.SetEvent(MetaType::Lyric, CString::FromCp1252(beat.lyric), 0, 0, 0);
 
         for (const gp_note& gn : beat.notes) {

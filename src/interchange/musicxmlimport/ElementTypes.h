@@ -85,6 +85,7 @@ CORVIN_ELEMENT(root_alter);
 CORVIN_ELEMENT(kind);
 CORVIN_ELEMENT(bass_step);
 CORVIN_ELEMENT(bass_alter);
+CORVIN_ELEMENT(frame_note);
 #undef CORVIN_ELEMENT
 
 } // namespace MusicXML2

@@ -137,6 +137,7 @@ private:
             {"fermata", &TagBuilder::Fermata},
             {"coda", &TagBuilder::Coda},
             {"chord_name", &TagBuilder::ChordName},
+            {"frame", &TagBuilder::Frame},
         };
         return table;
     }
@@ -342,6 +343,10 @@ private:
             lastNote = nullptr;
         } else {
             AddNote(t, pitch);
+        }
+        if (!pendingFrame.empty()) {
+            Chart(*chord, pendingFrame, pendingChordName);
+            pendingFrame.clear();
         }
         if (!pendingChordName.IsEmpty()) {
             chord->events.SetEvent(MetaType::ChordName, pendingChordName, 0, 0, 0);
@@ -558,6 +563,21 @@ private:
 
     void ChordName(const corvinelement& t, size_t&) { pendingChordName = CString::FromUtf8(t.param(0)); }
 
+    // A chord diagram: its dots (string << 8 | fret), for the next note's chord.
+    void Frame(const corvinelement& t, size_t&)
+    {
+        pendingFrame.clear();
+        for (size_t k = 0; k < t.params().size(); ++k) pendingFrame.push_back(t.intParam(k));
+    }
+
+    void Chart(nChord& at, const std::vector<int>& dots, const CString& name)
+    {
+        if (!m.m_currentDefinition) return;
+        std::vector<std::pair<int, int>> frets;
+        for (int dot : dots) frets.emplace_back((dot >> 8) - 1, dot & 0xFF);
+        ShowChordChart(m.m_currentDefinition->m_tab, spelling, at, frets, name);
+    }
+
     MusicXMLImport& m;
     CSystemArray& section;
     const std::vector<Scorvinelement>& tags;
@@ -565,7 +585,8 @@ private:
     CMetaEventArray pending; // events for the chord the next note makes
     std::vector<unsigned> tiedPitches;
     CString pendingChordName;
-    nChord* chord = nullptr; // the chord the next note joins
+    std::vector<int> pendingFrame; // a chord diagram for the next note's chord
+    nChord* chord = nullptr;       // the chord the next note joins
     nNotes* lastNote = nullptr;
     bool chordMode = false, graceMode = false, tiePending = false;
     int slurPending = -1;

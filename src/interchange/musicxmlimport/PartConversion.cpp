@@ -421,10 +421,24 @@ class harmonyvisitor : public visitor<S_root_step>,
                        public visitor<S_kind>,
                        public visitor<S_bass_step>,
                        public visitor<S_bass_alter>,
+                       public visitor<S_frame_note>,
+                       public visitor<S_string>,
+                       public visitor<S_fret>,
                        public visitor<S_staff> {
 public:
     std::string root, kind, bass;
     int staff = 1;
+    std::vector<std::pair<int, int>> frame; // string (1 the highest), fret of each dot of a diagram
+
+    void visitStart(S_frame_note&) override { frame.emplace_back(0, -1); }
+    void visitStart(S_string& e) override
+    {
+        if (!frame.empty()) frame.back().first = e->ValueAsInt();
+    }
+    void visitStart(S_fret& e) override
+    {
+        if (!frame.empty()) frame.back().second = e->ValueAsInt();
+    }
 
     void visitStart(S_root_step& e) override { root = e->getValue(); }
     void visitStart(S_root_alter& e) override { root += Alteration(e->ValueAsInt()); }
@@ -533,6 +547,7 @@ struct Event {
     std::vector<std::string> dynamics;
     std::string text; // words, chord name
     int tempo = 0;
+    std::vector<std::pair<int, int>> frame; // a chord name's diagram: string, fret
 };
 
 struct Measure {
@@ -716,7 +731,9 @@ private:
                 ev.start = pos;
                 ev.staff = v.staff >= 1 && v.staff <= 16 ? v.staff : 1;
                 ev.text = v.Name();
-                if (!ev.text.empty()) measure.events.push_back(ev);
+                for (const auto& [string, fret] : v.frame)
+                    if (string >= 1 && string <= 16 && fret >= 0 && fret <= 24) ev.frame.emplace_back(string, fret);
+                if (!ev.text.empty() || !ev.frame.empty()) measure.events.push_back(ev);
                 break;
             }
             case k_barline: {
@@ -1092,7 +1109,11 @@ private:
                 case Event::Harmony:
                     if (!primary || RunOfStaff(ev.staff) != run) break;
                     if (together) fillTo(ev.start);
-                    AddTag(fList, "chord_name")->add(ev.text);
+                    if (!ev.text.empty()) AddTag(fList, "chord_name")->add(ev.text);
+                    if (!ev.frame.empty()) {
+                        Scorvinelement frame = AddTag(fList, "frame");
+                        for (const auto& [string, fret] : ev.frame) frame->add((string << 8) | fret);
+                    }
                     break;
                 }
             }

@@ -319,6 +319,14 @@ TEST(GpCorpusContents, TupletsAndChordNames)
     for (const gp_beat& b : t->beats)
         if (!b.chord_name.empty()) names.push_back(b.chord_name);
     EXPECT_EQ(names, (std::vector<std::string>{"C", "Cm", "C", "Cm", "D", "Dm", "D", "Dm"}));
+    // Their diagrams: the fret of each string from the first, -1 where it is not played.
+    std::vector<std::vector<int>> frets;
+    for (const gp_beat& b : t->beats)
+        if (!b.chord_name.empty()) frets.push_back(std::vector<int>(b.chord_frets.begin(), b.chord_frets.begin() + 6));
+    ASSERT_EQ(frets.size(), 8u);
+    EXPECT_EQ(frets[0], (std::vector<int>{0, 1, 0, 2, 3, -1}));
+    EXPECT_EQ(frets[2], (std::vector<int>{3, 5, 5, 5, 3, -1}));
+    EXPECT_EQ(frets[7], (std::vector<int>{5, 6, 7, 7, 5, -1}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace corvin::gp;
@@ -572,3 +573,39 @@ TEST(GpImportDocument, OnlyTracksWithNotesBecomeInstrumentsAndDrumsDrawThreeLine
 }
 
 } // namespace
+
+// The chord diagrams of a song become charts of the track's alfabeto, one
+// letter a diagram, and each named chord shows its chart.
+TEST(GpImportDocument, ChordDiagramsBecomeTheTracksChartsShownOnTheirChords)
+{
+    const std::filesystem::path path = std::filesystem::path(CORVIN_CORPUS_DIR) / "guitarpro5" / "chords.gp5";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " not found";
+    QuietPrompt prompt;
+    CPellarkDoc doc;
+    NewDocument(doc);
+    ASSERT_EQ(ImportGuitarProFile(doc,
+                                  [&](const char*, const char*, std::string& p) {
+                                      p = path.string();
+                                      return true;
+                                  }),
+              1);
+    CSystemArray* s = doc.GetCurrentSection();
+    ASSERT_GE(s->m_definitions.GetSize(), 1);
+    CInstrumentDlg* d = s->m_definitions.GetAt(0);
+    const CAlfabeto& chart = d->m_tab.m_alfabeto;
+    ASSERT_EQ(chart.GetCount(), 8) << "eight diagrams, no two alike";
+    // The first, C: strings from the first at 0 1 0 2 3, the sixth not played.
+    const nChord* c = chart.FindChordByLetter('A');
+    ASSERT_TRUE(c);
+    std::map<int, int> frets;
+    for (const nNotes* n : c->notes.items()) frets[n->course] = n->pitch - 23 - d->m_tab.GetOpenPitch(n->course);
+    EXPECT_EQ(frets, (std::map<int, int>{{0, 0}, {1, 1}, {2, 0}, {3, 2}, {4, 3}}));
+    std::vector<std::string> shown;
+    CInstrumentDlg* voice = s->RebuildVoiceList(0, 0, 0, 0);
+    for (const nChord* x : voice->GetVoice(0))
+        if (x)
+            if (const CMetaEvent* e = x->events.FindType(MetaType::AlfabetoChart))
+                shown.push_back(e->text.ToUtf8() + " " + static_cast<char>('A' + e->value1));
+    voice->GetVoice(0).RemoveAll();
+    EXPECT_EQ(shown, (std::vector<std::string>{"C A", "Cm B", "C C", "Cm D", "D E", "Dm F", "D G", "Dm H"}));
+}

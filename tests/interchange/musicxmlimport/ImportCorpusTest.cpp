@@ -368,6 +368,8 @@ struct SourcePart {
     // A value off the model's grid: shorter than a 64th (12 ticks) or of no
     // whole number of ticks (tuplets of 15 or 17).
     bool offGrid = false;
+    std::set<std::string> voices;
+    int staves = 1;
 };
 
 const MusicXML2::Sxmlelement Child(const MusicXML2::Sxmlelement& e, const std::string& name)
@@ -425,12 +427,16 @@ std::vector<SourcePart> ReadSource(const fs::path& file)
                 if (name == "attributes") {
                     if (const MusicXML2::Sxmlelement d = Child(e, "divisions"))
                         divisions = std::atof(d->getValue().c_str());
+                    out.staves = std::max(out.staves, std::atoi(ChildText(e, "staves").c_str()));
                 } else if (name == "backup") {
                     pos = std::max(0.0, pos - quarters);
                 } else if (name == "forward") {
                     pos += quarters;
                 } else if (name == "note") {
                     if (Child(e, "grace")) continue;
+                    const std::string voice = ChildText(e, "voice");
+                    out.voices.insert(voice.empty() ? "1" : voice);
+                    out.staves = std::max(out.staves, std::atoi(ChildText(e, "staff").c_str()));
                     const bool chord = Child(e, "chord") != nullptr;
                     const double onset = chord ? last : pos;
                     if (!chord) {
@@ -630,4 +636,100 @@ TEST(MusicXmlVoices, VoicesBeyondTwoAcrossStavesAndChordsOnTwoStavesKeepTheirTim
     EXPECT_GT(PitchesOf(s, 1, 1).count(55), 0u);
     EXPECT_GT(PitchesOf(s, 1, 1).count(64), 0u);
     fs::remove(file);
+}
+
+namespace {
+
+// Every note of both voices of every instrument: onset, pitch, length and tie.
+std::string EveryNote(CSystemArray& section)
+{
+    std::string out;
+    for (int d = 0; d < section.m_definitions.GetSize(); ++d)
+        for (int v = 0; v < 2; ++v) {
+            out += "|";
+            int t = 0;
+            for (const Slot& s : Voice(section, d, v)) {
+                if ((s.flags & 3) != 0) continue;
+                for (const Note& n : s.notes)
+                    out += " " + std::to_string(t) + ":" + std::to_string(n.pitch) + "/" + std::to_string(s.ticks) +
+                           (n.tied ? "~" : "");
+                t += s.ticks;
+            }
+        }
+    return out;
+}
+
+} // namespace
+
+// The suite's files of one staff a part and one or two voices come back
+// from the program's own MusicXML export with every note of both voices
+// at its time, with its pitch and length.
+TEST(MusicXmlSuite, OneAndTwoVoiceFilesComeBackFromTheExportWithEveryNote)
+{
+    const std::vector<fs::path> files = SuiteFiles();
+    if (files.empty()) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    std::vector<std::string> wrong;
+    int tried = 0;
+    for (const fs::path& file : files) {
+        const std::vector<SourcePart> source = ReadSource(file);
+        if (source.empty() || std::any_of(source.begin(), source.end(), [](const SourcePart& p) {
+                return p.offGrid || p.staves > 1 || p.voices.size() > 2 || p.notes.empty();
+            }))
+            continue;
+        auto doc = Import(file);
+        if (!doc) continue;
+        ++tried;
+        const fs::path exported = fs::path(testing::TempDir()) / ("suite-trip-" + std::to_string(::getpid()) + ".xml");
+        Messages quiet;
+        if (!ExportDocumentMusicXml(*doc, exported.string(), doc->m_sections.GetSize() - 1)) {
+            wrong.push_back(file.filename().string() + ": not exported");
+            continue;
+        }
+        std::string message;
+        auto again = Import(exported, &message);
+        if (!again) {
+            wrong.push_back(file.filename().string() + ": " + message);
+            continue;
+        }
+        const std::string before = EveryNote(Section(*doc)), after = EveryNote(Section(*again));
+        if (before != after) {
+            size_t k = 0;
+            while (k < before.size() && k < after.size() && before[k] == after[k]) ++k;
+            const size_t from = k < 40 ? 0 : k - 40;
+            wrong.push_back(file.filename().string() + ": " + before.substr(from, 80) + " came back as " +
+                            after.substr(from, 80));
+        }
+        fs::remove(exported);
+    }
+    EXPECT_GT(tried, 50);
+    EXPECT_TRUE(wrong.empty()) << tried << " files\n" << Lines(wrong);
+}
+
+// Chord diagrams (a harmony's frame) become charts of the part's alfabeto,
+// one letter a diagram, shown on the chord the harmony stands over, beside
+// its name.
+TEST(MusicXmlSuite, ChordDiagramsBecomeChartsShownOnTheirChords)
+{
+    if (!fs::exists(kSuite / "71c-ChordsFrets.xml")) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    auto doc = Import(kSuite / "71c-ChordsFrets.xml");
+    ASSERT_TRUE(doc);
+    CSystemArray& s = Section(*doc);
+    CInstrumentDlg* d = s.m_definitions.GetAt(0);
+    const CAlfabeto& chart = d->m_tab.m_alfabeto;
+    ASSERT_GE(chart.GetCount(), 2);
+    // The first: strings 6 to 1 at 0 3 2 0 1 0.
+    const nChord* c = chart.FindChordByLetter('A');
+    ASSERT_TRUE(c);
+    std::map<int, int> frets;
+    for (const nNotes* n : c->notes.items()) frets[n->course] = n->pitch - 23 - d->m_tab.GetOpenPitch(n->course);
+    EXPECT_EQ(frets, (std::map<int, int>{{0, 0}, {1, 1}, {2, 0}, {3, 2}, {4, 3}, {5, 0}}));
+    int charts = 0;
+    for (const Slot& x : Voice(s, 0))
+        for (const Event& e : x.events)
+            if (e.type == MetaType::AlfabetoChart) {
+                EXPECT_TRUE(x.Has(MetaType::ChordName));
+                EXPECT_LT(e.value1, chart.GetCount());
+                if (charts++ == 0) EXPECT_EQ(e.text, "C");
+            }
+    EXPECT_EQ(charts, 8) << "one for each frame of the file";
 }
