@@ -136,19 +136,32 @@ TEST(SectionsPane, ListsTheSectionsAndAChosenOneBecomesCurrentAndShown)
     EXPECT_EQ(sections->count(), 4);
     EXPECT_EQ(sections->currentRow(), a.doc->m_sections.m_current);
 
+    // The pane's delete button asks first: No keeps the section, Yes takes
+    // the current one out of the document and the list.
+    a.prompts.answers = {kAnswerNo};
+    ClickButton(pane->Sections()->ToolBar(), cmd::kDeleteSection);
+    EXPECT_EQ(a.doc->m_sections.GetSize(), 4);
+    ASSERT_FALSE(a.prompts.messages.empty());
+    EXPECT_EQ(a.prompts.messages.back(), "OK to delete this entire section?");
+    a.prompts.answers = {kAnswerYes};
+    ClickButton(pane->Sections()->ToolBar(), cmd::kDeleteSection);
+    ASSERT_EQ(a.doc->m_sections.GetSize(), 3);
+    EXPECT_EQ(sections->count(), 3);
+    EXPECT_EQ(sections->currentRow(), a.doc->m_sections.m_current);
+
     // A section moved and one removed elsewhere show at the next command.
-    a.doc->m_sections.GetAt(3)->m_titleBlock.m_text = "Gigue";
-    a.doc->m_sections.MoveSection(3, 0);
+    a.doc->m_sections.GetAt(2)->m_titleBlock.m_text = "Gigue";
+    a.doc->m_sections.MoveSection(2, 0);
     a.doc->m_sections.m_current = 0;
     ASSERT_TRUE(a.app.Router().Execute(cmd::kViewAllPanes));
     Settle();
-    ASSERT_EQ(sections->count(), 4);
+    ASSERT_EQ(sections->count(), 3);
     EXPECT_TRUE(sections->item(0)->text().contains("Gigue"));
     EXPECT_EQ(sections->currentRow(), 0);
     ASSERT_TRUE(a.doc->m_sections.DeleteSection(1));
     ASSERT_TRUE(a.app.Router().Execute(cmd::kViewAllPanes));
     Settle();
-    EXPECT_EQ(sections->count(), 3);
+    EXPECT_EQ(sections->count(), 2);
 
     // The last document closed: nothing listed.
     a.app.CloseDocument(a.doc);
