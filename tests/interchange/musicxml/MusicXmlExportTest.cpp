@@ -57,14 +57,6 @@ void Write(const fs::path& p, const std::string& text)
 
 // The program's own additions to MusicXML taken out: the alfabeto letter
 // and wedge step elements and the legato's attributes.
-std::string WithoutOwnElements(std::string xml)
-{
-    xml = std::regex_replace(xml, std::regex("<(alfabeto|h-steps)>[^<]*</\\1>"), "");
-    xml = std::regex_replace(xml, std::regex("<(alfabeto|h-steps)\\s*/>"), "");
-    return std::regex_replace(xml, std::regex(" (line-style|vertical_steps|horizontal_steps|curvature)=\"[^\"]*\""),
-                              "");
-}
-
 // A document of the lute and the guitar section, saved in a folder of its own.
 class MusicXmlExport : public ::testing::Test {
 protected:
@@ -111,7 +103,7 @@ TEST_F(MusicXmlExport, EveryExportIsValidMusicXml20)
         const std::string xml = Read(file);
         EXPECT_EQ(xml.find("<!--"), std::string::npos) << file; // no closing errors
         const fs::path plain = file.string() + ".plain.xml";
-        Write(plain, WithoutOwnElements(xml));
+        Write(plain, mxl::WithoutOwnElements(xml));
         const Outcome r = Shell("xmllint --noout --nonet --schema " + kSchema + " " + plain.string());
         EXPECT_EQ(r.status, 0) << file << "\n" << r.out;
     }
@@ -342,7 +334,7 @@ TEST_F(MusicXmlExport, TheSecondVoiceFollowsABackupAndComesBackWhole)
 
     if (fs::exists(kSchema) && Installed("xmllint")) {
         const fs::path plain = dir / "voices.xml";
-        Write(plain, WithoutOwnElements(xml));
+        Write(plain, mxl::WithoutOwnElements(xml));
         const Outcome r = Shell("xmllint --noout --nonet --schema " + kSchema + " " + plain.string());
         EXPECT_EQ(r.status, 0) << r.out;
     }

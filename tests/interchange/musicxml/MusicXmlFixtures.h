@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace mxl {
@@ -206,6 +207,16 @@ using Outcome = fixtures::ToolRun;
 inline Outcome Shell(const std::string& command)
 {
     return fixtures::RunCommand(command);
+}
+
+// The file without the program's own elements and attributes, for checking
+// against the MusicXML 2.0 schema.
+inline std::string WithoutOwnElements(std::string xml)
+{
+    xml = std::regex_replace(xml, std::regex("<(alfabeto|h-steps)>[^<]*</\\1>"), "");
+    xml = std::regex_replace(xml, std::regex("<(alfabeto|h-steps)\\s*/>"), "");
+    return std::regex_replace(xml, std::regex(" (line-style|vertical_steps|horizontal_steps|curvature)=\"[^\"]*\""),
+                              "");
 }
 
 // The whole file the document's export writes for these sections.

@@ -1,6 +1,7 @@
 // The MusicXML test suite, read in place: every file imports or is refused
 // with one line, and the notes, lengths, ties and bars of the files that show
 // them arrive as the files hold them.
+#include "../musicxml/MusicXmlFixtures.h"
 #include "ImportFacts.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -663,11 +665,15 @@ std::string EveryNote(CSystemArray& section)
 
 // The suite's files of one staff a part and one or two voices come back
 // from the program's own MusicXML export with every note of both voices
-// at its time, with its pitch and length.
+// at its time, with its pitch and length; every export is valid MusicXML 2.0.
 TEST(MusicXmlSuite, OneAndTwoVoiceFilesComeBackFromTheExportWithEveryNote)
 {
     const std::vector<fs::path> files = SuiteFiles();
     if (files.empty()) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    const fs::path schema = kSuite.parent_path() / "musicxml-2.0-schema" / "musicxml.xsd";
+    const fs::path plainDir = fs::path(testing::TempDir()) / ("suite-trip-" + std::to_string(::getpid()));
+    fs::create_directories(plainDir);
+    std::string plainFiles;
     std::vector<std::string> wrong;
     int tried = 0;
     for (const fs::path& file : files) {
@@ -691,6 +697,13 @@ TEST(MusicXmlSuite, OneAndTwoVoiceFilesComeBackFromTheExportWithEveryNote)
             wrong.push_back(file.filename().string() + ": " + message);
             continue;
         }
+        {
+            std::ifstream in(exported, std::ios::binary);
+            const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const fs::path plain = plainDir / file.filename().replace_extension(".xml");
+            std::ofstream(plain, std::ios::binary) << mxl::WithoutOwnElements(xml);
+            plainFiles += " " + plain.string();
+        }
         const std::string before = EveryNote(Section(*doc)), after = EveryNote(Section(*again));
         if (before != after) {
             size_t k = 0;
@@ -703,6 +716,10 @@ TEST(MusicXmlSuite, OneAndTwoVoiceFilesComeBackFromTheExportWithEveryNote)
     }
     EXPECT_GT(tried, 50);
     EXPECT_TRUE(wrong.empty()) << tried << " files\n" << Lines(wrong);
+    ASSERT_TRUE(fs::exists(schema)) << schema;
+    const mxl::Outcome lint = mxl::Shell("xmllint --noout --nonet --schema " + schema.string() + plainFiles);
+    EXPECT_EQ(lint.status, 0) << lint.out.substr(0, 4000);
+    fs::remove_all(plainDir);
 }
 
 // Chord diagrams (a harmony's frame) become charts of the part's alfabeto,
