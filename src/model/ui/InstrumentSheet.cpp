@@ -107,7 +107,7 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     sheet.SetTitle("Instrument properties");
     if (parent) sheet.setParent(parent, sheet.windowFlags());
     auto* staves = new CStavesPage(work);
-    auto* tablature = new TabInstrumentDlg(work.m_tab, work.m_midi.m_program);
+    auto* tablature = new TabInstrumentDlg(work.m_tab, [&work] { return int(work.m_midi.m_program); });
     auto* midi = new MIDIControlsDlg(&work.m_midi);
     sheet.AddPage(new CInstrumentName(work));
     sheet.AddPage(staves);
@@ -150,7 +150,7 @@ int EditTabInstrumentProperties(QWidget* parent, CTabInstrument& instrument, int
     CPropSheetBg sheet;
     sheet.SetTitle("Tablature");
     if (parent) sheet.setParent(parent, sheet.windowFlags());
-    auto* page = new TabInstrumentDlg(copy, program);
+    auto* page = new TabInstrumentDlg(copy, [program] { return program; });
     sheet.AddPage(page);
     if (sheet.DoModal() != QDialog::Accepted) return 0;
     CTabInstrument::FixAcceptedSpacings(copy);
@@ -424,8 +424,8 @@ void CStavesPage::OnPreset(int index)
 
 // ---- "Tablature" -------------------------------------------------------------
 
-TabInstrumentDlg::TabInstrumentDlg(CTabInstrument& instrument, int program)
-    : CPropPageBg(683, kBitmapPattern), m_instrument(instrument), m_program(program)
+TabInstrumentDlg::TabInstrumentDlg(CTabInstrument& instrument, std::function<int()> program)
+    : CPropPageBg(683, kBitmapPattern), m_instrument(instrument), m_program(std::move(program))
 {
     setWindowTitle("Tablature");
     auto* layout = new QVBoxLayout(this);
@@ -595,7 +595,7 @@ void TabInstrumentDlg::ChangeTuning()
     if (typed != m_instrument.m_tuningText) m_instrument.SetTuningText(typed);
     nTuning work;
     work.Assign(m_instrument.m_tuning);
-    if (!EditTuning(this, work, m_program)) return;
+    if (!EditTuning(this, work, m_program ? m_program() : 0)) return;
     m_tuningChanged = true;
     m_instrument.m_tuning.Assign(work);
     m_instrument.m_tuningText = m_instrument.m_tuning.Format();

@@ -130,7 +130,8 @@ private:
 // The "Tablature" page on a tablature instrument.
 class TabInstrumentDlg : public CPropPageBg {
 public:
-    TabInstrumentDlg(CTabInstrument& instrument, int program);
+    // program: the part's MIDI program as it is when the tuning is played.
+    TabInstrumentDlg(CTabInstrument& instrument, std::function<int()> program);
     // The instrument's values into the controls.
     void LoadFromInstrument();
     // The controls into the instrument (the page's OK).
@@ -144,7 +145,7 @@ protected:
 
 private:
     CTabInstrument& m_instrument;
-    int m_program;
+    std::function<int()> m_program;
     bool m_tuningChanged = false;
     bool m_loaded = false;
     QLineEdit* m_tuning = nullptr;

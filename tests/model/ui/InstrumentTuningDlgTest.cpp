@@ -3,6 +3,7 @@
 #include "model/ui/InstrumentTuningDlg.h"
 #include "framework/midiout/MidiStream.h"
 #include "midi/player/PreviewPlayer.h"
+#include "model/instruments/TabInstrument.h"
 #include "model/instruments/Tuning.h"
 #include "model/ui/InstrumentSheet.h"
 #include "support/ModalDialogs.h"
@@ -208,6 +209,28 @@ TEST_F(TuningDialog, TheStringEditorPlaysItsNoteThroughThePreview)
     for (int i = 0; i < 200 && KeysOn().empty(); ++i) QTest::qWait(5);
     ASSERT_FALSE(KeysOn().empty());
     EXPECT_EQ(KeysOn().front(), 51);
+}
+
+TEST_F(TuningDialog, TheTablaturePageSoundsTheTuningInThePartsProgramAsItIsNow)
+{
+    // The part's program changes after the page was made, as "View
+    // Database" changes it: PLAY sounds the new one.
+    CTabInstrument instrument;
+    ASSERT_TRUE(instrument.GetTuning().Parse(CString("EBGDAE")));
+    int program = 24;
+    TabInstrumentDlg page(instrument, [&program] { return program; });
+    page.show();
+    program = 40;
+    modal::WhenShown<InstrumentTuningDlg>([](InstrumentTuningDlg& d) {
+        QTest::mouseClick(FindButton(d, "PLAY"), Qt::LeftButton);
+        QTest::mouseClick(FindButton(d, "Stop"), Qt::LeftButton);
+        d.reject();
+    });
+    QTest::mouseClick(FindButton(page, "Change tuning"), Qt::LeftButton);
+    std::vector<int> programs;
+    for (const auto& e : sink->Entries())
+        if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0xC0) programs.push_back(int(e.message >> 8) & 0x7F);
+    EXPECT_EQ(programs, std::vector<int>{40});
 }
 
 } // namespace
