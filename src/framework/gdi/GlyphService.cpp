@@ -1,6 +1,7 @@
 #include "framework/gdi/GlyphService.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -165,8 +166,14 @@ double ParseNumber(const std::string& s, double fallback)
 
 std::optional<MusicFont> MusicFontFromFace(const CString& face)
 {
-    for (const auto& f : kFaces)
-        if (face.CompareNoCase(CString(f.face)) == 0) return f.font;
+    // Asked for every text drawn: the names are made once.
+    static const std::array<CString, std::size(kFaces)> kNames = [] {
+        std::array<CString, std::size(kFaces)> names;
+        for (size_t i = 0; i < names.size(); ++i) names[i] = CString(kFaces[i].face);
+        return names;
+    }();
+    for (size_t i = 0; i < kNames.size(); ++i)
+        if (face.GetLength() == kNames[i].GetLength() && face.CompareNoCase(kNames[i]) == 0) return kFaces[i].font;
     return std::nullopt;
 }
 

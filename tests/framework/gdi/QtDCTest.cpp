@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <climits>
 #include <filesystem>
 
@@ -201,6 +202,45 @@ TEST(QtDC, NarrowFaceMeasuresNarrowerThanItsRegularFace)
     dc.SelectObject(CFont(lf));
     double narrow = dc.GetTextExtent(text).cx;
     EXPECT_NEAR(narrow / regular, 0.82, 0.03) << narrow << " / " << regular;
+}
+
+// The contexts keep the fonts and measures of the last few fonts asked for:
+// going round more fonts than they keep, each text still measures what Qt
+// measures in its own font, on the painter and on the vector writers.
+TEST(QtDC, TextMeasuresStayThoseOfTheirFontAcrossManyFonts)
+{
+    CImageDC dc(40, 40, 96);
+    const std::vector<CString> texts = {CString("a"), CString("10"), CString("Allemande"), CString(u"Pr\u00e9lude")};
+    std::vector<LOGFONT> fonts;
+    for (const char* face : {"Arial", "Times New Roman", "Courier New"})
+        for (LONG height : {LONG(-12), LONG(-19), LONG(20), LONG(-33)}) {
+            LOGFONT lf;
+            lf.lfFaceName = CString(face);
+            lf.lfHeight = height;
+            lf.lfWeight = height == -19 ? FW_BOLD : FW_NORMAL;
+            lf.lfItalic = height == 20;
+            fonts.push_back(lf);
+        }
+    for (int round = 0; round < 3; ++round)
+        for (const LOGFONT& lf : fonts) {
+            const QFont f = CPainterDC::MakeQFont(lf);
+            const QFontMetricsF m(f);
+            dc.SelectObject(CFont(lf));
+            TEXTMETRIC tm;
+            dc.GetTextMetrics(&tm);
+            EXPECT_EQ(tm.tmAscent, std::lround(m.ascent()));
+            EXPECT_EQ(tm.tmDescent, std::lround(m.descent()));
+            EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+            EXPECT_EQ(tm.tmAveCharWidth, std::lround(m.averageCharWidth()));
+            EXPECT_EQ(tm.tmMaxCharWidth, std::lround(m.maxWidth()));
+            EXPECT_EQ(tm.tmInternalLeading, std::max<LONG>(0, tm.tmHeight - f.pixelSize()));
+            for (const CString& t : texts) {
+                const QString s = QString::fromStdU16String(t.str());
+                const CSize e = dc.GetTextExtent(t);
+                EXPECT_EQ(e.cx, std::lround(m.horizontalAdvance(s))) << t.ToUtf8() << " " << lf.lfHeight;
+                EXPECT_EQ(e.cy, tm.tmHeight);
+            }
+        }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 // caller does, and open groups go on across a new page.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "framework/gdi/GlyphService.h"
 #include "framework/gdi/qt/MarkedPdfDC.h"
@@ -173,6 +176,34 @@ TEST(VectorMusic, MusicSignsAtManySizesInOneDocument)
     EXPECT_GT(fs::file_size(p), 0u);
 }
 
+// The numbers of a page are printf's "%.*f" without trailing zeros: the
+// same digits for halves that round to even, for values just beside a
+// rounding boundary, for tiny and large magnitudes and for both signs.
+TEST(VectorNumbers, AreTheDigitsPrintfGives)
+{
+    auto printed = [](double v, int decimals) {
+        if (!std::isfinite(v) || std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) return std::string("0");
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        std::string s = buf;
+        if (s.find('.') != std::string::npos) {
+            s.erase(s.find_last_not_of('0') + 1);
+            if (s.back() == '.') s.pop_back();
+        }
+        return s;
+    };
+    std::vector<double> values = {0,       -0.0,    0.5,   1.5,       2.5,      -2.5,     0.0625, 0.125,
+                                  0.0005,  0.0015,  1e-7,  -1e-7,     123.4565, 999.9995, 1e15,   -3.0e12,
+                                  1.0 / 3, 2.0 / 3, 100.0, 0.1 + 0.2, 1e30,     INFINITY, NAN,    -1e-3};
+    std::mt19937_64 random(58);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 20000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 12 - 4));
+    // Exact binary halves at every place a number is cut.
+    for (int k = -4000; k <= 4000; ++k) values.push_back(k / 1024.0);
+    for (double v : values)
+        for (int decimals : {0, 1, 3, 4, 6}) ASSERT_EQ(CVectorDC::Number(v, decimals), printed(v, decimals)) << v;
+}
+
 TEST(VectorGroups, UnbalancedEndsAreIgnoredAndOpenGroupsClosedAtTheEnd)
 {
     auto scene = [](CDC& dc) {
@@ -220,6 +251,45 @@ TEST(VectorGroups, AGroupOpenAcrossANewPageEndsOnOneAndBeginsAgainOnTheNext)
                                        fixtures::ShellQuote((OutDir() / "pages").string()))
                       .status,
                   0);
+}
+
+// Pages are packed beside the drawing: each page's stream is its own, in
+// its place, and the file comes out the same each time.
+TEST(VectorGroups, ManyLargePagesKeepTheirOwnContentInOrder)
+{
+    auto write = [](const fs::path& p) {
+        CMarkedPdfDC dc(p.string(), 200, 200, 96);
+        for (int page = 0; page < 24; ++page) {
+            if (page) EXPECT_TRUE(dc.NewPage());
+            dc.BeginGroup(DrawGroup{"page", nullptr, page});
+            // Enough shapes that the page's stream is packed apart.
+            for (int i = 0; i < 600; ++i)
+                dc.FillSolidRect(CRect(i % 190, (i * 7 + page) % 190, 10, 10), RGB(page, 0, 0));
+            dc.EndGroup();
+        }
+        EXPECT_TRUE(dc.Close());
+    };
+    const fs::path a = OutDir() / "many-pages-a.pdf", b = OutDir() / "many-pages-b.pdf";
+    write(a);
+    write(b);
+    const std::string file = fixtures::ReadWholeFile(a);
+    EXPECT_EQ(file, fixtures::ReadWholeFile(b));
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& s : fixtures::PdfStreams(file)) {
+        ASSERT_FALSE(s.empty());
+        if (s.find(" cm\n") != std::string::npos) pages.push_back(fixtures::PdfMarkedContent(s));
+    }
+    ASSERT_EQ(pages.size(), 24u);
+    for (int page = 0; page < 24; ++page)
+        EXPECT_EQ(pages[static_cast<size_t>(page)],
+                  (std::vector<std::string>{"BeginGroup page " + std::to_string(page), "EndGroup"}));
+    // The cross-reference table finds every object where it stands.
+    if (fixtures::HasCommand("pdfinfo")) {
+        const fixtures::ToolRun info = fixtures::RunCommand("pdfinfo " + fixtures::ShellQuote(a.string()));
+        EXPECT_EQ(info.status, 0);
+        EXPECT_NE(info.out.find("Pages:           24"), std::string::npos) << info.out;
+        EXPECT_EQ(info.out.find("Error"), std::string::npos) << info.out;
+    }
 }
 
 TEST(VectorGroups, AFileThatCannotBeWrittenSaysSo)

@@ -79,12 +79,57 @@ int CMarkedPdfDC::AddObject(std::string body)
     return static_cast<int>(m_objects.size());
 }
 
-int CMarkedPdfDC::AddStream(const std::string& dictionary, const QByteArray& data)
+namespace {
+
+// Streams this long are packed beside the drawing: a page's content takes
+// most of the time the file takes to write.
+constexpr qsizetype kPackApart = 16 * 1024;
+// Pages packed at once: the drawing goes on meanwhile.
+constexpr size_t kPackingAtOnce = 8;
+
+QByteArray Packed(const QByteArray& data)
 {
     // qCompress puts the length before the zlib stream that Flate decodes.
-    const QByteArray packed = qCompress(data, 9).mid(4);
-    return AddObject("<<" + dictionary + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
-                     ">>\nstream\n" + packed.toStdString() + "\nendstream");
+    return qCompress(data, 9).mid(4);
+}
+
+std::string StreamObject(const std::string& dictionary, const QByteArray& packed)
+{
+    return "<<" + dictionary + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) + ">>\nstream\n" +
+           packed.toStdString() + "\nendstream";
+}
+
+} // namespace
+
+int CMarkedPdfDC::AddStream(const std::string& dictionary, const QByteArray& data)
+{
+    if (data.size() < kPackApart) return AddObject(StreamObject(dictionary, Packed(data)));
+    const int object = AddObject(std::string());
+    if (m_packing.size() >= kPackingAtOnce) {
+        FinishPacking(m_packing.front());
+        m_packing.pop_front();
+    }
+    std::future<QByteArray> packed;
+    try {
+        packed = std::async(std::launch::async, [data] { return Packed(data); });
+    } catch (const std::system_error&) {
+        // No thread to be had: packed here.
+        m_objects[static_cast<size_t>(object) - 1] = StreamObject(dictionary, Packed(data));
+        return object;
+    }
+    m_packing.push_back({object, dictionary, std::move(packed)});
+    return object;
+}
+
+void CMarkedPdfDC::FinishPacking(Packing& p)
+{
+    m_objects[static_cast<size_t>(p.object) - 1] = StreamObject(p.dictionary, p.packed.get());
+}
+
+void CMarkedPdfDC::FinishAllPacking()
+{
+    for (Packing& p : m_packing) FinishPacking(p);
+    m_packing.clear();
 }
 
 void CMarkedPdfDC::OpenGroup(const DrawGroup& group)
@@ -378,6 +423,7 @@ bool CMarkedPdfDC::Close()
     FinishPage();
     m_closed = true;
     WriteFonts();
+    FinishAllPacking();
     std::string kids, xobjects, patterns, fonts;
     for (size_t i = 0; i < m_fonts.size(); ++i) fonts += "/F" + std::to_string(i) + " " + Ref(m_fonts[i].object) + " ";
     for (int p : m_pages) kids += Ref(p) + " ";

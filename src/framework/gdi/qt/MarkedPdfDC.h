@@ -9,7 +9,10 @@
 // glyphs are form XObjects of their outlines drawn wherever they stand;
 // images are Flate-compressed image XObjects with a soft mask for their
 // transparency.
+#include <QByteArray>
 #include <QRectF>
+#include <deque>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +44,15 @@ private:
     // Adds an object and returns its number.
     int AddObject(std::string body);
     int AddStream(const std::string& dictionary, const QByteArray& data);
+    // The object of a stream packed on a worker thread: written in its place
+    // once packed, so that the file is what packing in turn gives.
+    struct Packing {
+        int object;
+        std::string dictionary;
+        std::future<QByteArray> packed;
+    };
+    void FinishPacking(Packing& p);
+    void FinishAllPacking();
     // Opens q with the clip and blend in force; the caller ends with Q.
     void Begin(Blend blend);
     std::string FillColour(const Fill& fill);
@@ -70,5 +82,6 @@ private:
     };
     std::vector<TextFont> m_fonts;
     std::map<std::string, std::pair<size_t, int>> m_textGlyphs; // glyph key to font and code
+    std::deque<Packing> m_packing;
     bool m_closed = false;
 };

@@ -488,38 +488,71 @@ bool SameFont(const LOGFONT& a, const LOGFONT& b)
 }
 } // namespace
 
+CQtFontCache::Entry& CQtFontCache::Find(const LOGFONT& lf) const
+{
+    if (m_last < m_entries.size() && SameFont(lf, m_entries[m_last].lf)) return m_entries[m_last];
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (SameFont(lf, m_entries[i].lf)) return m_entries[m_last = i];
+    // The oldest font makes room.
+    if (m_entries.size() < kFonts) {
+        m_entries.push_back({lf, CPainterDC::MakeQFont(lf), std::nullopt, {}});
+        m_last = m_entries.size() - 1;
+    } else {
+        m_last = m_next;
+        m_next = (m_next + 1) % kFonts;
+        m_entries[m_last] = {lf, CPainterDC::MakeQFont(lf), std::nullopt, {}};
+    }
+    return m_entries[m_last];
+}
+
 const QFont& CQtFontCache::Get(const LOGFONT& lf) const
 {
-    if (!m_has || !SameFont(lf, m_lf)) {
-        m_font = CPainterDC::MakeQFont(lf);
-        m_lf = lf;
-        m_has = true;
+    return Find(lf).font;
+}
+
+const CQtFontCache::Metrics& CQtFontCache::GetMetrics(const LOGFONT& lf) const
+{
+    Entry& e = Find(lf);
+    if (!e.metrics) {
+        QFontMetricsF m(e.font);
+        e.metrics = Metrics{m.ascent(), m.descent(), m.leading(), m.averageCharWidth(), m.maxWidth()};
     }
-    return m_font;
+    return *e.metrics;
 }
 
-CSize QtTextExtent(const QFont& f, const CString& text)
+double CQtFontCache::Advance(const LOGFONT& lf, const CString& text) const
 {
-    QFontMetricsF m(f);
-    QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
-    return {static_cast<int>(std::lround(m.horizontalAdvance(s))),
-            static_cast<int>(std::lround(m.ascent() + m.descent()))};
+    Entry& e = Find(lf);
+    if (auto it = e.advances.find(text.str()); it != e.advances.end()) return it->second;
+    if (e.advances.size() >= kTexts) e.advances.clear();
+    const QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+    const double w = QFontMetricsF(e.font).horizontalAdvance(s);
+    e.advances.emplace(text.str(), w);
+    return w;
 }
 
-void QtTextMetrics(const QFont& f, const LOGFONT& font, TEXTMETRIC* tm)
+CSize CQtFontCache::TextExtent(const LOGFONT& lf, const CString& text) const
 {
-    QFontMetricsF m(f);
+    const double w = Advance(lf, text);
+    const Metrics& m = GetMetrics(lf);
+    return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(m.ascent + m.descent))};
+}
+
+void CQtFontCache::TextMetrics(const LOGFONT& lf, TEXTMETRIC* tm) const
+{
+    const Metrics& m = GetMetrics(lf);
+    const int pixelSize = Get(lf).pixelSize();
     *tm = TEXTMETRIC();
-    tm->tmAscent = static_cast<LONG>(std::lround(m.ascent()));
-    tm->tmDescent = static_cast<LONG>(std::lround(m.descent()));
+    tm->tmAscent = static_cast<LONG>(std::lround(m.ascent));
+    tm->tmDescent = static_cast<LONG>(std::lround(m.descent));
     tm->tmHeight = tm->tmAscent + tm->tmDescent;
-    tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.pixelSize());
-    tm->tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, m.leading())));
-    tm->tmAveCharWidth = static_cast<LONG>(std::lround(m.averageCharWidth()));
-    tm->tmMaxCharWidth = static_cast<LONG>(std::lround(m.maxWidth()));
-    tm->tmWeight = DrawnWeight(font.lfWeight);
-    tm->tmItalic = font.lfItalic;
-    tm->tmCharSet = font.lfCharSet;
+    tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - pixelSize);
+    tm->tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, m.leading)));
+    tm->tmAveCharWidth = static_cast<LONG>(std::lround(m.averageCharWidth));
+    tm->tmMaxCharWidth = static_cast<LONG>(std::lround(m.maxWidth));
+    tm->tmWeight = DrawnWeight(lf.lfWeight);
+    tm->tmItalic = lf.lfItalic;
+    tm->tmCharSet = lf.lfCharSet;
 }
 
 // Music glyphs go straight from the font's outlines: no shaping, no fallback.
@@ -590,20 +623,19 @@ bool CPainterDC::DrawMusicRun(CPoint ref, const QString& s, const LOGFONT& font)
 void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 {
     if (!m_painter) return;
-    QString music = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
-    if (DrawMusicRun(ref, music, font)) return;
+    const QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+    if (DrawMusicRun(ref, s, font)) return;
+    const double w = m_fonts.Advance(font, text);
+    const CQtFontCache::Metrics& m = m_fonts.GetMetrics(font);
     const QFont& f = m_fonts.Get(font);
-    QFontMetricsF m(f);
-    QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
-    double w = m.horizontalAdvance(s);
     const State& st = CurrentState();
-    const QPointF offset = TextAlignmentOffset(st.textAlign, w, m.ascent(), m.descent());
+    const QPointF offset = TextAlignmentOffset(st.textAlign, w, m.ascent, m.descent);
     const double x = offset.x(), y = offset.y();
     m_painter->save();
     m_painter->translate(ref.x, ref.y);
     if (font.lfEscapement != 0) m_painter->rotate(-font.lfEscapement / 10.0);
     if (st.bkMode == OPAQUE)
-        m_painter->fillRect(QRectF(x, y - m.ascent(), w, m.ascent() + m.descent()), ToQColor(st.bkColor));
+        m_painter->fillRect(QRectF(x, y - m.ascent, w, m.ascent + m.descent), ToQColor(st.bkColor));
     m_painter->setFont(f);
     m_painter->setPen(ToQColor(st.textColor));
     m_painter->drawText(QPointF(x, y), s);
@@ -612,12 +644,12 @@ void CPainterDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 
 CSize CPainterDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const
 {
-    return QtTextExtent(m_fonts.Get(font), text);
+    return m_fonts.TextExtent(font, text);
 }
 
 void CPainterDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
 {
-    QtTextMetrics(m_fonts.Get(font), font, tm);
+    m_fonts.TextMetrics(font, tm);
 }
 
 void CPainterDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,

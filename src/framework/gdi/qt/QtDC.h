@@ -4,6 +4,8 @@
 // vector writers of the project's own are in VectorDC.h.
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -19,16 +21,39 @@ class QPdfWriter;
 class QPrinter;
 class QWidget;
 
-// The Qt font of the LOGFONT last asked for; drawing code asks for the same
-// one many times.
+// The Qt fonts of the LOGFONTs asked for lately, with their measures:
+// drawing code goes back and forth between a few fonts, and measures the
+// same short texts (fret letters, numbers) again and again, which Qt shapes
+// anew each time. A font returned stays valid until a later call brings in a
+// font the cache does not hold.
 class CQtFontCache {
 public:
     const QFont& Get(const LOGFONT& lf) const;
+    // QFontMetricsF's measures of the font.
+    struct Metrics {
+        double ascent = 0, descent = 0, leading = 0, averageCharWidth = 0, maxWidth = 0;
+    };
+    const Metrics& GetMetrics(const LOGFONT& lf) const;
+    // QFontMetricsF::horizontalAdvance of the text in the font.
+    double Advance(const LOGFONT& lf, const CString& text) const;
+    // Text measures as the Qt back ends report them.
+    CSize TextExtent(const LOGFONT& lf, const CString& text) const;
+    void TextMetrics(const LOGFONT& lf, TEXTMETRIC* tm) const;
 
 private:
-    mutable LOGFONT m_lf;
-    mutable QFont m_font;
-    mutable bool m_has = false;
+    struct Entry {
+        LOGFONT lf;
+        QFont font;
+        std::optional<Metrics> metrics;
+        std::unordered_map<std::u16string, double> advances;
+    };
+    static constexpr size_t kFonts = 8;
+    // Texts measured in one font before its list starts again.
+    static constexpr size_t kTexts = 4096;
+    Entry& Find(const LOGFONT& lf) const;
+    mutable std::vector<Entry> m_entries;
+    mutable size_t m_last = 0;
+    mutable size_t m_next = 0;
 };
 
 // The Qt colour, pen and brush the painter contexts draw with.
@@ -46,9 +71,6 @@ QPainterPath QtPath(const CPathData& path, int fillMode);
 QImage QtPixels(const CPixelView& pixels, const CRect& src, std::optional<COLORREF> transparent, CRect& dst,
                 QSizeF drawn = {});
 
-// Text measures of a Qt font, as the Qt back ends report them.
-CSize QtTextExtent(const QFont& f, const CString& text);
-void QtTextMetrics(const QFont& f, const LOGFONT& font, TEXTMETRIC* tm);
 // The embedded music font at a pixel size; not valid when it is missing.
 // A copy (shared, cheap), so that a later call evicting the cache cannot pull
 // it from under its holder.

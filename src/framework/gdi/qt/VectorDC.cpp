@@ -3,8 +3,11 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "framework/gdi/RecordingDC.h"
 
@@ -212,10 +215,10 @@ void CVectorDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
         WriteGlyphs(glyphs, QString());
         return;
     }
+    const double w = m_fonts.Advance(font, text);
+    const CQtFontCache::Metrics& m = m_fonts.GetMetrics(font);
     const QFont& f = m_fonts.Get(font);
-    QFontMetricsF m(f);
-    const double w = m.horizontalAdvance(s);
-    const QPointF o = TextAlignmentOffset(st.textAlign, w, m.ascent(), m.descent());
+    const QPointF o = TextAlignmentOffset(st.textAlign, w, m.ascent, m.descent);
     QTransform frame;
     if (font.lfEscapement != 0) frame.rotate(-font.lfEscapement / 10.0);
     frame *= QTransform::fromTranslate(ref.x, ref.y) * ToDevice();
@@ -224,31 +227,60 @@ void CVectorDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
         const double y = frame.map(QPointF(0, o.y())).y();
         frame *= QTransform::fromTranslate(0, std::round(y) - y);
     }
-    WriteBackground(QRectF(o.x(), o.y() - m.ascent(), w, m.ascent() + m.descent()), frame);
+    WriteBackground(QRectF(o.x(), o.y() - m.ascent, w, m.ascent + m.descent), frame);
     WriteText(Text{s, f, o, frame, ToQColor(st.textColor)});
 }
 
-std::vector<CVectorDC::Glyph> CVectorDC::ShapeText(const Text& text)
+const CVectorDC::ShapedRun& CVectorDC::Shaped(const Text& text) const
 {
-    std::vector<Glyph> out;
+    constexpr size_t kFonts = 8, kRuns = 4096;
+    ShapedFont* font = nullptr;
+    for (ShapedFont& f : m_shaped)
+        if (f.font == text.font) font = &f;
+    if (!font) {
+        if (m_shaped.size() < kFonts) {
+            font = &m_shaped.emplace_back(ShapedFont{text.font, {}});
+        } else {
+            font = &m_shaped[m_nextShaped];
+            m_nextShaped = (m_nextShaped + 1) % kFonts;
+            *font = ShapedFont{text.font, {}};
+        }
+    }
+    if (auto it = font->runs.find(text.text); it != font->runs.end()) return it->second;
+    if (font->runs.size() >= kRuns) font->runs.clear();
+    ShapedRun run;
     QTextLayout layout(text.text, text.font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return out;
+    if (line.isValid()) {
+        line.setLineWidth(1e7);
+        line.setPosition(QPointF(0, 0));
     }
-    line.setLineWidth(1e7);
-    line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QList<quint32> idx = run.glyphIndexes();
-        const QList<QPointF> pos = run.positions();
-        for (qsizetype i = 0; i < idx.size() && i < pos.size(); ++i) {
-            QTransform at =
-                QTransform::fromTranslate(text.origin.x() + pos[i].x(), text.origin.y() + pos[i].y() - line.ascent());
-            out.push_back({run.rawFont(), idx[i], at * text.toDevice, text.color});
+    if (line.isValid()) {
+        run.ascent = line.ascent();
+        for (const QGlyphRun& glyphs : layout.glyphRuns()) {
+            const QList<quint32> idx = glyphs.glyphIndexes();
+            const QList<QPointF> pos = glyphs.positions();
+            const QRawFont raw = glyphs.rawFont();
+            for (qsizetype i = 0; i < idx.size() && i < pos.size(); ++i) {
+                run.glyphs.emplace_back(raw, idx[i]);
+                run.positions.push_back(pos[i]);
+            }
         }
+    }
+    return font->runs.emplace(text.text, std::move(run)).first->second;
+}
+
+std::vector<CVectorDC::Glyph> CVectorDC::ShapeText(const Text& text) const
+{
+    const ShapedRun& run = Shaped(text);
+    std::vector<Glyph> out;
+    out.reserve(run.glyphs.size());
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const QPointF& pos = run.positions[i];
+        QTransform at = QTransform::fromTranslate(text.origin.x() + pos.x(), text.origin.y() + pos.y() - run.ascent);
+        out.push_back({run.glyphs[i].first, run.glyphs[i].second, at * text.toDevice, text.color});
     }
     return out;
 }
@@ -258,6 +290,7 @@ std::vector<QRectF> CVectorDC::TextLines(const Text& text)
     // Where the painter puts them: the underline centred on the whole pixel
     // below the font's offset, the strike-out at its offset.
     std::vector<QRectF> out;
+    if (!text.font.underline() && !text.font.strikeOut()) return out;
     QFontMetricsF m(text.font);
     const double w = m.horizontalAdvance(text.text), lw = m.lineWidth();
     const QPointF o = text.origin;
@@ -278,12 +311,12 @@ void CVectorDC::WriteTextLines(const Text& text)
 
 CSize CVectorDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const
 {
-    return QtTextExtent(m_fonts.Get(font), text);
+    return m_fonts.TextExtent(font, text);
 }
 
 void CVectorDC::DoGetTextMetrics(const LOGFONT& font, TEXTMETRIC* tm) const
 {
-    QtTextMetrics(m_fonts.Get(font), font, tm);
+    m_fonts.TextMetrics(font, tm);
 }
 
 void CVectorDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
@@ -306,39 +339,77 @@ void CVectorDC::DoStretchPixels(const CRect& dst, const CPixelView& pixels, cons
     WriteImage(ToDevice().mapRect(QRectF(d.left, d.top, d.Width(), d.Height())), part, blend);
 }
 
+void CVectorDC::AppendNumber(std::string& out, double v, int decimals)
+{
+    // The smallest magnitude each count of decimals shows, computed once:
+    // a page writes hundreds of thousands of numbers.
+    static const auto kHalfUnit = [] {
+        std::array<double, 18> t{};
+        for (size_t d = 0; d < t.size(); ++d) t[d] = 0.5 * std::pow(10.0, -static_cast<int>(d));
+        return t;
+    }();
+    const double half = decimals >= 0 && static_cast<size_t>(decimals) < kHalfUnit.size()
+                            ? kHalfUnit[static_cast<size_t>(decimals)]
+                            : 0.5 * std::pow(10.0, -decimals);
+    if (!std::isfinite(v) || std::fabs(v) < half) {
+        out += '0';
+        return;
+    }
+    // The digits printf's "%.*f" gives (both round the exact binary value),
+    // without its locale and format parsing.
+    char buf[400];
+    size_t n;
+    if (const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        ec == std::errc()) {
+        n = static_cast<size_t>(end - buf);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        n = std::strlen(buf);
+    }
+    // No trailing zeros, no bare point.
+    if (std::memchr(buf, '.', n)) {
+        while (n > 0 && buf[n - 1] == '0') --n;
+        if (n > 0 && buf[n - 1] == '.') --n;
+    }
+    out.append(buf, n);
+}
+
 std::string CVectorDC::Number(double v, int decimals)
 {
-    if (!std::isfinite(v) || std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') s.pop_back();
-    }
+    std::string s;
+    AppendNumber(s, v, decimals);
     return s;
 }
 
 std::string CVectorDC::PathText(const QPainterPath& path, PathSyntax syntax)
 {
     const bool svg = syntax == PathSyntax::Svg;
-    auto point = [&](const QPointF& p, const char* op) {
-        return svg ? op + Number(p.x()) + " " + Number(p.y()) : Number(p.x()) + " " + Number(p.y()) + " ";
-    };
     std::string d;
+    auto point = [&](const QPointF& p, char op) {
+        if (svg) d += op;
+        AppendNumber(d, p.x());
+        d += ' ';
+        AppendNumber(d, p.y());
+        if (!svg) d += ' ';
+    };
     QPointF start, at;
     const int n = path.elementCount();
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
             start = at = e;
-            d += point(e, "M") + (svg ? "" : "m\n");
+            point(e, 'M');
+            if (!svg) d += "m\n";
         } else if (e.isLineTo()) {
             at = e;
-            d += point(e, "L") + (svg ? "" : "l\n");
+            point(e, 'L');
+            if (!svg) d += "l\n";
         } else if (e.isCurveTo() && i + 2 < n) {
             at = path.elementAt(i + 2);
-            d += point(e, "C") + point(path.elementAt(i + 1), " ") + point(at, " ") + (svg ? "" : "c\n");
+            point(e, 'C');
+            point(path.elementAt(i + 1), ' ');
+            point(at, ' ');
+            if (!svg) d += "c\n";
             i += 2;
         } else {
             continue;
@@ -349,8 +420,12 @@ std::string CVectorDC::PathText(const QPainterPath& path, PathSyntax syntax)
     return d;
 }
 
-std::string CVectorDC::GlyphKey(const Glyph& glyph)
+std::string CVectorDC::GlyphKey(const Glyph& glyph) const
 {
-    return glyph.font.familyName().toStdString() + "/" + glyph.font.styleName().toStdString() + "/" +
-           Number(glyph.font.pixelSize()) + "/" + std::to_string(glyph.index);
+    if (m_keyFace.empty() || !(glyph.font == m_keyFont)) {
+        m_keyFont = glyph.font;
+        m_keyFace = glyph.font.familyName().toStdString() + "/" + glyph.font.styleName().toStdString() + "/" +
+                    Number(glyph.font.pixelSize()) + "/";
+    }
+    return m_keyFace + std::to_string(glyph.index);
 }

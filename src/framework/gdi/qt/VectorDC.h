@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/gdi/DC.h"
@@ -78,12 +79,13 @@ public:
     // A number as the writers print it: at most the decimals given, no
     // trailing zeros, never an exponent.
     static std::string Number(double v, int decimals = 3);
+    static void AppendNumber(std::string& out, double v, int decimals = 3);
     // A path's figures in a writer's syntax; a figure that ends where it
     // began is closed.
     enum class PathSyntax { Svg, Pdf };
     static std::string PathText(const QPainterPath& path, PathSyntax syntax);
     // Names a glyph outline among those a writer keeps.
-    static std::string GlyphKey(const Glyph& glyph);
+    std::string GlyphKey(const Glyph& glyph) const;
 
 protected:
     // --- What a writer makes of the resolved drawing -------------------------
@@ -98,7 +100,7 @@ protected:
     std::optional<QRectF> DeviceClip() const;
     // The glyphs that draw the text, as a painter lays them out, and the
     // rectangles of its underline and strike-out in the text's frame.
-    static std::vector<Glyph> ShapeText(const Text& text);
+    std::vector<Glyph> ShapeText(const Text& text) const;
     static std::vector<QRectF> TextLines(const Text& text);
     // Fills the underline and strike-out of the text.
     void WriteTextLines(const Text& text);
@@ -134,6 +136,26 @@ private:
     CSize m_pixels;
     bool m_printing;
     CQtFontCache m_fonts;
+    // Text runs as a layout shapes them, by font and text: a page shapes
+    // the same few letters and numbers again and again.
+    struct ShapedRun {
+        double ascent = 0;
+        std::vector<std::pair<QRawFont, quint32>> glyphs;
+        std::vector<QPointF> positions;
+    };
+    struct TextHash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    struct ShapedFont {
+        QFont font;
+        std::unordered_map<QString, ShapedRun, TextHash> runs;
+    };
+    const ShapedRun& Shaped(const Text& text) const;
+    mutable std::vector<ShapedFont> m_shaped;
+    mutable size_t m_nextShaped = 0;
+    // The face part of the last glyph key: a run's glyphs share their font.
+    mutable QRawFont m_keyFont;
+    mutable std::string m_keyFace;
     std::unique_ptr<VectorPaintDevice> m_nativeDevice;
     std::unique_ptr<QPainter> m_nativePainter;
 };
