@@ -911,22 +911,25 @@ private:
     // a note cut in two is tied across. Grace notes leave no trace here.
     class Sounding {
     public:
-        Sounding(xmlpart2corvin& part, std::vector<Event> chords, bool primary)
-            : fPart(part), fChords(std::move(chords)), fPrimary(primary)
+        Sounding(xmlpart2corvin& part, std::vector<Event> chords, bool primary) : fPart(part), fPrimary(primary)
         {
+            for (Event& ev : chords)
+                if (!ev.notes.front().grace && !ev.notes.front().rest) fChords.push_back(std::move(ev));
+            std::stable_sort(fChords.begin(), fChords.end(),
+                             [](const Event& a, const Event& b) { return a.start < b.start; });
             for (const Event& ev : fChords) {
-                if (ev.notes.front().grace || ev.notes.front().rest) continue;
                 fCuts.push_back(ev.start);
                 fCuts.push_back(Sum(ev.start, ev.length));
             }
+            std::sort(fCuts.begin(), fCuts.end(), [](const rational& a, const rational& b) { return a < b; });
+            fCuts.erase(std::unique(fCuts.begin(), fCuts.end(), Equal), fCuts.end());
         }
         // Emits the notes from where the last call ended up to t.
         void To(const rational& t)
         {
             while (fPos < t) {
-                rational next = t;
-                for (const rational& c : fCuts)
-                    if (fPos < c && c < next) next = c;
+                while (fNextCut < fCuts.size() && !(fPos < fCuts[fNextCut])) ++fNextCut;
+                const rational next = fNextCut < fCuts.size() && fCuts[fNextCut] < t ? fCuts[fNextCut] : t;
                 Cut(fPos, next);
                 fPos = Reduced(next);
             }
@@ -936,11 +939,14 @@ private:
     private:
         void Cut(const rational& from, const rational& to)
         {
-            std::vector<const Event*> on;
-            for (const Event& ev : fChords)
-                if (!ev.notes.front().grace && !ev.notes.front().rest && !(from < ev.start) &&
-                    from < Sum(ev.start, ev.length))
-                    on.push_back(&ev);
+            // The notes sounding from `from` on: those begun and not ended.
+            fOn.erase(std::remove_if(fOn.begin(), fOn.end(),
+                                     [&](const Event* ev) { return !(from < Sum(ev->start, ev->length)); }),
+                      fOn.end());
+            for (; fNextChord < fChords.size() && !(from < fChords[fNextChord].start); ++fNextChord)
+                if (from < Sum(fChords[fNextChord].start, fChords[fNextChord].length))
+                    fOn.push_back(&fChords[fNextChord]);
+            const std::vector<const Event*>& on = fOn;
             if (on.empty()) {
                 fPart.EmitRests(Reduced(to - from));
                 return;
@@ -979,9 +985,11 @@ private:
         }
 
         xmlpart2corvin& fPart;
-        std::vector<Event> fChords;
         bool fPrimary;
-        std::vector<rational> fCuts;
+        std::vector<Event> fChords;    // the sounding ones, by start
+        std::vector<rational> fCuts;   // every start and end, in order
+        std::vector<const Event*> fOn; // sounding at the last cut
+        size_t fNextChord = 0, fNextCut = 0;
         rational fPos{0, 1};
     };
 
