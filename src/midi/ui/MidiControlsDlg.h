@@ -55,6 +55,8 @@ public:
     void OnEditMore();
     // The patch button.
     void OnChoosePatch();
+    // The program the page shows, chosen but not yet given back.
+    int Program() const { return m_values.m_program; }
 
 protected:
     void OnInitDialog() override;

@@ -107,8 +107,10 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     sheet.SetTitle("Instrument properties");
     if (parent) sheet.setParent(parent, sheet.windowFlags());
     auto* staves = new CStavesPage(work);
-    auto* tablature = new TabInstrumentDlg(work.m_tab, [&work] { return int(work.m_midi.m_program); });
     auto* midi = new MIDIControlsDlg(&work.m_midi);
+    // The tuning plays in the patch the MIDI page shows, chosen or not yet given back.
+    auto* tablature = new TabInstrumentDlg(
+        work.m_tab, [&work, midi] { return midi->Initialised() ? midi->Program() : int(work.m_midi.m_program); });
     sheet.AddPage(new CInstrumentName(work));
     sheet.AddPage(staves);
     sheet.AddPage(tablature);

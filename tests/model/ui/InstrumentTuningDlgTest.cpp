@@ -3,6 +3,9 @@
 #include "model/ui/InstrumentTuningDlg.h"
 #include "framework/midiout/MidiStream.h"
 #include "midi/player/PreviewPlayer.h"
+#include "midi/ui/PatchDialog.h"
+#include "model/instruments/InstrumentDlg.h"
+#include "model/instruments/InstrumentPresets.h"
 #include "model/instruments/TabInstrument.h"
 #include "model/instruments/Tuning.h"
 #include "model/ui/InstrumentSheet.h"
@@ -13,9 +16,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +70,14 @@ protected:
             if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0x90 && ((e.message >> 16) & 0x7F) != 0)
                 keys.push_back(int(e.message >> 8) & 0x7F);
         return keys;
+    }
+    // The programs of the program changes sent so far.
+    std::vector<int> Programs() const
+    {
+        std::vector<int> programs;
+        for (const auto& e : sink->Entries())
+            if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0xC0) programs.push_back(int(e.message >> 8) & 0x7F);
+        return programs;
     }
     std::shared_ptr<midiout::RecordingSink> sink = std::make_shared<midiout::RecordingSink>();
     nTuning tuning;
@@ -227,10 +241,38 @@ TEST_F(TuningDialog, TheTablaturePageSoundsTheTuningInThePartsProgramAsItIsNow)
         d.reject();
     });
     QTest::mouseClick(FindButton(page, "Change tuning"), Qt::LeftButton);
-    std::vector<int> programs;
-    for (const auto& e : sink->Entries())
-        if (e.message != 0xFFFFFFFFu && (e.message & 0xF0) == 0xC0) programs.push_back(int(e.message >> 8) & 0x7F);
-    EXPECT_EQ(programs, std::vector<int>{40});
+    EXPECT_EQ(Programs(), std::vector<int>{40});
+}
+
+TEST_F(TuningDialog, TheSheetPlaysTheTuningInThePatchChosenOnItsMidiPage)
+{
+    CInstrumentDlg lute;
+    lute.ApplyInstrumentPreset(GetInstrumentPreset(0));
+    lute.m_midi.m_program = 24;
+    const auto showPage = [](QDialog& sheet, const QString& title) {
+        QTabBar* bar = sheet.findChild<QTabWidget*>()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == title) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    };
+    modal::WhenShown<QDialog>([&](QDialog& sheet) {
+        showPage(sheet, "MIDI");
+        modal::WhenShown<CGM_PatchDlg>([](CGM_PatchDlg& patch) {
+            patch.List()->setCurrentRow(40);
+            QTest::mouseClick(modal::Control<QPushButton>(patch, "OK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(modal::Control<QPushButton>(sheet, "Choose the MIDI patch"), Qt::LeftButton);
+        showPage(sheet, "Tablature");
+        modal::WhenShown<InstrumentTuningDlg>([](InstrumentTuningDlg& d) {
+            QTest::mouseClick(FindButton(d, "PLAY"), Qt::LeftButton);
+            QTest::mouseClick(FindButton(d, "Stop"), Qt::LeftButton);
+            d.reject();
+        });
+        QTest::mouseClick(FindButton(sheet, "Change tuning"), Qt::LeftButton);
+        QTest::mouseClick(modal::Control<QPushButton>(sheet, "Cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(EditInstrumentSheet(nullptr, lute), 0);
+    EXPECT_EQ(Programs(), std::vector<int>{40});
+    EXPECT_EQ(lute.m_midi.m_program, 24); // Cancel keeps the part's own
 }
 
 } // namespace
