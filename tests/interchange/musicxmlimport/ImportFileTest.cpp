@@ -399,6 +399,18 @@ TEST(MusicXmlImportFile, AWholeBarRestStaysOneRest)
     for (const Slot& s : Voice(r.Section(), 0))
         if ((s.flags & 3) == 0 && (s.flags & 0xFFF3) != 65) ticks.push_back(s.ticks);
     EXPECT_EQ(ticks, (std::vector<int>{768, 768, 768}));
+    // On the lower staff of two too, beside a voice above that moves.
+    const std::string twoStaves = "<attributes><staves>2</staves></attributes>" + NoteXml("C", 5, 2, "half", 0, "") +
+                                  NoteXml("D", 5, 2, "half") +
+                                  "<backup><duration>4</duration></backup>"
+                                  "<note><rest measure=\"yes\"/><duration>4</duration><voice>5</voice><staff>2</staff>"
+                                  "</note>";
+    Imported piano = Import(OnePart({twoStaves, twoStaves}));
+    ASSERT_EQ(piano.status, 1);
+    ticks.clear();
+    for (const Slot& s : Voice(piano.Section(), 0, 1))
+        if ((s.flags & 3) == 0 && (s.flags & 0xFFF3) != 65) ticks.push_back(s.ticks);
+    EXPECT_EQ(ticks, (std::vector<int>{768, 768}));
 }
 
 // Values the model holds in no one chord arrive as tied chords of the same
