@@ -126,6 +126,25 @@ CVectorPath RhythmFlag(int style, int value, double minStroke)
     return path;
 }
 
+// Rhythm sign under a guitar's tablature, hanging from its point as a
+// stem-down note's does: the quarter a stem, each shorter value one flag more
+// at its foot, the half a stem half as long, the whole a third as long and
+// the breve two of those.
+CVectorPath FlagUnder(int value, double minStroke)
+{
+    CVectorPath path;
+    const double stem = std::max(kThinnestStroke, minStroke), x = 0.2;
+    const double length = value >= 3 ? 3.0 : value == 2 ? 1.5 : 1.0;
+    AddRect(path, x, -length, x + stem, 0);
+    if (value == 0) AddRect(path, x + 0.35, -length, x + 0.35 + stem, 0);
+    for (int k = 0; k < value - 3; ++k) {
+        const double y = -3.0 + k * 0.5, t = std::max(0.0, minStroke - 0.2);
+        AddPolygon(
+            path, {{x + stem, y}, {x + stem + 1.0, y + 0.35}, {x + stem + 1.0, y + 0.55 + t}, {x + stem, y + 0.2 + t}});
+    }
+    return path;
+}
+
 // Rest sign over tablature: a block with one stroke per value beyond the whole.
 CVectorPath RestFlag(int value, double minStroke)
 {
@@ -146,6 +165,7 @@ CVectorPath MakeOutline(const std::string& name, double minStroke = 0)
     int a = 0, b = 0;
     if (std::sscanf(name.c_str(), "flag.%d.%d", &a, &b) == 2) return RhythmFlag(a, b, minStroke);
     if (std::sscanf(name.c_str(), "flag.single.%d", &b) == 1) return RhythmFlag(0, b, minStroke);
+    if (std::sscanf(name.c_str(), "flag.under.%d", &b) == 1) return FlagUnder(b, minStroke);
     if (std::sscanf(name.c_str(), "restflag.%d", &b) == 1) return RestFlag(b, minStroke);
     if (name == "single.staff")
         AddRect(path, 0, -std::max(0.065, minStroke / 2), 4.0, std::max(0.065, minStroke / 2));

@@ -16,13 +16,17 @@ int Half(int v)
 int StaffPainter::GetOrnamentTopY(int y) const
 {
     const int base = m_staff.m_flagBaseline;
-    if (m_tabStaff) return m_charKind == 2 ? base + 8 * Half(m_sp) : base - 6 * Half(m_sp);
+    // With the flags under the staff (character kind 2) "Above staff" is
+    // still above it, just over the top line; "Below staff" goes under the flags.
+    if (m_tabStaff) return m_charKind == 2 ? Top() - 2 * Half(m_sp) : base - 6 * Half(m_sp);
     return std::min(m_secondVoice ? y - m_sp : y - 4 * m_sp, Top());
 }
 
 int StaffPainter::GetOrnamentBottomY(int y) const
 {
-    if (m_tabStaff) return m_charKind == 2 ? Top() - 2 * Half(m_sp) : Top() + (m_lines - 1) * m_sp + 6 * Half(m_sp);
+    if (m_tabStaff)
+        return m_charKind == 2 ? m_staff.m_flagBaseline + 8 * Half(m_sp)
+                               : Top() + (m_lines - 1) * m_sp + 6 * Half(m_sp);
     const int e = m_secondVoice ? 4 * m_sp : m_sp;
     const int bottom = BottomLine();
     return y + e < bottom ? bottom : y + e + 2 * m_sp;

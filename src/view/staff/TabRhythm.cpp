@@ -3,6 +3,7 @@
 // brackets of tuplets of unbeamed values.
 #include <algorithm>
 
+#include "view/fonts/FontRecordDraw.h"
 #include "view/staff/StaffPainter.h"
 
 namespace {
@@ -15,6 +16,14 @@ int Half(int v)
 int ChordCode(const nChord& c)
 {
     return (c.flags >> 8) & 15;
+}
+
+// The strokes of a value's single flag beside its stem: over the staff one
+// for the half and one more for each shorter value; under it (character
+// kind 2) one for the eighth, as on a stem-down note.
+int FlagStrokes(int v, int charKind)
+{
+    return std::max(0, v - (charKind == 2 ? 3 : 1));
 }
 
 } // namespace
@@ -142,19 +151,32 @@ void StaffPainter::DrawTabBeamGroup(int d)
         m_tuplet.Clear();
         return;
     }
-    const int beamY = line - g.stemLength;
+    // Under the staff (character kind 2) the stems hang from where a single
+    // flag hangs and the beams join their feet.
+    const bool down = m_charKind == 2;
+    g.stemsDown = down;
+    g.ComputeBeamThickness();
+    const int top = down ? base - g.unit : line;
+    int beamY = line - g.stemLength;
+    if (down) {
+        // As long as a single flag's stem: three spaces of the flag font.
+        CFont old = m_dc.SelectObject(CreateScaledNotationFont(m_tab->m_flagFont, m_dc, m_opt.draw.zoom));
+        beamY = top + 3 * m_dc.GetTextExtent(CString(" ")).cx;
+        m_dc.SelectObject(old);
+    }
     const COLORREF colour = Colour(kFlagColour);
     CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), colour));
     for (BeamPosition& p : g.positions) {
-        m_dc.MoveTo(p.x, line);
+        m_dc.MoveTo(p.x, top);
         m_dc.LineTo(p.x, beamY);
         p.stemEnd = beamY;
-        if (p.rhythm & 8) DrawGlyph(245, p.x + m_sp / 2, line);
+        if (p.rhythm & 8) DrawGlyph(245, p.x + m_sp / 2, down ? top + Half(m_sp) : line);
     }
     m_dc.SelectObject(old);
     g.count = static_cast<int>(g.positions.size());
-    // Full beams for the shortest common value, hooks for the rest.
-    const int n = g.minValue - 3;
+    // As many beams as the value's single flag has strokes: full beams for
+    // the shortest common value, hooks for the rest.
+    const int n = FlagStrokes(g.minValue, m_charKind);
     const int step = g.GetBeamStep();
     SegmentFrame f(g.positions.front().x, beamY, g.positions.back().x, beamY);
     for (int k = 0; k < n; ++k) {
@@ -165,7 +187,7 @@ void StaffPainter::DrawTabBeamGroup(int d)
     }
     for (size_t i = 0; i < g.positions.size(); ++i) {
         const BeamPosition& p = g.positions[i];
-        for (int k = n; k < p.Value() - 3; ++k) {
+        for (int k = n; k < FlagStrokes(p.Value(), m_charKind); ++k) {
             const int y = beamY + k * step;
             const bool left = i + 1 == g.positions.size();
             const int x1 = left ? p.x - g.headWidth * 2 : p.x;
@@ -194,8 +216,8 @@ void StaffPainter::DrawTabTupletCurve(int d)
 
 int StaffPainter::TrackTuplet(const nChord& c, int x)
 {
-    // The brackets stand over the flags.
-    const int y = m_staff.m_flagBaseline - 3 * m_sp;
+    // The brackets stand over the flags, or under them below the staff.
+    const int y = m_charKind == 2 ? m_staff.m_flagBaseline + 3 * m_sp : m_staff.m_flagBaseline - 3 * m_sp;
     TupletTracker& t = m_tuplet;
     const int d = c.TupletInfo();
     if (d == 2) {
@@ -226,7 +248,7 @@ int StaffPainter::TrackTuplet(const nChord& c, int x)
         t.Clear();
         return 1;
     }
-    t.extremeY = std::min(t.extremeY, y);
+    t.extremeY = m_charKind == 2 ? std::max(t.extremeY, y) : std::min(t.extremeY, y);
     return 0;
 }
 
@@ -236,10 +258,10 @@ void StaffPainter::CloseTuplet(const nChord& closing, int endX)
     if (!t.startX || !t.extremeY) return;
     // Beamed values take their number from the beams.
     if (closing.notes.IsEmpty() || t.reference > 3) return;
-    const int hook = Half(m_sp);
+    const int hook = m_charKind == 2 ? -Half(m_sp) : Half(m_sp);
     const int y = t.extremeY - hook;
     CDrawGroupScope group(m_dc, DrawGroup{"tuplet", &closing, t.divisor});
-    m_gu.DrawTupletBracket(hook, t.divisor, false, t.startX + hook, y, endX + hook, y);
+    m_gu.DrawTupletBracket(hook, t.divisor, false, t.startX + Half(m_sp), y, endX + Half(m_sp), y);
 }
 
 void StaffPainter::DropOpenTuplet()

@@ -195,3 +195,70 @@ TEST(TabFlags, EveryFlagKeepsItsStemAtScreenResolution)
 }
 
 } // namespace
+
+namespace {
+
+// A guitar's tablature with its rhythm signs under the staff (flag grouping 2).
+QImage Guitar(Drawing& d, const std::string& voice, int grouping, const std::function<void(Section&)>& more = {})
+{
+    Section f;
+    stafffix::Lute(f.Def(), "EBGDAE", 6, CTabInstrument::styleModern);
+    f.Def().m_tab.m_flagGrouping = grouping;
+    stafffix::Staff(f.Def(), true);
+    f.Voices(0, voice);
+    if (more) more(f);
+    return d.Draw(f);
+}
+
+// Guitar beams: single flags, their dots and beamed groups hang under the
+// staff, clear of the sixth course's letters, the stems of both starting
+// alike; an ornament placed "Above staff" stays above it.
+TEST(GuitarBeams, RhythmSignsHangUnderTheStaffAndAnOrnamentAboveItStaysAbove)
+{
+    Drawing d(150);
+    const std::string voice = "3:5/3 3.:5/2 4:5/0 | 4:5/0 4:5/1 5:5/2 5:5/3 5:5/0 5:5/1 2:5/0 |";
+    auto grouped = [](Section& f) {
+        nChordArray& v = f.Part().m_voice1;
+        v.GetAt(5)->groupIndex = 1;
+        for (int i : {7, 8, 9}) v.GetAt(i)->groupIndex = static_cast<BYTE>(i - 5);
+    };
+    const QImage none = Guitar(d, voice, 3, grouped);
+    const QImage signs = Guitar(d, voice, 2, grouped);
+    Section probe;
+    stafffix::Lute(probe.Def(), "EBGDAE", 6, CTabInstrument::styleModern);
+    probe.Def().m_tab.m_flagGrouping = 2;
+    stafffix::Staff(probe.Def(), true);
+    probe.Voices(0, voice);
+    (void)d.Draw(probe);
+    const CClef& s = *probe.Part().GetAt(0);
+    const int sp = s.m_lineSpacing, top = s.m_staffRect.top, bottom = top + 5 * sp;
+    const QRect rhythm = AddedInk(signs, none);
+    ASSERT_FALSE(rhythm.isEmpty());
+    EXPECT_GE(rhythm.top(), bottom + sp / 2) << "under the letters on the bottom line";
+
+    // The dot of the dotted quarter stands beside its stem, not under it.
+    const QImage undotted = Guitar(d, "3:5/3 3:5/2 4:5/0 | 4:5/0 4:5/1 5:5/2 5:5/3 5:5/0 5:5/1 2:5/0 |", 2, grouped);
+    const QRect dot = AddedInk(signs, undotted);
+    ASSERT_FALSE(dot.isEmpty());
+    EXPECT_LE(dot.bottom(), rhythm.top() + 2 * sp) << "by the stem's top";
+
+    // Beamed stems start where single stems do.
+    const int columnOfBeams = dot.left() + 10 * sp;
+    const QRect single = AddedInk(signs, none, 0, dot.left());
+    const QRect beamed = AddedInk(signs, none, columnOfBeams, 1 << 20);
+    EXPECT_NEAR(single.top(), beamed.top(), 1);
+
+    // "Above staff" on a guitar with its flags under the staff.
+    auto trill = [](Section& f) {
+        COrnamentTable& t = f.Def().m_glyphPage.m_table;
+        t.GetAt(0)->m_code = 1;
+        t.GetAt(0)->m_glyph = 233;
+        t.GetAt(0)->m_glyphKind = 9;
+        f.Part().m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 1;
+    };
+    const QRect ornament = AddedInk(Guitar(d, "3:5/3 |", 2, trill), Guitar(d, "3:5/3 |", 2));
+    ASSERT_FALSE(ornament.isEmpty());
+    EXPECT_LT(ornament.bottom(), top) << "above the top line";
+}
+
+} // namespace

@@ -245,10 +245,31 @@ void NoteFlags(Section& f)
     v.GetAt(8)->notes.GetAt(0)->options = 0x20;
 }
 
+void GuitarBeams(Section& f)
+{
+    // Rhythm signs under a guitar's tablature (flag grouping 2): single
+    // values, a dotted one, beamed eighths and sixteenths, and a trill
+    // placed above the staff.
+    auto& d = f.Def();
+    stafffix::Lute(d, "EBGDAE", 6, CTabInstrument::styleModern);
+    d.m_tab.m_flagGrouping = 2;
+    COrnamentTable& t = d.m_glyphPage.m_table;
+    t.GetAt(0)->m_code = 1;
+    t.GetAt(0)->m_glyph = 233;
+    t.GetAt(0)->m_glyphKind = 9;
+    stafffix::Staff(d, true).m_spacingBelow = 3;
+    f.Voices(0, "3:0/0,5/3 3:4/2 3.:3/2 4:2/0 | 4:0/0 4:1/1 4:2/2 4:3/2 5:4/3 5:5/3 5:4/2 5:3/0 3:2/2 |");
+    nChordArray& v = f.Part().m_voice1;
+    for (int i : {6, 8}) v.GetAt(i)->groupIndex = 1;
+    for (int i : {10, 11, 12}) v.GetAt(i)->groupIndex = static_cast<BYTE>(i - 9);
+    v.GetAt(1)->notes.GetAt(0)->ornament = 1;
+}
+
 ImageCase Cases[] = {
-    {"bars", BarStyles},        {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
-    {"guitar", Guitar},         {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
-    {"flagstyles", FlagStyles}, {"figures", FiguresAndSigns},   {"tuplets", TabTuplets},  {"noteflags", NoteFlags},
+    {"bars", BarStyles},          {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
+    {"guitar", Guitar},           {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
+    {"flagstyles", FlagStyles},   {"figures", FiguresAndSigns},   {"tuplets", TabTuplets},  {"noteflags", NoteFlags},
+    {"guitarbeams", GuitarBeams},
 };
 
 class SystemImages : public testing::TestWithParam<ImageCase> {};

@@ -160,3 +160,42 @@ TEST(TabFlags, GroupsOfLuteBeamsShowFlagsOfDifferingPairs)
 }
 
 } // namespace
+
+namespace {
+
+// A value reads the same beamed or alone: a group has as many beams as the
+// value's single flag has strokes, over the staff (lute beams, where the
+// eighth's flag has three) and under it (guitar beams, one as on a stem-down
+// eighth).
+TEST(TabFlags, ABeamedValueHasAsManyBeamsAsItsSingleFlagHasStrokes)
+{
+    const struct {
+        int grouping;
+        const char* voice;
+        int beams;
+    } cases[] = {
+        {1, "4:0/0 4:0/1 |", 3},
+        {1, "5:0/0 5:0/1 5:0/2 5:0/0 |", 4},
+        {2, "4:0/0 4:0/1 |", 1},
+        {2, "5:0/0 5:0/1 5:0/2 5:0/0 |", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.voice) + " grouping " + std::to_string(c.grouping));
+        Tab t(c.voice, c.grouping);
+        for (int i = 1; i + 1 < t.f.Part().m_voice1.GetSize(); ++i) t.At(i).groupIndex = static_cast<BYTE>(i);
+        const std::string log = Log(t.f);
+        EXPECT_EQ(Matching(log, "^Polygon"), c.beams) << log;
+    }
+    // The single eighth's flag under the staff has one stroke beside its stem.
+    CTabInstrument guitar;
+    guitar.m_flagGrouping = 2;
+    const GlyphInfo* g = GlyphService::Instance().Find(MusicFont::TabFlags, guitar.GetTextBaseline(4));
+    ASSERT_NE(g, nullptr);
+    const CVectorPath* eighth = GlyphService::Instance().Outline(g->name);
+    ASSERT_NE(eighth, nullptr);
+    int closed = 0;
+    for (const CVectorPath::Element& e : eighth->elements) closed += e.op == CVectorPath::Op::Close;
+    EXPECT_EQ(closed, 2) << "a stem and one flag";
+}
+
+} // namespace
