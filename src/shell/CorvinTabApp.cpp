@@ -3,6 +3,7 @@
 #include "document/settings/PageSettings.h"
 #include "document/ui/DocumentDialogs.h"
 #include "framework/core/Prompt.h"
+#include "framework/gdi/qt/PrinterDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/DialogBase.h"

@@ -1,6 +1,7 @@
 #include "view/ui/PLView.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/qt/PrinterDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/UiPrompts.h"

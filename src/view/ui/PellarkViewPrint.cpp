@@ -3,6 +3,7 @@
 #include "view/ui/PellarkView.h"
 
 #include "framework/core/Prompt.h"
+#include "framework/gdi/qt/PrinterDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/UiPrompts.h"

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include "framework/gdi/qt/PrinterDC.h"
 #include "framework/gdi/qt/QtDC.h"
 
 namespace {

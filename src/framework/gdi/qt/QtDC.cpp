@@ -8,10 +8,8 @@
 #include <QPageSize>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QRawFont>
 #include <QThreadPool>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -150,8 +148,8 @@ CPainterDC::CPainterDC(QPainter* painter, int dpiX, int dpiY, bool printing, QSi
     SetPainter(painter);
 }
 
-CPainterDC::CPainterDC(QPainter* painter, QWidget* widget)
-    : CPainterDC(painter, widget->logicalDpiX(), widget->logicalDpiY(), false, widget->size())
+CPainterDC::CPainterDC(QPainter* painter, QPaintDevice* device)
+    : CPainterDC(painter, device->logicalDpiX(), device->logicalDpiY(), false, QSize(device->width(), device->height()))
 {
 }
 
@@ -801,11 +799,3 @@ bool CPdfDC::Finish(bool ended)
     }
     return true;
 }
-
-CPrinterDC::CPrinterDC(QPrinter* printer)
-    : CPagedDC(printer->resolution(), printer->pageLayout().fullRectPixels(printer->resolution()).size())
-{
-    Begin(printer);
-}
-
-CPrinterDC::~CPrinterDC() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // Qt back ends of the device context: a painter on any paint device, and
-// owners of an image (PNG), a PDF file and a printer page sequence. The
-// vector writers of the project's own are in VectorDC.h.
+// owners of an image (PNG) and a PDF file. The printer's pages are in
+// PrinterDC.h, the vector writers of the project's own in VectorDC.h.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,8 +18,6 @@
 class QBuffer;
 class QPagedPaintDevice;
 class QPdfWriter;
-class QPrinter;
-class QWidget;
 
 // The Qt fonts of the LOGFONTs asked for lately, with their measures:
 // drawing code goes back and forth between a few fonts, and measures the
@@ -99,8 +97,9 @@ public:
 class CPainterDC : public CDC, public INativePainting {
 public:
     CPainterDC(QPainter* painter, int dpiX, int dpiY, bool printing, QSize devicePixels);
-    // A widget in its paint event: the widget's logical resolution, not printing.
-    CPainterDC(QPainter* painter, QWidget* widget);
+    // A widget (or any paint device) in its paint event: its logical
+    // resolution and size, not printing.
+    CPainterDC(QPainter* painter, QPaintDevice* device);
     ~CPainterDC() override;
 
     int GetDeviceCaps(int index) const override;
@@ -206,13 +205,6 @@ private:
     bool Finish(bool ended) override;
     std::string m_path;
     QBuffer* m_bytes; // owned by the writer, which uses it to the end
-};
-
-// Pages on a printer that the caller has set up.
-class CPrinterDC : public CPagedDC {
-public:
-    explicit CPrinterDC(QPrinter* printer);
-    ~CPrinterDC() override;
 };
 
 // Makes sure a QGuiApplication exists (offscreen tools and tests) and that
