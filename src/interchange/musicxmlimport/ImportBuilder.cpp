@@ -36,11 +36,25 @@ std::string TagName(const std::string& raw)
     return raw.substr(b, e - b);
 }
 
-// The rhythm word whose length is nearest the ticks: plain values, dots and
-// triplets as the chord's own setter gives them, other tuplets by search.
-WORD RhythmForTicks(int ticks)
+// The rhythm word of a length of num/den whole notes: the first word whose
+// length is exactly that (a tuplet's over its group, whose first chord takes
+// the remainder), else the nearest: plain values, dots and triplets as the
+// chord's own setter gives them, other tuplets by search.
+WORD RhythmFor(int num, int den)
 {
     nChord probe;
+    for (int tuplet = 0; tuplet <= 9; ++tuplet)
+        for (int dot = 0; dot <= 1; ++dot)
+            for (int value = 0; value <= 7; ++value) {
+                const WORD word = static_cast<WORD>(value | (dot ? nChord::kDot : 0) | (tuplet << 4));
+                probe.rhythm = static_cast<WORD>(word | nChord::kGroupStart);
+                const long long first = probe.DurationTicks();
+                probe.rhythm = word;
+                const long long d = probe.TupletInfo();
+                const long long group = first + (d - 1) * probe.DurationTicks();
+                if (group * den == d * num * 768) return word;
+            }
+    const int ticks = MulDiv(num, 1536, 2 * den);
     // Nothing is longer than a dotted breve: longer notes keep the breve.
     if (probe.SetTicks(ticks) == 0 || ticks >= 1536) return probe.rhythm;
     WORD best = probe.rhythm;
@@ -333,7 +347,7 @@ private:
         const int code = t.intParam(4);
         const int den = code & 0xFF, num = (code >> 8) & 0xF, dots = (code >> 12) & 0xF;
         if (den != 0 && num != 0) {
-            chord->rhythm = RhythmForTicks(MulDiv(num, 1536, 2 * den));
+            chord->rhythm = RhythmFor(num, den);
             if (dots != 0) chord->rhythm = static_cast<WORD>(chord->rhythm | nChord::kDot);
         } else if (made) {
             chord->SetTicks(192); // no length: a quarter, not a division by zero

@@ -157,7 +157,8 @@ bool Dyadic(const rational& r)
 
 // A length as tied values the model holds, longest first: plain and dotted
 // values, or values of triplets or quintuplets where the length is made of
-// those. Empty when it is none of them (below a 64th, or another tuplet).
+// those; else the length as one value, for the builder to find the tuplet
+// that holds it, or the nearest. Empty for no length.
 std::vector<Piece> PiecesFor(rational total)
 {
     total.Rationalise();
@@ -181,7 +182,7 @@ std::vector<Piece> PiecesFor(rational total)
         }
         return out;
     }
-    return {};
+    return {Piece{total, 0}};
 }
 
 // --- visitors over one element each -------------------------------------------

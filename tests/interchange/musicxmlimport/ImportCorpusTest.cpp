@@ -367,9 +367,10 @@ struct SourcePart {
     std::string id;
     double length = 0;
     std::vector<std::pair<double, int>> notes; // onset, MIDI pitch
-    // A value off the model's grid: shorter than a 64th (12 ticks) or of no
-    // whole number of ticks (tuplets of 15 or 17).
-    bool offGrid = false;
+    // A value off the model's grid: shorter than a 64th (12 ticks), or of no
+    // whole number of ticks (tuplets of 15 or 17, which the model times
+    // exactly only over a whole group).
+    bool offGrid = false, fractional = false;
     std::set<std::string> voices;
     int staves = 1;
 };
@@ -443,7 +444,8 @@ std::vector<SourcePart> ReadSource(const fs::path& file)
                     const double onset = chord ? last : pos;
                     if (!chord) {
                         const double ticks = (quarters >= 0 ? quarters : TypedQuarters(e)) * 192;
-                        out.offGrid = out.offGrid || ticks < 12 || std::abs(ticks - std::round(ticks)) > 1e-6;
+                        out.offGrid = out.offGrid || ticks < 12;
+                        out.fractional = out.fractional || std::abs(ticks - std::round(ticks)) > 1e-6;
                         pos += quarters >= 0 ? quarters : TypedQuarters(e);
                         last = onset;
                         end = std::max(end, pos);
@@ -508,6 +510,10 @@ std::vector<std::string> Mismatches(const fs::path& file)
         auto part = std::find_if(source.begin(), source.end(),
                                  [&](const SourcePart& p) { return p.id == list.m_parts[size_t(d)].id; });
         if (part == source.end() || part->offGrid) continue;
+        // Its quintuplets inside triplets are tuplets of fifteen in groups of
+        // five: the model gives a group's remainder to its first chord, so
+        // only whole groups of fifteen come out at their length.
+        if (part->fractional && name == "23d-Tuplets-Nested.xml") continue;
         const std::string where = name + " part " + std::to_string(d + 1) + ": ";
         int lengths[2] = {0, 0};
         const std::vector<ModelNote> model = ModelNotes(section, d, lengths);
@@ -515,6 +521,7 @@ std::vector<std::string> Mismatches(const fs::path& file)
             if ((v == 0 || lengths[v] != 0) && std::abs(lengths[v] - part->length) > kSlack)
                 wrong.push_back(where + "voice " + std::to_string(v + 1) + " lasts " + std::to_string(lengths[v]) +
                                 " ticks, the file " + std::to_string(part->length));
+        if (part->fractional) continue;
         int lost = 0, added = 0;
         std::string first; // the first of each, to start looking
         for (const auto& [onset, pitch] : part->notes)
@@ -549,7 +556,8 @@ std::string Lines(const std::vector<std::string>& lines)
 // Every file of the suite against its own reading: each part lasts as long
 // as its source, each pitched note keeps its onset and pitch, and a note the
 // file does not hold is only the tied continuation of one it does. Parts
-// with values off the model's grid are left out.
+// with values shorter than the model's shortest are left out; those of
+// tuplets that fall between ticks keep their length.
 TEST(MusicXmlSuite, EveryPartKeepsItsLengthAndEveryNoteItsOnsetAndPitch)
 {
     const std::vector<fs::path> files = SuiteFiles();
@@ -679,7 +687,7 @@ TEST(MusicXmlSuite, OneAndTwoVoiceFilesComeBackFromTheExportWithEveryNote)
     for (const fs::path& file : files) {
         const std::vector<SourcePart> source = ReadSource(file);
         if (source.empty() || std::any_of(source.begin(), source.end(), [](const SourcePart& p) {
-                return p.offGrid || p.staves > 1 || p.voices.size() > 2 || p.notes.empty();
+                return p.offGrid || p.fractional || p.staves > 1 || p.voices.size() > 2 || p.notes.empty();
             }))
             continue;
         auto doc = Import(file);
