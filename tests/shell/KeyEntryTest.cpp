@@ -670,6 +670,35 @@ TEST(EditCommands, EachCommandOnTheCaretOrTheSelection)
     }
 }
 
+// Each ornament sign command on the note at the caret: the ornament code it
+// stores, its check mark on and off again, and Undo giving the saved bytes back.
+TEST(EditCommands, EachOrnamentCommandStoresItsCodeAndIsCheckedByIt)
+{
+    const int codes[] = {1,  65, 5,  69, 36, 100, 6,  70, 2,  66, 7,  71, 38, 102, 4,  68,
+                         33, 97, 34, 98, 22, 17,  18, 23, 24, 27, 87, 88, 81, 28,  92, 91};
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3", 0, 0);
+    const QByteArray saved = s.Saved();
+    const int savedDepth = s.doc->m_undo.GetSize();
+    for (int i = 0; i < static_cast<int>(std::size(codes)); ++i) {
+        const int id = 32887 + i;
+        SCOPED_TRACE(id);
+        s.Command(id);
+        EXPECT_EQ(s.doc->GetCurrentChord()->notes[0]->ornament, codes[i]);
+        s.app.Router().UpdateActions();
+        EXPECT_TRUE(s.app.Router().Action(id)->isChecked());
+        // Only the one sign is checked.
+        EXPECT_FALSE(s.app.Router().Action(i ? id - 1 : id + 1)->isChecked());
+        s.Command(id);
+        EXPECT_EQ(s.doc->GetCurrentChord()->notes[0]->ornament, 0) << "the same command takes the sign off";
+        s.app.Router().UpdateActions();
+        EXPECT_FALSE(s.app.Router().Action(id)->isChecked());
+        EXPECT_EQ(s.doc->m_undo.GetSize(), savedDepth + 2) << "each is one undo step";
+        while (s.doc->m_undo.GetSize() > savedDepth) s.Command(cmd::kEditUndo);
+        EXPECT_EQ(s.Saved(), saved) << "undo gives the saved bytes back";
+    }
+}
+
 // What the update handlers refuse: each command disabled where it cannot act.
 TEST(EditCommands, CommandsAreDisabledWhereTheyCannotAct)
 {
