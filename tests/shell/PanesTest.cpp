@@ -5,11 +5,13 @@
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "library/ui/InstrumentTemplatesDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
 #include "shell/panes/ExplorerPanes.h"
 #include "shell/panes/ListPanes.h"
+#include "support/InstrumentDatabase.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAccessible>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -315,6 +318,78 @@ TEST(TemplatesPane, AnInstrumentGoesIntoTheCurrentSectionUndoablyAndWithoutADocu
     const size_t messages = a.prompts.messages.size();
     DoubleClickRow(list, 0);
     EXPECT_EQ(a.prompts.messages.size(), messages);
+}
+
+// The other buttons of the two template lists: each runs its command and
+// fills its list again from the folder or the database.
+TEST(TemplatesPane, TheToolbarsSaveAndListTemplatesAndSaveListAndSwitchInstrumentDatabases)
+{
+    OpenApp a("suite.plk", {2}, 1);
+    ASSERT_TRUE(a.ok);
+    CTemplatesPane* pane = a.app.MainFrame()->TemplatesPane();
+    ASSERT_NE(pane, nullptr);
+    QListWidget* templates = pane->Templates()->List();
+    QListWidget* instruments = pane->Instruments()->List();
+    support::WriteInstrumentDatabase(a.app.m_instrumentDatabase.toStdString());
+    pane->RefillTemplates();
+    pane->RefillInstruments();
+    const QStringList names = Lines(instruments);
+    ASSERT_EQ(names.back(), support::kBaroqueLute);
+
+    // "Save this document as a template" saves it and lists it.
+    a.prompts.files = {a.app.m_templatesFolder + "/Mine"};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kSaveAsTemplateFromList);
+    EXPECT_TRUE(QFile::exists(a.app.m_templatesFolder + "/Mine.pkt"));
+    EXPECT_TRUE(Lines(templates).contains("Mine.pkt"));
+
+    // "List template files" shows the folder; a file put there meanwhile is listed after it.
+    WriteTemplate(a.app.m_templatesFolder + "/Later.pkt", "Later", 1);
+    a.prompts.files = {};
+    ClickButton(pane->Templates()->ToolBar(), cmd::kListTemplateFiles);
+    EXPECT_EQ(Lines(templates), QStringList({"Later.pkt", "Mine.pkt"}));
+
+    // "Save section instrument": Cancel keeps the database; OK adds the part's instrument.
+    const QString part = QString::fromStdString(a.doc->GetCurrentSection()->GetDefinition(0)->GetName().ToUtf8());
+    a.prompts.answers = {kAnswerCancel};
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kSaveSectionInstrument);
+    EXPECT_EQ(a.prompts.messages.back(), "Do you want to save the current document's instrument to the database?");
+    EXPECT_EQ(Lines(instruments), names);
+    a.prompts.answers = {kAnswerOk, kAnswerYes};
+    bool shown = false;
+    modal::WhenShown<CInstrumentTemplatesDlg>([&](CInstrumentTemplatesDlg& d) {
+        shown = true;
+        auto* list = modal::Control<QTreeWidget>(d, "Instruments");
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(0), part);
+        QTest::mouseClick(modal::Control<QPushButton>(d, "Cancel"), Qt::LeftButton);
+    });
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kSaveSectionInstrument);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(a.prompts.messages.back(), "Save your changes to the instrument database?");
+    EXPECT_EQ(instruments->count(), names.size() + 1);
+    EXPECT_TRUE(Lines(instruments).contains(part));
+
+    // "List available instruments" opens the database on the current part.
+    shown = false;
+    modal::WhenShown<CInstrumentTemplatesDlg>([&](CInstrumentTemplatesDlg& d) {
+        shown = true;
+        EXPECT_EQ(modal::Control<QTreeWidget>(d, "Instruments")->topLevelItemCount(), names.size() + 1);
+        QTest::mouseClick(modal::Control<QPushButton>(d, "Cancel"), Qt::LeftButton);
+    });
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kListInstrumentTemplates);
+    EXPECT_TRUE(shown);
+
+    // "Select a different instrument database": its entries are listed, and
+    // the choice is kept for the next start.
+    const QString other = a.dir.path() + "/other.plki";
+    support::WriteInstrumentDatabase(other.toStdString(), [](CInstrumentDlg& d) { d.SetName(u"Other lute"); });
+    a.prompts.files = {other};
+    ClickButton(pane->Instruments()->ToolBar(), cmd::kSelectInstrumentDatabase);
+    EXPECT_EQ(a.app.m_instrumentDatabase, other);
+    EXPECT_EQ(Profile::GetString(Profile::kSection, "InstrumentDatabasePath", QString()), other);
+    EXPECT_EQ(Lines(instruments).back(), "Other lute");
+    EXPECT_FALSE(Lines(instruments).contains(part));
 }
 
 TEST(FileExplorer, ShowsTheChosenFolderOpensDocumentsAndSendsTheRestToTheDesktop)
