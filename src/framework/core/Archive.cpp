@@ -292,12 +292,16 @@ void CArchive::ReadString(CString& into)
                                                                   " characters at offset " + std::to_string(at) +
                                                                   " runs past the end");
     if (wide) {
+        // The characters at once from the window: every string a document
+        // stores is wide.
+        Window(n * 2);
+        const BYTE* from = m_data + m_pos;
         std::u16string s(n, u'\0');
-        for (size_t i = 0; i < n; ++i) {
-            WORD c;
-            *this >> c;
-            s[i] = static_cast<char16_t>(c);
-        }
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(s.data(), from, n * 2);
+        else
+            for (size_t i = 0; i < n; ++i) s[i] = static_cast<char16_t>(LoadLE<std::uint16_t>(from + 2 * i));
+        m_pos += n * 2;
         into = CString(std::move(s));
         return;
     }

@@ -120,11 +120,8 @@ CString CString::FromUtf8(std::string_view utf8)
 
 CString CString::FromCp1252(std::string_view bytes)
 {
-    std::u16string s;
-    s.reserve(bytes.size());
-    for (char b : bytes) {
-        s += Cp1252ToUnicode(static_cast<unsigned char>(b));
-    }
+    std::u16string s(bytes.size(), u'\0');
+    for (size_t i = 0; i < bytes.size(); ++i) s[i] = Cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
     return CString(std::move(s));
 }
 
