@@ -11,6 +11,7 @@
 #include "framework/midiout/MidiSink.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
+#include "framework/ui/DialogBase.h"
 #include "framework/ui/Profile.h"
 #include "model/chords/Chord.h"
 #include "model/commands/StaffCursor.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1099,6 +1101,43 @@ TEST(Palettes, SelectorsColumnsTearOffAndCaption)
     const int buttonsBottom = palette.Buttons().back()->geometry().bottom() + 1;
     palette.resize(palette.width(), buttonsBottom + 2 * CToolsPalette::kMargin + 5);
     EXPECT_LT(palette.CaptionRect().height(), CToolsPalette::kMinCaptionHeight);
+}
+
+// The tool row's "Instrument definition" opens the current part's sheet,
+// and its float button tears off the upper pane's palette.
+TEST(Palettes, TheToolRowOpensTheInstrumentSheetAndFloatsTheUpperPalette)
+{
+    Session s(Staff::kFrench);
+    s.StageAlone("0a/3", 0, 0);
+    CSplitPalettePane& panes = PalettesOf(s);
+    QToolBar* row = panes.ToolRow();
+    ASSERT_NE(row, nullptr);
+    const auto click = [&](int id) {
+        QAction* action = s.app.Router().Action(id);
+        ASSERT_TRUE(row->actions().contains(action)) << id;
+        auto* button = qobject_cast<QToolButton*>(row->widgetForAction(action));
+        ASSERT_NE(button, nullptr) << id;
+        s.app.Router().UpdateActions();
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const QByteArray saved = s.Saved();
+    QString title;
+    modal::WhenShown<CPropSheetBg>([&](CPropSheetBg& sheet) {
+        title = sheet.windowTitle();
+        QTest::mouseClick(modal::Control<QPushButton>(sheet, "Cancel"), Qt::LeftButton);
+    });
+    click(cmd::kPaletteInstrument);
+    EXPECT_EQ(title, "Instrument properties");
+    EXPECT_EQ(s.Saved(), saved) << "Cancel changes nothing";
+
+    click(cmd::kFloatUpperPalette);
+    QDockWidget* copy = panes.Upper().FloatingCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isFloating());
+    const auto* copied = static_cast<CToolsPalette*>(copy->widget());
+    EXPECT_EQ(copied->Buttons().size(), panes.Upper().Current()->Buttons().size());
+    EXPECT_EQ(panes.Lower().FloatingCopy(), nullptr);
 }
 
 // The ornament buttons show the current part's ornament glyphs: code i of
