@@ -5,6 +5,7 @@
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "library/ui/FileFinderDlg.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
@@ -432,6 +433,38 @@ TEST(FileExplorer, ShowsTheChosenFolderOpensDocumentsAndSendsTheRestToTheDesktop
     ClickButton(pane->ToolBar(), cmd::kGoToDatabaseFolder);
     EXPECT_EQ(a.app.m_xmlFolder, xml);
     EXPECT_EQ(QDir::cleanPath(pane->ShownFolder()), QDir::cleanPath(xml));
+}
+
+// The explorer's toolbar in its order; its Open and Search buttons run the
+// window's own commands.
+TEST(FileExplorer, TheToolbarOpensADocumentAndSearchesForDocuments)
+{
+    OpenApp a("suite.plk", {2});
+    ASSERT_TRUE(a.ok);
+    CSplitPane* pane = a.app.MainFrame()->FileExplorer();
+    ASSERT_NE(pane, nullptr);
+    QStringList order;
+    for (QAction* action : pane->ToolBar()->actions())
+        if (!action->isSeparator()) order << action->text().remove('&');
+    EXPECT_EQ(order.mid(0, 4), QStringList({"Open Corvin file on computer", "Save all", "Search Corvin files",
+                                            "Go to database folder"}));
+
+    const QString other = a.dir.path() + "/other.plk";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(a.path), other));
+    const size_t before = a.app.Documents().size();
+    a.prompts.files = {other};
+    ClickButton(pane->ToolBar(), cmd::kExplorerOpenFile);
+    ASSERT_EQ(a.app.Documents().size(), before + 1);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(a.app.Documents().back()->GetPathName())).fileName(), "other.plk");
+
+    bool shown = false;
+    modal::WhenShown<CFileFinderDlg>([&](CFileFinderDlg& d) {
+        shown = true;
+        d.reject();
+    });
+    ClickButton(pane->ToolBar(), cmd::kExplorerSearch);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(a.app.Documents().size(), before + 1) << "a cancelled search opens nothing";
 }
 
 namespace {
