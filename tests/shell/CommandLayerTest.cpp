@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -228,4 +230,41 @@ TEST(CommandLayer, KeypadPlusAndMinusZoomThroughTheTable)
     out->trigger();
     out->trigger();
     EXPECT_EQ(view->GetZoom(), 40);
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// The window paints the page at three zooms and the title page: the
+// document stays unmodified and saves the bytes it saved before.
+TEST(CommandLayer, PaintingTheWindowLeavesTheSavedBytesAndTheModifiedFlag)
+{
+    OpenApp a("painted.plk", {12, 3}, 2);
+    ASSERT_TRUE(a.ok);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    const std::string saved = a.dir.filePath("saved.plk").toStdString();
+    ASSERT_TRUE(a.doc->OnSaveDocument(saved));
+    const std::string before = FileBytes(saved);
+    a.doc->SetModifiedFlag(false);
+    for (const int zoom : {100, 200, 50}) {
+        view->SetZoom(zoom);
+        view->grab();
+    }
+    view->SetZoom(100);
+    ASSERT_TRUE(a.app.Router().Execute(cmd::kEditTitlePage));
+    const auto titles = a.app.MainFrame()->TitlePageFrames(a.doc);
+    ASSERT_EQ(titles.size(), 1u);
+    titles.front()->View()->grab();
+    QApplication::processEvents();
+    EXPECT_FALSE(a.doc->IsModified());
+    ASSERT_TRUE(a.doc->OnSaveDocument(saved));
+    EXPECT_TRUE(FileBytes(saved) == before) << "painting changed the saved bytes";
 }

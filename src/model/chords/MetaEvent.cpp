@@ -42,7 +42,11 @@ int EventLocation::MoveOffset(int which, int x, int y, int zoomPercent, int unit
 
 void EventLocation::Serialize(CArchive& ar)
 {
-    ar.Value(rect1).Value(rect2).Value(offset1).Value(offset2);
+    ar.Value(m_storedRect1).Value(m_storedRect2).Value(offset1).Value(offset2);
+    if (ar.IsLoading()) {
+        rect1 = m_storedRect1;
+        rect2 = m_storedRect2;
+    }
 }
 
 CMetaEvent::CMetaEvent(int t, CString s, int v1, int v2, int v3)

@@ -37,6 +37,12 @@ public:
     // never drawn.
     int MoveOffset(int which, int x, int y, int zoomPercent, int unitsPerInch = 2540);
     void Serialize(CArchive& ar) override;
+
+private:
+    // The rectangles as the file had them, stored again as they were: where
+    // an event is drawn depends on the device, and drawing is no edit.
+    CRect m_storedRect1;
+    CRect m_storedRect2;
 };
 
 namespace MetaType {

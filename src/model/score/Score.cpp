@@ -4,6 +4,7 @@
 #include "framework/core/LoadMessages.h"
 #include "framework/core/Version.h"
 #include "model/chords/PedalEvents.h"
+#include "model/score/StaffCounts.h"
 
 IMPLEMENT_SERIAL(CInstrument, CObject, 0)
 IMPLEMENT_SERIAL(CStaveArray, CObject, 0)
@@ -98,6 +99,57 @@ void CInstrument::AttachDefinition(CInstrumentDlg* d)
     }
 }
 
+// ---- staff counts ----------------------------------------------------------
+
+StaffCounts StaffLineCounts(const CClef& staff, const CTabInstrument& tab)
+{
+    StaffCounts counts;
+    if (staff.IsTablature() || tab.m_style == CTabInstrument::stylePercussion) {
+        counts.lines = std::max(1, tab.GetLineCourses());
+        counts.cursorRows = tab.GetCourseCount();
+    }
+    return counts;
+}
+
+const nChordArray* LastDrawnVoice(const CClef& staff, const nChordArray& upper, const nChordArray& lower)
+{
+    const LONG mode = staff.m_voicesShown;
+    if (mode == 0 || (mode & 2) != 0) return &upper;
+    if ((mode & 3) != 0) return &lower;
+    return nullptr;
+}
+
+std::optional<StaffCounts> DrawnStaffCounts(const CClef& staff, const CInstrumentDlg* definition,
+                                            const nChordArray& upper, const nChordArray& lower)
+{
+    // The drawing's letters: the staff's own, else its owner's, else its part's definition's.
+    const CTabInstrument* tab = staff.GetTabInstrument();
+    if (!tab && staff.GetOwner()) tab = &staff.GetOwner()->m_tab;
+    if (!tab && definition) tab = &definition->m_tab;
+    const nChordArray* last = LastDrawnVoice(staff, upper, lower);
+    if (!tab || !last) return std::nullopt;
+    StaffCounts counts = StaffLineCounts(staff, *tab);
+    counts.columns = last->GetSize() + 1;
+    return counts;
+}
+
+void SettleStaffCounts(CStaveArray& system)
+{
+    // A system that holds no music of its own draws no staff.
+    if (system.m_skip) return;
+    for (CInstrument* part : system) {
+        if (!part) continue;
+        for (CClef* staff : *part) {
+            if (!staff) continue;
+            if (const auto counts = DrawnStaffCounts(*staff, part->m_definition, part->m_voice1, part->m_voice2)) {
+                staff->m_staffLines = counts->lines;
+                staff->m_cursorLines = counts->cursorRows;
+                staff->m_columnCount = counts->columns;
+            }
+        }
+    }
+}
+
 // ---- CStaveArray ----------------------------------------------------------
 
 namespace {
@@ -140,6 +192,8 @@ CSystemBlocks& CStaveArray::OwnBlocks()
 void CStaveArray::Serialize(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
+    // The staves store the counts their drawing gives them, drawn or not.
+    if (storing) SettleStaffCounts(*this);
     CObjectArray<CInstrument>::Serialize(ar);
     if (!storing && VersionBelow(u"6.59")) return;
     if (storing) {
@@ -160,7 +214,8 @@ void CStaveArray::Serialize(CArchive& ar)
         }
     }
     ar.Value(m_positionWord).Value(m_layoutC2).Value(m_layoutC3).Value(m_skip).Value(m_layoutC1);
-    ar.Value(m_rect);
+    ar.Value(m_storedRect);
+    if (!storing) m_rect = m_storedRect;
     if (storing || VersionAtLeast(u"7.9")) ar.Value(m_currentPart);
     if (storing || VersionAtLeast(u"9.175")) ar.Value(m_label);
     if (storing || VersionAtLeast(u"9.6.5.9")) ar.Value(m_restart).Value(m_systemOption);

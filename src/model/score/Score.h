@@ -130,7 +130,7 @@ public:
     int m_headerWidth = 50;
     CBarArray m_bars;
     int m_value = 0;
-    CRect m_rect;
+    CRect m_rect; // where the system was drawn last
     int m_currentPart = 0;
     CKey m_key;
     CTrackText* m_endText = nullptr; // not owned
@@ -138,6 +138,10 @@ public:
 private:
     const CSystemBlocks& Blocks() const;
     CSystemBlocks& OwnBlocks();
+
+    // The rectangle as the file had it, stored again as it was: where the
+    // system is drawn depends on the device, and drawing is no edit.
+    CRect m_storedRect;
 
     std::unique_ptr<CSystemBlocks> m_blocks;
     // Without blocks of its own, a system that was read has those that

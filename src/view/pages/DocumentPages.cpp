@@ -105,26 +105,13 @@ void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, const
     CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
     for (int i = 0; i < 3; ++i) {
         CTrackText& b = *blocks[i];
+        // Drawn at the offset it would be given; it keeps the one it stores
+        // (none) until the user places it.
         const CPoint stored = b.m_offset;
         if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page);
         const CRect drawn = b.DrawAtOffset(dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
-        b.m_offset = stored;
         LayoutRecorder::Block(dc, PageBlock::kHeading, b, drawn, page.m_zoom, &first);
-    }
-}
-
-// On screen a heading block never placed is given its place, which it keeps.
-void PlaceNewHeadings(CSystemArray& s, CDC& dc, const CStaveArray& first, const CPageDlg& page)
-{
-    const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
-    CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
-    for (int i = 0; i < 3; ++i) {
-        CTrackText& b = *blocks[i];
-        if (!Unplaced(b)) continue;
-        b.m_origin = page.m_textArea.TopLeft();
-        b.m_scale = zoom;
-        b.m_position = HeadingPlace(i, dc, s, page);
-        b.m_offset = DefaultHeadingOffset(i, dc, s, first, page);
+        b.m_offset = stored;
     }
 }
 
@@ -295,7 +282,6 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
         const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
         if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*s, dc, *first, page);
-        page.m_leftOffset = s->m_leftOffset;
     }
 }
 
@@ -328,7 +314,6 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
             } else {
                 if (e->kind == PageSequencing::kBlank) return;
                 CSystemArray* s = m_sections.GetAt(e->a);
-                page.m_leftOffset = s->m_leftOffset;
                 switch (e->kind) {
                 case PageSequencing::kSectionComment:
                     s->m_secondPreface.m_currentPage = e->b + 1;
@@ -350,7 +335,6 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
         }
     } else {
         CSystemArray* s = GetCurrentSection();
-        page.m_leftOffset = s->m_leftOffset;
         const PageBreakTable& layout = m_pagination;
         if (layout.section != s || layout.sectionSize != s->GetSize() || layout.sectionPages.empty())
             BreakCurrentSection(*this);
@@ -364,11 +348,8 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
             textArea = DrawPageSystems(*this, dc, systems, s->GetSize(), 0, p);
         s->m_pageRect = textArea;
         // The first page shows the headings on screen as in print.
-        if (p == 0) {
-            CStaveArray* first = s->GetAt(0);
-            if (first && !printing) PlaceNewHeadings(*s, dc, *first, page);
-            if (first) DrawHeadingBlocks(*s, dc, *first, page);
-        }
+        if (p == 0)
+            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(*s, dc, *first, page);
         page.DrawPageNumber(dc, p + 1);
     }
     if (!page.m_footnotes.IsEmpty())

@@ -135,7 +135,7 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
     const int top = 4 * MulDiv(printer.physicalHeight, dpi, std::max(printer.dpiY, 1));
     CBoundsDC dc(dpi, dpi, true, CSize(width, 8 * top), measure);
     GraphicUtil g(&dc, 100);
-    CRect r(MulDiv(ClampedSum(page.m_leftMargin, std::clamp(page.m_leftOffset, -10, 10) * 10), dpi, 254), top,
+    CRect r(MulDiv(ClampedSum(page.m_leftMargin, SystemLeftOffset(*system, page) * 10), dpi, 254), top,
             width - MulDiv(page.m_rightMargin, dpi, 254), top);
     DrawSystem(*system, g, page, 0, r);
     int bottom = std::max(r.bottom, top);

@@ -53,11 +53,16 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     if (!shown.RichText().IsHidden()) {
         // Below the music, across the system, until it is dragged: then at its
         // offset (hundredths of a millimetre) from the system's bottom left.
+        // Drawn from a copy: the block keeps the rectangle it stores, and
+        // takes only the drawing's screen rectangle for the mouse.
         CRTFTrackText& rich = system.RichText();
-        rich.Draw(dc, page.m_zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false, rect.left,
-                  rect.bottom);
+        CRTFTrackText drawn = rich;
+        drawn.Draw(dc, page.m_zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false, rect.left,
+                   rect.bottom);
+        rich.m_tracker = drawn.m_tracker;
+        rich.m_lastScale = drawn.m_lastScale;
         if (!dc.IsPrinting())
-            LayoutRecorder::Block(dc, PageBlock::kSystemRichText, rich, rich.m_blockRect, page.m_zoom, &system, 2540);
+            LayoutRecorder::Block(dc, PageBlock::kSystemRichText, rich, drawn.m_blockRect, page.m_zoom, &system, 2540);
     }
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
@@ -89,14 +94,21 @@ void DrawNameBlocks(CStaveArray& system, const CPageDlg& page, CDC& dc)
 
 // Where the system stands in its section, for the staff drawing's rules of
 // the last system.
-ULONGLONG SystemPosition(const CStaveArray& system)
+// The section of the active document holding the system, and its index there.
+std::pair<const CSystemArray*, int> SectionOf(const CStaveArray& system)
 {
     if (CPellarkDoc* doc = The().document)
         for (const CSystemArray* section : doc->m_sections)
             if (section)
                 for (int i = 0; i < section->GetSize(); ++i)
-                    if (section->GetAt(i) == &system)
-                        return (static_cast<ULONGLONG>(section->GetSize() - 1) << 16) | static_cast<ULONGLONG>(i);
+                    if (section->GetAt(i) == &system) return {section, i};
+    return {nullptr, 0};
+}
+
+ULONGLONG SystemPosition(const CStaveArray& system)
+{
+    if (const auto [section, i] = SectionOf(system); section)
+        return (static_cast<ULONGLONG>(section->GetSize() - 1) << 16) | static_cast<ULONGLONG>(i);
     // Not found: a system of its own, neither first nor last of anything.
     return 1;
 }
@@ -210,8 +222,22 @@ void SetSystemPainter(SystemPainter painter)
     The().painter = std::move(painter);
 }
 
+int SystemLeftOffset(const CStaveArray& system, const CPageDlg& page)
+{
+    const CSystemArray* section = SectionOf(system).first;
+    return std::clamp(section ? section->m_leftOffset : page.m_leftOffset, -10, 10);
+}
+
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)
 {
+    // The page settings carry the section's offset to the staff drawing for
+    // this system only: drawing leaves the document as it was.
+    struct OffsetScope {
+        CPageDlg& page;
+        const int kept;
+        ~OffsetScope() { page.m_leftOffset = kept; }
+    } scope{page, page.m_leftOffset};
+    page.m_leftOffset = SystemLeftOffset(system, page);
     if (The().painter) return The().painter(system, g, page, indexWord, rect);
     return DrawSystemMusic(system, g, page, indexWord, rect);
 }

@@ -94,8 +94,12 @@ void SetMeasuringDevice(CDC* dc);
 using SystemPainter =
     std::function<int(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)>;
 // Without one the staff drawing draws the music; tests may install their own.
+// The system is drawn with its own section's left offset.
 void SetSystemPainter(SystemPainter painter);
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect);
+// The left offset (millimetres, -10 to 10) of the section of the active
+// document that holds the system; the page settings' own for any other.
+int SystemLeftOffset(const CStaveArray& system, const CPageDlg& page);
 
 // A picture's stored name as a file to read: through the active document,
 // or as it stands when it names a file; empty when it cannot be found.

@@ -42,8 +42,6 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     const int gap =
         n >= 2 && page.m_verticalJustification ? std::max(0, Extent(units(total), area.Height()) / (n - 1)) : 0;
     GraphicUtil g(&dc, page.m_zoom);
-    // The indent of the section being drawn, millimetres as tenths.
-    const int indent = units(std::clamp(page.m_leftOffset, -10, 10) * 10);
     int y = area.top;
     for (int i = 0; i < n; ++i) {
         CStaveArray* system = systems[static_cast<size_t>(first + i)];
@@ -52,6 +50,8 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
             y = ClampedSum(y, units(extents[static_cast<size_t>(i)].height));
             continue;
         }
+        // The indent of the system's section, millimetres as tenths.
+        const int indent = units(SystemLeftOffset(*system, page) * 10);
         CRect r(ClampedSum(area.left, indent), y, area.right, y);
         const int indexWord = (first + i) & 0xFF;
         DrawSystem(*system, g, page, indexWord, r);

@@ -27,6 +27,26 @@ CString DateStamp()
     return CDocumentSettings::FormatXmlDate(std::time(nullptr));
 }
 
+// Where one of the document's own blocks stands, in screen units at scale
+// 100: its position, or for one never placed on screen the place its
+// offset gives.
+CPoint ShownPosition(const CTrackText& b)
+{
+    if (b.IsHidden() || b.m_position != CPoint() || b.m_offset == CPoint()) return b.m_position;
+    const CSize screen = ScreenResolution();
+    return CPoint(MulDiv(b.m_offset.x, screen.cx, 254), MulDiv(b.m_offset.y, screen.cy, 254));
+}
+
+// A block is drawn from a copy placed as the drawing places it: the
+// document keeps the places it stores, the block what the drawing measured.
+void KeepDrawn(CTrackText& b, const CTrackText& drawn)
+{
+    b.m_tracker = drawn.m_tracker;
+    b.m_measured = drawn.m_measured;
+    b.m_scale = drawn.m_scale;
+    b.m_lastScale = drawn.m_lastScale;
+}
+
 } // namespace
 
 // ---- the title page -----------------------------------------------------------
@@ -35,7 +55,9 @@ CPoint CTitlePage::DrawTitlePage(CDC& dc, const CRect& rect)
 {
     dc.SetBkMode(TRANSPARENT);
     m_frameRect = rect;
-    m_origin.x = rect.left;
+    // The page's left edge is where this drawing puts it; the stored origin
+    // keeps its own.
+    const CPoint origin(rect.left, m_origin.y);
     const int inset = MulDiv(150, dc.GetDeviceCaps(LOGPIXELSX), 254);
     m_frameRect.DeflateRect(inset, inset);
     const int zoom = ActiveZoom();
@@ -51,20 +73,27 @@ CPoint CTitlePage::DrawTitlePage(CDC& dc, const CRect& rect)
             g.DrawFrameRect(2, m_frameRect);
         }
     }
-    m_picture.m_origin = m_origin;
+    m_picture.m_origin = origin;
     m_picture.m_lastScale = zoom;
-    m_picture.DrawScaled(dc, m_origin.x, m_origin.y);
+    m_picture.DrawScaled(dc, origin.x, origin.y);
     for (CTrackText* b : {&m_mainTitle, &m_publisher, &m_author}) {
         if (b->IsHidden()) continue;
-        b->m_origin = m_origin;
-        b->Draw(dc, zoom, m_origin.x, m_origin.y);
+        b->m_origin = origin;
+        CTrackText drawn = *b;
+        drawn.Draw(dc, zoom, origin.x, origin.y);
+        KeepDrawn(*b, drawn);
     }
     if (!m_formattedTitle.IsHidden()) {
-        if (!dc.IsPrinting()) m_formattedTitle.m_origin = m_origin;
-        if (m_formattedTitle.m_tracker.Width() == 0) m_formattedTitle.SetRectFromPoint(200, 200, 400, 200);
-        m_formattedTitle.DrawOnPage(dc);
+        // Its block keeps its size and place from the page's origin; one
+        // never placed stands at the default place.
+        CRTFTrackText drawn = m_formattedTitle;
+        drawn.m_tracker = drawn.m_blockRect;
+        if (!dc.IsPrinting()) drawn.m_origin = origin;
+        if (drawn.m_tracker.Width() == 0) drawn.SetRectFromPoint(200, 200, 400, 200);
+        drawn.DrawOnPage(dc);
+        if (!dc.IsPrinting()) KeepDrawn(m_formattedTitle, drawn);
     }
-    return m_origin;
+    return origin;
 }
 
 int CTitlePage::PrintFrontPage(const PageSequencing::stPageSequence& entry, CDC& dc, const CStringArray& sectionList)
@@ -190,7 +219,7 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
         static_cast<int>(std::clamp<long long>(page.Width() / 2 + static_cast<long long>(xm), INT_MIN, INT_MAX));
     dfLogFont& font = m_contentsHeader.m_font;
     const int size = font.m_size;
-    m_contentsHeader.m_flags = 0x11;
+    // The heading is drawn visible, whatever its stored flags say.
     if (!m_contentsHeader.m_text.IsEmpty()) {
         font.m_size = ClampedSum(size, size);
         const CRect h = DrawBlockText(font, dc, m_contentsHeader.m_text, TA_CENTER | TA_TOP, 1, centre, page.top,
@@ -282,15 +311,14 @@ CRect CDocumentSettings::GetTitleTextRect(CDC& dc, CRect rect)
     CRect band = ComputePageBand(m_pageSettings, dc);
     const CPoint origin = m_titlePage.DrawTitlePage(dc, band);
     if (!(m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata)) {
-        const CSize screen = ScreenResolution();
         for (CTrackText* b :
              {&m_authorBlock, &m_titleBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock, &m_headerBlock}) {
             if (b->IsHidden()) continue;
-            // A block never placed on screen takes its place from its offset.
-            if (b->m_position == CPoint() && b->m_offset != CPoint())
-                b->m_position = CPoint(MulDiv(b->m_offset.x, screen.cx, 254), MulDiv(b->m_offset.y, screen.cy, 254));
             b->m_origin = origin;
-            b->UpdateDeviceRect(dc);
+            CTrackText drawn = *b;
+            drawn.m_position = ShownPosition(*b);
+            drawn.UpdateDeviceRect(dc);
+            KeepDrawn(*b, drawn);
         }
     }
     band.OffsetRect(-origin.x, origin.y);
@@ -336,9 +364,17 @@ bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
     if ((moved.cx == 0 && moved.cy == 0) || &b == &m_titlePage.m_picture) return false;
     b.m_tracker.OffsetRect(moved.cx, moved.cy);
     if (&b == &m_titlePage.m_formattedTitle) {
-        // Rich text keeps its place unscaled, in screen units.
-        m_titlePage.m_formattedTitle.m_position += moved;
-        m_titlePage.m_formattedTitle.m_blockRect.OffsetRect(moved.cx, moved.cy);
+        // Rich text keeps its place unscaled, in screen units; one never
+        // placed moves from the default place it is drawn at.
+        CRTFTrackText& rich = m_titlePage.m_formattedTitle;
+        if (rich.m_blockRect.Width() == 0) {
+            const CRect tracker = rich.m_tracker;
+            rich.m_tracker = CRect();
+            rich.SetRectFromPoint(200, 200, 400, 200);
+            rich.m_tracker = tracker;
+        }
+        rich.m_position += moved;
+        rich.m_blockRect.OffsetRect(moved.cx, moved.cy);
         return true;
     }
     const int scale = b.m_lastScale > 0 ? b.m_lastScale : 100;
@@ -348,7 +384,7 @@ bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
     if (std::find(own.begin(), own.begin() + 6, &b) != own.begin() + 6) {
         // The document's blocks are placed by their position (screen units at
         // scale 100); the offset keeps the same place in tenths of a millimetre.
-        b.m_position += unscaled;
+        b.m_position = ShownPosition(b) + unscaled;
         b.m_offset = CPoint(MulDiv(b.m_position.x, 254, dx), MulDiv(b.m_position.y, 254, dy));
     } else {
         // The title page's blocks are placed by their offset from the page.
@@ -361,10 +397,18 @@ bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
 void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
 {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
-    for (CTrackText* b : TitleTextBlocks()) {
+    const std::vector<CTrackText*> blocks = TitleTextBlocks();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        CTrackText* b = blocks[i];
         const CRect r = b->MeasureText(dc);
         const int scale = b->m_lastScale > 0 ? b->m_lastScale : 100;
-        const int now = MulDiv(b->m_position.x, scale, 100) + b->m_origin.x;
+        int now = MulDiv(ShownPosition(*b).x, scale, 100) + b->m_origin.x;
+        // The title page's blocks stand where their offset put them when drawn.
+        if (i >= 6 && b->m_tracker != CRect()) {
+            CPoint at = b->m_tracker.TopLeft();
+            dc.DPtoLP(&at);
+            now = at.x;
+        }
         MoveTitleBlock(*b, CSize(left + (right - left) / 2 - r.Width() / 2 - now, 0), DeviceDpi(dc));
     }
 }

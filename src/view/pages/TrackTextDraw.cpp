@@ -266,9 +266,12 @@ bool DIBornament::LoadStoredPicture()
 {
     const CString path = ResolvePicturePath(m_fileName);
     if (path.IsEmpty()) return false;
+    // Decoding for a drawing changes neither the name nor the stored flag.
     const CString stored = m_fileName;
+    const int loaded = m_loaded;
     const bool ok = LoadPicture(path);
     m_fileName = stored;
+    m_loaded = loaded;
     return ok;
 }
 
@@ -295,9 +298,12 @@ bool DIBornament::DrawScaled(CDC& dc, int pageX, int pageY)
         DrawAt(dc, pageX + o.x, pageY + o.y);
         return true;
     }
+    // Drawn where its offset puts it; the position it stores stays.
+    const CPoint stored = m_position;
     m_position = o;
     m_origin = CPoint(pageX, pageY);
     Draw(dc);
+    m_position = stored;
     return true;
 }
 

@@ -43,7 +43,8 @@ private:
         return {MulDiv(MulDiv(o.x, gu.LogPixelsX(), 2540), opt.draw.zoom, 100),
                 MulDiv(MulDiv(o.y, gu.LogPixelsY(), 2540), opt.draw.zoom, 100)};
     }
-    int StepByte() const { return SignedStep((e.value1 >> (which ? 16 : 8)) & 0xFF); }
+    int StepByte() const { return StepByteOf(e.value1); }
+    int StepByteOf(int value1) const { return SignedStep((value1 >> (which ? 16 : 8)) & 0xFF); }
     void Store(const CRect& r)
     {
         if (!dc.IsPrinting()) e.location.SetRect(r.left, r.top, r.right, r.bottom, which);
@@ -306,11 +307,13 @@ void EventPainter::RangeMarker()
 
 void EventPainter::Action(bool dynamic)
 {
-    if (dynamic) e.value1 = (e.value1 & 255) | 0x40200;
+    // A dynamic stands two steps from the staff (four on tablature),
+    // whatever steps its event stores.
+    const int value1 = dynamic ? (e.value1 & 255) | 0x40200 : e.value1;
     const CPoint o = Offset();
     int s = which ? step * 3 / 2 : step;
     const int x = rect.left + o.x;
-    const int y = rect.top + o.y - StepByte() * s;
+    const int y = rect.top + o.y - StepByteOf(value1) * s;
     const int endX = rect.left + width * std::max(0, e.value2);
     int kind = e.value3 & 15;
     if (dynamic) {

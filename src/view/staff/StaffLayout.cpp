@@ -215,6 +215,7 @@ void LayoutRecorder::Block(CDC& dc, PageBlock::Kind kind, CTrackText& block, con
     b.block = &block;
     b.system = system;
     b.rect = rect;
+    b.offset = block.m_offset;
     b.dpi = CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
     b.scale = scale;
     b.perInch = perInch;

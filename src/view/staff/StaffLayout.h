@@ -109,6 +109,7 @@ struct PageBlock {
     CTrackText* block = nullptr;
     const CStaveArray* system = nullptr; // the system it belongs to or follows
     CRect rect;                          // as drawn
+    CPoint offset;                       // the offset it was drawn at
     CSize dpi{96, 96};
     int scale = 100;   // percent the offset was scaled by
     int perInch = 254; // offset units per inch: tenths of a millimetre, or hundredths

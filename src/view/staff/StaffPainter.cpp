@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "document/settings/PageSettings.h"
+#include "model/score/StaffCounts.h"
 #include "view/fonts/FontRecordDraw.h"
 
 namespace {
@@ -367,7 +368,8 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     m_dc.GetTextMetrics(&m_tm);
     SetSpacings();
     m_spaceWidth = m_dc.GetTextExtent(CString(" ")).cx;
-    m_lines = m_tabStaff ? std::max(1, m_tab->GetLineCourses()) : 5;
+    const StaffCounts counts = StaffLineCounts(s, *m_tab);
+    m_lines = counts.lines;
     s.m_staffLines = m_lines;
 
     if (m_tabStaff)
@@ -383,7 +385,7 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     s.m_belowUnit = MulDiv(MulDiv(40, m_gu.LogPixelsY(), 254), m_opt.draw.zoom, 100);
     SetFlagBaseline();
     s.m_staffRect.bottom = m_top + s.GetStaffExtent().cy - m_sp;
-    s.m_cursorLines = m_tabStaff ? m_tab->GetCourseCount() : 17;
+    s.m_cursorLines = counts.cursorRows;
 
     if (m_drawStaff) {
         const int left = m_left - m_label;

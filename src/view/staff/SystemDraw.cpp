@@ -139,7 +139,11 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = GetAt(i);
         if (!part) continue;
-        if (CInstrumentDlg* d = part->m_definition) {
+        // The part is drawn in the system's key, which its definition lends
+        // it for this drawing only: the definition keeps the key it stores.
+        CInstrumentDlg* d = part->m_definition;
+        const CKey definitionKey = d ? d->m_key : CKey();
+        if (d) {
             d->m_key.m_tonicAccidental = m_key.m_tonicAccidental;
             d->m_key.m_modeWord = m_key.m_modeWord;
             d->m_key.m_keyNameIndex = m_key.m_keyNameIndex;
@@ -153,6 +157,7 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
         const int flags = (m_layoutC1 & 1) | (m_systemOption ? 2 : 0);
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
         if (!part->Draw(dc, rect, word, positionWord, header, columnWidth, flags, page)) ok = 0;
+        if (d) d->m_key = definitionKey;
         if (i == 0 && part->GetSize() > 0) firstLine = part->GetAt(0)->m_staffRect.top;
         if (part->GetSize() > 0) {
             const CClef* last = part->GetAt(part->GetSize() - 1);

@@ -249,7 +249,8 @@ void CPellarkView::FinishBlockDrag(const PageBlock& dragged, CSize moved)
         if (dragged.rect.bottom + moved.cy > limit) moved.cy = limit - dragged.rect.bottom;
         if (moved.cx == 0 && moved.cy == 0) return;
     }
-    CPoint offset = dragged.DraggedOffset(block->m_offset, moved);
+    // From where it was drawn: a heading never placed stands at a default offset.
+    CPoint offset = dragged.DraggedOffset(dragged.offset, moved);
     // A rich-text block without a horizontal offset stays at its first place.
     if (dragged.kind == PageBlock::kSystemRichText && offset.x == 0) offset.x = 1;
     if (offset == block->m_offset) return;

@@ -496,8 +496,9 @@ TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
     EXPECT_EQ(page.m_pageRect.right, 800) << "a page of its paper otherwise";
 }
 
-// On screen the first page shows the headings; a block never placed gets a
-// place of its own, one the user gave stays, and print places nothing.
+// On screen the first page shows the headings; a block never placed stands
+// at a place of its own, one the user gave stays, and drawing, on screen or
+// in print, places nothing.
 TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
 {
     Sections(doc, {3}, 2);
@@ -541,11 +542,12 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     EXPECT_EQ(drawnAt(screen, "Author"),
               CPoint(first.m_rect.left + MulDiv(40, 96, 254), first.m_rect.top + MulDiv(50, 96, 254)));
 
-    // Placed once, the blocks keep their places on the next drawing.
-    const CPoint comments = s.m_commentsBlock.m_offset;
+    // The blocks stand at the same places on the next drawing, still unplaced.
+    EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "the screen places nothing";
     CRecordingDC again(96, 96, false, CSize(1200, 1400));
     doc.DrawPage(again, 0);
-    EXPECT_EQ(s.m_commentsBlock.m_offset, comments);
+    EXPECT_EQ(drawnAt(again, "Comments"), drawnAt(screen, "Comments"));
+    EXPECT_EQ(drawnAt(again, "S0"), title);
     CRecordingDC second(96, 96, false, CSize(1200, 1400));
     doc.DrawPage(second, 1);
     EXPECT_EQ(drawnAt(second, "Comments"), CPoint(-1, -1)) << "only the first page has the headings";

@@ -1,0 +1,230 @@
+// Drawing is no edit: a document opened and saved gives the same bytes
+// whether or not its pages were drawn in between, on the screen or for
+// print, at any resolution, in linear mode too, and drawing never marks it
+// modified.
+#include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+#include "framework/gdi/RecordingDC.h"
+#include "framework/gdi/qt/QtDC.h"
+#include "support/TabSections.h"
+#include "view/pages/PrintLoop.h"
+#include "view/pages/qt/QtPageServices.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Dir(const std::string& name)
+{
+    fs::path d = fs::path(testing::TempDir()) / "drawing-keeps-the-document" / name;
+    fs::create_directories(d);
+    return d;
+}
+
+std::string Saved(CPellarkDoc& doc, const fs::path& path)
+{
+    EXPECT_TRUE(doc.OnSaveDocument(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Where two saves part, for the message.
+std::string Difference(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return "none";
+    return "at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+}
+
+// Chords on the given courses, a bar line after each four.
+std::vector<nChord*> Music(const CTabInstrument& tab, const std::vector<tabfix::N>& notes)
+{
+    std::vector<nChord*> chords;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        chords.push_back(tabfix::Chord(tab, 4, {notes[i]}));
+        if (i % 4 == 3) chords.push_back(tabfix::Bar(0));
+    }
+    return chords;
+}
+
+void Section(CSystemArray& s, CInstrumentDlg* d, int systems, const std::vector<tabfix::N>& notes)
+{
+    std::vector<std::vector<nChord*>> music;
+    for (int i = 0; i < systems; ++i) music.push_back(Music(d->m_tab, notes));
+    tabfix::Build(s, d, music);
+    s.Update(true);
+    s.m_titleBlock.m_offset = CPoint(0, -60);
+}
+
+void OneSection(CPellarkDoc& doc, CSystemArray* s)
+{
+    doc.m_sections.RemoveAll();
+    s->m_position = 0;
+    doc.m_sections.Add(s);
+    doc.m_sections.m_current = 0;
+}
+
+void Guitar(CPellarkDoc& doc, const fs::path&)
+{
+    auto* s = new CSystemArray;
+    CInstrumentDlg* d = tabfix::Instrument(1, 6, {64, 59, 55, 50, 45, 40}, "Guitar");
+    // Tablature over staff notation.
+    d->AddStaff()->m_tablature = 0;
+    Section(*s, d, 7, {{0, 0}, {1, 3}, {5, 2}, {2, 0}, {3, 2}, {4, 3}});
+    // Two sharps from the fourth system on: the later systems are drawn in
+    // another key than the definition's.
+    auto* change = new nChord;
+    change->flags = 1 | 8;
+    change->events.Add(new CMetaEvent(MetaType::ClefChange, CString(), 0, 0, 256 + 2 + 16));
+    s->GetAt(3)->GetAt(0)->m_voice1.InsertAt(0, change);
+    s->Update(true);
+    OneSection(doc, s);
+}
+
+void LuteWithDiapasons(CPellarkDoc& doc, const fs::path&)
+{
+    auto* s = new CSystemArray;
+    CInstrumentDlg* d = tabfix::Instrument(0, 6, tabfix::LuteInG(), "Lute");
+    d->m_tab.m_printTuning = 1;
+    // Courses 7 to 10 are diapasons, below the lines.
+    Section(*s, d, 9, {{6, 0}, {7, 0}, {0, 2}, {8, 0}, {9, 0}, {1, 1}, {10, 0}, {2, 3}});
+    // Events whose drawing records where they stand; a dynamic storing
+    // steps of its own, which its drawing does not take.
+    CMetaEventArray& events = s->GetAt(1)->GetAt(0)->m_voice1.GetAt(0)->events;
+    events.Add(new CMetaEvent(MetaType::Dynamic, CString(), 0x030501, 0, 1 << 16));
+    events.Add(new CMetaEvent(MetaType::ChordName, CString("Gm"), 0, 0, 0));
+    s->GetAt(2)->GetAt(0)->m_voice1.GetAt(1)->events.Add(new CMetaEvent(MetaType::Lyric, CString("la"), 0, 0, 0));
+    OneSection(doc, s);
+}
+
+void MultiPart(CPellarkDoc& doc, const fs::path&)
+{
+    doc.m_sections.RemoveAll();
+    for (int k = 0; k < 2; ++k) {
+        auto* s = new CSystemArray;
+        CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG(), "Lute");
+        Section(*s, lute, 5 + k, {{0, 2}, {6, 0}, {1, 0}, {2, 1}});
+        CInstrumentDlg* guitar = tabfix::Instrument(1, 6, {64, 59, 55, 50, 45, 40}, "Guitar");
+        s->AddInstrument(guitar);
+        for (CStaveArray* system : *s)
+            for (nChord* c : Music(guitar->m_tab, {{1, 1}, {0, 3}, {2, 2}, {3, 0}})) system->GetAt(1)->m_voice1.Add(c);
+        // Each section its own indent, which the page drawing takes in turn.
+        s->m_leftOffset = k == 0 ? 3 : -4;
+        s->Update(true);
+        s->m_position = k;
+        doc.m_sections.Add(s);
+    }
+    doc.m_sections.GetAt(0)->GetAt(0)->m_layoutC1 |= 1; // the parts' names
+    doc.m_sections.m_current = 1;
+    doc.m_settings.m_pageSettings.m_leftOffset = 1;
+    doc.m_settings.m_pageSettings.m_printAllSections = 1;
+}
+
+// Every kind of page and block: a title page with its blocks and formatted
+// title, document blocks placed by offset alone, a preface, the contents,
+// comments, facsimiles, a system text and a rich text, headings never
+// placed.
+void Blocks(CPellarkDoc& doc, const fs::path& dir)
+{
+    pagesfixture::Build(doc, dir);
+    CDocumentSettings& st = doc.m_settings;
+    st.m_titlePage.m_formattedTitle.m_text = "{\\rtf1\\ansi \\qc\\b Lute Book\\b0\\par for the lute\\par}";
+    st.m_titleBlock.m_text = "Lute Book";
+    st.m_titleBlock.m_offset = CPoint(200, 300);
+    st.m_copyrightBlock.m_text = "(c) nobody";
+    st.m_copyrightBlock.m_offset = CPoint(200, 2500);
+    CSystemArray& second = *doc.m_sections.GetAt(1);
+    second.m_titleBlock.m_offset = CPoint(0, 0);
+    second.m_authorBlock.m_text = "A. Composer";
+    second.m_commentsBlock.m_text = "first line\nsecond line";
+    CRTFTrackText& rich = second.GetAt(2)->RichText();
+    rich.m_text = "{\\rtf1\\ansi a rich text beside the music\\par}";
+    rich.m_offset = CPoint(500, 200);
+    doc.m_sections.m_current = 1;
+}
+
+// Every page drawn: the whole print job, then each section's pages on the
+// screen, each device at 96 and at 600 dots an inch.
+void DrawEverything(CPellarkDoc& doc)
+{
+    for (const int dpi : {96, 600}) {
+        CRecordingDC printer(dpi, dpi, true, CSize(dpi * 8, dpi * 11));
+        PrintDocument(doc, printer, {}, nullptr);
+        const int current = doc.m_sections.m_current;
+        for (int s = 0; s < doc.m_sections.GetSize(); ++s) {
+            doc.m_sections.m_current = s;
+            const int pages = doc.Paginate(false);
+            for (int p = 0; p < std::max(pages, 1); ++p) {
+                CRecordingDC screen(dpi, dpi, false, CSize(dpi * 9, dpi * 12));
+                PreparePageRect(doc, screen);
+                doc.DrawPage(screen, p);
+            }
+        }
+        doc.m_sections.m_current = current;
+        doc.Paginate(false);
+    }
+    // The screen as the window paints it, through Qt.
+    QImage image(900, 1200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    CPainterDC dc(&painter, 96, 96, false, QSize(900, 1200));
+    PreparePageRect(doc, dc);
+    doc.DrawPage(dc, 0);
+    doc.m_settings.GetTitleTextRect(dc, doc.m_settings.m_pageSettings.m_pageRect);
+}
+
+struct Fixture {
+    const char* name;
+    std::function<void(CPellarkDoc&, const fs::path&)> build;
+    friend void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+};
+
+class DrawingKeepsTheDocument : public testing::TestWithParam<Fixture> {
+protected:
+    void SetUp() override { InstallQtPageServices(); }
+};
+
+TEST_P(DrawingKeepsTheDocument, SavedBytesAndModifiedFlag)
+{
+    const fs::path dir = Dir(GetParam().name);
+    {
+        CPellarkDoc made;
+        GetParam().build(made, dir);
+        ASSERT_TRUE(made.OnSaveDocument((dir / "made.plk").string()));
+    }
+    for (const bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "linear mode" : "pages");
+        CPellarkDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument((dir / "made.plk").string()));
+        if (linear) {
+            doc.ReflowForLinearMode();
+            doc.SetModifiedFlag(false);
+        }
+        // Opened and saved, never drawn.
+        const std::string mode = linear ? "-linear" : "";
+        const std::string opened = Saved(doc, dir / ("opened" + mode + ".plk"));
+        doc.SetModifiedFlag(false);
+        for (int round = 0; round < 2; ++round) {
+            DrawEverything(doc);
+            EXPECT_FALSE(doc.IsModified()) << "round " << round;
+            const std::string drawn = Saved(doc, dir / ("drawn" + mode + ".plk"));
+            EXPECT_TRUE(drawn == opened) << "round " << round << ": " << Difference(drawn, opened);
+            doc.SetModifiedFlag(false);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DrawingKeepsTheDocument,
+                         testing::Values(Fixture{"Guitar", Guitar}, Fixture{"LuteWithDiapasons", LuteWithDiapasons},
+                                         Fixture{"MultiPart", MultiPart}, Fixture{"Blocks", Blocks}),
+                         [](const testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
+
+} // namespace
