@@ -374,6 +374,34 @@ TEST(MouseEditing, DraggedBlocksKeepTheOffsetsOfTheirNewPlaceAtEachZoom)
     }
 }
 
+// A heading never placed is drawn at a place of its own, which drawing does
+// not store; dragged, it moves from where it was drawn and keeps that place.
+TEST(MouseEditing, AHeadingNeverPlacedIsDraggedFromWhereItIsDrawn)
+{
+    Score score(2);
+    CTrackText& title = score.Section().m_titleBlock;
+    title.m_offset = CPoint(0, 0);
+    score.doc.UpdateAllViews(nullptr, 0);
+    score.Redraw();
+    const PageBlock* block = nullptr;
+    for (const PageBlock& b : score.Page().blocks)
+        if (b.block == &title) block = &b;
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(title.m_offset, CPoint(0, 0)) << "drawing places nothing";
+    const CRect before = block->rect;
+    const CPoint from = before.CenterPoint();
+    score.Drag(from, CPoint(from.x + 60, from.y + 30));
+    EXPECT_NE(title.m_offset, CPoint(0, 0));
+    EXPECT_TRUE(score.doc.IsModified());
+    score.Redraw();
+    const PageBlock* moved = nullptr;
+    for (const PageBlock& b : score.Page().blocks)
+        if (b.block == &title) moved = &b;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->rect.left, before.left + 60, 2);
+    EXPECT_NEAR(moved->rect.top, before.top + 30, 2);
+}
+
 TEST(MouseEditing, ADraggedEventKeepsItsNewPlace)
 {
     for (int zoom : {100, 200}) {
