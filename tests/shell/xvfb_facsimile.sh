@@ -29,14 +29,14 @@ printf '[SessionProfile]\nApplicationDataPath=%s/\nOptionsFilePath=%s/PellarkPro
   > "$XDG_CONFIG_HOME/Corvin Tablature Composer/CorvinTab.ini"
 # The window paints a while after it is mapped (longer under the sanitizers
 # or on a loaded machine): screenshots are taken until the picture shows, for
-# at most 30 s, and the last one is judged.
+# at most 90 s, and the last one is judged.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   "$0" --facsimile-window "$1" "$2" & pid=$!
   for i in $(seq 1 150); do
     if xwininfo -root -tree 2>/dev/null | grep -q "Lute book.plk - CorvinTab"; then break; fi
     sleep 0.2
   done
-  for i in $(seq 1 30); do
+  for i in $(seq 1 90); do
     sleep 1
     xwininfo -name "Lute book.plk - CorvinTab" > "$3/window.txt" || continue
     import -window root "$3/screen.png"
