@@ -283,6 +283,52 @@ TEST(MouseEditing, ADragSelectsTheChordsItCoversAndCopyCopiesThem)
     EXPECT_FALSE(score.view->GetTrackerRect().IsRectEmpty());
 }
 
+// Chords dragged over in one part and copied paste at the caret of another
+// part, clicked into: the same notes, the part's own music after them.
+TEST(MouseEditing, ChordsCopiedInOnePartPasteIntoAnotherPartAtTheCaret)
+{
+    Score score;
+    // Frets of their own on the two chords copied.
+    for (int i : {1, 2}) score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(i)->notes[0]->pitch += i + 1;
+    score.Redraw();
+    const StaffLayout& staff = score.Staff(0, kFrench);
+    const int cw = staff.columnWidth;
+    score.Drag(CPoint(staff.CellX(1, 0) - cw / 4, staff.rect.top - 4),
+               CPoint(staff.CellX(2, 0) + cw / 2, staff.rect.top + (staff.lines - 1) * staff.lineSpacing + 4));
+    ASSERT_EQ(score.view->SelectedChords(), std::make_pair(1, 2));
+    score.view->DispatchCommand(cmd::kCopy);
+    ASSERT_EQ(score.copied.GetSize(), 2);
+    const auto notesOf = [](const nChord* c) {
+        std::vector<std::pair<int, int>> n;
+        for (const nNotes* note : c->notes) n.emplace_back(note->course, note->pitch);
+        return n;
+    };
+    const nChordArray& french = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1;
+    const auto first = notesOf(french.GetAt(1)), second = notesOf(french.GetAt(2));
+    ASSERT_FALSE(first.empty());
+
+    nChordArray& italian = score.Section().GetAt(0)->GetAt(kItalian)->m_voice1;
+    const auto chords = [](const nChordArray& voice) {
+        int n = 0;
+        for (const nChord* c : voice) n += c->IsBarLine() ? 0 : 1;
+        return n;
+    };
+    const int before = chords(italian);
+    const auto own = notesOf(italian.GetAt(0));
+    ASSERT_TRUE(first != own || second != own) << "the copy must differ from the part's own music";
+    score.Click(score.Cell(0, kItalian, 0, 2));
+    ASSERT_EQ(score.Section().GetAt(0)->m_currentPart, kItalian);
+    score.view->DispatchCommand(cmd::kPaste);
+    // The bar they overfill is barred again, so only the chords are counted.
+    ASSERT_EQ(chords(italian), before + 2);
+    EXPECT_EQ(notesOf(italian.GetAt(0)), first);
+    EXPECT_EQ(notesOf(italian.GetAt(1)), second);
+    EXPECT_EQ(notesOf(italian.GetAt(2)), own);
+    EXPECT_EQ(chords(french), chords(score.Section().GetAt(0)->GetAt(kNotation)->m_voice1))
+        << "the other parts keep their chords";
+    EXPECT_TRUE(score.doc.IsModified());
+}
+
 TEST(MouseEditing, RightClickOpensTheSelectionsOrTheSystemsMenuOrNone)
 {
     Score score;
