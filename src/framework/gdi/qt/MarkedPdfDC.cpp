@@ -19,10 +19,32 @@ std::string Factor(double v)
     return CVectorDC::Number(v, 6);
 }
 
+void AppendRgb(std::string& out, const QColor& c)
+{
+    CVectorDC::AppendNumber(out, c.redF(), 4);
+    out += ' ';
+    CVectorDC::AppendNumber(out, c.greenF(), 4);
+    out += ' ';
+    CVectorDC::AppendNumber(out, c.blueF(), 4);
+}
+
 std::string Rgb(const QColor& c)
 {
-    return CVectorDC::Number(c.redF(), 4) + " " + CVectorDC::Number(c.greenF(), 4) + " " +
-           CVectorDC::Number(c.blueF(), 4);
+    std::string out;
+    AppendRgb(out, c);
+    return out;
+}
+
+// A transform's matrix as an operand list: "a b c d e f".
+void AppendMatrix(std::string& out, const QTransform& t)
+{
+    for (double f : {t.m11(), t.m12(), t.m21(), t.m22()}) {
+        CVectorDC::AppendNumber(out, f, 6);
+        out += ' ';
+    }
+    CVectorDC::AppendNumber(out, t.dx());
+    out += ' ';
+    CVectorDC::AppendNumber(out, t.dy());
 }
 
 // A PDF name: what is not a plain letter, digit or mark is written #xx.
@@ -218,7 +240,10 @@ void CMarkedPdfDC::WritePath(const QPainterPath& path, const Fill* fill, const S
     Begin(blend);
     m_content += colour;
     if (stroke) {
-        m_content += Rgb(stroke->color) + " RG " + Num(stroke->width) + " w ";
+        AppendRgb(m_content, stroke->color);
+        m_content += " RG ";
+        AppendNumber(m_content, stroke->width);
+        m_content += " w ";
         m_content += stroke->cap == Qt::FlatCap ? "0 J " : stroke->cap == Qt::SquareCap ? "2 J " : "1 J ";
         m_content += stroke->join == Qt::MiterJoin ? "0 j 2 M " : stroke->join == Qt::BevelJoin ? "2 j " : "1 j ";
         if (!stroke->dashes.isEmpty()) {
@@ -255,8 +280,13 @@ void CMarkedPdfDC::WriteGlyphs(const std::vector<Glyph>& glyphs, const QString& 
         const std::string& name = it->second;
         const QTransform& t = g.placement;
         Begin(Blend::Normal);
-        m_content += Rgb(g.color) + " rg " + Factor(t.m11()) + " " + Factor(t.m12()) + " " + Factor(t.m21()) + " " +
-                     Factor(t.m22()) + " " + Num(t.dx()) + " " + Num(t.dy()) + " cm /" + name + " Do\nQ\n";
+        // Straight into the content: a page draws thousands of glyphs.
+        AppendRgb(m_content, g.color);
+        m_content += " rg ";
+        AppendMatrix(m_content, t);
+        m_content += " cm /";
+        m_content += name;
+        m_content += " Do\nQ\n";
     }
     if (!text.isEmpty()) m_content += "EMC\n";
 }
@@ -316,16 +346,19 @@ void CMarkedPdfDC::WriteText(const Text& text)
         // by box; a run with any other (a ligature) says what it shows.
         if (!mapped) m_content += "/Span <</ActualText " + TextString(text.text) + ">> BDC\n";
         Begin(Blend::Normal);
-        m_content += Rgb(text.color) + " rg BT\n";
+        AppendRgb(m_content, text.color);
+        m_content += " rg BT\n";
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const Glyph& g = glyphs[i];
             const auto [font, code] = codes[i];
             const QTransform t = QTransform::fromScale(1, -1) * g.placement;
             char hex[8];
             std::snprintf(hex, sizeof hex, "<%02X>", code);
-            m_content += "/F" + std::to_string(font) + " 1 Tf " + Factor(t.m11()) + " " + Factor(t.m12()) + " " +
-                         Factor(t.m21()) + " " + Factor(t.m22()) + " " + Num(t.dx()) + " " + Num(t.dy()) + " Tm " +
-                         hex + " Tj\n";
+            m_content += "/F" + std::to_string(font) + " 1 Tf ";
+            AppendMatrix(m_content, t);
+            m_content += " Tm ";
+            m_content += hex;
+            m_content += " Tj\n";
         }
         m_content += mapped ? "ET\nQ\n" : "ET\nQ\nEMC\n";
     }
