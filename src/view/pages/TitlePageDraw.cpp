@@ -403,12 +403,16 @@ void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
         const CRect r = b->MeasureText(dc);
         const int scale = b->m_lastScale > 0 ? b->m_lastScale : 100;
         int now = MulDiv(ShownPosition(*b).x, scale, 100) + b->m_origin.x;
-        // The title page's blocks stand where their offset put them when drawn.
+        // A block of centred lines is drawn around its place, any other from it.
+        int half = (b->m_flags & CTrackText::kCentered) ? 0 : r.Width() / 2;
+        // The title page's blocks stand where their offset put them when
+        // drawn: their frame begins where their text does.
         if (i >= 6 && b->m_tracker != CRect()) {
             CPoint at = b->m_tracker.TopLeft();
             dc.DPtoLP(&at);
             now = at.x;
+            half = r.Width() / 2;
         }
-        MoveTitleBlock(*b, CSize(left + (right - left) / 2 - r.Width() / 2 - now, 0), DeviceDpi(dc));
+        MoveTitleBlock(*b, CSize(left + (right - left) / 2 - half - now, 0), DeviceDpi(dc));
     }
 }

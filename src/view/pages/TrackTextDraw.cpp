@@ -99,7 +99,8 @@ void CTrackText::UpdateDeviceRect(CDC& dc)
     m_alignment = static_cast<int>(BlockAlignment(*this));
     const CRect r = DrawBlockText(m_font, dc, m_text, m_alignment, m_flags, x, y, static_cast<float>(m_scale));
     if (!printing) {
-        m_tracker = CRect(x, y, x + r.Width(), y + r.Height());
+        // Where the text stands: around x for centred lines.
+        m_tracker = CRect(r.left, y, r.left + r.Width(), y + r.Height());
         dc.LPtoDP(&m_tracker);
     }
 }
@@ -123,7 +124,8 @@ void CTrackText::Draw(CDC& dc, int scale, int pageX, int pageY)
     m_scale = m_lastScale = scale;
     if (m_flags & kOffsetPending) {
         m_flags &= ~DWORD(kOffsetPending);
-        const CPoint p = m_tracker.TopLeft();
+        // The frame of centred lines stands half its width left of their place.
+        const CPoint p = m_tracker.TopLeft() + CSize((m_flags & kCentered) ? m_tracker.Width() / 2 : 0, 0);
         m_offset = CPoint(MulDiv(MulDiv(p.x - pageX, 100, scale), 254, Dpi(dc, true)),
                           MulDiv(MulDiv(p.y - pageY, 100, scale), 254, Dpi(dc, false)));
     }

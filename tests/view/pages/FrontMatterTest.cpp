@@ -253,3 +253,51 @@ TEST(TitleTextPage, CentringTakesTheLimitsInEitherOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The box of the dark ink of an image.
+QRect Ink(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The title page's blocks, centred on the screen's page with its command,
+// print whole and centred on the printed page, whether their lines are
+// centred or not.
+TEST(TitlePage, CentredTitlesPrintWholeAndCentredOnThePage)
+{
+    for (bool centredLines : {false, true}) {
+        for (CTrackText CTitlePage::*block :
+             {&CTitlePage::m_mainTitle, &CTitlePage::m_author, &CTitlePage::m_publisher}) {
+            SCOPED_TRACE(centredLines ? "lines centred" : "lines to the left");
+            CDocumentSettings st;
+            CTitlePage& title = st.m_titlePage;
+            title.m_titlePageFlags = CTitlePage::kPrintTitlePage;
+            CTrackText& b = title.*block;
+            b.m_text = "Il primo libro d'intavolatura\ndi liuto";
+            b.m_font.m_size = 360;
+            b.m_offset = CPoint(100, 300);
+            b.SetFlagsFromChecks(true, false, false, centredLines);
+            st.m_pageSettings.m_pageRect = CRect(0, 0, 794, 1123);
+            // On screen: drawn, then centred between the page's edges.
+            CImageDC screen(794, 1123, 96);
+            st.GetTitleTextRect(screen, st.m_pageSettings.m_pageRect);
+            st.CenterTitleTexts(screen, 0, 794);
+            CImageDC print(1240, 1754, 150, true);
+            st.m_pageSettings.m_pageRect = CRect(0, 0, 1240, 1754);
+            st.GetTitleTextRect(print, st.m_pageSettings.m_pageRect);
+            const QRect ink = Ink(print.Image());
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_GT(ink.left(), 0) << "not cut at the left edge";
+            EXPECT_LT(ink.right(), 1239);
+            EXPECT_NEAR(ink.center().x(), 620, 30) << ink.left() << ".." << ink.right();
+        }
+    }
+}
+
+} // namespace
