@@ -1,15 +1,75 @@
 #include "view/staff/StaffLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/core/MulDiv.h"
 #include "model/score/Score.h"
+
+BarAlignment BarAlignment::Of(const std::vector<const nChordArray*>& voices)
+{
+    // A voice's bars: the slots up to and including each bar line, and the rest.
+    auto bars = [](const nChordArray& v) {
+        std::vector<int> lengths(1, 0);
+        for (const nChord* c : v) {
+            ++lengths.back();
+            if (c && c->IsBarLine()) lengths.push_back(0);
+        }
+        if (lengths.back() == 0) lengths.pop_back();
+        return lengths;
+    };
+    std::vector<int> widest;
+    for (const nChordArray* v : voices) {
+        if (!v) continue;
+        const std::vector<int> b = bars(*v);
+        if (b.size() > widest.size()) widest.resize(b.size(), 0);
+        for (size_t k = 0; k < b.size(); ++k) widest[k] = std::max(widest[k], b[k]);
+    }
+    BarAlignment a;
+    for (const nChordArray* v : voices) {
+        if (!v) continue;
+        std::vector<double> at;
+        int start = 0;
+        size_t k = 0;
+        int i = 0;
+        for (int length : bars(*v)) {
+            const bool closed = v->GetAt(i + length - 1) && v->GetAt(i + length - 1)->IsBarLine();
+            // The bar line at the bar's last column, the chords spread before it.
+            const int chords = closed ? length - 1 : length;
+            const int room = closed ? widest[k] - 1 : widest[k];
+            for (int j = 0; j < chords; ++j)
+                at.push_back(start + (chords > 0 ? static_cast<double>(j) * room / chords : 0.0));
+            if (closed) at.push_back(start + widest[k] - 1);
+            start += widest[k];
+            i += length;
+            ++k;
+        }
+        int n = v->GetSize();
+        if (n > 0 && (!v->GetAt(n - 1) || !v->GetAt(n - 1)->IsOrdinary())) --n;
+        if (n > 0) a.columns = std::max(a.columns, static_cast<int>(std::lround(at[static_cast<size_t>(n - 1)])) + 1);
+        a.voices.emplace_back(v, std::move(at));
+    }
+    return a;
+}
+
+const std::vector<double>* BarAlignment::Of(const nChordArray* voice) const
+{
+    for (const auto& [v, at] : voices)
+        if (v == voice) return &at;
+    return nullptr;
+}
+
+const BarAlignment*& BarAlignment::Current()
+{
+    thread_local const BarAlignment* current = nullptr;
+    return current;
+}
 
 int StaffLayout::CellX(int i, int voice) const
 {
     const int cw = std::max(1, columnWidth);
     const std::vector<int>& t = columns[voice & 1];
-    if (!proportional || t.empty()) return rect.left + i * cw;
+    if (t.empty()) return rect.left + i * cw;
     const int last = static_cast<int>(t.size()) - 1;
     if (i < 0) return t.front() + i * cw;
     if (i > last) return t.back() + (i - last) * cw;
@@ -22,7 +82,7 @@ int StaffLayout::CellAt(int x, int voice) const
     const int first = CellX(0, voice);
     if (x < first) return first - x < cw ? 0 : -1;
     const std::vector<int>& t = columns[voice & 1];
-    if (!proportional || t.empty()) return (x - first) / cw;
+    if (t.empty()) return (x - first) / cw;
     const int last = static_cast<int>(t.size()) - 1;
     if (x >= t.back()) return last + (x - t.back()) / cw;
     // The columns never go back, so the cell is the last one starting at or before x.

@@ -20,6 +20,24 @@ class CSystemArray;
 class CTrackText;
 class nChord;
 
+class nChordArray;
+
+// The bar lines of a system's parts in shared columns: each bar as many
+// columns wide as the widest of the voices' bars, a voice's chords spread
+// over its bar and its bar line at the bar's end, so that the bar lines of
+// the parts stand one above the other.
+struct BarAlignment {
+    // Per voice, the column of each slot, counted from the left.
+    std::vector<std::pair<const nChordArray*, std::vector<double>>> voices;
+    int columns = 0; // the system's columns, a closing bar line not counted
+
+    static BarAlignment Of(const std::vector<const nChordArray*>& voices);
+    // The columns of a voice, or null for a voice the alignment has not.
+    const std::vector<double>* Of(const nChordArray* voice) const;
+    // The alignment of the system being drawn, while it is drawn.
+    static const BarAlignment*& Current();
+};
+
 // One staff as laid out: its lines, its cursor rows and its columns.
 struct StaffLayout {
     const CClef* staff = nullptr;
@@ -33,8 +51,9 @@ struct StaffLayout {
     bool tablature = false;
     int columnWidth = 50;
     bool proportional = false;
-    // Proportional spacing: x of each slot of the voice, then the right edge;
-    // per voice (0 the upper, 1 the lower). Equal spacing needs no table.
+    // Proportional spacing or bars aligned across parts: x of each slot of
+    // the voice, then the right edge; per voice (0 the upper, 1 the lower).
+    // Equal spacing without it needs no table.
     std::vector<int> columns[2];
     int voiceSlots[2] = {0, 0}; // slots of each voice laid out
 

@@ -256,11 +256,18 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
     m_layout.columnWidth = m_columnWidth;
     m_layout.voiceSlots[voiceIndex] = m_count;
     std::vector<int>& columns = m_layout.columns[voiceIndex];
-    if (m_proportional)
+    const BarAlignment* bars = BarAlignment::Current();
+    const std::vector<double>* aligned = bars && !m_proportional ? bars->Of(&voice) : nullptr;
+    if (m_proportional) {
         LayoutColumns(voice, m_left, m_right, m_columnWidth, true, m_pixelsPerTick, m_def && m_def->m_showBarLines,
                       columns, m_baseTick);
-    else
+    } else if (aligned && static_cast<int>(aligned->size()) == m_count) {
         columns.clear();
+        for (double at : *aligned) columns.push_back(m_left + static_cast<int>(std::lround(at * m_columnWidth)));
+        columns.push_back(m_right);
+    } else {
+        columns.clear();
+    }
 
     // The marked range; a marking from an earlier line starts at the left edge.
     bool markLeft = false, markRight = false;

@@ -128,6 +128,22 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     int columns = 0;
     for (CInstrument* part : items())
         if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
+    // The parts' bar lines in shared columns (spaced equally; proportional
+    // spacing places each part by its time).
+    BarAlignment bars;
+    if (GetSize() >= 2 && !(opt.hasPage && opt.proportional)) {
+        std::vector<const nChordArray*> voices;
+        for (CInstrument* part : items())
+            if (part)
+                for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
+        bars = BarAlignment::Of(voices);
+        columns = std::max(columns, bars.columns);
+    }
+    struct AlignedScope {
+        const BarAlignment* saved = BarAlignment::Current();
+        explicit AlignedScope(const BarAlignment& a) { BarAlignment::Current() = &a; }
+        ~AlignedScope() { BarAlignment::Current() = saved; }
+    } aligned(bars);
     int columnWidth = MulDiv(MulDiv(opt.fixedColumnWidth, gu.LogPixelsX(), 254), opt.draw.zoom, 100);
     if (columns > 0 && static_cast<long long>(columns) * columnWidth > rect.Width())
         columnWidth = rect.Width() / columns;

@@ -227,3 +227,56 @@ INSTANTIATE_TEST_SUITE_P(Table, ChordLanding,
                          [](const testing::TestParamInfo<LandingCase>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+namespace {
+
+// An imported duo: the parts' bars hold different numbers of chords, and
+// their bar lines still stand one above the other, each part's chords in
+// order within its bars; the caret follows the columns drawn.
+TEST(SystemLayout, TheBarLinesOfAllPartsLineUp)
+{
+    Section f;
+    f.Parts(2);
+    for (int k = 0; k < 2; ++k) {
+        stafffix::Lute(f.Def(k), "GDAFCG", 6);
+        stafffix::Staff(f.Def(k), true).m_spacingBelow = 2;
+    }
+    f.System();
+    f.Voices(0, "2:0/0 2:0/1 | 3:0/2 3:0/3 3:0/0 3:0/1 | 1:0/2 |");
+    f.Voices(1, "4:1/0 4:1/1 4:1/2 4:1/3 4:1/0 4:1/1 4:1/2 4:1/3 | 2:1/0 2:1/1 | 2:1/2 3:1/3 3:1/0 |");
+    CBoundsDC dc(96, 96);
+    LayoutRecorder recorder;
+    dc.SetLayoutSink(&recorder);
+    ASSERT_EQ(f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
+    ASSERT_EQ(recorder.page.systems.size(), 1u);
+    const SystemLayout& laid = recorder.page.systems[0];
+    // The x of each element of a part, and of its bar lines.
+    auto drawn = [&](int part, std::vector<int>& bars) {
+        std::vector<int> xs;
+        const nChordArray& v = f.Part(part).m_voice1;
+        for (int i = 0; i < v.GetSize(); ++i) {
+            const CBoundsDC::Box* box = dc.Find(v.GetAt(i));
+            EXPECT_NE(box, nullptr);
+            const int x = laid.Staff(part, 0)->CellX(i, 0);
+            xs.push_back(x);
+            if (v.GetAt(i)->IsBarLine()) bars.push_back(x);
+        }
+        return xs;
+    };
+    std::vector<int> bars0, bars1;
+    const std::vector<int> xs0 = drawn(0, bars0), xs1 = drawn(1, bars1);
+    ASSERT_EQ(bars0.size(), 3u);
+    ASSERT_EQ(bars1.size(), 3u);
+    for (size_t k = 0; k + 1 < bars0.size(); ++k) EXPECT_EQ(bars0[k], bars1[k]) << "bar line " << k + 1;
+    for (const std::vector<int>* xs : {&xs0, &xs1})
+        for (size_t i = 1; i < xs->size(); ++i) EXPECT_LT((*xs)[i - 1], (*xs)[i]) << "in order, element " << i;
+    // The bar lines are drawn where the layout has them.
+    for (int part = 0; part < 2; ++part) {
+        const nChordArray& v = f.Part(part).m_voice1;
+        const CBoundsDC::Box* bar = dc.Find(v.GetAt(part == 0 ? 2 : 8));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NEAR(bar->rect.CenterPoint().x, bars0[0], 3) << "part " << part;
+    }
+}
+
+} // namespace
