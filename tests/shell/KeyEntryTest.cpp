@@ -729,8 +729,8 @@ TEST(EditCommands, CommandsAreDisabledWhereTheyCannotAct)
     }
 }
 
-// Chords copied in one part paste into another part and into another
-// document, and stay in the buffer after the first document is closed.
+// Chords copied paste into another document, and stay in the buffer after
+// the first document is closed.
 TEST(EditCommands, ChordsCopiedPasteIntoAnotherDocumentAfterTheFirstCloses)
 {
     Session s(Staff::kFrench);
