@@ -4,9 +4,9 @@
 
 namespace {
 
-const CSystemArray* Top(const CUndoSectionArray& stack)
+const CSectionSnapshot* Top(const CUndoSectionArray& stack)
 {
-    return stack.IsEmpty() ? nullptr : stack.GetAt(0);
+    return stack.IsEmpty() ? nullptr : stack.SnapshotAt(0);
 }
 
 // Keeps names as long as the stack, dropping the oldest or naming unknown ones.
@@ -23,7 +23,7 @@ void CUndoJournal::Sync(const CPellarkDoc* doc, const QString& name, bool undo, 
     if (!doc) return;
     State& s = m_docs[doc];
     const int undoCount = doc->m_undo.GetSize(), redoCount = doc->m_redo.GetSize();
-    const CSystemArray* undoTop = Top(doc->m_undo);
+    const CSectionSnapshot* undoTop = Top(doc->m_undo);
     if (undo || redo) {
         // Steps moved from one stack to the other, newest first.
         QStringList& from = undo ? s.undo : s.redo;
@@ -33,7 +33,7 @@ void CUndoJournal::Sync(const CPellarkDoc* doc, const QString& name, bool undo, 
     } else if (undoTop != s.undoTop && undoCount > 0) {
         // New steps stand above the one that was newest.
         int fresh = 0;
-        while (fresh < undoCount && doc->m_undo.GetAt(fresh) != s.undoTop) ++fresh;
+        while (fresh < undoCount && doc->m_undo.SnapshotAt(fresh) != s.undoTop) ++fresh;
         for (int i = 0; i < fresh; ++i) s.undo.prepend(name);
         if (redoCount == 0) s.redo.clear();
     }

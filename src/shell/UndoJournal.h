@@ -10,7 +10,7 @@
 #include <map>
 
 class CPellarkDoc;
-class CSystemArray;
+class CSectionSnapshot;
 
 class CUndoJournal {
 public:
@@ -25,8 +25,8 @@ public:
 private:
     struct State {
         QStringList undo, redo;
-        const CSystemArray* undoTop = nullptr;
-        const CSystemArray* redoTop = nullptr;
+        const CSectionSnapshot* undoTop = nullptr;
+        const CSectionSnapshot* redoTop = nullptr;
         int undoCount = 0, redoCount = 0;
     };
     std::map<const CPellarkDoc*, State> m_docs;

@@ -449,8 +449,8 @@ TEST(Document, CurrentChainAndSectionSwitch)
     EXPECT_EQ(doc.GetCurrentChord(), nullptr);
     doc.GetCurrentStave()->m_cursor.x = -1;
     EXPECT_EQ(doc.GetCurrentChord(), nullptr);
-    doc.m_undo.Add(new CSystemArray);
-    doc.m_redo.Add(new CSystemArray);
+    CSystemArray().PushUndo(doc.m_undo);
+    CSystemArray().PushUndo(doc.m_redo);
     EXPECT_EQ(doc.SetCurrentSection(0), 0);
     EXPECT_EQ(doc.m_undo.GetSize(), 1);
     EXPECT_EQ(doc.SetCurrentSection(2), 0);

@@ -101,6 +101,41 @@ TEST(Undo, ANewEditOrASectionSwitchEndsRedo)
     EXPECT_FALSE(doc.CanRedo());
 }
 
+// A snapshot whose bytes do not read back is dropped by the undo that
+// meets it, and nothing else changes: the section, the other steps.
+TEST(Undo, ASnapshotThatDoesNotReadChangesNothing)
+{
+    Doc d;
+    CPellarkDoc& doc = d.doc;
+    const Bytes start = State(*doc.GetCurrentSection());
+    Edit(doc, 1);
+    const Bytes one = State(*doc.GetCurrentSection());
+    Edit(doc, 2);
+    const Bytes two = State(*doc.GetCurrentSection());
+    doc.OnEditUndo();
+    ASSERT_EQ(doc.m_redo.GetSize(), 1);
+    const auto unreadable = [] { return std::make_unique<CSectionSnapshot>(std::vector<BYTE>{1, 2, 3}); };
+
+    doc.m_undo.Push(unreadable());
+    doc.OnEditUndo();
+    EXPECT_EQ(FirstDifference(State(*doc.GetCurrentSection()), one), "");
+    EXPECT_EQ(doc.m_undo.GetSize(), 1);
+    EXPECT_EQ(doc.m_redo.GetSize(), 1);
+
+    // From the redo stack: the step below it stays a redo step.
+    doc.m_redo.Push(unreadable());
+    doc.OnEditRedo();
+    EXPECT_EQ(FirstDifference(State(*doc.GetCurrentSection()), one), "");
+    EXPECT_EQ(doc.m_undo.GetSize(), 1);
+    ASSERT_EQ(doc.m_redo.GetSize(), 1);
+    doc.OnEditRedo();
+    EXPECT_EQ(FirstDifference(State(*doc.GetCurrentSection()), two), "");
+    doc.OnEditUndo();
+    doc.OnEditUndo();
+    EXPECT_EQ(FirstDifference(State(*doc.GetCurrentSection()), start), "");
+    EXPECT_FALSE(doc.CanUndo());
+}
+
 TEST(Undo, DepthAndTheRedoHalf)
 {
     Doc d(5);

@@ -429,6 +429,52 @@ TEST(UndoRedo, EachOfTenEditsUndoesToTheSavedBytesAndRedoes)
     }
 }
 
+// A passage typed step by step, each step one edit: undoing it one step at
+// a time gives back the bytes saved before each step, and redoing it those
+// saved after. Typing reads no snapshot back: they wait as stored bytes.
+TEST(UndoRedo, ATypedPassageUndoesAndRedoesThroughEverySavedState)
+{
+    Session s(Staff::kFrench);
+    s.Command(cmd::kCursorAutoAdvance); // the cursor stays until moved
+    s.doc->m_undo.RemoveAll();
+    const char* const steps[] = {
+        "a",
+        "Down Down c",
+        "Right d",
+        "<",
+        "Right Rest",
+        "Right Bar",
+        "Right Up b",
+        "e",
+        "Left Left Left Left cmd:32798",
+        "Right Down Backspace",
+        "Right Insert",
+        "Ctrl+Delete",
+    };
+    std::vector<QByteArray> saved{s.Saved()};
+    for (const char* keys : steps) {
+        SCOPED_TRACE(keys);
+        const int depth = s.doc->m_undo.GetSize();
+        s.Keys(keys);
+        saved.push_back(s.Saved());
+        ASSERT_NE(saved.back(), saved[saved.size() - 2]) << "the step changed nothing";
+        ASSERT_EQ(s.doc->m_undo.GetSize(), depth + 1) << "one undo step";
+    }
+    for (int i = 0; i < s.doc->m_undo.GetSize(); ++i) EXPECT_FALSE(s.doc->m_undo.SnapshotAt(i)->IsReadBack()) << i;
+    for (size_t i = std::size(steps); i-- > 0;) {
+        ASSERT_TRUE(s.Enabled(cmd::kEditUndo)) << i;
+        QTest::keyClick(s.view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(FirstDifference(s.Saved(), saved[i]), -1) << "undoing " << steps[i];
+    }
+    EXPECT_FALSE(s.Enabled(cmd::kEditUndo));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        ASSERT_TRUE(s.Enabled(cmd::kEditRedo)) << i;
+        QTest::keyClick(s.view, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(FirstDifference(s.Saved(), saved[i + 1]), -1) << "redoing " << steps[i];
+    }
+    EXPECT_FALSE(s.Enabled(cmd::kEditRedo));
+}
+
 TEST(UndoRedo, TheOptionsUndoDepthIsKept)
 {
     Session s(Staff::kFrench, 3);

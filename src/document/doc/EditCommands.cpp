@@ -396,10 +396,12 @@ void CPellarkDoc::ReflowForLinearMode()
         section->m_currentSystem = 0;
     } else {
         m_settings.m_linearMode = 0;
-        if (m_linearEdits == m_editCount && !m_beforeLinear.IsEmpty()) {
+        std::unique_ptr<CSystemArray> before;
+        if (m_linearEdits == m_editCount && !m_beforeLinear.IsEmpty()) before = m_beforeLinear.Detach(0);
+        if (before) {
             // Nothing was edited: the systems come back as they were.
             const int part = section->GetCurrentPartIndex();
-            m_sections.SetAt(m_sections.m_current, m_beforeLinear.Detach(0));
+            m_sections.SetAt(m_sections.m_current, before.release());
             section = GetCurrentSection();
             section->m_position = m_sections.m_current;
             section->m_currentSystem = 0;

@@ -13,10 +13,7 @@ public:
     {
         if (!m_changed || m_before.IsEmpty()) return;
         m_doc.m_redo.RemoveAll();
-        CUndoSectionArray& undo = m_doc.m_undo;
-        if (undo.m_capacity <= 0) return;
-        undo.InsertAt(0, m_before.Detach(0));
-        while (undo.GetSize() > undo.m_capacity) undo.DeleteAt(undo.GetSize() - 1);
+        m_doc.m_undo.Push(m_before.Take(0));
     }
     template <class T> T Changed(T result)
     {

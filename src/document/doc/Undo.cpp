@@ -38,8 +38,7 @@ void CPellarkDoc::EndEdit(bool changed)
     const std::unique_ptr<CUndoSectionArray> pending = std::move(m_pendingUndo);
     if (!changed) return;
     if (pending && !pending->IsEmpty()) {
-        m_undo.InsertAt(0, pending->Detach(0));
-        m_undo.Trim();
+        m_undo.Push(pending->Take(0));
         m_redo.RemoveAll();
     }
     SetModifiedFlag();
@@ -48,7 +47,7 @@ void CPellarkDoc::EndEdit(bool changed)
 void CPellarkDoc::OnEditUndo()
 {
     if (m_undo.IsEmpty()) return;
-    std::unique_ptr<CSystemArray> snapshot(m_undo.Detach(0));
+    std::unique_ptr<CSystemArray> snapshot = m_undo.Detach(0);
     if (!snapshot) return;
     const int index = m_sections.m_current;
     CSystemArray* current = GetCurrentSection();
@@ -86,24 +85,16 @@ void CPellarkDoc::OnEditUndo()
 void CPellarkDoc::OnEditRedo()
 {
     if (m_redo.IsEmpty()) return;
-    CSystemArray* snapshot = m_redo.Detach(0);
-    if (m_undo.m_capacity > 0 && snapshot) {
-        m_undo.InsertAt(0, snapshot);
-        m_undo.Trim();
-    } else {
-        delete snapshot;
-        return;
-    }
+    // The snapshots move between the stacks as stored; only the one that
+    // becomes the section is read back.
+    std::unique_ptr<CSectionSnapshot> snapshot = m_redo.Take(0);
+    if (m_undo.m_capacity <= 0) return;
+    m_undo.Push(std::move(snapshot));
+    const int redoBefore = m_redo.GetSize();
     OnEditUndo();
-    if (!m_redo.IsEmpty()) {
-        CSystemArray* back = m_redo.Detach(0);
-        if (back && m_undo.m_capacity > 0) {
-            m_undo.InsertAt(0, back);
-            m_undo.Trim();
-        } else {
-            delete back;
-        }
-    }
+    // Only the copy this undo made goes back: a snapshot that did not read
+    // left the section and the redo stack as they were.
+    if (m_redo.GetSize() > redoBefore) m_undo.Push(m_redo.Take(0));
 }
 
 int CPellarkDoc::OnCopySection(CUndoSectionArray& buffer)
@@ -123,11 +114,11 @@ void CPellarkDoc::OnPasteSection(CUndoSectionArray& buffer)
         m_settings.m_linearMode = 0;
     }
     while (!buffer.IsEmpty()) {
-        CSystemArray* pasted = buffer.Detach(0);
+        std::unique_ptr<CSystemArray> pasted = buffer.Detach(0);
         if (!pasted) break;
         if (reformat) CopyPageSettings(*pasted, *GetCurrentSection());
         m_sections.m_current += 1;
-        m_sections.InsertAt(m_sections.m_current, pasted);
+        m_sections.InsertAt(m_sections.m_current, pasted.release());
     }
     for (int i = 0; i < m_sections.GetSize(); ++i)
         if (m_sections.GetAt(i)) m_sections.GetAt(i)->m_position = i;

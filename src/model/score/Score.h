@@ -383,16 +383,57 @@ public:
     int m_current = 0;
 };
 
+// One section kept as the bytes it stores, read back only when asked for:
+// an edit's snapshot costs one store, and only undo and redo pay the load.
+class CSectionSnapshot {
+public:
+    explicit CSectionSnapshot(std::vector<BYTE> bytes);
+    ~CSectionSnapshot();
+    CSectionSnapshot(const CSectionSnapshot&) = delete;
+    CSectionSnapshot& operator=(const CSectionSnapshot&) = delete;
+    // The section read back, kept here for later calls; null when the bytes
+    // do not read.
+    CSystemArray* Section() const;
+    // Hands the section over; null when the bytes do not read.
+    std::unique_ptr<CSystemArray> Take();
+    bool IsReadBack() const { return m_section != nullptr; }
+    size_t StoredSize() const { return m_bytes.size(); }
+
+private:
+    mutable std::vector<BYTE> m_bytes; // let go once read back
+    mutable std::unique_ptr<CSystemArray> m_section;
+    mutable bool m_unreadable = false;
+};
+
 // Snapshots of sections, newest first, at most m_capacity kept.
-class CUndoSectionArray : public CSectionArray {
+class CUndoSectionArray {
 public:
     explicit CUndoSectionArray(int capacity = 0) : m_capacity(capacity) {}
+    ~CUndoSectionArray();
+    CUndoSectionArray(const CUndoSectionArray&) = delete;
+    CUndoSectionArray& operator=(const CUndoSectionArray&) = delete;
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    // Snapshot i, read back and kept in the list; null when it does not read.
+    CSystemArray* GetAt(int i) const { return SnapshotAt(i)->Section(); }
+    const CSectionSnapshot* SnapshotAt(int i) const;
+    // Takes snapshot i out, read back; null when it does not read.
+    std::unique_ptr<CSystemArray> Detach(int i) { return Take(i)->Take(); }
+    // Takes snapshot i out as it is kept.
+    std::unique_ptr<CSectionSnapshot> Take(int i);
+    // The newest snapshot, the oldest dropped past the capacity; a list of
+    // no capacity keeps nothing.
+    void Push(std::unique_ptr<CSectionSnapshot> snapshot);
+    void DeleteAt(int i) { Take(i); }
+    void RemoveAll() { m_items.clear(); }
     // Drops the snapshots past the capacity, newest kept.
-    void Trim()
-    {
-        while (GetSize() > std::max(m_capacity, 0)) DeleteAt(GetSize() - 1);
-    }
+    void Trim();
+    // The stored bytes of every snapshot not yet read back.
+    size_t StoredSize() const;
     int m_capacity;
+
+private:
+    std::vector<std::unique_ptr<CSectionSnapshot>> m_items;
 };
 
 // The bytes a stored object makes, under the program's own version.

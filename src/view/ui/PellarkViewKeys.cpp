@@ -161,8 +161,11 @@ void CPellarkView::OnChar(char16_t c)
         GoToSystem(m_doc->GetCurrentSection()->m_currentSystem + 1);
     }
     nChord* chord = m_doc->InputKey(c, RhythmByte(), m_overwrite != 0);
+    // The chord already has the rhythm byte, its value and flag group, from
+    // the entry, before the relink: writing them again now would clear the
+    // timing bits the relink set, and the chord would differ from what a
+    // save or an undo reads back.
     if (!chord) return;
-    chord->rhythm = static_cast<WORD>((chord->rhythm & 0x0F) | (m_flagGroup << 4));
     const nChord* current = m_doc->GetCurrentChord();
     EchoChord(current);
     if ((current && !current->IsOrdinary()) || m_autoAdvance) AdvanceCursor();

@@ -84,6 +84,40 @@ TEST(Snapshot, UnreadableBytesGiveNoSection)
     EXPECT_EQ(LoadSectionFromMemory(bytes), nullptr);
 }
 
+// A snapshot holds the section's stored bytes, and only those, until
+// something asks for the section; from then on it holds the section alone.
+TEST(Snapshot, IsKeptAsTheStoredBytesUntilReadBack)
+{
+    CSystemArray s;
+    Build(s, {Bars(2), "a b |"});
+    s.m_titleBlock.m_text = "Pavan";
+    Stored(s); // a section built in memory is settled by its first store
+    const size_t stored = Stored(s).size();
+    CUndoSectionArray undo(3);
+    ASSERT_EQ(s.PushUndo(undo), 1);
+    ASSERT_EQ(s.PushUndo(undo), 1);
+    EXPECT_FALSE(undo.SnapshotAt(0)->IsReadBack());
+    EXPECT_FALSE(undo.SnapshotAt(1)->IsReadBack());
+    EXPECT_EQ(undo.StoredSize(), 2 * stored);
+    s.m_titleBlock.m_text = "Galliard"; // after the push: not in the snapshot
+    CSystemArray* read = undo.GetAt(0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_titleBlock.m_text, "Pavan");
+    EXPECT_EQ(Stored(*read), Stored(*LoadSectionFromMemory(SaveObjectToMemory(*read))));
+    EXPECT_TRUE(undo.SnapshotAt(0)->IsReadBack());
+    EXPECT_EQ(undo.GetAt(0), read) << "read back once";
+    EXPECT_EQ(undo.StoredSize(), stored) << "the bytes of a section read back are let go";
+    // Taken out, the section read back is the one handed over.
+    EXPECT_EQ(undo.Detach(0).get(), read);
+    EXPECT_EQ(undo.GetSize(), 1);
+    // Bytes that do not read give no section, each time asked.
+    undo.Push(std::make_unique<CSectionSnapshot>(std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(undo.GetAt(0), nullptr);
+    EXPECT_EQ(undo.GetAt(0), nullptr);
+    EXPECT_EQ(undo.Detach(0), nullptr);
+    EXPECT_NE(undo.GetAt(0), nullptr);
+}
+
 // ---- key detection ----------------------------------------------------------------
 
 // A voice of one-note chords, one per pitch class listed (0 = C .. 11 = B).
