@@ -143,6 +143,11 @@ public:
     int m_drawnClef = 0;
     int m_staffKind = 0; // the tablature style of the instrument
     int m_belowUnit = 0; // 4 mm of room below the staff, in pixels
+    // The highest and lowest ink of the staff's notes and signs, its texts
+    // left out, so that words and lyrics stand clear of them; both 0 when
+    // the draw did not measure them.
+    int m_signsTop = 0;
+    int m_signsBottom = 0;
     // The clef change last drawn for this staff on the page being drawn
     // (not owned); the page drawing clears it before its systems.
     const class CMetaEvent* m_clefOverride = nullptr;

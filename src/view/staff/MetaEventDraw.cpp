@@ -2,6 +2,7 @@
 // column, each recording where it drew for hit-testing and dragging.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/settings/PageSettings.h"
 #include "framework/core/MulDiv.h"
@@ -9,6 +10,7 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffPainter.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ public:
     }
 
     void Draw();
+    // Pixels the event is raised by to stand clear of the chord's other events.
+    int lift = 0;
 
 private:
     // The user's offset of the current placement in device pixels.
@@ -41,7 +45,7 @@ private:
     {
         const CPoint o = e.location.Offset(which);
         return {MulDiv(MulDiv(o.x, gu.LogPixelsX(), 2540), opt.draw.zoom, 100),
-                MulDiv(MulDiv(o.y, gu.LogPixelsY(), 2540), opt.draw.zoom, 100)};
+                MulDiv(MulDiv(o.y, gu.LogPixelsY(), 2540), opt.draw.zoom, 100) - lift};
     }
     int StepByte() const { return StepByteOf(e.value1); }
     int StepByteOf(int value1) const { return SignedStep((value1 >> (which ? 16 : 8)) & 0xFF); }
@@ -83,6 +87,10 @@ private:
         return Text(fontIndex, OneLine(text), x, y);
     }
 
+    // How far a lyric (below) or a text (above) moves from its line to stand
+    // clear of the staff's notes and signs; bottom is the column's bottom
+    // line before the events drawn at the chord moved it down.
+    int ClearOfSigns(int fontIndex, int bottom) const;
     void TextRoutine();
     void TimeSignature();
     void LineRoutine();
@@ -204,13 +212,30 @@ void EventPainter::PlacementGuide()
     gu.DrawLineStyled(10, RGB(200, 100, 100), 2, start.x, start.y, end.x, end.y);
 }
 
+int EventPainter::ClearOfSigns(int fontIndex, int bottom) const
+{
+    if (staff.m_signsTop == 0 && staff.m_signsBottom == 0) return 0;
+    dfLogFont f = Font(fontIndex);
+    const CFont old = CreateScaledFont(f, dc, static_cast<float>(opt.draw.zoom));
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(old);
+    const int gap = std::max(1, step / 3);
+    if (e.type == MetaType::Lyric) return std::max(0, staff.m_signsBottom + gap + tm.tmAscent - (bottom + 2 * step));
+    return std::min(0, staff.m_signsTop - gap - tm.tmDescent - (bottom - 4 * step));
+}
+
 void EventPainter::TextRoutine()
 {
     int s = StepByte();
     const int lines = s + 2 - (e.type == MetaType::Caption ? 6 : 0);
     const CPoint o = Offset();
     const int x = rect.left + o.x;
-    const int y = rect.bottom + o.y + lines * step;
+    int y = rect.bottom + o.y + lines * step;
+    if (e.type == MetaType::Lyric)
+        y += ClearOfSigns(CPageDlg::kLyrics, rect.bottom - (rect.top - staff.m_staffRect.top));
+    else if (e.type == MetaType::Caption)
+        y += ClearOfSigns(CPageDlg::kCaptions, rect.bottom - (rect.top - staff.m_staffRect.top));
     CRect r;
     switch (e.type) {
     case MetaType::Footnote: {
@@ -338,10 +363,19 @@ void EventPainter::Action(bool dynamic)
                                       0, TA_BASELINE | TA_LEFT);
         } else if (kind == 2) {
             covered = gu.DrawCircledText(e.text, sign.left, sign.bottom, opt.draw.smallFont);
+        } else if (kind == 19) {
+            // "fz": no sign of its own in the notation font.
+            covered = gu.DrawFontText(sign.left, sign.bottom, CString("fz"), 10, 0, 0, TA_BASELINE | TA_LEFT);
+        } else if (kind == 20) {
+            // "sf": the s and the f of the dynamics.
+            covered = Glyph("CorvinNotation", 231, sign.left, sign.bottom, 60.0);
+            covered.UnionRect(covered, Glyph("CorvinNotation", 228, covered.right, sign.bottom, 60.0));
         } else {
+            // The notation font keeps its dynamics from ppp to fff at 223 to 230.
             static constexpr int kGlyphs[9] = {0, 0, 0, 165, 251, 252, 245, 246, 247};
-            const int code = kind >= 11 ? kind + 223 : kGlyphs[kind];
-            covered = Glyph("CorvinNotation", code, sign.left, sign.bottom, 60.0);
+            // A damaged file may give any kind: unknown kinds draw no sign.
+            const int code = kind >= 11 ? (kind <= 18 ? kind + 212 : 0) : kind >= 0 ? kGlyphs[kind] : 0;
+            if (code != 0) covered = Glyph("CorvinNotation", code, sign.left, sign.bottom, 60.0);
             if (kind >= 4 && kind <= 7 && !e.text.IsEmpty())
                 covered.UnionRect(covered,
                                   gu.DrawFontText(covered.right, sign.bottom, e.text, 8, 0, 0, TA_BASELINE | TA_LEFT));
@@ -518,11 +552,45 @@ CRect CPageDlg::ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT 
     return DrawAlignedText(font, dc, OneLine(text), align, false, x, y, static_cast<float>(zoom));
 }
 
+namespace {
+
+void DrawEvent(CMetaEvent& e, CDC& dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page,
+               int index, int lift = 0)
+{
+    CDrawGroupScope group(dc, DrawGroup{"event", &e, index});
+    EventPainter painter(e, dc, staff, rect, width, step, page);
+    painter.lift = lift;
+    painter.Draw();
+}
+
+// Events that stand over the staff, placed by their offsets.
+bool StandsAbove(int type)
+{
+    switch (type) {
+    case MetaType::ChordName:
+    case MetaType::Dynamic:
+    case MetaType::ExtendedAction:
+    case MetaType::Tempo:
+    case MetaType::Crescendo:
+    case MetaType::PlacedGlyph:
+    case MetaType::Fermata:
+    case MetaType::PlacedGlyph39:
+    case MetaType::PlacedGlyph40:
+    case MetaType::PlacedGlyph50:
+    case MetaType::OrnamentGlyph:
+    case MetaType::AlfabetoLetter:
+    case MetaType::Hyperlink:
+    case MetaType::Caption: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 void CMetaEvent::Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page, int index)
 {
     if (!dc || type == MetaType::Deleted) return;
-    CDrawGroupScope group(*dc, DrawGroup{"event", this, index});
-    EventPainter(*this, *dc, staff, rect, width, step, page).Draw();
+    DrawEvent(*this, *dc, staff, rect, width, step, page, index);
 }
 
 CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int width, int step, const CPageDlg* page)
@@ -531,6 +599,12 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
     // edits; drawing only passes over them and goes on with the others.
     CMetaEvent* last = nullptr;
     int index = -1;
+    // Each event a step under the one before, but verses only under the
+    // verses: the lyrics of a line keep one baseline whatever else the
+    // chords carry.
+    const CRect first = rect;
+    int verses = 0;
+    std::vector<CRect> above;
     for (CMetaEvent* e : items()) {
         ++index;
         if (!e || e->type == MetaType::Deleted) continue;
@@ -538,7 +612,35 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
                              e->type == MetaType::FiguredBass || e->type == MetaType::ChordName ||
                              e->type == MetaType::Footnote;
         if (textual && e->text.IsEmpty()) continue;
-        e->Draw(dc, staff, rect, width, step, page, index);
+        if (e->type == MetaType::Lyric) {
+            CRect verse = first;
+            verse.OffsetRect(0, verses * step);
+            ++verses;
+            e->Draw(dc, staff, verse, width, step, page, index);
+        } else if (StandsAbove(e->type)) {
+            // Measured where it would stand, then raised over the chord's
+            // events above the staff that it would meet.
+            SignBoundsDC probe(*dc);
+            DrawEvent(*e, probe, staff, rect, width, step, page, index);
+            CRect box = probe.Bounds();
+            int lift = 0;
+            const int gap = std::max(1, step / 4);
+            for (bool moved = true; moved && !box.IsRectEmpty();) {
+                moved = false;
+                for (const CRect& other : above) {
+                    CRect both;
+                    if (!both.IntersectRect(box, other)) continue;
+                    const int by = box.bottom - other.top + gap;
+                    lift += by;
+                    box.OffsetRect(0, -by);
+                    moved = true;
+                }
+            }
+            DrawEvent(*e, *dc, staff, rect, width, step, page, index, lift);
+            if (!box.IsRectEmpty()) above.push_back(box);
+        } else {
+            e->Draw(dc, staff, rect, width, step, page, index);
+        }
         last = e;
         rect.top += step;
         rect.bottom += step;

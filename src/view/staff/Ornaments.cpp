@@ -18,7 +18,9 @@ int StaffPainter::GetOrnamentTopY(int y) const
     const int base = m_staff.m_flagBaseline;
     // With the flags under the staff (character kind 2) "Above staff" is
     // still above it, just over the top line; "Below staff" goes under the flags.
-    if (m_tabStaff) return m_charKind == 2 ? Top() - 2 * Half(m_sp) : base - 6 * Half(m_sp);
+    // Inside a tuplet its bracket and number stand over the flags: the sign goes over them.
+    const int tuplet = m_divisor != 2 ? 4 * Half(m_sp) : 0;
+    if (m_tabStaff) return m_charKind == 2 ? Top() - 2 * Half(m_sp) : base - 6 * Half(m_sp) - tuplet;
     return std::min(m_secondVoice ? y - m_sp : y - 4 * m_sp, Top());
 }
 
@@ -128,6 +130,15 @@ void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
     m_dc.SetTextColor(colour);
 }
 
+bool StaffPainter::LetterBelow(const nNotes& n) const
+{
+    const nChord* c = m_voice && m_index >= 0 && m_index < m_count ? m_voice->GetAt(m_index) : nullptr;
+    if (!c || n.course + 1 >= m_lines) return false;
+    for (const nNotes* other : c->notes.items())
+        if (other && other->course == n.course + 1) return true;
+    return false;
+}
+
 void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
 {
     // x is the middle of the letter or head.
@@ -142,8 +153,15 @@ void StaffPainter::DrawNoteFingering(nNotes& n, int x, int y, CSize letter)
     // Right hand: the signs beside and under the letter.
     if (m_tabStaff) {
         switch (right) {
-        case 1: DrawGlyph(241, x, y - h / 8); break;
-        case 2: DrawGlyph(242, x, y); break;
+        // The dots hang from their point: just under the letter, or beside
+        // it when the chord has a letter on the course below.
+        case 1:
+        case 2:
+            if (LetterBelow(n))
+                DrawGlyph(right == 1 ? 241 : 242, x - Half(w) - m_sp / 4, y - h / 3);
+            else
+                DrawGlyph(right == 1 ? 241 : 242, x, y + std::max(1, m_sp / 8));
+            break;
         case 3: DrawGlyph(239, x, y + m_sp); break;
         case 4: DrawGlyph(244, x, y); break;
         case 5: DrawGlyph(240, x - h / 2, y - h / 4); break;

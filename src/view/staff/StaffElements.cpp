@@ -32,7 +32,7 @@ void StaffPainter::DrawMarkerTriangle(COLORREF c, int x, int y)
 void StaffPainter::DrawEvents(nChord& c, int x)
 {
     // Once a part with both voices shown; never on a staff that hides them.
-    if (m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents)) return;
+    if (m_bare || m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents)) return;
     if (m_staff.m_voicesShown == CClef::voicesBoth && (m_staff.m_positionKey & 15) != 0) return;
     const UINT align = m_dc.GetTextAlign();
     c.events.DrawAll(&m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
@@ -43,7 +43,7 @@ void StaffPainter::DrawEvents(nChord& c, int x)
 
 void StaffPainter::DrawTextEvents(nChord& c, int x)
 {
-    if (m_staff.m_voicesShown == CClef::voicesBoth && !m_drawStaff) return;
+    if (m_bare || (m_staff.m_voicesShown == CClef::voicesBoth && !m_drawStaff)) return;
     const UINT align = m_dc.GetTextAlign();
     const CRect r(x, Top(), x + m_columnWidth, BottomLine());
     for (CMetaEvent* e : c.events.items())
@@ -274,6 +274,7 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
         SelectTabLetters(m_letterRun - 20);
     }
     CSize size = m_dc.GetTextExtent(text);
+    CDrawGroupScope group(m_dc, DrawGroup{"letter", &n, n.course});
     if (n.course < m_lines) {
         Text(x, y, text);
     } else {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 
 #include "document/settings/PageSettings.h"
+#include "framework/gdi/GlyphService.h"
 #include "model/score/StaffCounts.h"
 #include "view/fonts/FontRecordDraw.h"
 
@@ -54,6 +56,37 @@ int FirstTick(const CVoicesArray& voices)
     return std::max(0, first);
 }
 
+// A sign of the music font by its code point.
+const GlyphInfo* MusicSign(char32_t codepoint)
+{
+    static const std::map<char32_t, const GlyphInfo*> signs = [] {
+        std::map<char32_t, const GlyphInfo*> m;
+        const GlyphService& glyphs = GlyphService::Instance();
+        for (MusicFont font : {MusicFont::Notation, MusicFont::TabFlags, MusicFont::Ornament})
+            for (int code : glyphs.Codes(font))
+                if (const GlyphInfo* g = glyphs.Find(font, code); g && g->kind == GlyphInfo::Kind::Smufl)
+                    m.emplace(g->codepoint, g);
+        return m;
+    }();
+    const auto it = signs.find(codepoint);
+    return it == signs.end() ? nullptr : it->second;
+}
+
+// Lyrics and words, which stand clear of the notes and signs.
+bool HasClearedTexts(const CVoicesArray& voices)
+{
+    for (const nChordArray* v : voices.voices) {
+        if (!v) continue;
+        for (const nChord* c : *v) {
+            if (!c) continue;
+            for (const CMetaEvent* e : c->events.items())
+                if (e && (e->type == MetaType::Lyric || e->type == MetaType::Caption) && !e->text.IsEmpty())
+                    return true;
+        }
+    }
+    return false;
+}
+
 int EventColumns(const nChordArray& voice)
 {
     int n = 0;
@@ -65,6 +98,55 @@ int EventColumns(const nChordArray& voice)
 }
 
 } // namespace
+
+SignBoundsDC::SignBoundsDC(CDC& measure)
+    : CBoundsDC(measure.GetDeviceCaps(LOGPIXELSX), measure.GetDeviceCaps(LOGPIXELSY), measure.IsPrinting(),
+                CSize(measure.GetDeviceCaps(HORZRES), measure.GetDeviceCaps(VERTRES)), &measure)
+{
+}
+
+void SignBoundsDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
+{
+    // The music font draws one sign a call, on its baseline.
+    if (text.GetLength() == 1 && font.lfFaceName == CString(GlyphService::BravuraFace()) &&
+        (CurrentState().textAlign & (TA_CENTER | TA_RIGHT | TA_BOTTOM | TA_BASELINE)) == TA_BASELINE)
+        if (const GlyphInfo* g = MusicSign(text.str()[0])) {
+            const double space = std::fabs(static_cast<double>(font.lfHeight)) / 4;
+            DoFillRect(CRect(static_cast<int>(std::floor(ref.x + g->left * space)),
+                             static_cast<int>(std::floor(ref.y - g->top * space)),
+                             static_cast<int>(std::ceil(ref.x + g->right * space)),
+                             static_cast<int>(std::ceil(ref.y - g->bottom * space))),
+                       CBrush());
+            return;
+        }
+    CBoundsDC::DoTextOut(ref, text, font);
+}
+
+MeasuringDraw::MeasuringDraw(const std::vector<CClef*>& staves, CInstrumentDlg* definition)
+    : m_page(GetActivePageSettings())
+{
+    std::vector<CClef*> all = staves;
+    if (definition)
+        for (int k = 0; k < definition->GetStaffCount(); ++k) all.push_back(definition->GetStaff(k));
+    for (CClef* s : all)
+        if (s) m_staves.push_back({s, s->m_selected, s->m_clefOverride});
+    if (m_page) {
+        m_footnotes = m_page->m_footnotes;
+        m_footnoteCounter = m_page->m_footnoteCounter;
+    }
+}
+
+MeasuringDraw::~MeasuringDraw()
+{
+    for (const Kept& k : m_staves) {
+        k.staff->m_selected = k.selected;
+        k.staff->m_clefOverride = k.clefOverride;
+    }
+    if (m_page) {
+        m_page->m_footnotes = m_footnotes;
+        m_page->m_footnoteCounter = m_footnoteCounter;
+    }
+}
 
 StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page)
     : m_staff(staff), m_dc(dc), m_page(page), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw)
@@ -129,6 +211,9 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         m_tabStaff = true;
         m_charKind = 1;
     }
+    s.m_signsTop = s.m_signsBottom = 0;
+    if (!m_bare && !s.m_hideMetaEvents && !(m_def && m_def->m_hideMetaEvents) && HasClearedTexts(voices))
+        MeasureSigns(voices, rect, labelWidth, key, columnWidth);
     m_label = labelWidth;
     m_drawTop = rect.top;
     m_lastChord = nullptr;
@@ -197,6 +282,24 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     rect.bottom = s.m_staffRect.bottom;
     RecordLayout();
     return ok;
+}
+
+void StaffPainter::MeasureSigns(CVoicesArray& voices, const CRect& rect, int labelWidth, const CKey& key,
+                                int columnWidth)
+{
+    CClef& s = m_staff;
+    SignBoundsDC bounds(m_dc);
+    {
+        const MeasuringDraw keep({&s}, m_def);
+        StaffPainter bare(s, bounds, m_page);
+        bare.m_bare = true;
+        CRect r = rect;
+        bare.Draw(voices, r, labelWidth, key, columnWidth);
+    }
+    const CRect& ink = bounds.Bounds();
+    if (ink.IsRectEmpty()) return;
+    s.m_signsTop = ink.top;
+    s.m_signsBottom = ink.bottom;
 }
 
 void StaffPainter::RecordLayout()
@@ -396,12 +499,12 @@ void StaffPainter::DrawStaffLines(const CKey& key)
 
     if (m_drawStaff) {
         const int left = m_left - m_label;
-        if (m_highlight.right > m_highlight.left && m_highlight.left >= 0)
+        if (!m_bare && m_highlight.right > m_highlight.left && m_highlight.left >= 0)
             m_dc.FillSolidRect(CRect(m_highlight.left, m_top - m_sp, m_highlight.right, m_top + m_lines * m_sp),
                                RGB(240, 240, 240));
         if (!m_dc.IsPrinting()) {
             const CRect label(left, m_top, m_left - m_sp, m_top + (m_lines - 1) * m_sp);
-            if (m_opt.ShowAids() && !label.IsRectEmpty())
+            if (!m_bare && m_opt.ShowAids() && !label.IsRectEmpty())
                 m_dc.FillSolidRect(label, s.m_selected ? RGB(255, 245, 245) : RGB(244, 244, 244));
         }
         {

@@ -4,6 +4,7 @@
 // working state; the staff keeps only what later readers need (spacing,
 // rectangle, column table, cursor bounds).
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/DC.h"
 #include "model/score/Score.h"
 #include "view/draw/GraphicUtil.h"
@@ -11,11 +12,46 @@
 #include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffLayout.h"
 
+#include <vector>
+
 // The second set of clef glyphs belongs to the staff's "Renaissance" clef style.
 inline int SquareClefs(const CClef& s)
 {
     return s.m_clefStyle == 2 ? 1 : 0;
 }
+
+// A bounding-box context that takes the music font's signs by the boxes of
+// their outlines rather than by the font's cell, which reaches far above and
+// below every sign: for measuring where signs and texts meet.
+class SignBoundsDC : public CBoundsDC {
+public:
+    explicit SignBoundsDC(CDC& measure);
+
+protected:
+    void DoTextOut(CPoint ref, const CString& text, const LOGFONT& font) override;
+};
+
+// A draw made only to measure leaves what the draw for real still reads as
+// it was: the shaded labels and the clef changes of the part's staves and
+// its definition's, and the footnotes of the page being drawn.
+class MeasuringDraw {
+public:
+    MeasuringDraw(const std::vector<CClef*>& staves, CInstrumentDlg* definition);
+    ~MeasuringDraw();
+    MeasuringDraw(const MeasuringDraw&) = delete;
+    MeasuringDraw& operator=(const MeasuringDraw&) = delete;
+
+private:
+    struct Kept {
+        CClef* staff;
+        int selected;
+        const CMetaEvent* clefOverride;
+    };
+    std::vector<Kept> m_staves;
+    CPageDlg* m_page;
+    CString m_footnotes;
+    int m_footnoteCounter = 0;
+};
 
 class StaffPainter {
 public:
@@ -31,6 +67,10 @@ public:
                               float pixelsPerTick, bool barSpacing, std::vector<int>& table, int baseTick = 0);
 
 private:
+    // The ink of the staff's notes and signs, drawn without its events on a
+    // bounding-box context, for the texts that must stand clear of them.
+    void MeasureSigns(CVoicesArray& voices, const CRect& rect, int labelWidth, const CKey& key, int columnWidth);
+
     // Voice passes and layout.
     // voiceIndex: 0 the upper voice, 1 the lower.
     void DrawContent(nChordArray& voice, int voiceIndex, const CKey& key, int columnWidth);
@@ -79,6 +119,8 @@ private:
     int GetOrnamentBottomY(int y) const;
     void DrawNoteLines(nNotes& n, int x, int y);
     void DrawNoteFingering(nNotes& n, int x, int y, CSize letter);
+    // The chord being drawn has a letter on the course under the note's.
+    bool LetterBelow(const nNotes& n) const;
     void DrawLeftHandFingering(int code, int x, int y, CSize letter);
     void DrawNoteMarking(const nChord& c, const nNotes& n, int x, int y, CSize letter);
 
@@ -126,6 +168,7 @@ private:
     CTabInstrument* m_tab = nullptr;
 
     // Layout.
+    bool m_bare = false; // measuring the signs: no events, no marking
     int m_charKind = 0;
     bool m_tabStaff = false;
     int m_label = 0;

@@ -1,6 +1,8 @@
 // A system (its parts, their joins and bracket) and a part (its staves and
 // brace); each hands its layout to the context's recorder.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/PageDrawOptions.h"
@@ -14,6 +16,22 @@ constexpr int kBraceWidth = 6;
 // The bracket's bar is 1.5 u and its hooks 10 u wide, u = 8 x this in
 // hundredths of a millimetre.
 constexpr int kBracketThickness = 4;
+// The least room between the ink of two parts, in hundredths of a millimetre.
+constexpr int kPartGap = 150;
+
+// The ink of a part drawn at the rectangle's top, drawing nothing.
+CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG positionWord, int header,
+                  int columnWidth, int flags, const CPageDlg* page)
+{
+    std::vector<CClef*> staves;
+    for (CClef* s : part.items()) staves.push_back(s);
+    const MeasuringDraw keep(staves, part.m_definition);
+    const CRect kept = part.m_rect;
+    SignBoundsDC bounds(dc);
+    part.Draw(&bounds, rect, word, positionWord, header, columnWidth, flags, page);
+    part.m_rect = kept;
+    return bounds.Bounds();
+}
 
 } // namespace
 
@@ -152,6 +170,7 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     int ok = 1;
     const int parts = GetSize();
     int firstLine = rect.top, lastLine = rect.top;
+    std::optional<int> above; // where the ink of the part above ends
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = GetAt(i);
         if (!part) continue;
@@ -171,9 +190,23 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
             if (s) s->m_systemColumns = columns;
         const DWORD word = (indexWord & 0xFFF00000u) | ((static_cast<DWORD>((parts - 1) * 64 + i) << 8) & 0xFFF00u);
         const int flags = (m_layoutC1 & 1) | (m_systemOption ? 2 : 0);
+        const int top = rect.top;
+        if (parts >= 2) {
+            // Parts stand apart by their ink, not by a fixed gap: the flags
+            // of one clear the bass letters and lyrics of the part above.
+            const CRect ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page);
+            if (!ink.IsRectEmpty()) {
+                if (above) rect.top = std::max(rect.top, *above + gu.ScaleY(kPartGap) - (ink.top - top));
+                above = rect.top + (ink.bottom - top);
+            }
+        }
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
         if (!part->Draw(dc, rect, word, positionWord, header, columnWidth, flags, page)) ok = 0;
         if (d) d->m_key = definitionKey;
+        // The room made above the part is its own: the parts still meet.
+        part->m_rect.top = top;
+        if (recorder && !recorder->page.systems.empty() && !recorder->page.systems.back().parts.empty())
+            recorder->page.systems.back().parts.back().rect.top = top;
         if (i == 0 && part->GetSize() > 0) firstLine = part->GetAt(0)->m_staffRect.top;
         if (part->GetSize() > 0) {
             const CClef* last = part->GetAt(part->GetSize() - 1);

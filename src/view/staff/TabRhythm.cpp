@@ -199,6 +199,10 @@ void StaffPainter::DrawTabBeamGroup(int d)
         g.divisor = d;
         g.beamY = beamY;
         g.firstNoted = 0;
+        const nChord* last = g.positions.back().index >= 0 && g.positions.back().index < m_count
+                                 ? m_voice->GetAt(g.positions.back().index)
+                                 : nullptr;
+        CDrawGroupScope group(m_dc, DrawGroup{"tuplet", last, d});
         g.DrawGroupCount();
     }
     m_tuplet.Clear();

@@ -1,0 +1,229 @@
+// Crowded chords printed: no two signs drawn over each other. The boxes are
+// the ink of what was drawn (letters and glyphs by their outlines, lines by
+// their pens), per draw group, so that a letter and the sign beside it are
+// told apart.
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QRawFont>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StaffFixtures.h"
+#include "document/settings/PageSettings.h"
+#include "framework/gdi/BoundsDC.h"
+#include "framework/gdi/qt/QtDC.h"
+#include "support/ReferenceImage.h"
+#include "view/staff/SystemImage.h"
+
+namespace {
+
+using stafffix::Section;
+
+// Text boxes are the ink of the glyphs, not their cells.
+class InkBoundsDC : public CBoundsDC {
+public:
+    InkBoundsDC(int dpi, CDC* measure) : CBoundsDC(dpi, dpi, true, CSize(20000, 20000), measure) {}
+
+protected:
+    void DoTextOut(CPoint ref, const CString& text, const LOGFONT& font) override
+    {
+        if (text.IsEmpty()) return;
+        const QString s = QString::fromUtf16(text.str().data(), static_cast<qsizetype>(text.str().size()));
+        QRectF ink;
+        double width = 0, ascent = 0, descent = 0;
+        if (const QRawFont raw = MusicRunFont(font); raw.isValid()) {
+            const QList<quint32> glyphs = raw.glyphIndexesForString(s);
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                ink |= raw.pathForGlyph(glyphs[i]).boundingRect().translated(width, 0);
+                width += advances[i].x();
+            }
+            ascent = raw.ascent();
+            descent = raw.descent();
+        } else {
+            const QFontMetricsF m(CPainterDC::MakeQFont(font));
+            ink = m.tightBoundingRect(s);
+            width = m.horizontalAdvance(s);
+            ascent = m.ascent();
+            descent = m.descent();
+        }
+        if (ink.isEmpty()) return;
+        const QPointF at =
+            QPointF(ref.x, ref.y) + TextAlignmentOffset(CurrentState().textAlign, width, ascent, descent);
+        const QRectF r = ink.translated(at);
+        DoFillRect(CRect(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top())),
+                         static_cast<int>(std::ceil(r.right())), static_cast<int>(std::ceil(r.bottom()))),
+                   CBrush());
+    }
+};
+
+// The signs whose ink is checked: each drawn in a group of its own.
+bool IsSign(const std::string& kind)
+{
+    for (const char* k : {"letter", "fingering", "ornament", "flag", "tuplet", "event", "marking", "sign", "figure"})
+        if (kind == k) return true;
+    return false;
+}
+
+bool Encloses(const std::vector<CBoundsDC::Box>& boxes, int outer, int inner)
+{
+    for (int p = boxes[static_cast<size_t>(inner)].parent; p >= 0; p = boxes[static_cast<size_t>(p)].parent)
+        if (p == outer) return true;
+    return false;
+}
+
+// The chord a box was drawn for, -1 outside any.
+int ChordOf(const std::vector<CBoundsDC::Box>& boxes, int i)
+{
+    for (int p = boxes[static_cast<size_t>(i)].parent; p >= 0; p = boxes[static_cast<size_t>(p)].parent)
+        if (std::string(boxes[static_cast<size_t>(p)].group.kind) == "chord") return p;
+    return -1;
+}
+
+// A chord's own letters stand one above the other by the line spacing the
+// instrument sets; what is checked is everything around them.
+bool LettersOfOneChord(const std::vector<CBoundsDC::Box>& boxes, int i, int j)
+{
+    const auto letter = [&](int k) { return std::string(boxes[static_cast<size_t>(k)].group.kind) == "letter"; };
+    return letter(i) && letter(j) && ChordOf(boxes, i) >= 0 && ChordOf(boxes, i) == ChordOf(boxes, j);
+}
+
+std::string Name(const CBoundsDC::Box& b)
+{
+    std::ostringstream s;
+    s << b.group.kind << " " << b.group.index << " [" << b.rect.left << "," << b.rect.top << " " << b.rect.right << ","
+      << b.rect.bottom << "]";
+    return s.str();
+}
+
+// Each pair of signs whose ink meets, one line each.
+std::string Overlaps(const CBoundsDC& dc)
+{
+    const std::vector<CBoundsDC::Box>& boxes = dc.Groups();
+    std::string out;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (!IsSign(boxes[i].group.kind) || boxes[i].rect.IsRectEmpty()) continue;
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            if (!IsSign(boxes[j].group.kind) || boxes[j].rect.IsRectEmpty()) continue;
+            if (Encloses(boxes, static_cast<int>(i), static_cast<int>(j)) ||
+                Encloses(boxes, static_cast<int>(j), static_cast<int>(i)) ||
+                LettersOfOneChord(boxes, static_cast<int>(i), static_cast<int>(j)))
+                continue;
+            CRect both;
+            if (both.IntersectRect(boxes[i].rect, boxes[j].rect))
+                out += Name(boxes[i]) + " meets " + Name(boxes[j]) + "\n";
+        }
+    }
+    return out;
+}
+
+CMetaEvent* Event(nChord* c, int type, const char* text, int v1 = 0, int v2 = 0, int v3 = 0)
+{
+    auto* e = new CMetaEvent(type, CString(text), v1, v2, v3);
+    c->events.Add(e);
+    return e;
+}
+
+struct Crowd {
+    const char* name;
+    std::function<void(Section&)> build;
+};
+
+void Lute13(CInstrumentDlg& d)
+{
+    stafffix::Lute(d, "GDAFCGFEDCBAG", 6);
+    stafffix::Staff(d, true);
+}
+
+const Crowd kCrowds[] = {
+    {"lyrics under letters and diapasons",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "3:0/2,1/0,2/1,3/3,4/2,5/0 3:5/3,6/0 3:5/2,7/0,9/0 3:4/0,8/0,11/0,12/0 | 2:5/1,10/0 2:5/5 |");
+         const char* words[] = {"Fla", "vi", "us", "ge", "", "Lam", "ma"};
+         for (int i = 0; i < 7; ++i)
+             if (*words[i]) Event(f.Part().m_voice1.GetAt(i), MetaType::Lyric, words[i]);
+     }},
+    {"fingering dots and ornaments under letters, with lyrics",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "4:5/0,4/2 4:5/2 4:4/0 4:5/3,3/2 | 3:5/0,7/0 3:5/1 |");
+         nChordArray& v = f.Part().m_voice1;
+         v.GetAt(0)->notes.GetAt(0)->fingering = 1;
+         v.GetAt(1)->notes.GetAt(0)->fingering = 2;
+         v.GetAt(2)->notes.GetAt(0)->fingering = 3;
+         v.GetAt(3)->notes.GetAt(0)->fingering = 3;
+         for (int i : {0, 1, 2, 3, 5, 6}) Event(v.GetAt(i), MetaType::Lyric, "la");
+     }},
+    {"words over the top course",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "3:0/2,1/0 3:0/3 3:1/2 3:0/0 |");
+         Event(f.Part().m_voice1.GetAt(0), MetaType::Caption, "Tuning D-A-D-G-B-D, Capo 4th fret");
+     }},
+    {"a trill over triplets",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "4:0/2 4:0/3 4:1/0 3:0/0 | 3:0/2 3:1/0 3:0/3 3:2/0 |");
+         nChordArray& v = f.Part().m_voice1;
+         for (int i : {0, 1, 2, 5, 6, 7}) v.GetAt(i)->rhythm |= 0x10;
+         // A trill over the staff, on a flag's number and in a bracket.
+         COrnamentTable& t = f.Def().m_glyphPage.m_table;
+         t.GetAt(0)->m_code = 4;
+         t.GetAt(0)->m_glyph = 97;
+         t.GetAt(0)->m_glyphKind = 9;
+         for (int i : {0, 1, 6}) v.GetAt(i)->notes.GetAt(0)->ornament = 4;
+     }},
+    {"dynamics and chord names over flags",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "3:0/2,1/0 4:0/3 4:1/2 3:0/0 | 5:0/2 5:1/0 5:0/3 5:2/0 2:0/0 |");
+         nChordArray& v = f.Part().m_voice1;
+         // Dynamics of the sign kinds: f and p.
+         Event(v.GetAt(0), MetaType::ChordName, "Dm7");
+         Event(v.GetAt(0), MetaType::Dynamic, "", 0, 0, 3 << 16);
+         Event(v.GetAt(3), MetaType::ChordName, "A7");
+         Event(v.GetAt(5), MetaType::Dynamic, "", 0, 0, 1 << 16);
+         Event(v.GetAt(5), MetaType::ChordName, "Gm");
+     }},
+    {"a guitar under a lute's diapasons",
+     [](Section& f) {
+         f.Parts(2);
+         Lute13(f.Def(0));
+         stafffix::Lute(f.Def(1), "EBGDAE", 6, CTabInstrument::styleModern);
+         stafffix::Staff(f.Def(1), true);
+         f.System();
+         f.Voices(0, "3:5/0,9/0,12/0 3:5/2,11/0 3:4/0,10/0 3:5/0,8/0,12/0 |");
+         f.Voices(1, "4:0/0 4:1/2 4:2/0 5:0/0 5:1/2 5:2/0 5:0/2 3:3/2 |");
+         nChordArray& v = f.Part(1).m_voice1;
+         for (int i : {0, 1, 2}) v.GetAt(i)->rhythm |= 0x10;
+     }},
+};
+
+class CrowdedChords : public testing::TestWithParam<Crowd> {};
+
+TEST_P(CrowdedChords, NoTwoSignsOverlap)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    Section f;
+    GetParam().build(f);
+    CPageDlg page;
+    CImageDC measure(1, 1, 300, true);
+    InkBoundsDC dc(300, &measure);
+    ASSERT_TRUE(f.System().Draw(&dc, &page, 0, CRect(300, 600, 2400, 600)));
+    EXPECT_EQ(Overlaps(dc), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, CrowdedChords, testing::ValuesIn(kCrowds), [](const auto& i) {
+    std::string n;
+    for (const char* p = i.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+} // namespace
