@@ -27,7 +27,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   if [ "$2" = copy ]; then
     xdotool type --delay 80 "ac"
-    xdotool key --delay 80 Home shift+Right shift+Right ctrl+c ctrl+v
+    # At a person's pace between copy and paste: the window enables Paste
+    # when it next updates its commands, after the copy's events.
+    xdotool key --delay 80 Home shift+Right shift+Right ctrl+c
+    sleep 1
+    xdotool key ctrl+v
   else
     # A crotchet chord of two courses, then two quavers a line apart, as a
     # user types them.
