@@ -27,8 +27,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   if [ "$2" = copy ]; then
     xdotool type --delay 80 "ac"
-    # At a person's pace between copy and paste: the window enables Paste
-    # when it next updates its commands, after the copy's events.
+    # At a human pace between copy and paste: the window enables Paste
+    # when it next updates its commands, after the copy has run.
     xdotool key --delay 80 Home shift+Right shift+Right ctrl+c
     sleep 1
     xdotool key ctrl+v
