@@ -43,7 +43,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     xdotool type --delay 80 "b"
   fi
   xdotool key --delay 80 ctrl+s
-  sleep 1
+  # The save is waited for, at most 30 s: slower under the sanitizers.
+  for i in $(seq 1 60); do
+    cmp -s "$1" "$(dirname "$1")/before.plk" || break
+    sleep 0.5
+  done
+  sleep 0.5
   kill $pid; wait $pid 2>/dev/null || true
 ' "$program" "$work/NEW.plk" "$mode"
 cmp -s "$work/NEW.plk" "$work/before.plk" && { echo "NEW.plk was not saved"; exit 1; }
