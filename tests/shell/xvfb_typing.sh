@@ -27,10 +27,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   if [ "$2" = copy ]; then
     xdotool type --delay 80 "ac"
-    # At a human pace between copy and paste: the window enables Paste
-    # when it next updates its commands, after the copy has run.
+    # Paste is enabled when the window next updates its commands, after
+    # the copy has run: that takes seconds under the sanitizers.
     xdotool key --delay 80 Home shift+Right shift+Right ctrl+c
-    sleep 1
+    sleep 4
     xdotool key ctrl+v
   else
     # A crotchet chord of two courses, then two quavers a line apart, as a
