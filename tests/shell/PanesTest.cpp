@@ -535,10 +535,13 @@ TEST(FileExplorer, TheFileMenuOpensWithAProgramCompilesCopiesCutsRemovesAndShows
     // quotes in its name read by no shell.
     a.prompts.files = {opener};
     ChooseFromFileMenu(pane, notes, Qt::Key_W);
-    QTRY_VERIFY(QFile::exists(seen));
-    QFile got(seen);
-    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(got.readAll()), notes);
+    // The shell makes the file before printf fills it: wait for the words.
+    const auto seenText = [&] {
+        QFile got(seen);
+        return got.open(QIODevice::ReadOnly) ? QString::fromUtf8(got.readAll()) : QString();
+    };
+    for (int waited = 0; seenText() != notes && waited < 10000; waited += 20) QTest::qWait(20);
+    EXPECT_EQ(seenText(), notes);
     a.prompts.files = {plain};
     ChooseFromFileMenu(pane, notes, Qt::Key_W);
     ASSERT_FALSE(a.prompts.messages.empty());
