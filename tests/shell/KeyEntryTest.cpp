@@ -802,6 +802,22 @@ TEST(EditCommands, ChordsCopiedPasteIntoAnotherDocumentAfterTheFirstCloses)
     EXPECT_EQ(Session::Describe(*s.doc), "0a/3 1b/4 3d/2");
 }
 
+// Ctrl+V pressed at once after Ctrl+C, before the window had an idle turn to
+// enable Paste, still pastes.
+TEST(EditCommands, PasteByItsKeyRightAfterCopyByItsKey)
+{
+    Session s(Staff::kFrench);
+    if (nChordArray* buffer = CPellarkView::GetChordBuffer()) buffer->RemoveAll();
+    s.Stage("0a/3 1b/4 2c/5", 0, 0);
+    s.Keys("sel:0-1");
+    ASSERT_FALSE(s.Enabled(cmd::kPaste));
+    s.Press(Qt::Key_C, Qt::ControlModifier);
+    s.Press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(CPellarkView::GetChordBuffer(), nullptr);
+    EXPECT_EQ(CPellarkView::GetChordBuffer()->GetSize(), 2);
+    EXPECT_NE(Session::Describe(*s.doc), "0a/3 1b/4 2c/5");
+}
+
 // Linear mode: the section as one system and back, the saved file unchanged,
 // and every system drawn without a failure on the way.
 TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)

@@ -27,11 +27,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   if [ "$2" = copy ]; then
     xdotool type --delay 80 "ac"
-    # Paste is enabled when the window next updates its commands, after
-    # the copy has run: that takes seconds under the sanitizers.
-    xdotool key --delay 80 Home shift+Right shift+Right ctrl+c
-    sleep 4
-    xdotool key ctrl+v
+    xdotool key --delay 80 Home shift+Right shift+Right ctrl+c ctrl+v
   else
     # A crotchet chord of two courses, then two quavers a line apart, as a
     # user types them.

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -72,8 +74,16 @@ CommandRouter::CommandRouter(const CommandTable& table, QObject* parent) : QObje
 
 CommandRouter::~CommandRouter() = default;
 
+bool CommandRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_updatePending) UpdateActions();
+    return QObject::eventFilter(watched, event);
+}
+
 void CommandRouter::CreateActions(QWidget* owner)
 {
+    // Shortcuts are matched against the actions' states as the key arrives.
+    if (m_actions.empty() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
     QActionGroup* group = nullptr;
     const CommandInfo* previous = nullptr;
     for (const CommandInfo& info : m_table.Entries()) {

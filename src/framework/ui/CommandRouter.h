@@ -200,6 +200,11 @@ public:
     using DispatchWatcher = std::function<void(int id, const CCmdTarget& target)>;
     void WatchDispatches(QObject* owner, DispatchWatcher watcher);
 
+protected:
+    // A key pressed before the pending update ran would meet the states of
+    // before the last command: the update runs first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     static CCmdUI QueryState(const std::vector<CCmdTarget*>& chain, int id);
     bool Run(int id);
