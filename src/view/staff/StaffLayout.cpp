@@ -8,46 +8,103 @@
 
 BarAlignment BarAlignment::Of(const std::vector<const nChordArray*>& voices)
 {
-    // A voice's bars: the slots up to and including each bar line, and the rest.
-    auto bars = [](const nChordArray& v) {
-        std::vector<int> lengths(1, 0);
-        for (const nChord* c : v) {
-            ++lengths.back();
-            if (c && c->IsBarLine()) lengths.push_back(0);
-        }
-        if (lengths.back() == 0) lengths.pop_back();
-        return lengths;
-    };
-    std::vector<int> widest;
+    std::vector<Natural> natural;
     for (const nChordArray* v : voices) {
         if (!v) continue;
-        const std::vector<int> b = bars(*v);
-        if (b.size() > widest.size()) widest.resize(b.size(), 0);
-        for (size_t k = 0; k < b.size(); ++k) widest[k] = std::max(widest[k], b[k]);
+        Natural n{v, {}};
+        for (int i = 0; i <= v->GetSize(); ++i) n.at.push_back(i);
+        natural.push_back(std::move(n));
     }
-    BarAlignment a;
-    for (const nChordArray* v : voices) {
-        if (!v) continue;
-        std::vector<double> at;
-        int start = 0;
+    return Of(natural, false);
+}
+
+BarAlignment BarAlignment::Of(const std::vector<Natural>& voices, bool pixels)
+{
+    // A voice runs in stretches: bar k from its start (the voice's start for
+    // the first) to its bar line is stretch 2k, from the bar line to the
+    // next bar's first slot stretch 2k + 1. The stretch after the last bar
+    // line holds no slot and only ends the voice.
+    struct Stretch {
+        size_t index;
+        int first, last; // slots inside, first..last-1
+        double from, to; // natural places of its ends
+    };
+    auto stretches = [](const Natural& n) {
+        std::vector<Stretch> out;
+        const nChordArray& v = *n.voice;
+        const int size = std::min(v.GetSize(), static_cast<int>(n.at.size()) - 1);
+        int first = 0;
+        double from = 0;
         size_t k = 0;
-        int i = 0;
-        for (int length : bars(*v)) {
-            const bool closed = v->GetAt(i + length - 1) && v->GetAt(i + length - 1)->IsBarLine();
-            // The bar line at the bar's last column, the chords spread before it.
-            const int chords = closed ? length - 1 : length;
-            const int room = closed ? widest[k] - 1 : widest[k];
-            for (int j = 0; j < chords; ++j)
-                at.push_back(start + (chords > 0 ? static_cast<double>(j) * room / chords : 0.0));
-            if (closed) at.push_back(start + widest[k] - 1);
-            start += widest[k];
-            i += length;
+        for (int i = 0; i < size; ++i) {
+            const nChord* c = v.GetAt(i);
+            if (!c || !c->IsBarLine()) continue;
+            out.push_back({2 * k, first, i, from, n.at[static_cast<size_t>(i)]});
+            out.push_back({2 * k + 1, i, i + 1, n.at[static_cast<size_t>(i)], n.at[static_cast<size_t>(i + 1)]});
+            first = i + 1;
+            from = n.at[static_cast<size_t>(i + 1)];
             ++k;
         }
-        int n = v->GetSize();
-        if (n > 0 && (!v->GetAt(n - 1) || !v->GetAt(n - 1)->IsOrdinary())) --n;
-        if (n > 0) a.columns = std::max(a.columns, static_cast<int>(std::lround(at[static_cast<size_t>(n - 1)])) + 1);
-        a.voices.emplace_back(v, std::move(at));
+        if (first < size) out.push_back({2 * k, first, size, from, n.at[static_cast<size_t>(size)]});
+        return out;
+    };
+    auto tail = [](const std::vector<Stretch>& s, const Natural& n) {
+        return !s.empty() && s.back().index % 2 == 1 && s.back().last == static_cast<int>(n.at.size()) - 1;
+    };
+    // Each stretch as wide as the widest voice's.
+    std::vector<double> widest;
+    std::vector<std::vector<Stretch>> all;
+    for (const Natural& n : voices) {
+        if (!n.voice || n.at.empty()) continue;
+        all.push_back(stretches(n));
+        const std::vector<Stretch>& s = all.back();
+        const size_t used = tail(s, n) ? s.size() - 1 : s.size();
+        for (size_t j = 0; j < used; ++j) {
+            if (s[j].index >= widest.size()) widest.resize(s[j].index + 1, 0.0);
+            widest[s[j].index] = std::max(widest[s[j].index], s[j].to - s[j].from);
+        }
+    }
+    std::vector<double> start(widest.size() + 1, 0.0);
+    for (size_t j = 0; j < widest.size(); ++j) start[j + 1] = start[j] + widest[j];
+    // Proportional places keep within the room the widest voice took.
+    double scale = 1;
+    if (pixels) {
+        double room = 0, needed = 0;
+        size_t k = 0;
+        for (const Natural& n : voices) {
+            if (!n.voice || n.at.empty()) continue;
+            const std::vector<Stretch>& s = all[k++];
+            room = std::max(room, n.at.back());
+            double end = n.at.back();
+            if (!s.empty()) {
+                const Stretch& last = tail(s, n) ? s[s.size() - 2] : s.back();
+                end = start[last.index + 1] + (n.at.back() - last.to);
+            }
+            needed = std::max(needed, end);
+        }
+        if (needed > room && needed > 0) scale = room / needed;
+    }
+    BarAlignment a;
+    a.pixels = pixels;
+    size_t k = 0;
+    for (const Natural& n : voices) {
+        if (!n.voice || n.at.empty()) continue;
+        const std::vector<Stretch>& s = all[k++];
+        std::vector<double> at(n.at.begin(), n.at.end() - 1);
+        for (const Stretch& st : s) {
+            const double natural = st.to - st.from;
+            const double width = st.index < widest.size() ? widest[st.index] : natural;
+            const double ratio = natural > 0 ? width / natural : 0.0;
+            for (int i = st.first; i < st.last; ++i)
+                at[static_cast<size_t>(i)] =
+                    (start[st.index] + (n.at[static_cast<size_t>(i)] - st.from) * ratio) * scale;
+        }
+        const nChordArray& v = *n.voice;
+        int last = std::min(v.GetSize(), static_cast<int>(at.size()));
+        if (last > 0 && (!v.GetAt(last - 1) || !v.GetAt(last - 1)->IsOrdinary())) --last;
+        if (!pixels && last > 0)
+            a.columns = std::max(a.columns, static_cast<int>(std::lround(at[static_cast<size_t>(last - 1)])) + 1);
+        a.voices.emplace_back(n.voice, std::move(at));
     }
     return a;
 }

@@ -22,17 +22,26 @@ class nChord;
 
 class nChordArray;
 
-// The bar lines of a system's parts in shared columns: each bar as many
-// columns wide as the widest of the voices' bars, a voice's chords spread
-// over its bar and its bar line at the bar's end, so that the bar lines of
-// the parts stand one above the other.
+// The bar lines of a system's parts one above the other: each bar as wide as
+// the widest of the voices' bars, a voice's chords spread over its bar in
+// the proportions of their own spacing, its bar line at the bar's end.
 struct BarAlignment {
-    // Per voice, the column of each slot, counted from the left.
+    // A voice's slots where its own spacing puts them, then where it ends.
+    struct Natural {
+        const nChordArray* voice = nullptr;
+        std::vector<double> at;
+    };
+    // Per voice, the place of each slot from the staff's left edge.
     std::vector<std::pair<const nChordArray*, std::vector<double>>> voices;
-    int columns = 0; // the system's columns, a closing bar line not counted
+    int columns = 0;     // the system's columns, a closing bar line not counted
+    bool pixels = false; // places in pixels (proportional spacing), else in columns
 
+    // Equal spacing: slot i of a voice in column i.
     static BarAlignment Of(const std::vector<const nChordArray*>& voices);
-    // The columns of a voice, or null for a voice the alignment has not.
+    // Voices placed by their own spacing; pixels: the places are pixels and
+    // the aligned bars are fitted into the room the widest voice takes.
+    static BarAlignment Of(const std::vector<Natural>& voices, bool pixels);
+    // The places of a voice, or null for a voice the alignment has not.
     const std::vector<double>* Of(const nChordArray* voice) const;
     // The alignment of the system being drawn, while it is drawn.
     static const BarAlignment*& Current();

@@ -191,6 +191,34 @@ void StaffPainter::LayoutColumns(const nChordArray& voice, int left, int right, 
     table.push_back(right);
 }
 
+std::optional<ProportionalSpacing> ProportionalSpacing::For(const CVoicesArray& voices, const CInstrumentDlg* def,
+                                                            int width, int systemColumns, ULONGLONG positionKey,
+                                                            const PageDrawOptions& opt, int logPixelsX)
+{
+    if (!opt.hasPage || !opt.proportional || systemColumns <= 1) return std::nullopt;
+    int available = width;
+    if (IsLastSystem(positionKey)) {
+        // A short last line keeps natural columns unless it would fill most of the width.
+        available = systemColumns * MulDiv(opt.fixedColumnWidth, logPixelsX, 254);
+        if (available > MulDiv(width, 3, 4)) available = width;
+    }
+    ProportionalSpacing p;
+    p.columnWidth = available / systemColumns;
+    p.barSpacing = def && def->m_showBarLines;
+    int reserved = 0;
+    unsigned endTick = 0;
+    p.baseTick = FirstTick(voices);
+    for (const nChordArray* v : voices.voices) {
+        if (!v) continue;
+        if (p.barSpacing) reserved = std::max(reserved, p.columnWidth * EventColumns(*v));
+        endTick = std::max(endTick, EndTick(*v, p.baseTick));
+    }
+    // Voices without a chord have no time to spread over.
+    if (endTick == 0) return std::nullopt;
+    p.pixelsPerTick = static_cast<float>(available - reserved) / static_cast<float>(endTick);
+    return p;
+}
+
 bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth)
 {
     CClef& s = m_staff;
@@ -220,29 +248,13 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     m_left = rect.left;
     m_right = rect.right;
 
-    // Proportional spacing: the mean of time-proportional and equal columns.
-    m_proportional = m_opt.hasPage && m_opt.proportional && s.m_systemColumns > 1;
-    if (m_proportional) {
-        int available = rect.Width();
-        if (IsLastSystem(s.m_positionKey)) {
-            // A short last line keeps natural columns unless it would fill most of the width.
-            available = s.m_systemColumns * MulDiv(m_opt.fixedColumnWidth, m_gu.LogPixelsX(), 254);
-            if (available > MulDiv(rect.Width(), 3, 4)) available = rect.Width();
-        }
-        m_columnWidth = available / s.m_systemColumns;
-        int reserved = 0;
-        unsigned endTick = 0;
-        m_baseTick = FirstTick(voices);
-        for (nChordArray* v : voices.voices) {
-            if (!v) continue;
-            if (m_def && m_def->m_showBarLines) reserved = std::max(reserved, m_columnWidth * EventColumns(*v));
-            endTick = std::max(endTick, EndTick(*v, m_baseTick));
-        }
-        // Voices without a chord have no time to spread over.
-        if (endTick == 0)
-            m_proportional = false;
-        else
-            m_pixelsPerTick = static_cast<float>(available - reserved) / static_cast<float>(endTick);
+    const std::optional<ProportionalSpacing> spacing = ProportionalSpacing::For(
+        voices, m_def, rect.Width(), s.m_systemColumns, s.m_positionKey, m_opt, m_gu.LogPixelsX());
+    m_proportional = spacing.has_value();
+    if (spacing) {
+        m_columnWidth = spacing->columnWidth;
+        m_pixelsPerTick = spacing->pixelsPerTick;
+        m_baseTick = spacing->baseTick;
     }
 
     const LONG savedClef = s.m_clef;
@@ -359,15 +371,17 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
     m_layout.columnWidth = m_columnWidth;
     m_layout.voiceSlots[voiceIndex] = m_count;
     std::vector<int>& columns = m_layout.columns[voiceIndex];
+    // The system's shared bars, laid out in the same spacing as this staff.
     const BarAlignment* bars = BarAlignment::Current();
-    const std::vector<double>* aligned = bars && !m_proportional ? bars->Of(&voice) : nullptr;
-    if (m_proportional) {
+    const std::vector<double>* aligned = bars && bars->pixels == m_proportional ? bars->Of(&voice) : nullptr;
+    if (aligned && static_cast<int>(aligned->size()) == m_count) {
+        columns.clear();
+        const double unit = m_proportional ? 1.0 : m_columnWidth;
+        for (double at : *aligned) columns.push_back(m_left + static_cast<int>(std::lround(at * unit)));
+        columns.push_back(m_right);
+    } else if (m_proportional) {
         LayoutColumns(voice, m_left, m_right, m_columnWidth, true, m_pixelsPerTick, m_def && m_def->m_showBarLines,
                       columns, m_baseTick);
-    } else if (aligned && static_cast<int>(aligned->size()) == m_count) {
-        columns.clear();
-        for (double at : *aligned) columns.push_back(m_left + static_cast<int>(std::lround(at * m_columnWidth)));
-        columns.push_back(m_right);
     } else {
         columns.clear();
     }

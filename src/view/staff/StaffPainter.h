@@ -12,6 +12,7 @@
 #include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffLayout.h"
 
+#include <optional>
 #include <vector>
 
 // The second set of clef glyphs belongs to the staff's "Renaissance" clef style.
@@ -51,6 +52,21 @@ private:
     CPageDlg* m_page;
     CString m_footnotes;
     int m_footnoteCounter = 0;
+};
+
+// Proportional spacing of a part's voices over a staff of a given width:
+// each slot at the mean of its time-proportional and its equal place.
+struct ProportionalSpacing {
+    int columnWidth = 0;
+    float pixelsPerTick = 0;
+    int baseTick = 0;        // ticks of a linear voice start at the section's start
+    bool barSpacing = false; // bar lines and special events take room of their own
+
+    // None when the page spaces equally, the system has one column or the
+    // voices hold no time. A section's short last line keeps natural columns.
+    static std::optional<ProportionalSpacing> For(const CVoicesArray& voices, const CInstrumentDlg* def, int width,
+                                                  int systemColumns, ULONGLONG positionKey, const PageDrawOptions& opt,
+                                                  int logPixelsX);
 };
 
 class StaffPainter {

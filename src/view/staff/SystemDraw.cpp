@@ -146,8 +146,7 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     int columns = 0;
     for (CInstrument* part : items())
         if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
-    // The parts' bar lines in shared columns (spaced equally; proportional
-    // spacing places each part by its time).
+    // The parts' bar lines one above the other.
     BarAlignment bars;
     if (GetSize() >= 2 && !(opt.hasPage && opt.proportional)) {
         std::vector<const nChordArray*> voices;
@@ -156,6 +155,23 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
                 for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
         bars = BarAlignment::Of(voices);
         columns = std::max(columns, bars.columns);
+    } else if (GetSize() >= 2) {
+        // Each voice first where its staff's own proportional spacing puts it.
+        std::vector<BarAlignment::Natural> voices;
+        std::vector<int> table;
+        for (CInstrument* part : items()) {
+            if (!part) continue;
+            const std::optional<ProportionalSpacing> p = ProportionalSpacing::For(
+                part->m_voices, part->m_definition, rect.Width(), columns, positionWord << 32, opt, gu.LogPixelsX());
+            if (!p) continue;
+            for (const nChordArray* v : part->m_voices.voices) {
+                if (!v) continue;
+                StaffPainter::LayoutColumns(*v, 0, rect.Width(), p->columnWidth, true, p->pixelsPerTick, p->barSpacing,
+                                            table, p->baseTick);
+                voices.push_back({v, std::vector<double>(table.begin(), table.end())});
+            }
+        }
+        bars = BarAlignment::Of(voices, true);
     }
     struct AlignedScope {
         const BarAlignment* saved = BarAlignment::Current();

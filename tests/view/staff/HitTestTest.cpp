@@ -232,9 +232,21 @@ namespace {
 
 // An imported duo: the parts' bars hold different numbers of chords, and
 // their bar lines still stand one above the other, each part's chords in
-// order within its bars; the caret follows the columns drawn.
-TEST(SystemLayout, TheBarLinesOfAllPartsLineUp)
+// order within its bars; the caret, a click and a dragged selection follow
+// the columns drawn. With equal and proportional spacing, on a full line and
+// on a section's short last line, on screen and at a printer's resolution.
+struct BarLinesCase {
+    const char* name;
+    bool proportional;
+    bool lastSystem;
+    int dpi;
+};
+
+class SystemBars : public testing::TestWithParam<BarLinesCase> {};
+
+TEST_P(SystemBars, TheBarLinesOfAllPartsLineUp)
 {
+    const BarLinesCase& c = GetParam();
     Section f;
     f.Parts(2);
     for (int k = 0; k < 2; ++k) {
@@ -244,39 +256,69 @@ TEST(SystemLayout, TheBarLinesOfAllPartsLineUp)
     f.System();
     f.Voices(0, "2:0/0 2:0/1 | 3:0/2 3:0/3 3:0/0 3:0/1 | 1:0/2 |");
     f.Voices(1, "4:1/0 4:1/1 4:1/2 4:1/3 4:1/0 4:1/1 4:1/2 4:1/3 | 2:1/0 2:1/1 | 2:1/2 3:1/3 3:1/0 |");
-    CBoundsDC dc(96, 96);
+    CPageDlg page;
+    page.m_proportionalShown = c.proportional ? 1 : 0;
+    page.m_systemTrackers = 0;
+    const int k = c.dpi / 96;
+    CBoundsDC dc(c.dpi, c.dpi, false, CSize(1000 * k, 1000 * k));
     LayoutRecorder recorder;
     dc.SetLayoutSink(&recorder);
-    ASSERT_EQ(f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
+    // The first of two systems, or the only one.
+    const ULONGLONG position = c.lastSystem ? 0 : ULONGLONG{1} << 16;
+    ASSERT_EQ(f.System().Draw(&dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), position), 1);
     ASSERT_EQ(recorder.page.systems.size(), 1u);
     const SystemLayout& laid = recorder.page.systems[0];
-    // The x of each element of a part, and of its bar lines.
-    auto drawn = [&](int part, std::vector<int>& bars) {
-        std::vector<int> xs;
-        const nChordArray& v = f.Part(part).m_voice1;
-        for (int i = 0; i < v.GetSize(); ++i) {
-            const CBoundsDC::Box* box = dc.Find(v.GetAt(i));
-            EXPECT_NE(box, nullptr);
-            const int x = laid.Staff(part, 0)->CellX(i, 0);
-            xs.push_back(x);
-            if (v.GetAt(i)->IsBarLine()) bars.push_back(x);
-        }
-        return xs;
-    };
-    std::vector<int> bars0, bars1;
-    const std::vector<int> xs0 = drawn(0, bars0), xs1 = drawn(1, bars1);
-    ASSERT_EQ(bars0.size(), 3u);
-    ASSERT_EQ(bars1.size(), 3u);
-    for (size_t k = 0; k + 1 < bars0.size(); ++k) EXPECT_EQ(bars0[k], bars1[k]) << "bar line " << k + 1;
-    for (const std::vector<int>* xs : {&xs0, &xs1})
-        for (size_t i = 1; i < xs->size(); ++i) EXPECT_LT((*xs)[i - 1], (*xs)[i]) << "in order, element " << i;
-    // The bar lines are drawn where the layout has them.
+    std::vector<int> bars[2];
     for (int part = 0; part < 2; ++part) {
+        const StaffLayout& staff = *laid.Staff(part, 0);
         const nChordArray& v = f.Part(part).m_voice1;
-        const CBoundsDC::Box* bar = dc.Find(v.GetAt(part == 0 ? 2 : 8));
-        ASSERT_NE(bar, nullptr);
-        EXPECT_NEAR(bar->rect.CenterPoint().x, bars0[0], 3) << "part " << part;
+        const int middle = staff.rect.top + (staff.lines - 1) * staff.lineSpacing / 2;
+        std::vector<int> xs;
+        for (int i = 0; i < v.GetSize(); ++i) {
+            const nChord* chord = v.GetAt(i);
+            const std::string where =
+                std::string(c.name) + " part " + std::to_string(part) + " slot " + std::to_string(i);
+            const int x = staff.CellX(i, 0);
+            if (!xs.empty()) EXPECT_LT(xs.back(), x) << where << ": in order";
+            xs.push_back(x);
+            if (chord->IsBarLine()) {
+                // Drawn where the layout has it; the line's closing bar line
+                // may stand at the staff's end.
+                const CBoundsDC::Box* bar = dc.Find(chord);
+                ASSERT_NE(bar, nullptr) << where;
+                if (i + 1 < v.GetSize()) EXPECT_NEAR(bar->rect.CenterPoint().x, x, 3 * k) << where;
+                bars[part].push_back(bar->rect.CenterPoint().x);
+                continue;
+            }
+            // The caret's column lies on the letter, and a click on the
+            // letter finds its part and cell.
+            const CBoundsDC::Box* letter = dc.Find(chord->notes.GetAt(0));
+            ASSERT_NE(letter, nullptr) << where;
+            const CRect& r = letter->rect;
+            const int column = staff.CaretPoint(CPoint(i, 0), 0).x + 4;
+            EXPECT_TRUE(column >= r.left - staff.columnWidth / 8 && column <= r.CenterPoint().x)
+                << where << ": caret " << column << " letter " << r.left << ".." << r.right;
+            LayoutHit hit;
+            ASSERT_EQ(recorder.page.HitTest(CPoint(r.CenterPoint().x, middle), hit), &laid) << where;
+            EXPECT_EQ(hit.part, part) << where;
+            EXPECT_EQ(hit.cell, i) << where;
+        }
+        // A drag over the second bar's chords selects them and no more.
+        const int first = part == 0 ? 3 : 9, last = part == 0 ? 6 : 10;
+        const CRect drag(staff.CellX(first, 0), staff.rect.top, staff.CellX(last, 0) + 2, middle);
+        EXPECT_EQ(staff.ChordRange(staff.SelectionRect(drag, 0), 0), std::make_pair(first, last - first + 1))
+            << c.name << " part " << part;
     }
+    ASSERT_EQ(bars[0].size(), 3u) << c.name;
+    ASSERT_EQ(bars[1].size(), 3u) << c.name;
+    for (size_t b = 0; b < bars[0].size(); ++b) EXPECT_EQ(bars[0][b], bars[1][b]) << c.name << " bar line " << b + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(Spacing, SystemBars,
+                         testing::Values(BarLinesCase{"equal", false, false, 96},
+                                         BarLinesCase{"proportional", true, false, 96},
+                                         BarLinesCase{"proportional600", true, false, 600},
+                                         BarLinesCase{"proportionalLastLine", true, true, 96}),
+                         [](const testing::TestParamInfo<BarLinesCase>& i) { return std::string(i.param.name); });
 
 } // namespace
