@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -126,9 +127,15 @@ std::vector<BYTE> ReadWholeFile(const std::string& path, size_t maxBytes)
 
 namespace {
 
-// Temporary files of a save are named after their target, this prefix and
-// the saving process, so that a later save can tell its own leftovers.
+// Temporary files of a save are named after their target and this prefix.
 constexpr const char* kTempMark = ".~corvin-";
+// A save takes the first free one of a few numbered names, which a later save
+// finds without listing the folder (a large folder took longer to list than
+// a document to save); the file stays locked while its save runs, so that a
+// name whose file nobody holds is the leftover of a killed save. When every
+// number is taken, a save names its file after its process and the folder
+// is searched for such files as well.
+constexpr int kTempSlots = 8;
 
 // The file a save to path replaces: a symbolic link is followed to the file
 // it names (which may not exist yet), as editors do.
@@ -160,9 +167,30 @@ void CheckTarget(const std::string& shown, const std::string& target)
     if ((st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) throw CFileException(shown, "is read-only");
 }
 
-// Removes the temporary files that earlier saves of target left when they
-// were killed: those of processes that no longer run.
-void RemoveStaleTemporaries(const std::string& target)
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The numbered temporary file at path, when no save holds it: removed while
+// its lock is held here, so that nobody makes a new file of that name
+// before it is gone.
+void RemoveUnheldTemporary(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat st {
+    }, now{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 && SameFile(st, now))
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
+// Removes, by listing the folder, the temporary files named after their
+// process that earlier saves of target left when they were killed: those of
+// processes that no longer run.
+void RemoveStaleProcessTemporaries(const std::string& target)
 {
     namespace fs = std::filesystem;
     const fs::path t(target);
@@ -188,24 +216,65 @@ void RemoveStaleTemporaries(const std::string& target)
 CReplacementFile::CReplacementFile(const std::string& path) : m_path(path), m_target(FollowLinks(path))
 {
     CheckTarget(m_path, m_target);
-    RemoveStaleTemporaries(m_target);
-    m_temp = m_target + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
-    if (m_fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
+    for (int slot = 0; slot < kTempSlots; ++slot) RemoveUnheldTemporary(m_target + kTempMark + std::to_string(slot));
+    for (int slot = 0; slot < kTempSlots && m_fd < 0; ++slot) {
+        const std::string name = m_target + kTempMark + std::to_string(slot);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
+        const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        if (locked != 0 && errno != EWOULDBLOCK) {
+            // A file system without locks: a numbered name could not be told
+            // from a leftover.
+            ::unlink(name.c_str());
+            ::close(fd);
+            break;
+        }
+        // Another save that took it for a leftover in the moment before the
+        // lock holds it or has removed it: then the next name.
+        struct stat st {
+        }, now{};
+        if (locked != 0 || ::fstat(fd, &st) != 0 || ::lstat(name.c_str(), &now) != 0 || !SameFile(st, now)) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_temp = name;
+    }
+    if (m_fd < 0) {
+        RemoveStaleProcessTemporaries(m_target);
+        m_temp = m_target + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (m_fd < 0) throw CFileException(path, "cannot create a temporary file: " + ErrnoText());
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+    }
+    // The lock lasts as long as either descriptor: the file is closed before
+    // it is renamed, and must not look left over in between.
+    m_lock = ::dup(m_fd);
+    if (m_lock < 0) Fail("cannot create a temporary file: " + ErrnoText());
 }
 
 CReplacementFile::~CReplacementFile()
 {
-    if (m_fd < 0) return;
-    ::close(m_fd);
-    ::unlink(m_temp.c_str());
+    if (m_fd >= 0) {
+        ::unlink(m_temp.c_str());
+        ::close(m_fd);
+    }
+    ReleaseLock();
+}
+
+void CReplacementFile::ReleaseLock()
+{
+    if (m_lock >= 0) ::close(m_lock);
+    m_lock = -1;
 }
 
 void CReplacementFile::Fail(const std::string& why)
 {
+    ::unlink(m_temp.c_str());
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    ::unlink(m_temp.c_str());
+    ReleaseLock();
     throw CFileException(m_path, why);
 }
 
@@ -250,6 +319,7 @@ void CReplacementFile::Commit()
         ::unlink(m_temp.c_str());
         throw CFileException(m_path, "cannot replace the file: " + why);
     }
+    ReleaseLock();
 }
 
 void CReplacementFile::CopyIntoLinkedTarget(unsigned long long device, unsigned long long inode)
@@ -286,9 +356,10 @@ void CReplacementFile::CopyIntoLinkedTarget(unsigned long long device, unsigned 
     if (::ftruncate(out, size) != 0) failWith("write failed: " + ErrnoText());
     if (::fsync(out) != 0) failWith("sync failed: " + ErrnoText());
     if (::close(out) != 0) Fail("close failed: " + ErrnoText());
+    ::unlink(m_temp.c_str());
     ::close(m_fd);
     m_fd = -1;
-    ::unlink(m_temp.c_str());
+    ReleaseLock();
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, size_t size)

@@ -58,8 +58,8 @@ std::string SizeText(unsigned long long bytes);
 // hard links is rewritten in place once the new bytes are complete on disk
 // (so every name sees them); a target that is
 // read-only or not a regular file is refused. Temporary files that killed
-// saves of the same target left are removed. Every failure throws
-// CFileException.
+// saves of the same target left are removed (found by their names, not by
+// listing the folder). Every failure throws CFileException.
 class CReplacementFile {
 public:
     explicit CReplacementFile(const std::string& path);
@@ -76,11 +76,13 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& why);
+    void ReleaseLock();
     void CopyIntoLinkedTarget(unsigned long long device, unsigned long long inode);
     std::string m_path;
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
+    int m_lock = -1; // holds the temporary file's lock until it is renamed or removed
 };
 
 // Throws CFileException on any failure, leaving an existing file as it was.

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +289,130 @@ TEST(Files, ALaterSaveRemovesTheTemporaryFilesOfKilledSaves)
     WriteFileAtomically(target.string(), "two", 3);
     EXPECT_EQ(count(), 4) << "the killed save's file is gone, the others stay";
     EXPECT_EQ(ReadText(target), "two");
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// The temporary files beside target, by name.
+std::set<std::string> TemporariesOf(const std::filesystem::path& target)
+{
+    std::set<std::string> names;
+    const std::string prefix = target.filename().string() + ".~corvin-";
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) names.insert(e.path().string());
+    return names;
+}
+
+// A save of target in a child process that writes its temporary file's name
+// to the pipe and then either ends as if killed or waits for the pipe it is given.
+pid_t SaveInChild(const std::filesystem::path& target, int tell, int wait)
+{
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    std::string name = "(no save)";
+    try {
+        CReplacementFile* file = new CReplacementFile(target.string()); // never destroyed, as when killed
+        file->Write("partial", 7);
+        name = file->TemporaryPath();
+    } catch (const std::exception& e) {
+        name += e.what();
+    }
+    name += "\n";
+    if (::write(tell, name.data(), name.size()) != static_cast<ssize_t>(name.size())) ::_exit(1);
+    char c;
+    if (wait >= 0) (void)!::read(wait, &c, 1);
+    ::_exit(0);
+}
+
+std::string ReadLine(int fd)
+{
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+} // namespace
+
+TEST(Files, ASaveRemovesTheLeftoversOfKilledSavesAndKeepsTheFilesOfRunningOnes)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-running");
+    const fs::path target = dir / "song.plk";
+    WriteFileAtomically(target.string(), "one", 3);
+    int tell[2], hold[2];
+    ASSERT_EQ(::pipe(tell), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    // A save running in another process, one in this process, then one killed.
+    const pid_t running = SaveInChild(target, tell[1], hold[0]);
+    // The running save ends when the test does, whatever fails on the way.
+    struct EndRunning {
+        int fd;
+        pid_t pid;
+        ~EndRunning()
+        {
+            int status = 0;
+            if (::write(fd, "x", 1) == 1) ::waitpid(pid, &status, 0);
+        }
+    };
+    auto endRunning = std::make_unique<EndRunning>(hold[1], running);
+    const std::string runningFile = ReadLine(tell[0]);
+    auto mine = std::make_unique<CReplacementFile>(target.string());
+    mine->Write("mine", 4);
+    const pid_t killed = SaveInChild(target, tell[1], -1);
+    const std::string killedFile = ReadLine(tell[0]);
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    EXPECT_EQ(TemporariesOf(target), (std::set<std::string>{runningFile, mine->TemporaryPath(), killedFile}));
+
+    WriteFileAtomically(target.string(), "two", 3);
+    EXPECT_EQ(ReadText(target), "two");
+    EXPECT_EQ(TemporariesOf(target), (std::set<std::string>{runningFile, mine->TemporaryPath()}))
+        << "only the killed save's file is gone";
+    EXPECT_EQ(ReadText(runningFile), "partial");
+
+    // The running saves end well: this one's file replaces the target, the
+    // other's is removed by the next save once its process is gone.
+    mine->Commit();
+    EXPECT_EQ(ReadText(target), "mine");
+    mine.reset();
+    endRunning.reset();
+    WriteFileAtomically(target.string(), "three", 5);
+    EXPECT_EQ(ReadText(target), "three");
+    EXPECT_TRUE(TemporariesOf(target).empty());
+    for (int fd : {tell[0], tell[1], hold[0], hold[1]}) ::close(fd);
+    fs::remove_all(dir);
+}
+
+TEST(Files, ManySavesOfOneFileAtOnceEachHaveAFileOfTheirOwn)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-many");
+    const fs::path target = dir / "song.plk";
+    // The leftover of a killed save named after its process, as a save names
+    // its file when the numbered names are all taken.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(gone, &status, 0);
+    const fs::path leftover = dir / ("song.plk.~corvin-" + std::to_string(gone) + "-abcdef");
+    std::ofstream(leftover) << "x";
+    std::vector<std::unique_ptr<CReplacementFile>> saves;
+    std::set<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        saves.push_back(std::make_unique<CReplacementFile>(target.string()));
+        saves.back()->Write(std::to_string(i).data(), std::to_string(i).size());
+        names.insert(saves.back()->TemporaryPath());
+    }
+    EXPECT_EQ(names.size(), saves.size());
+    EXPECT_FALSE(fs::exists(leftover));
+    for (size_t i = 0; i < saves.size(); ++i) {
+        saves[i]->Commit();
+        EXPECT_EQ(ReadText(target), std::to_string(i));
+    }
+    saves.clear();
+    EXPECT_TRUE(TemporariesOf(target).empty());
     fs::remove_all(dir);
 }
 
