@@ -549,7 +549,7 @@ TEST(MidiStreamClock, AStreamGoneLeavesTheOthersOnTheClock)
     second.Restart();
     ASSERT_TRUE(second.WaitUntilCaughtUp()); // waiting for the clock
     clock->AdvanceBy(2'000'000);
-    ASSERT_TRUE(second.WaitUntilCaughtUp(2000));
+    ASSERT_TRUE(second.WaitUntilCaughtUp());
     EXPECT_EQ(second.PositionTicks(), 768u);
     second.Close();
 }

@@ -2,6 +2,7 @@
 // stream by itself at the end, and one preview at a time.
 #include "midi/player/PreviewPlayer.h"
 #include "model/instruments/TabInstrument.h"
+#include "support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ struct PreviewRig {
     // The preview's own thread closes the stream; wait for it a while.
     bool ClosesBySelf()
     {
-        for (int i = 0; i < 500 && SharedPreviewIsPlaying(); ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+        while (SharedPreviewIsPlaying() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return !SharedPreviewIsPlaying();
     }

@@ -18,6 +18,7 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
+#include "support/Patience.h"
 #include "support/PlktoolRun.h"
 #include "support/XmlLint.h"
 
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -440,12 +440,14 @@ namespace {
 // A program in a folder of its own that writes its arguments, one a line,
 // into a file; the folder goes first on the search path while it lives.
 struct FakeProgram {
-    // then: what the program does after it wrote its arguments.
-    explicit FakeProgram(const QString& name, const std::string& then = {})
+    // first: what the program does before it writes its arguments (so that
+    // it is done once they are seen); then: what it does after.
+    explicit FakeProgram(const QString& name, const std::string& then = {}, const std::string& first = {})
     {
         path = bin.filePath(name);
         record = bin.filePath("arguments");
-        Spill(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toStdString() +
+        Spill(path, "#!/bin/sh\n" + first + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                        record.toStdString() +
                         ".part\"\n"
                         "mv \"" +
                         record.toStdString() + ".part\" \"" + record.toStdString() + "\"\n" + then);
@@ -457,9 +459,7 @@ struct FakeProgram {
     // The arguments it was started with, once it has run.
     QStringList Arguments()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(record) && waited.elapsed() < 5000) QTest::qWait(20);
+        QTest::qWaitFor([this] { return QFileInfo::exists(record); }, kPatienceMs);
         return QString::fromStdString(Slurp(record)).split('\n', Qt::SkipEmptyParts);
     }
     QTemporaryDir bin;
@@ -674,13 +674,12 @@ TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
     Spill(tune, "X:1\n");
     QtShell shell;
     const auto waitForMessage = [&prompts] {
-        QElapsedTimer waited;
-        waited.start();
-        while (prompts.messages.empty() && waited.elapsed() < QtShell::kOpenerCheckMs + 3000) QTest::qWait(20);
+        QTest::qWaitFor([&prompts] { return !prompts.messages.empty(); }, kPatienceMs);
     };
     {
-        // A kind kept by a terminal program, and no terminal.
-        FakeProgram opener("xdg-open", "echo 'xdg-open: x-terminal-emulator: not found' >&2\nexit 3\n");
+        // A kind kept by a terminal program, and no terminal; it complains
+        // before it records its arguments, so the complaint is in when they are.
+        FakeProgram opener("xdg-open", "exit 3\n", "echo 'xdg-open: x-terminal-emulator: not found' >&2\n");
         EXPECT_TRUE(shell.Open(CString(tune.toStdString())));
         EXPECT_EQ(opener.Arguments(), QStringList{QUrl::fromLocalFile(tune).toString()});
         waitForMessage();

@@ -13,6 +13,7 @@
 #include "shell/panes/ExplorerPanes.h"
 #include "shell/panes/ListPanes.h"
 #include "support/InstrumentDatabase.h"
+#include "support/Patience.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAccessible>
@@ -409,7 +410,9 @@ TEST(FileExplorer, ShowsTheChosenFolderOpensDocumentsAndSendsTheRestToTheDesktop
     QListView* files = pane->Files();
     auto* model = static_cast<const QFileSystemModel*>(files->model());
     // The folder is read in the background.
-    QTRY_VERIFY(model->index(folder + "/other.plk").isValid() && model->index(folder + "/notes.txt").isValid());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->index(folder + "/other.plk").isValid() && model->index(folder + "/notes.txt").isValid(); },
+        kPatienceMs));
     EXPECT_EQ(QDir::cleanPath(pane->ShownFolder()), QDir::cleanPath(folder));
 
     const auto activate = [&](const QString& path) {
@@ -484,7 +487,7 @@ QStringList ChooseFromFileMenu(CSplitPane* pane, const QString& path, Qt::Key ke
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || !menu->isVisible()) {
-            if ((waited += 10) > 10000) poll.stop();
+            if ((waited += 10) > kPatienceMs) poll.stop();
             return;
         }
         poll.stop();
@@ -526,7 +529,10 @@ TEST(FileExplorer, TheFileMenuOpensWithAProgramCompilesCopiesCutsRemovesAndShows
     const QString plain = write("plain.txt", "not a program");
     pane->ShowFolder(folder);
     auto* model = static_cast<const QFileSystemModel*>(pane->Files()->model());
-    QTRY_VERIFY(model->index(notes).isValid() && model->index(tab).isValid());
+    // The folder is read in the background, its files not all at once.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model->index(notes).isValid() && model->index(tab).isValid() && model->index(plain).isValid(); },
+        kPatienceMs));
 
     EXPECT_EQ(ChooseFromFileMenu(pane, notes, Qt::Key_Escape),
               QStringList({"Open", "Open With...", "Compile (off)", "Cut", "Copy", "Remove", "Properties"}));
@@ -540,7 +546,7 @@ TEST(FileExplorer, TheFileMenuOpensWithAProgramCompilesCopiesCutsRemovesAndShows
         QFile got(seen);
         return got.open(QIODevice::ReadOnly) ? QString::fromUtf8(got.readAll()) : QString();
     };
-    for (int waited = 0; seenText() != notes && waited < 10000; waited += 20) QTest::qWait(20);
+    QTest::qWaitFor([&] { return seenText() == notes; }, kPatienceMs);
     EXPECT_EQ(seenText(), notes);
     a.prompts.files = {plain};
     ChooseFromFileMenu(pane, notes, Qt::Key_W);

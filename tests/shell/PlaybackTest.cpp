@@ -14,6 +14,7 @@
 #include "midi/ui/PatchDialog.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "support/Patience.h"
 #include "support/PlktoolRun.h"
 #include "view/ui/PellarkView.h"
 
@@ -490,7 +491,7 @@ TEST(Playback, AnEchoSoundsTheChordOnThePartsChannelAndProgramAndEndsASecondLate
     // Quick echoes keep one output open; a second after the last it is
     // reset (the notes end) and closed.
     EXPECT_EQ(w.echoOpened, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.view->IsEchoOpen(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.view->IsEchoOpen(); }, kPatienceMs));
     EXPECT_EQ(w.echo->Entries().back().message, kReset);
     // Playing closes an open echo first.
     w.view->SoundEcho(chord);

@@ -70,7 +70,7 @@ public:
     std::uint64_t PositionTicks() const { return m_positionTicks; }
     // For tests on a manual clock: waits until the stream's thread has
     // played everything due at the clock's present time.
-    bool WaitUntilCaughtUp(int timeoutMilliseconds = 5000);
+    bool WaitUntilCaughtUp(int timeoutMilliseconds = 30000);
 
 private:
     void Run();

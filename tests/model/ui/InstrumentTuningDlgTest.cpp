@@ -10,6 +10,7 @@
 #include "model/instruments/Tuning.h"
 #include "model/ui/InstrumentSheet.h"
 #include "support/ModalDialogs.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,8 +125,7 @@ TEST_F(TuningDialog, PlayAndStopGoThroughTheSharedPreview)
     FindButton(*dialog, "PLAY")->click();
     ASSERT_TRUE(HasSharedPreviewPlayer());
     // Reversed and a semitone down: the sixth course (E, MIDI 40) first, as 39.
-    for (int i = 0; i < 200 && KeysOn().empty(); ++i) QTest::qWait(5);
-    ASSERT_FALSE(KeysOn().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !KeysOn().empty(); }, kPatienceMs));
     EXPECT_EQ(KeysOn().front(), tuning.GetOpenMidi(5) - 1);
     FindButton(*dialog, "Stop")->click();
     EXPECT_FALSE(HasSharedPreviewPlayer());
@@ -220,8 +220,7 @@ TEST_F(TuningDialog, TheStringEditorPlaysItsNoteThroughThePreview)
     editor.show();
     EXPECT_EQ(editor.MidiValue(), 51);
     QTest::mouseClick(modal::Control<QPushButton>(editor, "Play"), Qt::LeftButton);
-    for (int i = 0; i < 200 && KeysOn().empty(); ++i) QTest::qWait(5);
-    ASSERT_FALSE(KeysOn().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !KeysOn().empty(); }, kPatienceMs));
     EXPECT_EQ(KeysOn().front(), 51);
 }
 
