@@ -50,6 +50,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -75,6 +76,17 @@ MetaEditContext ActiveEditContext(CMainFrame* frame)
     cx.voice = &part->GetActiveVoice();
     cx.cursor = CurrentStaff(*part).m_cursor.x;
     return cx;
+}
+
+// Removes the session's temporary files; false when one stays.
+bool RemoveTemporaryFiles(std::initializer_list<QString*> files)
+{
+    bool removed = true;
+    for (QString* f : files) {
+        if (!f->isEmpty() && QFile::exists(*f) && !QFile::remove(*f)) removed = false;
+        f->clear();
+    }
+    return removed;
 }
 
 } // namespace
@@ -105,6 +117,9 @@ CCorvinTabApp::~CCorvinTabApp()
     // Windows go before the documents they show.
     m_mainFrame.reset();
     m_documents.clear();
+    // A run that ends without its window closing (a print job from the
+    // command line) leaves no temporary file either.
+    RemoveTemporaryFiles({&m_sectionSnapshotFile, &m_scratchFile});
     DestroySharedPreviewPlayer();
     if (g_app == this) {
         SetCursorEditHooks({});
@@ -266,11 +281,7 @@ void CCorvinTabApp::CleanUp()
 {
     Profile::WriteInt(Profile::kSection, "AlfabetoInputMode", m_alfabetoInputMode);
     m_instrumentBuffer.reset();
-    bool failed = false;
-    for (QString* f : {&m_sectionSnapshotFile, &m_scratchFile}) {
-        if (!f->isEmpty() && QFile::exists(*f) && !QFile::remove(*f)) failed = true;
-        f->clear();
-    }
+    const bool failed = !RemoveTemporaryFiles({&m_sectionSnapshotFile, &m_scratchFile});
     Profile::Flush();
     if (failed || Profile::Settings().status() != QSettings::NoError) ShowMessage(CString("Error on clean up"));
 }

@@ -315,6 +315,24 @@ TEST(StartUp, CloseAsksToSaveAndCancelKeepsEverything)
     EXPECT_FALSE(QFile::exists(scratch));
 }
 
+// A run that ends without its window closing (a print job from the command
+// line) leaves no temporary file behind either.
+TEST(StartUp, TheTemporaryFilesGoAlsoWhenTheWindowNeverCloses)
+{
+    ClearProfile();
+    QTemporaryDir dir;
+    const std::string path = window::SaveDocument(dir, "kept.plk", {2});
+    window::ScriptedPrompts prompts;
+    QStringList temporary;
+    {
+        CCorvinTabApp app;
+        ASSERT_TRUE(app.InitInstance(Args({QString::fromStdString(path)})));
+        temporary = {app.m_scratchFile, app.m_sectionSnapshotFile};
+        for (const QString& f : temporary) ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+    }
+    for (const QString& f : temporary) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+}
+
 TEST(StartUp, RecentFilesTakeDocumentsOnly)
 {
     ClearProfile();

@@ -63,7 +63,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
+    // Made before the profile's settings, so it goes after them: they write
+    // themselves out when the program ends, into the home they were read from.
+    static QTemporaryDir home;
     SetHome(home.path());
     setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
