@@ -16,6 +16,7 @@
 #include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
 #include "shell/UndoJournal.h"
+#include "support/Patience.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAccessible>
@@ -376,6 +377,15 @@ void FindAccessible(QAccessibleInterface* at, const QString& name, std::vector<Q
     if (!at || depth > 40) return;
     if (at->text(QAccessible::Name) == name && at->object()) out.push_back(at->object());
     for (int i = 0; i < at->childCount(); ++i) FindAccessible(at->child(i), name, out, depth + 1);
+}
+
+// Every object of the accessibility tree under at by its name: one walk for
+// many names (the window's tree is large, slow to walk under the sanitizers).
+void IndexAccessible(QAccessibleInterface* at, std::multimap<QString, QObject*>& out, int depth = 0)
+{
+    if (!at || depth > 40) return;
+    if (at->object()) out.emplace(at->text(QAccessible::Name), at->object());
+    for (int i = 0; i < at->childCount(); ++i) IndexAccessible(at->child(i), out, depth + 1);
 }
 
 template <class W = QWidget> W* Accessible(QWidget* root, const QString& name)
@@ -1041,7 +1051,7 @@ TEST(RibbonScreens, EachCategoryIsShownAndNamedInTheAccessibilityTree)
     ASSERT_TRUE(a.ok);
     a.frame->resize(1280, 1000);
     a.frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.frame, kPatienceMs));
     CRibbonBar* ribbon = a.frame->Ribbon();
     for (int c = 0; c < ribbon->Tabs()->count(); ++c) {
         QTest::mouseClick(ribbon->Tabs(), Qt::LeftButton, {}, ribbon->Tabs()->tabRect(c).center());
@@ -1050,12 +1060,15 @@ TEST(RibbonScreens, EachCategoryIsShownAndNamedInTheAccessibilityTree)
         const QPixmap shot = a.frame->screen()->grabWindow(a.frame->winId());
         const QString file = QString("%1/ribbon-%2-%3.png").arg(folder).arg(c + 1).arg(QString(name).replace(' ', '-'));
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        std::multimap<QString, QObject*> named;
+        IndexAccessible(QAccessible::queryAccessibleInterface(a.frame), named);
         for (QWidget* panel : Panels(ribbon->CategoryPage(c)))
             for (QWidget* e : Elements(panel)) {
                 if (qobject_cast<QLabel*>(e)) continue;
                 EXPECT_TRUE(e->isVisible()) << Describe(e).toStdString();
                 std::vector<QObject*> found;
-                FindAccessible(QAccessible::queryAccessibleInterface(a.frame), e->accessibleName(), found);
+                const auto [from, to] = named.equal_range(e->accessibleName());
+                for (auto it = from; it != to; ++it) found.push_back(it->second);
                 const bool there = std::find(found.begin(), found.end(), e) != found.end() ||
                                    std::any_of(found.begin(), found.end(),
                                                [e](QObject* o) { return e->isAncestorOf(qobject_cast<QWidget*>(o)); });

@@ -16,15 +16,20 @@ printf '[SessionProfile]\nApplicationDataPath=%s/\nOptionsFilePath=%s/PellarkPro
 cp "$work/NEW.plk" "$work/before.plk"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   "$0" --no-splash "$1" & pid=$!
+  # The window comes a while after the start (longer under the sanitizers or
+  # on a loaded machine): it is waited for, shown and focused, at most 60 s.
   win=""
-  for i in $(seq 1 100); do
-    win=$(xdotool search --name "NEW.plk - CorvinTab" 2>/dev/null | head -n 1 || true)
+  for i in $(seq 1 300); do
+    win=$(xdotool search --onlyvisible --name "NEW.plk - CorvinTab" 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && break
     sleep 0.2
   done
   [ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
   sleep 1
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  for i in $(seq 1 60); do
+    timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null && break
+    sleep 0.5
+  done
   if [ "$2" = copy ]; then
     xdotool type --delay 80 "ac"
     xdotool key --delay 80 Home shift+Right shift+Right ctrl+c ctrl+v
@@ -39,8 +44,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     xdotool type --delay 80 "b"
   fi
   xdotool key --delay 80 ctrl+s
-  # The save is waited for, at most 30 s: slower under the sanitizers.
-  for i in $(seq 1 60); do
+  # The save is waited for, at most 90 s: slower under the sanitizers.
+  for i in $(seq 1 180); do
     cmp -s "$1" "$(dirname "$1")/before.plk" || break
     sleep 0.5
   done
