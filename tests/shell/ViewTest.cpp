@@ -589,10 +589,12 @@ TEST(EditingView, PreviewOpensOnTheCurrentSectionAndClosingOnAnotherShowsIt)
     auto* pages = preview->findChild<QPrintPreviewWidget*>();
     ASSERT_NE(pages, nullptr);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    // The second section's three systems print on the job's last page.
+    // The second section's three systems, under its headings, print on the
+    // job's last page or from the one before.
     const int first = v.view->CurrentSectionFirstPage();
     EXPECT_GE(first, 3);
-    EXPECT_EQ(first, pages->pageCount());
+    EXPECT_GE(first, pages->pageCount() - 1);
+    EXPECT_LE(first, pages->pageCount());
     EXPECT_EQ(pages->currentPage(), first);
     // Closed on the first page: the first section is shown from its start.
     pages->setCurrentPage(1);

@@ -27,6 +27,10 @@ const char* const kCommentsListHeader =
     "\\fcharset0 MS Sans Serif;}{\\f2\\froman\\fprq2\\fcharset0 Cambria;}}{\\colortbl ;\\red0\\green0\\blue0;}"
     "\\viewkind4\\uc1\\pard\\qc\\cf1\\lang1033\\ul\\f0\\fs32 Section comments list\\par \\ulnone \\f1 \\par";
 
+// Room left between the headings and the ink of the first system, in
+// tenths of a millimetre.
+constexpr int kHeadingGap = 30;
+
 int MeasurePages(const CRTFPreface& text)
 {
     return const_cast<CRTFPreface&>(text).MeasureForPrinter();
@@ -57,12 +61,13 @@ void AppendPageSequence(CPageDlg& page, CSystemArray& s, const std::vector<PageR
 }
 
 // Where a heading block never placed stands, in screen pixels at scale 100
-// from the text area's corner: the title at the top, the comments and the
-// author 200 pixels left of the right margin, the author under the comments
-// (at 30, or lower when the comments need more room).
-CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page)
+// from the top of the headings' room: the title at the top, the comments and
+// the author 200 pixels left of the right margin, the author under the
+// comments (at 30, or lower when the comments need more room). Blocks are
+// measured at the zoom given.
+CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page, int zoom)
 {
-    const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
+    zoom = zoom > 0 ? zoom : 100;
     const auto toScreen = [&](int units, int dpi) { return MulDiv(MulDiv(units, 96, dpi), 100, zoom); };
     const int right = toScreen(page.m_textArea.Width(), dc.GetDeviceCaps(LOGPIXELSX)) - 200;
     int below = 30;
@@ -77,19 +82,21 @@ CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page)
     return places[block];
 }
 
-// That place as an offset from the first system, as the block keeps it.
-CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CStaveArray& first, const CPageDlg& page)
+// That place as an offset from the first system, as the block keeps it; the
+// headings' room begins at top (device units).
+CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CStaveArray& first, const CPageDlg& page,
+                            int top)
 {
     const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
     const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
     const CRect& area = page.m_textArea;
     const auto fromScreen = [zoom](int px, int dpi) { return MulDiv(MulDiv(px, dpi, 96), zoom, 100); };
-    const CPoint at = HeadingPlace(block, dc, s, page);
+    const CPoint at = HeadingPlace(block, dc, s, page, zoom);
     PageBlock place;
     place.dpi = CSize(dpiX, dpiY);
     place.scale = zoom;
     return place.DeviceToOffset(CPoint(area.left + fromScreen(at.x, dpiX) - first.m_rect.left,
-                                       area.top + fromScreen(at.y, dpiY) - first.m_rect.top));
+                                       top + fromScreen(at.y, dpiY) - first.m_rect.top));
 }
 
 // A heading block that has been given no place yet.
@@ -99,16 +106,20 @@ bool Unplaced(const CTrackText& b)
 }
 
 // The section's title, comments and author blocks at its first system; one
-// never placed stands where the screen would place it.
-void DrawHeadingBlocks(CSystemArray& s, CDC& dc, const CStaveArray& first, const CPageDlg& page)
+// never placed stands where the screen would place it, in the room kept
+// for the headings over the system's ink (at the page's top without one).
+void DrawHeadingBlocks(CPellarkDoc& doc, CSystemArray& s, CDC& dc, CStaveArray& first, const CPageDlg& page)
 {
+    const int room = HeadingRoom(doc, &first);
+    const int top = room > 0 ? first.m_rect.top - PageUnitsZoomed(page, dc, room + SystemExtentOf(doc, &first).above)
+                             : page.m_textArea.top;
     CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
     for (int i = 0; i < 3; ++i) {
         CTrackText& b = *blocks[i];
         // Drawn at the offset it would be given; it keeps the one it stores
         // (none) until the user places it.
         const CPoint stored = b.m_offset;
-        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page);
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page, top);
         const CRect drawn = b.DrawAtOffset(dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
         LayoutRecorder::Block(dc, PageBlock::kHeading, b, drawn, page.m_zoom, &first);
         b.m_offset = stored;
@@ -128,6 +139,29 @@ void AddSystems(std::vector<CStaveArray*>& work, CSystemArray& s)
 }
 
 } // namespace
+
+int HeadingRoom(CPellarkDoc& doc, const CStaveArray* system)
+{
+    const CPageDlg& page = doc.m_settings.m_pageSettings;
+    if (!system || page.m_doNotPrintTitles) return 0;
+    CSystemArray* section = nullptr;
+    for (CSystemArray* s : doc.m_sections)
+        if (s && !s->IsEmpty() && s->GetAt(0) == system) section = s;
+    if (!section) return 0;
+    CDC* measure = GetMeasuringDevice();
+    const int dpi = measure ? measure->GetDeviceCaps(LOGPIXELSY) : 600;
+    CBoundsDC dc(dpi, dpi, true, CSize(20 * dpi, 20 * dpi), measure);
+    CTrackText* blocks[] = {&section->m_titleBlock, &section->m_commentsBlock, &section->m_authorBlock};
+    int bottom = 0; // screen pixels at 100 %
+    for (int i = 0; i < 3; ++i) {
+        CTrackText& b = *blocks[i];
+        // Placed or not, so that dragging a heading never moves the music.
+        if (b.IsHidden()) continue;
+        const CRect size = DrawBlockText(b.m_font, dc, b.m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0, 0, 100.0f);
+        bottom = std::max(bottom, HeadingPlace(i, dc, *section, page, 100).y + MulDiv(size.Height(), 96, dpi));
+    }
+    return bottom > 0 ? ClampedSum(MulDiv(bottom, 254, 96), kHeadingGap) : 0;
+}
 
 void CPellarkDoc::FillSectionList()
 {
@@ -203,7 +237,8 @@ int CPellarkDoc::Paginate(bool build)
             AddSystems(m_workSection, *s);
             CPageBreaker breaker(available, q);
             for (int k = start; k < static_cast<int>(m_workSection.size()); ++k)
-                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]));
+                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]), false,
+                            HeadingRoom(*this, m_workSection[static_cast<size_t>(k)]));
             std::vector<PageRun> runs = breaker.Pages();
             for (PageRun& run : runs) run.first += start;
             // The last page keeps its empty places, as a full page would.
@@ -230,7 +265,8 @@ int CPellarkDoc::Paginate(bool build)
             const int start = static_cast<int>(m_workSection.size());
             AddSystems(m_workSection, *s);
             for (int k = start; k < static_cast<int>(m_workSection.size()); ++k) {
-                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]));
+                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]), false,
+                            HeadingRoom(*this, m_workSection[static_cast<size_t>(k)]));
                 if (k == start) {
                     s->m_firstPage = currentPage();
                     s->m_firstRow = k - breaker.Pages().back().first;
@@ -273,7 +309,8 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
         if (e->b != 0) return;
         CSystemArray* s = m_sections.GetAt(e->a);
         CheckIndex(e->start, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)]) DrawHeadingBlocks(*s, dc, *first, page);
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)])
+            DrawHeadingBlocks(*this, *s, dc, *first, page);
         return;
     }
     for (int i = 0; i < m_sections.GetSize(); ++i) {
@@ -281,7 +318,7 @@ void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
         if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
         const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*s, dc, *first, page);
+        if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*this, *s, dc, *first, page);
     }
 }
 
@@ -349,7 +386,7 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
         s->m_pageRect = textArea;
         // The first page shows the headings on screen as in print.
         if (p == 0)
-            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(*s, dc, *first, page);
+            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(*this, *s, dc, *first, page);
         page.DrawPageNumber(dc, p + 1);
     }
     if (!page.m_footnotes.IsEmpty())
@@ -373,7 +410,7 @@ void CSystemArray::LayoutPageTextBlocks(CDC& dc, const CPageDlg& page, int title
         CTrackText& b = *blocks[i];
         if (b.IsHidden() || modes[i] < 0 || modes[i] > 2) continue;
         // Never placed: its height is the one the page would give it.
-        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, *this, *first, page);
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, *this, *first, page, area.top);
         b.m_lastScale = zoom;
         b.AlignBetween(modes[i], area.left, 0, area.right, 0, 0, dc);
         // A centred block is drawn around its x.

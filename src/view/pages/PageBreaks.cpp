@@ -160,16 +160,18 @@ SystemExtent SystemExtentOf(CPellarkDoc& doc, CStaveArray* system)
     return e;
 }
 
-bool CPageBreaker::Add(const SystemExtent& e, bool emptyPlace)
+bool CPageBreaker::Add(const SystemExtent& e, bool emptyPlace, int headings)
 {
     const int index = m_entries++;
+    // Headings stand over the system's ink, at the top of a page as well.
+    const int atTop = headings > 0 ? ClampedSum(ClampedSum(headings, e.above), e.height) : e.height;
     if (m_pages.empty()) {
         m_pages.push_back({index, 1});
-        m_used = e.height;
+        m_used = atTop;
         return true;
     }
     PageRun& page = m_pages.back();
-    const int need = ClampedSum(ClampedSum(m_used, e.above), e.height);
+    const int need = ClampedSum(ClampedSum(ClampedSum(m_used, e.above), headings), e.height);
     // An empty place rides on the page it follows and draws nothing there.
     if (emptyPlace || (page.count < m_max && need <= m_available)) {
         ++page.count;
@@ -177,14 +179,14 @@ bool CPageBreaker::Add(const SystemExtent& e, bool emptyPlace)
         return false;
     }
     m_pages.push_back({index, 1});
-    m_used = e.height;
+    m_used = atTop;
     return true;
 }
 
 std::vector<PageRun> BreakIntoPages(CPellarkDoc& doc, const std::vector<CStaveArray*>& entries, int maxPerPage)
 {
     CPageBreaker breaker(PageMusicHeight(doc), maxPerPage);
-    for (CStaveArray* s : entries) breaker.Add(SystemExtentOf(doc, s), s == nullptr);
+    for (CStaveArray* s : entries) breaker.Add(SystemExtentOf(doc, s), s == nullptr, HeadingRoom(doc, s));
     return breaker.Pages();
 }
 

@@ -27,8 +27,9 @@ int PageMusicHeight(const CPellarkDoc& doc);
 class CPageBreaker {
 public:
     CPageBreaker(int available, int maxPerPage) : m_available(available), m_max(maxPerPage < 1 ? 1 : maxPerPage) {}
-    // Adds the next entry; true when it begins a new page.
-    bool Add(const SystemExtent& e, bool emptyPlace = false);
+    // Adds the next entry, with the room its section's headings take above
+    // it (tenths of a millimetre); true when it begins a new page.
+    bool Add(const SystemExtent& e, bool emptyPlace = false, int headings = 0);
     // Entries on the page being filled.
     int RowsOnPage() const { return m_pages.empty() ? 0 : m_pages.back().count; }
     const std::vector<PageRun>& Pages() const { return m_pages; }
@@ -39,6 +40,12 @@ private:
     int m_entries = 0;
     std::vector<PageRun> m_pages;
 };
+
+// The room, in tenths of a millimetre, that the headings of a section take
+// above its first system, over its ink: what its shown headings need at
+// the places they have before the user moves them. 0 for every other
+// system, and where titles do not print.
+int HeadingRoom(CPellarkDoc& doc, const CStaveArray* system);
 
 // The pages of a list of entries.
 std::vector<PageRun> BreakIntoPages(CPellarkDoc& doc, const std::vector<CStaveArray*>& entries, int maxPerPage);

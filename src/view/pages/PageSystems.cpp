@@ -32,10 +32,17 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     // Each system takes the room pagination measured for it, so that the
     // page holds what pagination gave it.
     std::vector<SystemExtent> extents;
+    // The room of a section's headings over its first system, and of the
+    // ink above it then, at the top of the page too.
+    std::vector<int> headings;
     int total = 0;
     for (int i = 0; i < n; ++i) {
-        extents.push_back(SystemExtentOf(doc, systems[static_cast<size_t>(first + i)]));
+        CStaveArray* system = systems[static_cast<size_t>(first + i)];
+        extents.push_back(SystemExtentOf(doc, system));
+        const int room = HeadingRoom(doc, system);
+        headings.push_back(room > 0 && i == 0 ? ClampedSum(room, extents.back().above) : room);
         total = ClampedSum(total, ClampedSum(extents.back().height, i > 0 ? extents.back().above : 0));
+        total = ClampedSum(total, headings.back());
     }
     const auto units = [&](int tenthsMm) { return PageUnitsZoomed(page, dc, tenthsMm); };
     // Justified systems share out what the page has left between them.
@@ -46,6 +53,7 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     for (int i = 0; i < n; ++i) {
         CStaveArray* system = systems[static_cast<size_t>(first + i)];
         if (i > 0) y = ClampedSum(y, units(extents[static_cast<size_t>(i)].above));
+        y = ClampedSum(y, units(headings[static_cast<size_t>(i)]));
         if (!system) {
             y = ClampedSum(y, units(extents[static_cast<size_t>(i)].height));
             continue;

@@ -19,6 +19,20 @@ constexpr int kBracketThickness = 4;
 // The least room between the ink of two parts, in hundredths of a millimetre.
 constexpr int kPartGap = 150;
 
+// The room added over each staff of a part so that its ink clears the ink
+// of the staff above (a tablature's flags under staff notation's low notes).
+// A part measured for the system's spacing keeps its room for the draw.
+struct StaffLifts {
+    const CInstrument* part = nullptr;
+    bool measured = false;
+    std::vector<int> lifts;
+    static StaffLifts*& Kept()
+    {
+        thread_local StaffLifts* kept = nullptr;
+        return kept;
+    }
+};
+
 // The ink of a part drawn at the rectangle's top, drawing nothing.
 CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG positionWord, int header,
                   int columnWidth, int flags, const CPageDlg* page)
@@ -28,6 +42,8 @@ CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG 
     const MeasuringDraw keep(staves, part.m_definition);
     const CRect kept = part.m_rect;
     SignBoundsDC bounds(dc);
+    StaffLifts* lifts = StaffLifts::Kept();
+    if (lifts) *lifts = StaffLifts{&part, false, {}};
     part.Draw(&bounds, rect, word, positionWord, header, columnWidth, flags, page);
     part.m_rect = kept;
     return bounds.Bounds();
@@ -60,14 +76,49 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
     voices.Add(&m_voice1);
     voices.Add(&m_voice2);
     int firstTop = rect.top, lastLine = rect.top;
-    for (int k = 0; k < staves; ++k) {
+    const auto prepare = [&](int k) {
         CClef* staff = GetAt(k);
-        if (!staff) continue;
+        if (!staff) return staff;
         staff->m_positionKey =
             (positionWord << 32) | (indexWord & ~0xFFu) | static_cast<DWORD>(((staves - 1) & 15) * 16 + (k & 15));
         staff->m_showAids = opt.ShowAids() && !(partFlags & 0x1000) ? 1 : 0;
         staff->m_activeVoice = m_activeVoice;
         if (staff->GetOwner() == nullptr && m_definition) staff->SetOwner(m_definition, &m_definition->m_tab);
+        return staff;
+    };
+    // Each staff clears the ink of the one above: its own ink measured first
+    // on a context that draws nothing, from its top line.
+    StaffLifts* kept = StaffLifts::Kept();
+    std::vector<int> lifts;
+    if (kept && kept->part == this && kept->measured) {
+        lifts = kept->lifts;
+    } else if (staves >= 2) {
+        lifts.assign(static_cast<size_t>(staves), 0);
+        std::vector<CClef*> all;
+        for (CClef* s : items()) all.push_back(s);
+        const MeasuringDraw keep(all, m_definition);
+        std::optional<int> below; // the ink's end under the staff above, from that staff's top
+        for (int k = 0; k < staves; ++k) {
+            CClef* staff = prepare(k);
+            if (!staff) continue;
+            SignBoundsDC bounds(*dc);
+            CRect r(rect.left, rect.top, rect.right, rect.top);
+            staff->Draw(&bounds, voices, r, headerWidth, key, columnWidth, page);
+            const CRect ink = bounds.Bounds();
+            if (ink.IsRectEmpty()) continue;
+            const int top = ink.top - rect.top;
+            if (below) lifts[static_cast<size_t>(k)] = std::max(0, *below + gu.ScaleY(kPartGap) - top);
+            below = ink.bottom - rect.top - staff->GetStaffExtent().cy;
+        }
+        if (kept && kept->part == this) {
+            kept->lifts = lifts;
+            kept->measured = true;
+        }
+    }
+    for (int k = 0; k < staves; ++k) {
+        CClef* staff = prepare(k);
+        if (!staff) continue;
+        if (k < static_cast<int>(lifts.size())) rect.top += lifts[static_cast<size_t>(k)];
         CRect r(rect.left, rect.top, rect.right, rect.top);
         if (!staff->Draw(dc, voices, r, headerWidth, key, columnWidth, page)) ok = 0;
         if (k == 0) firstTop = staff->m_staffRect.top;
@@ -186,6 +237,13 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     int ok = 1;
     const int parts = GetSize();
     int firstLine = rect.top, lastLine = rect.top;
+    // A part's staves measured for its spacing keep their room for its draw.
+    struct LiftsScope {
+        StaffLifts lifts;
+        StaffLifts* saved = StaffLifts::Kept();
+        LiftsScope() { StaffLifts::Kept() = &lifts; }
+        ~LiftsScope() { StaffLifts::Kept() = saved; }
+    } liftsScope;
     std::optional<int> above; // where the ink of the part above ends
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = GetAt(i);

@@ -513,6 +513,12 @@ TEST_F(ImportedScore, PagesGrowWithTheMusicAndTheHeadingsStandApart)
         EXPECT_GT(at("Anonimo").x0, 0.5);
         EXPECT_GT(at("Anonimo").y0, at("Sonata").y1);
         EXPECT_LT(at("Anonimo").y1, 0.25);
+        // Above the first system: its words over the staff, its time
+        // signatures on the lines and its lyrics.
+        for (const Word& w : Words(pdf, 1)) {
+            if (w.text == "Sonata" || w.text == "Seconda" || w.text == "Anonimo") continue;
+            for (const Word& h : headings) EXPECT_LE(h.y1, w.y0) << h.text << " over " << w.text << " " << pdf;
+        }
         for (int p = 2; p <= PdfPages(pdf); ++p)
             for (const Word& w : Words(pdf, p)) EXPECT_NE(w.text, "Anonimo") << "page " << p;
     }

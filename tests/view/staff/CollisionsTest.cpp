@@ -141,6 +141,19 @@ void Lute13(CInstrumentDlg& d)
     stafffix::Staff(d, true);
 }
 
+// A guitar part under a 13-course lute's part, the lute's diapasons over
+// the guitar's flags.
+void GuitarUnderLute(Section& f)
+{
+    f.Parts(2);
+    Lute13(f.Def(0));
+    stafffix::Lute(f.Def(1), "EBGDAE", 6, CTabInstrument::styleModern);
+    stafffix::Staff(f.Def(1), true);
+    f.System();
+    f.Voices(0, "3:5/0,9/0,12/0 3:5/2,11/0 3:4/0,10/0 3:5/0,8/0,12/0 |");
+    f.Voices(1, "4:0/0 4:1/2 4:2/0 5:0/0 5:1/2 5:2/0 5:0/2 3:3/2 |");
+}
+
 const Crowd kCrowds[] = {
     {"lyrics under letters and diapasons",
      [](Section& f) {
@@ -194,16 +207,24 @@ const Crowd kCrowds[] = {
      }},
     {"a guitar under a lute's diapasons",
      [](Section& f) {
-         f.Parts(2);
-         Lute13(f.Def(0));
-         stafffix::Lute(f.Def(1), "EBGDAE", 6, CTabInstrument::styleModern);
-         stafffix::Staff(f.Def(1), true);
-         f.System();
-         f.Voices(0, "3:5/0,9/0,12/0 3:5/2,11/0 3:4/0,10/0 3:5/0,8/0,12/0 |");
-         f.Voices(1, "4:0/0 4:1/2 4:2/0 5:0/0 5:1/2 5:2/0 5:0/2 3:3/2 |");
+         GuitarUnderLute(f);
          nChordArray& v = f.Part(1).m_voice1;
          for (int i : {0, 1, 2}) v.GetAt(i)->rhythm |= 0x10;
      }},
+};
+
+// A crowd printed at 300 dpi onto a context that keeps the ink of each group.
+struct Printed {
+    Section f;
+    CPageDlg page;
+    CImageDC measure{1, 1, 300, true};
+    InkBoundsDC dc{300, &measure};
+    bool drawn = false;
+    explicit Printed(const Crowd& c)
+    {
+        c.build(f);
+        drawn = f.System().Draw(&dc, &page, 0, CRect(300, 600, 2400, 600)) != 0;
+    }
 };
 
 class CrowdedChords : public testing::TestWithParam<Crowd> {};
@@ -211,19 +232,55 @@ class CrowdedChords : public testing::TestWithParam<Crowd> {};
 TEST_P(CrowdedChords, NoTwoSignsOverlap)
 {
     ASSERT_TRUE(IsBravuraAvailable());
-    Section f;
-    GetParam().build(f);
-    CPageDlg page;
-    CImageDC measure(1, 1, 300, true);
-    InkBoundsDC dc(300, &measure);
-    ASSERT_TRUE(f.System().Draw(&dc, &page, 0, CRect(300, 600, 2400, 600)));
-    EXPECT_EQ(Overlaps(dc), "");
+    const Printed p(GetParam());
+    ASSERT_TRUE(p.drawn);
+    EXPECT_EQ(Overlaps(p.dc), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Crowds, CrowdedChords, testing::ValuesIn(kCrowds), [](const auto& i) {
+std::string CaseName(const char* name)
+{
     std::string n;
-    for (const char* p = i.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, CrowdedChords, testing::ValuesIn(kCrowds),
+                         [](const auto& i) { return CaseName(i.param.name); });
+
+// Staves one under the other, of one part or of two: the ink of each (its
+// lines, letters, notes, flags and texts) clears the ink of the one above.
+const Crowd kStacks[] = {
+    {"a guitar's flags and beams under its own staff notation", stafffix::GuitarOverTablature},
+    {"a lute's flags under its staff notation's low notes and lyrics",
+     [](Section& f) {
+         auto& d = f.Def();
+         stafffix::Lute(d, "GDAFCG", 6);
+         stafffix::Staff(d, false, CClef::clefF).m_spacingBelow = 1;
+         stafffix::Staff(d, true);
+         f.Voices(0, "5:0/0,5/0 5:5/2 5:5/3 5:4/0 3:5/0 | 2:3/0 2:5/5 |");
+         Event(f.Part().m_voice1.GetAt(4), MetaType::Lyric, "Lam");
+     }},
+    {"a guitar part under a lute part's diapasons", GuitarUnderLute},
+};
+
+class StackedStaves : public testing::TestWithParam<Crowd> {};
+
+TEST_P(StackedStaves, EachClearsTheInkOfTheStaffAbove)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    const Printed p(GetParam());
+    ASSERT_TRUE(p.drawn);
+    std::vector<CRect> staves;
+    for (const CBoundsDC::Box& b : p.dc.Groups())
+        if (std::string(b.group.kind) == "staff") staves.push_back(b.rect);
+    ASSERT_GE(staves.size(), 2u);
+    for (size_t k = 1; k < staves.size(); ++k)
+        EXPECT_LT(staves[k - 1].bottom, staves[k].top)
+            << "staff " << k << " [" << staves[k].top << "," << staves[k].bottom << "] under [" << staves[k - 1].top
+            << "," << staves[k - 1].bottom << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, StackedStaves, testing::ValuesIn(kStacks),
+                         [](const auto& i) { return CaseName(i.param.name); });
 
 } // namespace

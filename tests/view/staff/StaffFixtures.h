@@ -106,4 +106,16 @@ struct Section {
     }
 };
 
+// A guitar's staff notation over its tablature, one part, with flags and
+// beams over the tablature and low notes under the notation.
+inline void GuitarOverTablature(Section& f)
+{
+    auto& d = f.Def();
+    Lute(d, "EBGDAE", 6, CTabInstrument::styleModern);
+    d.m_tab.m_flagGrouping = 1;
+    Staff(d, false, CClef::clefG8).m_spacingBelow = 2;
+    Staff(d, true);
+    f.Voices(0, "3:5/0,3/2,0/0 4:2/0 4:1/1 2:0/3,4/2 | 4:0/0 4:1/3 4:2/2 4:3/2 3.:4/3 4:5/3 |");
+}
+
 } // namespace stafffix

@@ -61,17 +61,6 @@ void FlagStyles(Section& f)
     for (int k = 0; k < 8; ++k) f.Voices(k, "1:0/0 2:1/2 3:2/0 3.:0/3 4:1/1 5:2/2 6:3/0 7:0/1 |");
 }
 
-void Guitar(Section& f)
-{
-    // Staff notation above its tablature, one part.
-    auto& d = f.Def();
-    stafffix::Lute(d, "EBGDAE", 6, CTabInstrument::styleModern);
-    d.m_tab.m_flagGrouping = 1;
-    stafffix::Staff(d, false, CClef::clefG8).m_spacingBelow = 2;
-    stafffix::Staff(d, true);
-    f.Voices(0, "3:5/0,3/2,0/0 4:2/0 4:1/1 2:0/3,4/2 | 4:0/0 4:1/3 4:2/2 4:3/2 3.:4/3 4:5/3 |");
-}
-
 void TwoVoices(Section& f)
 {
     auto& d = f.Def();
@@ -266,9 +255,18 @@ void GuitarBeams(Section& f)
 }
 
 ImageCase Cases[] = {
-    {"bars", BarStyles},          {"clefkey", ClefAndKeyChanges}, {"ornaments", Ornaments}, {"events", Events},
-    {"guitar", Guitar},           {"twovoices", TwoVoices},       {"french13", French13},   {"italian", Italian},
-    {"flagstyles", FlagStyles},   {"figures", FiguresAndSigns},   {"tuplets", TabTuplets},  {"noteflags", NoteFlags},
+    {"bars", BarStyles},
+    {"clefkey", ClefAndKeyChanges},
+    {"ornaments", Ornaments},
+    {"events", Events},
+    {"guitar", stafffix::GuitarOverTablature},
+    {"twovoices", TwoVoices},
+    {"french13", French13},
+    {"italian", Italian},
+    {"flagstyles", FlagStyles},
+    {"figures", FiguresAndSigns},
+    {"tuplets", TabTuplets},
+    {"noteflags", NoteFlags},
     {"guitarbeams", GuitarBeams},
 };
 
