@@ -199,11 +199,11 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
 
 void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex)
 {
-    int y = m_staff.GetCourseY(n.course);
     if (ChordCode(c) == 4) {
-        pos.y = y;
+        pos.y = m_staff.GetCourseY(n.course);
         return;
     }
+    int y = m_staff.GetCourseY(n.course);
     const UINT oldAlign = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
     if (m_tab->m_style == CTabInstrument::stylePercussion) {
         DrawGlyph(375, pos.x, y);
@@ -211,11 +211,7 @@ void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex
         m_dc.SetTextAlign(oldAlign);
         return;
     }
-    const int shift = m_tab->m_style == CTabInstrument::styleFrench ? (m_tab->m_staffOffsets >> 8) & 15
-                                                                    : (m_tab->m_staffOffsets >> 12) & 15;
-    // A placement word of 0 is an old file's: no shift.
-    if (shift != 0) y -= MulDiv(m_sp, shift - 5, 15);
-    if (m_tab->m_drawOnLines == 0) y += m_sp / 2;
+    y = LetterBaseline(n.course);
     if ((m_tab->m_drawOpaque & 1) && n.course < m_lines) {
         const CSize a = m_dc.GetTextExtent(CString("a"));
         CPen oldPen = m_dc.SelectObject(CPen(PS_SOLID, 1, RGB(255, 255, 255)));
@@ -282,12 +278,10 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
         // each a sign's height and a gap beyond the one before, the first so
         // far beyond the outer line's letters.
         const bool italian = m_tab->m_style == CTabInstrument::styleItalian;
-        const int dir = italian ? -1 : 1;
         const int below = n.course - m_lines;
         const int height = std::max<int>(1, m_tm.tmAscent - m_tm.tmInternalLeading);
-        const int step = std::max(m_sp, height + std::max(1, m_sp / 4));
         const int outer = y - m_staff.GetCourseY(n.course) + m_staff.GetCourseY(m_lines - 1);
-        int by = outer + dir * ((((m_tab->m_staffOffsets >> 4) & 15) * m_sp) / 4 + (bassIndex + 1) * step);
+        int by = BassBaseline(outer, bassIndex);
         if (m_tab->m_style == CTabInstrument::styleFrench && below >= 4) by += m_sp / 4;
         int bx = x;
         if (!italian && bassIndex % 2) bx -= m_sp / 2;
@@ -307,6 +301,25 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
     }
     m_dc.SetTextColor(oldColour);
     return size;
+}
+
+int StaffPainter::LetterBaseline(int course) const
+{
+    int y = m_staff.GetCourseY(course);
+    const int shift = m_tab->m_style == CTabInstrument::styleFrench ? (m_tab->m_staffOffsets >> 8) & 15
+                                                                    : (m_tab->m_staffOffsets >> 12) & 15;
+    // A placement word of 0 is an old file's: no shift.
+    if (shift != 0) y -= MulDiv(m_sp, shift - 5, 15);
+    if (m_tab->m_drawOnLines == 0) y += m_sp / 2;
+    return y;
+}
+
+int StaffPainter::BassBaseline(int outer, int index) const
+{
+    const int dir = m_tab->m_style == CTabInstrument::styleItalian ? -1 : 1;
+    const int height = std::max<int>(1, m_tm.tmAscent - m_tm.tmInternalLeading);
+    const int step = std::max(m_sp, height + std::max(1, m_sp / 4));
+    return outer + dir * ((((m_tab->m_staffOffsets >> 4) & 15) * m_sp) / 4 + (index + 1) * step);
 }
 
 void StaffPainter::DrawDiapasonFret(int fret, int x, int y, const CSize& number)

@@ -242,6 +242,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     s.m_signsTop = s.m_signsBottom = 0;
     if (!m_bare && !s.m_hideMetaEvents && !(m_def && m_def->m_hideMetaEvents) && HasClearedTexts(voices))
         MeasureSigns(voices, rect, labelWidth, key, columnWidth);
+    m_voices = &voices;
     m_label = labelWidth;
     m_drawTop = rect.top;
     m_lastChord = nullptr;
@@ -467,12 +468,35 @@ void StaffPainter::SetSpacings()
     s.m_lineSpacing = m_sp;
 }
 
+int StaffPainter::MostBasses() const
+{
+    int most = 0;
+    if (!m_voices) return most;
+    for (const nChordArray* v : m_voices->voices) {
+        if (!v) continue;
+        for (const nChord* c : *v) {
+            if (!c || !c->IsOrdinary()) continue;
+            int n = 0;
+            for (const nNotes* note : c->notes.items())
+                if (note && note->course >= m_lines) ++n;
+            most = std::max(most, n);
+        }
+    }
+    return most;
+}
+
 void StaffPainter::SetFlagBaseline()
 {
     const int offset = m_tab->m_staffOffsets & 15;
     int y;
     if (m_charKind == 2) {
         y = Top() + m_sp * m_tab->GetLineCourses() + MulDiv(offset, m_sp, 6) + m_sp / 2;
+        // Hanging under the staff, the signs go below the bass courses' signs too.
+        if (const int basses = MostBasses(); basses > 0 && m_tab->m_style != CTabInstrument::styleItalian) {
+            int lowest = BassBaseline(LetterBaseline(m_lines - 1), basses - 1) + m_tm.tmDescent;
+            if (m_tab->m_style == CTabInstrument::styleFrench) lowest += m_sp / 4;
+            y = std::max(y, lowest + m_sp / 2);
+        }
     } else {
         const int k = m_tab->m_drawOnLines == 0 ? 2 : 3;
         y = Top() - (k * m_sp) / 2 - (offset * m_sp) / 6;

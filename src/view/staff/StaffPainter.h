@@ -102,6 +102,8 @@ private:
     void DrawStaffLines(const CKey& key);
     void SetSpacings();
     void SetFlagBaseline();
+    // The most bass-course notes any chord of the voices drawn has.
+    int MostBasses() const;
     void DrawClef();
     int DrawKeySignature(int x, bool afterClef);
 
@@ -109,6 +111,11 @@ private:
     void DrawElement(nChord& c, int i, int x);
     void DrawChord(nChord& c, int i, int x);
     void DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex);
+    // The baseline of a letter on a course of the staff's lines.
+    int LetterBaseline(int course) const;
+    // The baseline of a chord's index-th bass sign beyond the outer line's
+    // letters, standing on outer: each a sign's height and a gap further.
+    int BassBaseline(int outer, int index) const;
     CSize DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIndex);
     void DrawBassSlashes(int x, int y, int count, const CSize& letter);
     void DrawDiapasonFret(int fret, int x, int y, const CSize& number);
@@ -177,6 +184,7 @@ private:
 
     CClef& m_staff;
     CDC& m_dc;
+    const CVoicesArray* m_voices = nullptr; // the voices being drawn
     const CPageDlg* m_page;
     PageDrawOptions m_opt;
     GraphicUtil m_gu;

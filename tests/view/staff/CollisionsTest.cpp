@@ -211,6 +211,14 @@ const Crowd kCrowds[] = {
          nChordArray& v = f.Part(1).m_voice1;
          for (int i : {0, 1, 2}) v.GetAt(i)->rhythm |= 0x10;
      }},
+    {"guitar beams under a lute's diapasons",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Def().m_tab.m_flagGrouping = 2;
+         f.Voices(0, "3:5/0,7/0 3.:5/2,9/0 4:4/0,12/0 | 4:5/0,8/0 4:5/2,11/0 4:4/0,10/0 4:5/3,12/0 2:3/0,7/0 |");
+         nChordArray& v = f.Part().m_voice1;
+         for (int i : {4, 5, 6, 7}) v.GetAt(i)->groupIndex = static_cast<BYTE>(i - 3);
+     }},
 };
 
 // A crowd printed at 300 dpi onto a context that keeps the ink of each group.
