@@ -10,6 +10,7 @@
 #include "model/score/Score.h"
 #include "view/staff/SystemImage.h"
 #if __has_include("view/staff/StaffLayout.h")
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
 #define CORVIN_HAS_STAFF_LAYOUT 1
 #endif
@@ -89,7 +90,8 @@ void BM_LayoutSectionThroughBounds(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kSystems; ++i) {
             CBoundsDC dc(kDpi, kDpi, true, CSize(5000, 20000), &measure);
-            section->GetAt(i)->Draw(&dc, &page, 0, CRect(350, 500, 4700, 500), (ULONGLONG{kSystems - 1} << 16) | i);
+            DrawSystemParts(*section->GetAt(i), &dc, &page, 0, CRect(350, 500, 4700, 500),
+                            (ULONGLONG{kSystems - 1} << 16) | i);
             benchmark::DoNotOptimize(dc.Bounds());
         }
     }
@@ -115,7 +117,8 @@ void BM_LayOutAndDrawSectionAt150Dpi(benchmark::State& state)
 #endif
         for (int i = 0; i < kSystems; ++i) {
             dc.FillSolidRect(CRect(0, 0, 1240, 400), RGB(255, 255, 255));
-            section->GetAt(i)->Draw(&dc, &page, 0, CRect(90, 100, 1150, 100), (ULONGLONG{kSystems - 1} << 16) | i);
+            DrawSystemParts(*section->GetAt(i), &dc, &page, 0, CRect(90, 100, 1150, 100),
+                            (ULONGLONG{kSystems - 1} << 16) | i);
         }
 #ifdef CORVIN_HAS_STAFF_LAYOUT
         dc.SetLayoutSink(nullptr);

@@ -129,8 +129,7 @@ CCorvinTabApp::~CCorvinTabApp()
         CPellarkView::SetSlurDialog({});
         CPellarkView::SetToolbarMenu({});
     }
-    SetOpenFilePrompt({});
-    CPLViewerDoc::SetSavePrompt({});
+    if (g_app == this) SetDefaultFileFolder({});
     if (&WebPictures() == this) SetWebPictures(nullptr);
     if (g_app == this) SetPageBackground({});
     if (g_app == this) {
@@ -246,18 +245,8 @@ void CCorvinTabApp::InstallEditHooks()
 
 void CCorvinTabApp::InstallFilePrompts()
 {
-    // The picture file chooser and the picture's save dialog of the
-    // headless libraries, through the window's prompts.
-    SetOpenFilePrompt([this](const CString& filter) {
-        const QString path = UiPrompts().OpenFileName(m_mainFrame.get(), "Open", m_imagesFolder,
-                                                      QtNameFilter(QString::fromStdString(filter.ToUtf8())));
-        return CString(path.toStdString());
-    });
-    CPLViewerDoc::SetSavePrompt([this](const CString& filter, const CString&) {
-        const QString path = UiPrompts().SaveFileName(m_mainFrame.get(), "Save image", m_imagesFolder,
-                                                      QtNameFilter(QString::fromStdString(filter.ToUtf8())));
-        return CString(path.toStdString());
-    });
+    // The picture questions of the headless libraries start in the images folder.
+    SetDefaultFileFolder(m_imagesFolder);
     m_pictureCacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
     CPLView::SetPictureCacheFolder(CString(m_pictureCacheFolder.toStdString()));
     SetWebPictures(this);

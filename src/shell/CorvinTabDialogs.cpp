@@ -13,6 +13,7 @@
 #include "framework/ui/UiPrompts.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
+#include "midi/ui/MidiControlsDlg.h"
 #include "midi/ui/MidiMetaControl.h"
 #include "model/chords/MetaEvent.h"
 #include "model/ui/InstrumentSheet.h"
@@ -197,6 +198,7 @@ void CCorvinTabApp::InstallInstrumentSheetServices()
         d.m_glyphPage.FillGlyphCodes();
     };
     services.ornamentPage = [](CInstrumentDlg& d) { return new COrnamentGlyphPage(d.m_glyphPage.m_table); };
+    InstallInstrumentSheetMidiPage();
     services.editAlfabeto = &CChordChartDlg::EditChart;
     // The instrument becomes the default one, which the section then gets
     // once the sheet's own command has ended.

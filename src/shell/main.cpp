@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("CorvinTab");
     QApplication::setOrganizationName(CCorvinTabApp::kRegistryKey);
     PLInstallQtPictureSupport();
-    QtMessagePrompt prompt;
+    QtPrompts prompt;
     SetPrompt(&prompt);
     QtShell shell;
     SetShell(&shell);

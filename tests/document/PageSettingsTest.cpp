@@ -206,16 +206,16 @@ TEST(PageSettings, AFontRecordCopiedIntoTheActiveSettings)
     record.SetFaceAndSize(CString("Lyric Face"), 140);
     record.m_color = 0x0000FF;
     record.m_sizeAdjust = 3;
-    dfLogFont::CopySettings(CPageDlg::kLyrics, record); // nothing active: nothing to change
+    CopyFontToActivePage(CPageDlg::kLyrics, record); // nothing active: nothing to change
     EXPECT_NE(page.m_fonts[CPageDlg::kLyrics].GetFaceName(), CString("Lyric Face"));
     SetActivePageSettings(&page);
     const CPageDlg before = page;
-    dfLogFont::CopySettings(-1, record);
-    dfLogFont::CopySettings(CPageDlg::kFontCount, record);
+    CopyFontToActivePage(-1, record);
+    CopyFontToActivePage(CPageDlg::kFontCount, record);
     for (int i = 0; i < CPageDlg::kFontCount; ++i)
         EXPECT_EQ(page.m_fonts[static_cast<size_t>(i)].GetFaceName(),
                   before.m_fonts[static_cast<size_t>(i)].GetFaceName());
-    dfLogFont::CopySettings(CPageDlg::kLyrics, record);
+    CopyFontToActivePage(CPageDlg::kLyrics, record);
     const dfLogFont& lyrics = page.m_fonts[CPageDlg::kLyrics];
     EXPECT_EQ(lyrics.GetFaceName(), CString("Lyric Face"));
     EXPECT_EQ(lyrics.m_size, 140);

@@ -372,7 +372,7 @@ TEST(ScrollView, CtrlWheelZoomsAndShiftWheelIsSwallowed)
 
 TEST(Prompts, MessageAskedWhilePaintingWaitsForThePaintToEnd)
 {
-    QtMessagePrompt prompt;
+    QtPrompts prompt;
     int answer = 0;
     {
         PaintingScope painting;

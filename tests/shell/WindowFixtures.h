@@ -25,18 +25,10 @@
 namespace window {
 
 // Records every message and answers from a queue (OK, then No, when empty).
-class ScriptedPrompts : public IPrompt, public IUiPrompts {
+class ScriptedPrompts : public IUiPrompts {
 public:
-    ScriptedPrompts()
-    {
-        SetPrompt(this);
-        SetUiPrompts(this);
-    }
-    ~ScriptedPrompts() override
-    {
-        SetPrompt(nullptr);
-        SetUiPrompts(nullptr);
-    }
+    ScriptedPrompts() { SetPrompt(this); }
+    ~ScriptedPrompts() override { SetPrompt(nullptr); }
     int MessageBox(const CString& text, const CString&, int buttons) override
     {
         messages.push_back(text.ToUtf8());

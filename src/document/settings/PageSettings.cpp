@@ -52,7 +52,7 @@ void CPageDlg::SetSmallFontFace(const CString& face)
     m_fonts[kSmallFont].m_size = 80;
 }
 
-void dfLogFont::CopySettings(int index, const dfLogFont& record)
+void CopyFontToActivePage(int index, const dfLogFont& record)
 {
     CPageDlg* page = GetActivePageSettings();
     if (!page || index < 0 || index >= CPageDlg::kFontCount) return;

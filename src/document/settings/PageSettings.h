@@ -140,4 +140,7 @@ public:
 // none. Readers without page settings use zoom 100.
 CPageDlg* GetActivePageSettings();
 void SetActivePageSettings(CPageDlg* settings);
+// The whole record becomes font index (0-14) of the active page settings;
+// nothing without active settings or for another index.
+void CopyFontToActivePage(int index, const dfLogFont& record);
 int ActiveZoom();

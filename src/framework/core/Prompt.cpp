@@ -12,6 +12,15 @@ public:
         std::fprintf(stderr, "%s%s%s\n", c.c_str(), c.empty() ? "" : ": ", text.ToUtf8().c_str());
         return buttons == kPromptYesNo || buttons == kPromptYesNoCancel ? kAnswerNo : kAnswerOk;
     }
+    CString ChooseFileToOpen(const CString& title, const CString&, const CString&) override { return NoFile(title); }
+    CString ChooseFileToSave(const CString& title, const CString&, const CString&) override { return NoFile(title); }
+
+private:
+    static CString NoFile(const CString& title)
+    {
+        std::fprintf(stderr, "%s: no file chosen\n", title.ToUtf8().c_str());
+        return {};
+    }
 };
 
 StderrPrompt& DefaultPrompt()
@@ -27,6 +36,16 @@ IPrompt*& Installed()
 }
 
 } // namespace
+
+CString IPrompt::ChooseFileToOpen(const CString&, const CString&, const CString&)
+{
+    return {};
+}
+
+CString IPrompt::ChooseFileToSave(const CString&, const CString&, const CString&)
+{
+    return {};
+}
 
 IPrompt& Prompt()
 {

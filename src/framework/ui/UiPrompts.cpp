@@ -16,52 +16,20 @@ namespace {
 
 int g_painting = 0;
 
-class QtUiPrompts : public IUiPrompts {
-public:
-    QString OpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override
-    {
-        return QFileDialog::getOpenFileName(parent, title, folder, filter);
-    }
-    QString SaveFileName(QWidget* parent, const QString& title, const QString& path, const QString& filter) override
-    {
-        return QFileDialog::getSaveFileName(parent, title, path, filter);
-    }
-    QString FolderName(QWidget* parent, const QString& title, const QString& folder) override
-    {
-        return QFileDialog::getExistingDirectory(parent, title, folder);
-    }
-    bool GetText(QWidget* parent, const QString& prompt, QString& answer) override
-    {
-        TitlePrompt dialog(parent);
-        dialog.m_prompt = prompt;
-        dialog.m_answer = answer;
-        if (!dialog.RunDialog()) return false;
-        answer = dialog.m_answer;
-        return true;
-    }
-    bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) override
-    {
-        CTempoDlg dialog(parent);
-        dialog.m_caption = title;
-        dialog.m_minimum = minimum;
-        dialog.m_maximum = maximum;
-        dialog.m_value = value;
-        dialog.m_tickFrequency = std::max(1, (maximum - minimum) / 10);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        value = dialog.m_value;
-        return true;
-    }
-    bool PrintDialog(QWidget* parent, QPrinter& printer) override
-    {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
-    }
-};
-
-IUiPrompts*& Installed()
+QString& DefaultFolder()
 {
-    static IUiPrompts* p = nullptr;
-    return p;
+    static QString folder;
+    return folder;
+}
+
+QString FromCString(const CString& s)
+{
+    return QString::fromStdU16String(s.str());
+}
+
+CString ToCString(const QString& s)
+{
+    return CString(s.toStdString());
 }
 
 QMessageBox::StandardButtons ButtonsFor(int buttons)
@@ -93,23 +61,82 @@ bool IUiPrompts::PageSetupDialog(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+CString IUiPrompts::ChooseFileToOpen(const CString& title, const CString& folder, const CString& filter)
+{
+    const QString start = folder.IsEmpty() ? DefaultFolder() : FromCString(folder);
+    return ToCString(
+        OpenFileName(QApplication::activeWindow(), FromCString(title), start, QtNameFilter(FromCString(filter))));
+}
+
+CString IUiPrompts::ChooseFileToSave(const CString& title, const CString& path, const CString& filter)
+{
+    const QString start = path.IsEmpty() ? DefaultFolder() : FromCString(path);
+    return ToCString(
+        SaveFileName(QApplication::activeWindow(), FromCString(title), start, QtNameFilter(FromCString(filter))));
+}
+
 IUiPrompts& UiPrompts()
 {
-    static QtUiPrompts qt;
-    return Installed() ? *Installed() : qt;
+    static QtPrompts qt;
+    auto* installed = dynamic_cast<IUiPrompts*>(&Prompt());
+    return installed ? *installed : qt;
 }
 
-void SetUiPrompts(IUiPrompts* prompts)
+void SetDefaultFileFolder(const QString& folder)
 {
-    Installed() = prompts;
+    DefaultFolder() = folder;
 }
 
-void QtMessagePrompt::Beep(int)
+QString QtPrompts::OpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& path, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+QString QtPrompts::FolderName(QWidget* parent, const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
+bool QtPrompts::GetText(QWidget* parent, const QString& prompt, QString& answer)
+{
+    TitlePrompt dialog(parent);
+    dialog.m_prompt = prompt;
+    dialog.m_answer = answer;
+    if (!dialog.RunDialog()) return false;
+    answer = dialog.m_answer;
+    return true;
+}
+
+bool QtPrompts::GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value)
+{
+    CTempoDlg dialog(parent);
+    dialog.m_caption = title;
+    dialog.m_minimum = minimum;
+    dialog.m_maximum = maximum;
+    dialog.m_value = value;
+    dialog.m_tickFrequency = std::max(1, (maximum - minimum) / 10);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.m_value;
+    return true;
+}
+
+bool QtPrompts::PrintDialog(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtPrompts::Beep(int)
 {
     QApplication::beep();
 }
 
-int QtMessagePrompt::MessageBox(const CString& text, const CString& caption, int buttons)
+int QtPrompts::MessageBox(const CString& text, const CString& caption, int buttons)
 {
     const QString t = QString::fromStdU16String(text.str());
     const QString c = caption.IsEmpty() ? QApplication::applicationName() : QString::fromStdU16String(caption.str());

@@ -1,8 +1,10 @@
 #pragma once
-// The questions the window asks the user (message boxes, file names, a line
-// of text, the print dialog) go through one interface, so that tests can
-// answer them. Message boxes asked for while a window paints are shown after
-// the paint, never from inside it.
+// The window's side of the one prompt service (see Prompt.h): besides the
+// questions every layer asks, those only the window asks (a folder, a line
+// of text, a number, the print dialogs), with the window they belong to.
+// Installed with SetPrompt; tests install their own answers. Message boxes
+// asked for while a window paints are shown after the paint, never from
+// inside it.
 #include "framework/core/Prompt.h"
 
 #include <QString>
@@ -10,9 +12,12 @@
 class QPrinter;
 class QWidget;
 
-class IUiPrompts {
+class IUiPrompts : public IPrompt {
 public:
-    virtual ~IUiPrompts() = default;
+    // The file questions of the other layers, asked over the active window,
+    // in the default file folder when they name none.
+    CString ChooseFileToOpen(const CString& title, const CString& folder, const CString& filter) final;
+    CString ChooseFileToSave(const CString& title, const CString& path, const CString& filter) final;
     // Empty when cancelled. filter is a Qt name filter ("CorvinTab Files (*.plk)").
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                  const QString& filter) = 0;
@@ -41,15 +46,23 @@ public:
 // filter ("Pictures (*.jpg *.png);;All (*.*)").
 QString QtNameFilter(const QString& barFilter);
 
-// The installed prompts (the Qt dialogs unless a test installed its own).
+// The installed prompt when it answers the window's questions, otherwise
+// the Qt dialogs.
 IUiPrompts& UiPrompts();
-void SetUiPrompts(IUiPrompts* prompts);
+// Where file questions that name no folder start (the program's pictures).
+void SetDefaultFileFolder(const QString& folder);
 
-// Message boxes on QMessageBox; install with SetPrompt.
-class QtMessagePrompt : public IPrompt {
+// The Qt dialogs: message boxes on QMessageBox, file names on QFileDialog.
+class QtPrompts : public IUiPrompts {
 public:
     int MessageBox(const CString& text, const CString& caption, int buttons) override;
     void Beep(int kind) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& path, const QString& filter) override;
+    QString FolderName(QWidget* parent, const QString& title, const QString& folder) override;
+    bool GetText(QWidget* parent, const QString& prompt, QString& answer) override;
+    bool GetNumber(QWidget* parent, const QString& title, int minimum, int maximum, int& value) override;
+    bool PrintDialog(QWidget* parent, QPrinter& printer) override;
 };
 
 // Marks a paint in progress for the lifetime of the object.

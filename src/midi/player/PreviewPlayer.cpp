@@ -166,4 +166,5 @@ void SendPreviewController(int value, int controller, int channel)
 void InstallTuningPreview()
 {
     nTuning::SetPreviewPlayer(PlayPreviewChords);
+    nTuning::SetPreviewStop(DestroySharedPreviewPlayer);
 }

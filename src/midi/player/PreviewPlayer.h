@@ -24,5 +24,6 @@ int PlayPreviewChords(const nChordArray& chords, int tempo, int program);
 // A controller or program change sent at once while a preview plays.
 void SendPreviewController(int value, int controller, int channel);
 
-// Makes nTuning::PlayTuning play through the shared player.
+// Makes nTuning::PlayTuning play through the shared player, and
+// nTuning::StopPreview stop and delete it.
 void InstallTuningPreview();

@@ -2,6 +2,7 @@
 
 #include "midi/ui/PatchDialog.h"
 #include "model/instruments/InstrumentPresets.h"
+#include "model/ui/InstrumentSheet.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -351,4 +352,18 @@ void MIDIControlsDlg::OnDefaults()
 void MIDIControlsDlg::OnEditMore()
 {
     if (m_edited) EditMoreMidiControls(*m_edited, this);
+}
+
+void InstallInstrumentSheetMidiPage()
+{
+    InstalledInstrumentSheetServices().midiPage = [](MIDIControllers& values) {
+        auto* page = new MIDIControlsDlg(&values);
+        InstrumentSheetPage sheetPage;
+        sheetPage.page = page;
+        sheetPage.accept = [page] {
+            if (page->Initialised()) page->Exchange(false);
+        };
+        sheetPage.program = [page, &values] { return page->Initialised() ? page->Program() : int(values.m_program); };
+        return sheetPage;
+    };
 }

@@ -79,3 +79,6 @@ private:
     QLineEdit* m_patch = nullptr;
     QSpinBox* m_transpose = nullptr;
 };
+
+// Gives the instrument properties sheet its "MIDI" page.
+void InstallInstrumentSheetMidiPage();

@@ -229,3 +229,13 @@ int CFacsimileListDlg::FindImageByExtension(int start) const
         if (IsPictureLink(m_links.GetAt(i))) return i;
     return m_links.GetSize();
 }
+
+void CRTFTrackText::SetRectFromPoint(int x, int y, int width, int height)
+{
+    m_position = CPoint(x, y);
+    m_tracker.left = x;
+    m_tracker.top = y;
+    m_tracker.right = x + width;
+    if (m_tracker.bottom == 0) m_tracker.bottom = y + height / 2;
+    m_blockRect = m_tracker;
+}

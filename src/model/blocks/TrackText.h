@@ -1,8 +1,7 @@
 #pragma once
 // Movable blocks placed on pages: plain text (CTrackText), rich text
 // (CRTFTrackText) and pictures (DIBornament). These are their records and
-// archives; their drawing members (not virtual, so that the model links
-// without them) are defined by the page drawing in view/pages.
+// archives; the page drawing (view/pages) draws them.
 #include "framework/core/Archive.h"
 #include "framework/core/Arrays.h"
 #include "framework/core/CString.h"
@@ -12,7 +11,6 @@
 
 #include <memory>
 
-class CDC;
 class PLWinBmpEx;
 
 class CTrackText : public CObject {
@@ -46,22 +44,6 @@ public:
     // The dialog's check boxes: a hidden block keeps no other flag.
     void SetFlagsFromChecks(bool visible, bool border, bool shaded, bool centered);
 
-    // --- Drawing (view/pages) ---------------------------------------------
-    // The text's rectangle in the block's font at the last scale, from (0, 0).
-    CRect MeasureText(CDC& dc);
-    // Places the block between x1 and x2: mode 0 left, 1 right, 2 centred;
-    // a non-zero y becomes the position's y.
-    void AlignBetween(int mode, int x1, int y1, int x2, int y2, int y, CDC& dc);
-    // Draws the block at its layout place and records its screen rectangle.
-    void UpdateDeviceRect(CDC& dc);
-    // The offset from the position, relative to the page corner.
-    void RecomputeOffset(CDC& dc, int pageX, int pageY);
-    // Places the block from its offset relative to the page corner and draws it.
-    void Draw(CDC& dc, int scale, int pageX, int pageY);
-    // Draws the text at the page corner plus the offset, both at the zoom;
-    // the rectangle drawn (empty for a hidden block).
-    CRect DrawAtOffset(CDC& dc, int zoom, int pageX, int pageY);
-
     int m_alignment = 0;
     dfLogFont m_font;
     CSize m_measured;
@@ -89,15 +71,9 @@ public:
         return CTrackText::IsSameAs(other) && m_blockRect == other.m_blockRect;
     }
 
-    // --- Drawing (view/pages) ---------------------------------------------
+    // Places the block at (x, y), width wide; a block without height takes
+    // half the height given.
     void SetRectFromPoint(int x, int y, int width, int height);
-    // Into the available rectangle, or at the offset from the origin.
-    void Draw(CDC& dc, int scale, CRect available, bool selected, int originX, int originY);
-    // At the tracker rectangle on screen, at the block rectangle scaled to
-    // the printer when printing.
-    void DrawOnPage(CDC& dc);
-    // Centres the block horizontally in the frame (outlined on screen).
-    void CentreInFrame(CDC& dc, const CRect& frame);
 
     CRect m_blockRect; // logical units on screen
 };
@@ -110,14 +86,6 @@ public:
     // Every member alike; a picture that holds a decoded bitmap is like no other.
     bool IsSameAs(const DIBornament& other) const;
 
-    // --- Drawing (view/pages) ---------------------------------------------
-    // Decodes the file; false when it cannot be read or decoded.
-    bool LoadPicture(const CString& path);
-    bool ChoosePicture();
-    bool Draw(CDC& dc);
-    bool DrawScaled(CDC& dc, int pageX, int pageY);
-    bool DrawAt(CDC& dc, int x, int y);
-    void DrawCaption(CDC& dc, const CRect& picture);
     bool HasBitmap() const { return m_bitmap != nullptr; }
 
     CRect m_pictureRect;
@@ -128,14 +96,9 @@ public:
     int m_loaded = 0;          // archived flag only: the picture is decoded again when drawn
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
-
-private:
-    // Decodes the stored name's file when it can be found; the name stays
-    // as stored (the file may come back).
-    bool LoadStoredPicture();
-
-    std::shared_ptr<PLWinBmpEx> m_bitmap; // decoded when drawn, never stored
-    CString m_bitmapPath;                 // the path the bitmap came from
+    // Decoded by the page drawing, never stored.
+    std::shared_ptr<PLWinBmpEx> m_bitmap;
+    CString m_bitmapPath; // the path the bitmap came from
 };
 
 // Rich text with a font: the preface, the comments page, lists of contents.
@@ -144,18 +107,6 @@ class CRTFPreface : public CObject {
 public:
     CRTFPreface() = default;
     void Serialize(CArchive& ar) override;
-
-    // --- Printing (view/pages) ----------------------------------------------
-    // Pages the text takes on the page of the print job (a page built from
-    // the active page settings' paper when no job runs); 0 for no text.
-    int MeasureForPrinter();
-    // Prints the current page on the device; returns the page count.
-    int PrintPage(CDC& dc);
-    // A small RTF document: a bold centred title, then the body.
-    void FormatRtfTitleAndText(const CString& title, const CString& body);
-    // Appends a bulleted "Section N: title" line and the section's text;
-    // returns the number of such lines.
-    int AppendRtfBulletLine(const CString& sectionRtf, const CString& title, int index);
 
     dfLogFont m_font;
     int m_currentPage = 1;
@@ -188,11 +139,6 @@ public:
     void MatchCaptions();
     // "Facsimile" with one "Image" per link; nothing without links.
     void WriteXml(XMLWriter& w) const;
-
-    // --- Printing (view/pages) ----------------------------------------------
-    // The picture of the first picture link at position or later, scaled to
-    // the page and centred, with its caption below.
-    void DrawImage(int position, CDC& dc);
 
     CStringArray m_links;
     CStringArray m_captions;

@@ -3,6 +3,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Version.h"
 #include "model/chords/PitchProviders.h"
+#include "model/instruments/TabInstrument.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -571,4 +572,21 @@ WORD BarStyleFlags(int style)
 {
     static constexpr WORD table[11] = {17, 129, 145, 161, 49, 193, 209, 33, 225, 241, 177};
     return style >= 0 && style <= 10 ? table[style] : 0;
+}
+
+std::pair<int, int> nChord::GetFretRange(const CTabInstrument& instrument, std::vector<int>& frets) const
+{
+    // One entry a line course, however many the instrument has.
+    const int n = std::max(0, instrument.GetLineCourses());
+    frets.assign(static_cast<size_t>(n), -1);
+    int lowest = 100, highest = 0;
+    for (const nNotes* note : notes.items()) {
+        if (!note || note->course >= n || note->pitch == 0) continue;
+        const int fret = note->pitch - instrument.GetOpenPitch(note->course) - 23;
+        if (fret < 0) continue;
+        frets[note->course] = fret;
+        if (fret > 0) lowest = std::min(lowest, fret);
+        highest = std::max(highest, fret);
+    }
+    return {lowest, highest};
 }

@@ -15,10 +15,7 @@
 #include <vector>
 
 class CClef;
-class CDC;
-class CPageDlg;
 class CTabInstrument;
-class GraphicUtil;
 class nCourseTuning;
 class nKeySpelling;
 
@@ -211,15 +208,9 @@ public:
     // no list deletes it, whatever it holds. Copies of it are ordinary chords.
     virtual bool IsSharedChord() const { return false; }
 
-    // Drawing (defined with the staff drawing).
     // The fret of each line course (-1 without a note) and the lowest fret
     // above 0 (100 when none) and the highest.
     std::pair<int, int> GetFretRange(const CTabInstrument& instrument, std::vector<int>& frets) const;
-    // The chord as a fret grid in the rectangle; (0, 0, 0, 0) for a chord
-    // without notes or an instrument of fewer than three line courses.
-    CRect DrawChordDiagram(GraphicUtil& gu, const CTabInstrument& instrument, int x, int y, int w, int h) const;
-    // The note's glyph link event drawn at the rectangle; 0 when it has none.
-    int DrawGlyphLinkEvent(CDC* dc, CClef& staff, const CRect& rect, const nNotes* note, const CPageDlg* page) const;
     // Links the events that refer to this chord (types 19 and 48).
     void RelinkEvents();
 

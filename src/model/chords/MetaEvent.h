@@ -10,8 +10,6 @@
 #include <functional>
 
 class CClef;
-class CDC;
-class CPageDlg;
 class nChord;
 class nNotes;
 
@@ -113,12 +111,6 @@ public:
     void ClearPosition();
     void SetVerticalStep(int step, int which);
     int GetVerticalStep(int which) const;
-    // Draws the event at a column of a staff (defined with the staff
-    // drawing); rect is the column, width the column width, step the
-    // vertical step. Records where it drew for hit-testing.
-    // index: the event's place in its chord's list, named by the drawing's
-    // group (-1 when drawn on its own).
-    void Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page, int index = -1);
     // Opens the event's editor (see SetMetaEventEditor): 1 when the event was
     // changed or handled (type 255 then asks for its removal), 0 on cancel
     // and for types with nothing to edit. Placed glyphs go back to their
@@ -155,7 +147,5 @@ public:
     // Removes events pending deletion (type 255) and empty text events, so
     // that drawing never has to change the model.
     int PurgeDeleted();
-    // Draws the events one step below the other; the last drawn, or null.
-    CMetaEvent* DrawAll(CDC* dc, CClef& staff, CRect rect, int width, int step, const CPageDlg* page);
     void DeleteAll() { RemoveAll(); }
 };

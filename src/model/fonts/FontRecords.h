@@ -57,9 +57,6 @@ public:
     void SetFaceAndSize(const CString& face, int sizeTenths);
     // The other's font with a new size and weight; colour and size adjustment 0.
     void CopyWithSizeAndWeight(const dfLogFont& other, int sizeTenths, int weight);
-    // The whole record becomes font index (0-14) of the active page
-    // settings; nothing without active settings or for another index.
-    static void CopySettings(int index, const dfLogFont& record);
 
     // Logical font height for a target with the given vertical resolution:
     // -((size + adjustment) * ppi / 720) at zoom 100 or on a printer.

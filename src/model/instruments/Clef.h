@@ -14,11 +14,8 @@
 #include <utility>
 #include <vector>
 
-class CDC;
 class CInstrumentDlg;
-class CPageDlg;
 class CTabInstrument;
-class CVoicesArray;
 
 // One entry of a beam group.
 class CNoteGroup : public CObject {
@@ -90,16 +87,7 @@ public:
     // The staff archive: eleven 32-bit values, the same in every release.
     void Serialize(CArchive& ar) override;
 
-    // --- Drawing and its geometry (defined with the staff drawing) ----------
-    // Draws the staff's voices into rect (its top is the top line; its bottom
-    // becomes the staff's bottom). Page settings may be null. False when the
-    // staff could not be drawn; the rest of the page goes on.
-    bool Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
-              const CPageDlg* page);
-    // A note figure (one note, or the small notes of a numbered pattern) at
-    // the place's left and top, on the staff as its last draw laid it out;
-    // the rectangle it covers, empty when nothing was drawn.
-    CRect DrawNote(CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place, const CPageDlg* page);
+    // --- Geometry as the last draw laid the staff out ------------------------
     // Width and height of the staff with the room below it, from the last draw.
     CSize GetStaffExtent() const;
     // The line spacing, halved on a tablature staff.

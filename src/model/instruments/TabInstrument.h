@@ -15,9 +15,6 @@
 #include <memory>
 #include <utility>
 
-class CDC;
-class CFont;
-class CPageDlg;
 class nChord;
 class nChordArray;
 class XMLWriter;
@@ -107,14 +104,6 @@ public:
     // The voice that previews the tuning: one chord per open course, the last
     // course first when reversed. The preview player sounds it.
     void BuildTuningPreview(nChordArray& voice, bool lower, bool reverse) const;
-
-    // Drawing (defined with the staff drawing): the alfabeto chart as a grid
-    // of diagrams, its font, a chord-chart event's diagram above a staff, and
-    // the open courses' letters beside a staff (the last letter's size).
-    bool CreateChartFont(CDC& dc, CFont& font);
-    void DrawChordChart(CDC& dc, int columns, int cellWidth, int cellHeight);
-    CRect DrawChordDiagramAt(CDC& dc, const nChord& chord, int x, int y, int lineStep, const CPageDlg* page);
-    CSize DrawTuningLetters(CDC& dc, int step, int x, int y, const CPageDlg* page) const;
 
     void WriteXML(XMLWriter& writer) const;
     void WriteStaffDetails(XMLWriter& writer, int staff) const;

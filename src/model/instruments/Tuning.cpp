@@ -232,11 +232,26 @@ nTuning::PreviewPlayer& Preview()
     static nTuning::PreviewPlayer player;
     return player;
 }
+std::function<void()>& PreviewStop()
+{
+    static std::function<void()> stop;
+    return stop;
+}
 } // namespace
 
 void nTuning::SetPreviewPlayer(PreviewPlayer player)
 {
     Preview() = std::move(player);
+}
+
+void nTuning::SetPreviewStop(std::function<void()> stop)
+{
+    PreviewStop() = std::move(stop);
+}
+
+void nTuning::StopPreview()
+{
+    if (PreviewStop()) PreviewStop()();
 }
 
 int nTuning::PlayTuning(bool lower, int tempo, int program, bool reverse) const

@@ -63,6 +63,11 @@ public:
     // minute, program. Installed by the MIDI layer.
     using PreviewPlayer = std::function<int(const nChordArray& chords, int tempo, int program)>;
     static void SetPreviewPlayer(PreviewPlayer player);
+    // What stops the preview and lets its player go (the tuning dialog's
+    // "Stop"); installed with the player.
+    static void SetPreviewStop(std::function<void()> stop);
+    // Nothing without an installed stop.
+    static void StopPreview();
     void Assign(const nTuning& source);
     int CountCourses() const;
     void ClearCourses() { m_courses.fill(Course{}); }

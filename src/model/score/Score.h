@@ -15,8 +15,6 @@
 #include <vector>
 
 class XMLWriter;
-class CDC;
-class CPageDlg;
 
 class CBar : public CObject {
 public:
@@ -66,11 +64,6 @@ public:
     // A time-signature chord at the front of the active voice.
     void MakeTimeSignatureChord(int numerator, int denominator);
 
-    // Drawing (defined with the staff drawing). Draws the staves from the
-    // rectangle's top, which moves down past them; 0 when a staff failed.
-    int Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth, int columnWidth,
-             int partFlags, const CPageDlg* page);
-
     int m_activeVoice = 0;
     CVoicesArray m_voices; // refers to the two voices below
     CRect m_rect;
@@ -103,11 +96,6 @@ public:
     std::pair<int, int> GetVoiceRange() const;
     // A label, text, rich text or picture of its own.
     bool HasBlockContent() const;
-
-    // Drawing (defined with the staff drawing): the parts, their joins and the
-    // first bar's number into the rectangle; 0 when a part failed or the
-    // rectangle is empty. indexWord carries the page's bits in its top 12.
-    int Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& rect, ULONGLONG positionWord = 0);
     // Longest part in ticks.
     int GetMaxPartDuration() const;
 
@@ -219,9 +207,6 @@ public:
     void SetTempoFromWord(const CString& word);
     int SwapInstrumentWithNext();
     void CopyKeyToDefinitions();
-    // Every staff of every instrument forgets the clef change it carried
-    // from a system drawn before (defined with the page drawing).
-    void ResetCarriedClefChanges();
     CString GetInstrumentListText() const;
     // Per system from 1 the bar-number step; the section's last bar number.
     int GetSystemBarCounts(CDWordArray& list);
@@ -312,12 +297,6 @@ public:
     // pixelsPerInchY is the device's vertical resolution.
     int ComputeSystemsPerPage(int pixelsPerInchY, int top, int bottom, int systemHeight) const;
     void UpdateMarkedRange();
-    // The title, comments and author blocks between the page's text area's
-    // edges as dc lays them out (0 left, 1 right, 2 centred; another value
-    // leaves the block), at the page's zoom unless printing; the first
-    // system must have been laid out on the page. Defined with the pages.
-    void LayoutPageTextBlocks(CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
-                              int commentsAlignment);
     int MarkOffbeatNotesInVoice();
 
     CInstrumentDlg* GetDefinition(int i) const { return m_definitions.GetAt(i); }

@@ -3,6 +3,7 @@
 #include "model/chords/KeyAdapter.h"
 #include "model/score/Score.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -427,4 +428,21 @@ int CSystemArray::SplitVoicesAtPitch(const std::function<bool(int& splitPitch, i
     nChordArray& list = part.m_activeVoice ? d->m_voice2 : d->m_voice1;
     list.AssignVoicesByPitch(split, range, m_metreDenominator);
     return 1;
+}
+
+int CStaveArray::GetMaxPartDuration() const
+{
+    int best = 0;
+    for (const CInstrument* part : items()) {
+        if (!part) continue;
+        for (const nChordArray* v : {&part->m_voice1, &part->m_voice2})
+            for (int i = v->GetSize() - 1; i >= 0; --i) {
+                const nChord* c = v->GetAt(i);
+                if (c && c->IsOrdinary()) {
+                    best = std::max(best, c->startTick + c->DurationTicks());
+                    break;
+                }
+            }
+    }
+    return best;
 }

@@ -1,7 +1,6 @@
 #include "model/ui/InstrumentSheet.h"
 
 #include "framework/core/Prompt.h"
-#include "midi/ui/MidiControlsDlg.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/ui/FontChooser.h"
 #include "model/ui/InstrumentTuningDlg.h"
@@ -107,20 +106,21 @@ int EditInstrumentSheet(QWidget* parent, CInstrumentDlg& definition)
     sheet.SetTitle("Instrument properties");
     if (parent) sheet.setParent(parent, sheet.windowFlags());
     auto* staves = new CStavesPage(work);
-    auto* midi = new MIDIControlsDlg(&work.m_midi);
+    const InstrumentSheetServices& services = InstalledInstrumentSheetServices();
+    const InstrumentSheetPage midi = services.midiPage ? services.midiPage(work.m_midi) : InstrumentSheetPage{};
     // The tuning plays in the patch the MIDI page shows, chosen or not yet given back.
     auto* tablature = new TabInstrumentDlg(
-        work.m_tab, [&work, midi] { return midi->Initialised() ? midi->Program() : int(work.m_midi.m_program); });
+        work.m_tab, [&work, midi] { return midi.program ? midi.program() : int(work.m_midi.m_program); });
     sheet.AddPage(new CInstrumentName(work));
     sheet.AddPage(staves);
     sheet.AddPage(tablature);
-    sheet.AddPage(midi);
+    if (midi.page) sheet.AddPage(midi.page);
     sheet.AddPage(new CPedalControl(work.m_pedals, work.m_tab));
-    if (const auto& ornaments = InstalledInstrumentSheetServices().ornamentPage) sheet.AddPage(ornaments(work));
+    if (const auto& ornaments = services.ornamentPage) sheet.AddPage(ornaments(work));
     sheet.AddPage(new CTabFontsDlg(work.m_tab, work.m_notationFont, work.m_glyphPage.m_table));
     if (sheet.DoModal() != QDialog::Accepted) return 0;
 
-    if (midi->Initialised()) midi->Exchange(false);
+    if (midi.accept) midi.accept();
     staves->Store();
     work.StoreStaffSettings();
     work.m_tab.m_name = work.m_nameBlock.GetText();

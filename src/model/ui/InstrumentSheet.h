@@ -14,6 +14,7 @@ class CInstrumentDlg;
 class CPedalArray;
 class CTabInstrument;
 class CTrackText;
+class MIDIControllers;
 class nTuning;
 class QCheckBox;
 class QComboBox;
@@ -24,9 +25,19 @@ class QSpinBox;
 class QTabBar;
 class QTreeWidget;
 
+// A page that another layer adds to the sheet (the sheet owns it), what
+// takes the page's values back after OK, and the MIDI program the page shows
+// (chosen, not yet given back).
+struct InstrumentSheetPage {
+    CPropPageBg* page = nullptr;
+    std::function<void()> accept;
+    std::function<int()> program;
+};
+
 // What the sheet's buttons reach outside the model: the instrument
-// database, the application's default instrument and the text-block editor. The program installs them; a button
-// whose service is missing is disabled.
+// database, the application's default instrument, the text-block editor and
+// the MIDI page. The program installs them; a button whose service is missing
+// is disabled, a page whose service is missing is left out.
 struct InstrumentSheetServices {
     // The instrument database dialog; on OK the chosen definition has been
     // copied into the one given. True after OK.
@@ -46,6 +57,8 @@ struct InstrumentSheetServices {
     // The ornament glyph page on the definition the sheet edits (the sheet
     // owns it).
     std::function<CPropPageBg*(CInstrumentDlg&)> ornamentPage;
+    // The "MIDI" page on the definition's MIDI settings (the MIDI layer's).
+    std::function<InstrumentSheetPage(MIDIControllers&)> midiPage;
     // The alfabeto chart dialog on the tablature instrument; true when the
     // chart was changed.
     std::function<bool(QWidget*, CTabInstrument&)> editAlfabeto;

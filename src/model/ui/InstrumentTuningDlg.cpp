@@ -1,6 +1,5 @@
 #include "model/ui/InstrumentTuningDlg.h"
 
-#include "midi/player/PreviewPlayer.h"
 #include "model/instruments/Tuning.h"
 #include "model/ui/InstrumentSheet.h"
 
@@ -174,7 +173,7 @@ void InstrumentTuningDlg::Play()
 
 void InstrumentTuningDlg::Stop()
 {
-    DestroySharedPreviewPlayer();
+    nTuning::StopPreview();
 }
 
 void InstrumentTuningDlg::ApplyStandard(int index)

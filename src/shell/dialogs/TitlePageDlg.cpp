@@ -6,6 +6,7 @@
 #include "shell/dialogs/DialogFields.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TrackTextDlg.h"
+#include "view/pages/TrackTextDraw.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,7 +220,7 @@ bool EditTitlePageSettings(CTitlePage& page, QWidget* parent)
     page.m_contentsHeader.m_text = dialog.m_contentsHeader;
     page.m_picture.m_pictureScale = dialog.m_percent;
     // Loaded again even when the name did not change: the file may have.
-    page.m_picture.m_loaded = page.m_picture.LoadPicture(dialog.m_pictureFile) ? 1 : 0;
+    page.m_picture.m_loaded = LoadPictureFile(page.m_picture, dialog.m_pictureFile) ? 1 : 0;
     page.m_picture.m_captionPosition = 3;
     return true;
 }

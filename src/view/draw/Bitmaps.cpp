@@ -3,6 +3,7 @@
 
 #include "framework/core/Files.h"
 #include "framework/core/MulDiv.h"
+#include "framework/core/Prompt.h"
 #include "framework/gdi/DibDecoder.h"
 #include "view/draw/GraphicUtil.h"
 
@@ -12,15 +13,8 @@ const char* const kImageFileFilter =
 
 namespace {
 std::mutex g_mutex;
-OpenFilePrompt g_prompt;
 std::map<int, CBitmap> g_resources;
 } // namespace
-
-void SetOpenFilePrompt(OpenFilePrompt prompt)
-{
-    std::lock_guard lock(g_mutex);
-    g_prompt = std::move(prompt);
-}
 
 void RegisterResourceBitmap(int id, const CBitmap& bitmap)
 {
@@ -30,14 +24,7 @@ void RegisterResourceBitmap(int id, const CBitmap& bitmap)
 
 CString GraphicUtil::BrowseImageFile()
 {
-    OpenFilePrompt prompt;
-    {
-        std::lock_guard lock(g_mutex);
-        prompt = g_prompt;
-    }
-    // No user interface to ask: the same as a cancelled dialog.
-    if (!prompt) return {};
-    return prompt(CString(kImageFileFilter));
+    return Prompt().ChooseFileToOpen(CString("Open"), CString(), CString(kImageFileFilter));
 }
 
 bool GraphicUtil::LoadBitmapFile(const CString& path, CBitmap& bitmap)

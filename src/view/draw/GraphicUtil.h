@@ -115,10 +115,7 @@ public:
     CRect DrawAlignedText(const LOGFONT& lf, COLORREF color, UINT align, int x, int y, const CString& text);
 };
 
-// The picture file dialog; the user interface installs it, tests answer it.
-// It receives the filter and returns the chosen path, empty when cancelled.
-using OpenFilePrompt = std::function<CString(const CString& filter)>;
-void SetOpenFilePrompt(OpenFilePrompt prompt);
+// The filter of the picture file dialog.
 extern const char* const kImageFileFilter;
 
 // The em height (negative) of a text font record's font: tenths of a point

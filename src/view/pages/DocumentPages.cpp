@@ -1,6 +1,8 @@
 // PageBreakTable of a document into its print job, and the drawing of one page:
 // a page of systems with its headings, running header and page number, or
 // a comments, facsimile or blank page.
+#include "view/pages/DocumentPages.h"
+
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/WebPictures.h"
 
@@ -10,10 +12,13 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/pages/FacsimileDraw.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/PageSystems.h"
+#include "view/pages/RtfText.h"
+#include "view/pages/TrackTextDraw.h"
 #include "view/staff/StaffLayout.h"
 
 #include <algorithm>
@@ -33,7 +38,7 @@ constexpr int kHeadingGap = 30;
 
 int MeasurePages(const CRTFPreface& text)
 {
-    return const_cast<CRTFPreface&>(text).MeasureForPrinter();
+    return MeasureRtfForPrinter(const_cast<CRTFPreface&>(text));
 }
 
 int StavesPerPage(const CSystemArray& s)
@@ -51,9 +56,10 @@ void AppendPageSequence(CPageDlg& page, CSystemArray& s, const std::vector<PageR
         list.AddSequence(run.count, PageSequencing::kSectionPage, s.m_position, run.first - firstEntry);
     if (page.m_printSectionComments && !s.m_secondPreface.m_rtf.IsEmpty()) {
         if (!page.m_commentsAtEnd)
-            list.AddSequences(PageSequencing::kSectionComment, s.m_position, s.m_secondPreface.MeasureForPrinter(), 0);
+            list.AddSequences(PageSequencing::kSectionComment, s.m_position, MeasureRtfForPrinter(s.m_secondPreface),
+                              0);
         else
-            page.m_sectionComments.AppendRtfBulletLine(s.m_secondPreface.m_rtf, s.m_titleBlock.m_text, s.m_position);
+            AppendRtfBulletLine(page.m_sectionComments, s.m_secondPreface.m_rtf, s.m_titleBlock.m_text, s.m_position);
     }
     if (page.m_printFacsimiles)
         list.AddSequences(PageSequencing::kFacsimile, s.m_position, s.m_facsimiles.CountPictureLinks(), 0);
@@ -120,7 +126,7 @@ void DrawHeadingBlocks(CPellarkDoc& doc, CSystemArray& s, CDC& dc, CStaveArray& 
         // (none) until the user places it.
         const CPoint stored = b.m_offset;
         if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page, top);
-        const CRect drawn = b.DrawAtOffset(dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
+        const CRect drawn = DrawTrackTextAtOffset(b, dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
         LayoutRecorder::Block(dc, PageBlock::kHeading, b, drawn, page.m_zoom, &first);
         b.m_offset = stored;
     }
@@ -252,7 +258,8 @@ int CPellarkDoc::Paginate(bool build)
         }
         if (page.m_sectionComments.m_bulletLines > 0) {
             page.m_sectionComments.m_rtf += "}";
-            page.m_pages.AddSequences(PageSequencing::kCommentsList, 0, page.m_sectionComments.MeasureForPrinter(), 0);
+            page.m_pages.AddSequences(PageSequencing::kCommentsList, 0, MeasureRtfForPrinter(page.m_sectionComments),
+                                      0);
         }
     } else {
         const int q = page.StavesPerPage();
@@ -354,13 +361,13 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
                 switch (e->kind) {
                 case PageSequencing::kSectionComment:
                     s->m_secondPreface.m_currentPage = e->b + 1;
-                    s->m_secondPreface.PrintPage(dc);
+                    PrintRtfPage(s->m_secondPreface, dc);
                     return;
                 case PageSequencing::kCommentsList:
                     page.m_sectionComments.m_currentPage = e->b + 1;
-                    page.m_sectionComments.PrintPage(dc);
+                    PrintRtfPage(page.m_sectionComments, dc);
                     return;
-                case PageSequencing::kFacsimile: s->m_facsimiles.DrawImage(e->b, dc); return;
+                case PageSequencing::kFacsimile: DrawFacsimileImage(s->m_facsimiles, e->b, dc); return;
                 default: textArea = DrawPageSystems(*this, dc, m_workSection, e->start, e->count, p); break;
                 }
             }
@@ -394,25 +401,25 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
                       page.m_pageRect.bottom, static_cast<float>(page.m_zoom));
 }
 
-void CSystemArray::LayoutPageTextBlocks(CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
-                                        int commentsAlignment)
+void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
+                          int commentsAlignment)
 {
-    const CStaveArray* first = IsEmpty() ? nullptr : GetAt(0);
+    const CStaveArray* first = section.IsEmpty() ? nullptr : section.GetAt(0);
     if (!first) return;
     const int zoom = dc.IsPrinting() ? 100 : (page.m_zoom > 0 ? page.m_zoom : 100);
     PageBlock place;
     place.dpi = CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
     place.scale = zoom;
     const CRect& area = page.m_textArea;
-    CTrackText* blocks[] = {&m_titleBlock, &m_commentsBlock, &m_authorBlock};
+    CTrackText* blocks[] = {&section.m_titleBlock, &section.m_commentsBlock, &section.m_authorBlock};
     const int modes[] = {titleAlignment, commentsAlignment, authorAlignment};
     for (int i = 0; i < 3; ++i) {
         CTrackText& b = *blocks[i];
         if (b.IsHidden() || modes[i] < 0 || modes[i] > 2) continue;
         // Never placed: its height is the one the page would give it.
-        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, *this, *first, page, area.top);
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, section, *first, page, area.top);
         b.m_lastScale = zoom;
-        b.AlignBetween(modes[i], area.left, 0, area.right, 0, 0, dc);
+        AlignTrackText(b, modes[i], area.left, 0, area.right, 0, 0, dc);
         // A centred block is drawn around its x.
         const int x = b.m_position.x + ((b.m_flags & CTrackText::kCentered) ? b.m_tracker.Width() / 2 : 0);
         b.m_offset.x = place.DeviceToOffset(CPoint(x - first->m_rect.left, 0)).x;
@@ -428,7 +435,7 @@ void CPellarkDoc::LayoutTitlesForPrinter(CDC& dc, int titleAlignment, int author
         dc.IsPrinting() ? CSize(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)) : CSize(20000, 20000);
     CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), pixels, &dc);
     DrawPage(memory, 0);
-    s->LayoutPageTextBlocks(memory, m_settings.m_pageSettings, titleAlignment, authorAlignment, commentsAlignment);
+    LayoutPageTextBlocks(*s, memory, m_settings.m_pageSettings, titleAlignment, authorAlignment, commentsAlignment);
 }
 
 void CPellarkDoc::ReformatSection(CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)

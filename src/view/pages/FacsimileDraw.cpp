@@ -1,6 +1,6 @@
 // A facsimile page: one picture link's picture fitted to the page, centred,
 // with its caption below.
-#include "model/blocks/TrackText.h"
+#include "view/pages/FacsimileDraw.h"
 
 #include "document/settings/PageSettings.h"
 #include "framework/core/MulDiv.h"
@@ -22,20 +22,20 @@ int MulDiv64(std::int64_t a, std::int64_t b, std::int64_t c)
 
 } // namespace
 
-void CFacsimileListDlg::DrawImage(int position, CDC& dc)
+void DrawFacsimileImage(const CFacsimileListDlg& list, int position, CDC& dc)
 {
     // The position-th picture link: other links print no page, so they
     // must not shift the pictures that do.
     int index = -1;
-    for (int i = 0, seen = 0; i < GetCount(); ++i) {
-        if (!IsPictureLink(m_links.GetAt(i))) continue;
+    for (int i = 0, seen = 0; i < list.GetCount(); ++i) {
+        if (!CFacsimileListDlg::IsPictureLink(list.m_links.GetAt(i))) continue;
         if (seen++ == position) {
             index = i;
             break;
         }
     }
     if (index < 0) return;
-    const CString path = ResolvePicturePath(m_links.GetAt(index));
+    const CString path = ResolvePicturePath(list.m_links.GetAt(index));
     if (path.IsEmpty()) return;
     PLWinBmpEx bmp;
     try {
@@ -65,7 +65,7 @@ void CFacsimileListDlg::DrawImage(int position, CDC& dc)
     } catch (const PLTextException&) {
         return;
     }
-    const CString caption = index < m_captions.GetSize() ? m_captions.GetAt(index) : CString();
+    const CString caption = index < list.m_captions.GetSize() ? list.m_captions.GetAt(index) : CString();
     if (IRichTextRenderer* renderer = GetRichTextRenderer(); renderer && !caption.IsEmpty()) {
         CRect below = r;
         below.OffsetRect(0, r.Height());

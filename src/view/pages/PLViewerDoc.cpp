@@ -7,14 +7,10 @@
 #include "picture/encoders/PLPicEncoder.h"
 
 #include <filesystem>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex g_mutex;
-CPLViewerDoc::SavePrompt g_savePrompt;
 
 fs::path PathOf(const CString& s)
 {
@@ -41,12 +37,6 @@ bool IsInside(const fs::path& p, const fs::path& folder)
 
 CPLViewerDoc::CPLViewerDoc() = default;
 CPLViewerDoc::~CPLViewerDoc() = default;
-
-void CPLViewerDoc::SetSavePrompt(SavePrompt prompt)
-{
-    std::lock_guard lock(g_mutex);
-    g_savePrompt = std::move(prompt);
-}
 
 void CPLViewerDoc::DeleteContents()
 {
@@ -83,13 +73,8 @@ void CPLViewerDoc::SaveImage()
         ShowMessage(CString("Cannot save non true color files"), CString("Sorry..."));
         return;
     }
-    SavePrompt prompt;
-    {
-        std::lock_guard lock(g_mutex);
-        prompt = g_savePrompt;
-    }
-    if (!prompt) return;
-    const CString path = prompt(CString("JPEG File (*.jpg)|*.jpg|TIFF File (*.tif)|*.tif|"), CString(".jpg"));
+    const CString path = Prompt().ChooseFileToSave(CString("Save image"), CString(),
+                                                   CString("JPEG File (*.jpg)|*.jpg|TIFF File (*.tif)|*.tif|"));
     if (path.IsEmpty()) return;
     CString ext = path.Mid(path.ReverseFind(u'.') + 1);
     ext.MakeLower();

@@ -35,11 +35,6 @@ public:
     const CString& GetImagePath() const { return m_imagePath; }
     const CString& GetPathName() const { return m_pathName; }
 
-    // The save dialog: given the filter, returns the chosen path (empty when
-    // cancelled). The user interface installs it; without one nothing is saved.
-    using SavePrompt = std::function<CString(const CString& filter, const CString& defaultExtension)>;
-    static void SetSavePrompt(SavePrompt prompt);
-
 private:
     std::unique_ptr<PLDIBSection> m_bitmap;
     CString m_imagePath;

@@ -5,6 +5,7 @@
 #include "framework/gdi/BoundsDC.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/TrackTextDraw.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,7 +141,7 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
     DrawSystem(*system, g, page, 0, r);
     int bottom = std::max(r.bottom, top);
     if (system->m_endText && !system->m_endText->IsHidden())
-        bottom = std::max(bottom, ClampedSum(r.bottom, system->m_endText->MeasureText(dc).Height()));
+        bottom = std::max(bottom, ClampedSum(r.bottom, MeasureTrackText(*system->m_endText, dc).Height()));
     const CRect& ink = dc.Bounds();
     int above = 0;
     if (!ink.IsRectEmpty()) {

@@ -7,7 +7,9 @@
 #include "model/score/Score.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageSheet.h"
+#include "view/pages/TrackTextDraw.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
 
 #include <atomic>
@@ -42,12 +44,12 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     if (!shown.Picture().m_fileName.IsEmpty()) {
         DIBornament& picture = system.Picture();
         picture.m_lastScale = page.m_zoom;
-        if (picture.DrawScaled(dc, rect.left, top))
+        if (DrawPictureScaled(picture, dc, rect.left, top))
             LayoutRecorder::Block(dc, PageBlock::kSystemPicture, picture, picture.m_pictureRect, page.m_zoom, &system,
                                   2540);
     }
     if (!shown.Text().IsHidden()) {
-        const CRect drawn = system.Text().DrawAtOffset(dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
+        const CRect drawn = DrawTrackTextAtOffset(system.Text(), dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
         LayoutRecorder::Block(dc, PageBlock::kSystemText, system.Text(), drawn, page.m_zoom, &system);
     }
     if (!shown.RichText().IsHidden()) {
@@ -57,8 +59,8 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
         // takes only the drawing's screen rectangle for the mouse.
         CRTFTrackText& rich = system.RichText();
         CRTFTrackText drawn = rich;
-        drawn.Draw(dc, page.m_zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false, rect.left,
-                   rect.bottom);
+        DrawRichTextBlock(drawn, dc, page.m_zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false,
+                          rect.left, rect.bottom);
         rich.m_tracker = drawn.m_tracker;
         rich.m_lastScale = drawn.m_lastScale;
         if (!dc.IsPrinting())
@@ -121,7 +123,8 @@ int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int ind
     const int space = std::max(1, g.ScaleY(200));
     const int top = rect.top + 4 * space;
     CRect music(rect.left, top, rect.right, top);
-    const int ok = system.Draw(&dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system));
+    const int ok =
+        DrawSystemParts(system, &dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system));
     rect.bottom = std::max(system.m_rect.bottom, top) + space;
     DrawSystemBlocks(system, page, dc, space, rect, top);
     DrawNameBlocks(system, page, dc);

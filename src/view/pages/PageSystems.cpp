@@ -6,17 +6,24 @@
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
+#include "view/pages/TrackTextDraw.h"
 #include "view/staff/StaffLayout.h"
 
 #include <algorithm>
 
-void CSystemArray::ResetCarriedClefChanges()
+namespace {
+
+// Every staff of every instrument forgets the clef change it carried from a
+// system drawn before.
+void ResetCarriedClefChanges(CSystemArray& section)
 {
-    for (CInstrumentDlg* d : m_definitions)
+    for (CInstrumentDlg* d : section.m_definitions)
         if (d)
             for (CClef* staff : d->GetStaves())
                 if (staff) staff->m_clefOverride = nullptr;
 }
+
+} // namespace
 
 CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>& systems, int first, int count,
                       int pageNumber)
@@ -27,7 +34,7 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     if (first < 0 || first >= size || count <= 0) return area;
     // A clef change holds for the later systems of its own page only.
     for (CSystemArray* s : doc.m_sections)
-        if (s) s->ResetCarriedClefChanges();
+        if (s) ResetCarriedClefChanges(*s);
     const int n = std::min(count, size - first);
     // Each system takes the room pagination measured for it, so that the
     // page holds what pagination gave it.
@@ -67,9 +74,9 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
         system->m_rect = r;
         int next = std::max(r.bottom, ClampedSum(y, units(extents[static_cast<size_t>(i)].height)));
         if (system->m_endText && !system->m_endText->IsHidden()) {
-            const CRect drawn = system->m_endText->DrawAtOffset(dc, page.m_zoom, r.left, r.bottom);
+            const CRect drawn = DrawTrackTextAtOffset(*system->m_endText, dc, page.m_zoom, r.left, r.bottom);
             LayoutRecorder::Block(dc, PageBlock::kEndText, *system->m_endText, drawn, page.m_zoom, system);
-            next = std::max(next, ClampedSum(r.bottom, system->m_endText->MeasureText(dc).Height()));
+            next = std::max(next, ClampedSum(r.bottom, MeasureTrackText(*system->m_endText, dc).Height()));
         }
         y = ClampedSum(next, gap);
     }

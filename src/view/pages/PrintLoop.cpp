@@ -4,6 +4,7 @@
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/DC.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/RtfText.h"
 
 CSize PreparePageRect(CPellarkDoc& doc, CDC& dc)
 {
@@ -95,7 +96,7 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
         // The document keeps one preface, the title page's.
         CRTFPreface& preface = doc.m_settings.m_titlePage.m_preface;
         preface.m_currentPage = e->b + 1;
-        preface.PrintPage(dc);
+        PrintRtfPage(preface, dc);
     } else {
         if (doc.m_sectionList.GetSize() == 0) doc.FillSectionList();
         doc.m_settings.m_titlePage.PrintFrontPage(*e, dc, doc.m_sectionList);

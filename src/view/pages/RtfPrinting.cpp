@@ -94,33 +94,33 @@ CString RtfBody(const CString& rtf)
     return CString(std::move(body));
 }
 
-int CRTFPreface::MeasureForPrinter()
+int MeasureRtfForPrinter(CRTFPreface& text)
 {
-    m_pageCount = 0;
+    text.m_pageCount = 0;
     IRichTextRenderer* renderer = GetRichTextRenderer();
-    if (m_rtf.IsEmpty() || !renderer) return 0;
+    if (text.m_rtf.IsEmpty() || !renderer) return 0;
     const CRect r = RenderRect(GetPrinterPage());
-    m_pageCount = renderer->CountPages(m_rtf, r.Size());
-    return m_pageCount;
+    text.m_pageCount = renderer->CountPages(text.m_rtf, r.Size());
+    return text.m_pageCount;
 }
 
-int CRTFPreface::PrintPage(CDC& dc)
+int PrintRtfPage(CRTFPreface& text, CDC& dc)
 {
     IRichTextRenderer* renderer = GetRichTextRenderer();
-    if (m_rtf.IsEmpty() || !renderer) return 0;
+    if (text.m_rtf.IsEmpty() || !renderer) return 0;
     // Laid out on the page it was counted on (the job's device while a job
     // runs), so that the pages printed are the pages counted.
     const CRect r = RenderRect(GetPrinterPage());
-    m_pageCount = renderer->CountPages(m_rtf, r.Size());
-    m_drawRect = r;
+    text.m_pageCount = renderer->CountPages(text.m_rtf, r.Size());
+    text.m_drawRect = r;
     const CPoint topLeft(MulDiv(r.left, dc.GetDeviceCaps(LOGPIXELSX), 1440) - dc.GetDeviceCaps(PHYSICALOFFSETX),
                          MulDiv(r.top, dc.GetDeviceCaps(LOGPIXELSY), 1440) - dc.GetDeviceCaps(PHYSICALOFFSETY));
-    if (m_currentPage >= 1 && m_currentPage <= m_pageCount)
-        renderer->DrawPage(dc, m_rtf, r.Size(), m_currentPage, topLeft);
-    return m_pageCount;
+    if (text.m_currentPage >= 1 && text.m_currentPage <= text.m_pageCount)
+        renderer->DrawPage(dc, text.m_rtf, r.Size(), text.m_currentPage, topLeft);
+    return text.m_pageCount;
 }
 
-void CRTFPreface::FormatRtfTitleAndText(const CString& title, const CString& body)
+void FormatRtfTitleAndText(CRTFPreface& preface, const CString& title, const CString& body)
 {
     CString text = EscapeRtf(body);
     text.Replace(CString("\\line "), CString("\n\\par\n"));
@@ -129,11 +129,12 @@ void CRTFPreface::FormatRtfTitleAndText(const CString& title, const CString& bod
                          "{\\colortbl ;\\red0\\green0\\blue0;\\red163\\green21\\blue21;}"
                          "\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20\\qc";
     // A blank ends the control word: a title straight after "\\pard" would be read as part of it.
-    m_rtf.Format("%s\\pard %s \\par \\par\\cf0\\b0\\f1\\fs17\\par\\f2\\pard\\cf1\\fs19 %s\\pard\\cf0\\fs17\\par}",
-                 header, EscapeRtf(title).ToUtf8().c_str(), text.ToUtf8().c_str());
+    preface.m_rtf.Format(
+        "%s\\pard %s \\par \\par\\cf0\\b0\\f1\\fs17\\par\\f2\\pard\\cf1\\fs19 %s\\pard\\cf0\\fs17\\par}", header,
+        EscapeRtf(title).ToUtf8().c_str(), text.ToUtf8().c_str());
 }
 
-int CRTFPreface::AppendRtfBulletLine(const CString& sectionRtf, const CString& title, int index)
+int AppendRtfBulletLine(CRTFPreface& list, const CString& sectionRtf, const CString& title, int index)
 {
     CString line;
     line.Format(
@@ -141,6 +142,6 @@ int CRTFPreface::AppendRtfBulletLine(const CString& sectionRtf, const CString& t
         " Section %d: %s \\b\\pard \\par}",
         index + 1, EscapeRtf(title).ToUtf8().c_str());
     // The body keeps its own groups, and its formatting stays inside its own.
-    m_rtf += line + "{" + RtfBody(sectionRtf) + "}";
-    return ++m_bulletLines;
+    list.m_rtf += line + "{" + RtfBody(sectionRtf) + "}";
+    return ++list.m_bulletLines;
 }

@@ -7,9 +7,11 @@
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/pages/FacsimileDraw.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/RtfText.h"
+#include "view/pages/TrackTextDraw.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,12 +77,12 @@ CPoint CTitlePage::DrawTitlePage(CDC& dc, const CRect& rect)
     }
     m_picture.m_origin = origin;
     m_picture.m_lastScale = zoom;
-    m_picture.DrawScaled(dc, origin.x, origin.y);
+    DrawPictureScaled(m_picture, dc, origin.x, origin.y);
     for (CTrackText* b : {&m_mainTitle, &m_publisher, &m_author}) {
         if (b->IsHidden()) continue;
         b->m_origin = origin;
         CTrackText drawn = *b;
-        drawn.Draw(dc, zoom, origin.x, origin.y);
+        DrawTrackText(drawn, dc, zoom, origin.x, origin.y);
         KeepDrawn(*b, drawn);
     }
     if (!m_formattedTitle.IsHidden()) {
@@ -90,7 +92,7 @@ CPoint CTitlePage::DrawTitlePage(CDC& dc, const CRect& rect)
         drawn.m_tracker = drawn.m_blockRect;
         if (!dc.IsPrinting()) drawn.m_origin = origin;
         if (drawn.m_tracker.Width() == 0) drawn.SetRectFromPoint(200, 200, 400, 200);
-        drawn.DrawOnPage(dc);
+        DrawRichTextOnPage(drawn, dc);
         if (!dc.IsPrinting()) KeepDrawn(m_formattedTitle, drawn);
     }
     return origin;
@@ -101,17 +103,17 @@ int CTitlePage::PrintFrontPage(const PageSequencing::stPageSequence& entry, CDC&
     switch (entry.kind) {
     case PageSequencing::kPreface:
         m_preface.m_currentPage = entry.b + 1;
-        m_preface.PrintPage(dc);
+        PrintRtfPage(m_preface, dc);
         break;
     case PageSequencing::kContents:
         if (m_contentsFlags == kContentsRtf) {
             m_contentsRtf.m_currentPage = entry.b + 1;
-            m_contentsRtf.PrintPage(dc);
+            PrintRtfPage(m_contentsRtf, dc);
         } else {
             DrawContentsPage(dc, sectionList);
         }
         break;
-    case PageSequencing::kFacsimile: m_facsimiles.DrawImage(entry.b, dc); break;
+    case PageSequencing::kFacsimile: DrawFacsimileImage(m_facsimiles, entry.b, dc); break;
     default: break;
     }
     return 1;
@@ -202,7 +204,7 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
 {
     if (m_contentsFlags == kContentsRtf) {
         WriteRTFContents(sectionList);
-        m_contentsRtf.PrintPage(dc);
+        PrintRtfPage(m_contentsRtf, dc);
         return;
     }
     const int n = sectionList.GetSize();
@@ -300,7 +302,8 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
 void CDocumentSettings::DrawPageHeader(CDC& dc, int pageIndex, const CRect& pageRect)
 {
     CPageDlg& page = m_pageSettings;
-    if (!m_headerBlock.IsHidden()) m_headerBlock.DrawAtOffset(dc, page.m_zoom, pageRect.left, page.m_sheetRect.top);
+    if (!m_headerBlock.IsHidden())
+        DrawTrackTextAtOffset(m_headerBlock, dc, page.m_zoom, pageRect.left, page.m_sheetRect.top);
     (void)PageLabel(pageIndex);
     page.DrawPageNumber(dc, pageIndex + 1);
 }
@@ -317,7 +320,7 @@ CRect CDocumentSettings::GetTitleTextRect(CDC& dc, CRect rect)
             b->m_origin = origin;
             CTrackText drawn = *b;
             drawn.m_position = ShownPosition(*b);
-            drawn.UpdateDeviceRect(dc);
+            UpdateTrackTextRect(drawn, dc);
             KeepDrawn(*b, drawn);
         }
     }
@@ -400,7 +403,7 @@ void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
     const std::vector<CTrackText*> blocks = TitleTextBlocks();
     for (size_t i = 0; i < blocks.size(); ++i) {
         CTrackText* b = blocks[i];
-        const CRect r = b->MeasureText(dc);
+        const CRect r = MeasureTrackText(*b, dc);
         const int scale = b->m_lastScale > 0 ? b->m_lastScale : 100;
         int now = MulDiv(ShownPosition(*b).x, scale, 100) + b->m_origin.x;
         // A block of centred lines is drawn around its place, any other from it.

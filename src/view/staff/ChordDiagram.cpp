@@ -8,33 +8,13 @@
 #include "model/score/Score.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
 // The chord chart's letters, in per cent of twice the line spacing. The tab
 // font's stored scale is left as the file holds it.
 constexpr int kChartFontScale = 80;
-
-} // namespace
-
-std::pair<int, int> nChord::GetFretRange(const CTabInstrument& instrument, std::vector<int>& frets) const
-{
-    // One entry a line course, however many the instrument has.
-    const int n = std::max(0, instrument.GetLineCourses());
-    frets.assign(static_cast<size_t>(n), -1);
-    int lowest = 100, highest = 0;
-    for (const nNotes* note : notes.items()) {
-        if (!note || note->course >= n || note->pitch == 0) continue;
-        const int fret = note->pitch - instrument.GetOpenPitch(note->course) - 23;
-        if (fret < 0) continue;
-        frets[note->course] = fret;
-        if (fret > 0) lowest = std::min(lowest, fret);
-        highest = std::max(highest, fret);
-    }
-    return {lowest, highest};
-}
-
-namespace {
 
 // The three string signs, drawn as shapes: the chart font of this program
 // holds other signs at their codes.
@@ -59,13 +39,14 @@ void StringSign(CDC& dc, int kind, int x, int y, int size)
 
 } // namespace
 
-CRect nChord::DrawChordDiagram(GraphicUtil& gu, const CTabInstrument& instrument, int x, int y, int w, int h) const
+CRect DrawChordDiagram(const nChord& chord, GraphicUtil& gu, const CTabInstrument& instrument, int x, int y, int w,
+                       int h)
 {
     const int n = instrument.GetLineCourses();
-    if (!gu.m_pDC || notes.IsEmpty() || n < 3) return CRect(0, 0, 0, 0);
+    if (!gu.m_pDC || chord.notes.IsEmpty() || n < 3) return CRect(0, 0, 0, 0);
     CDC& dc = *gu.m_pDC;
     std::vector<int> frets;
-    auto [lo, hi] = GetFretRange(instrument, frets);
+    auto [lo, hi] = chord.GetFretRange(instrument, frets);
     if (lo != 0 && hi - lo < 2) ++hi;
     if (lo == 100 || hi == 0) {
         lo = 0;
@@ -80,7 +61,7 @@ CRect nChord::DrawChordDiagram(GraphicUtil& gu, const CTabInstrument& instrument
     const int d = w / (n - 1);
     const int W = d * (n - 1);
     const int m = MulDiv(6, gu.LogPixelsY(), 254);
-    if (!text.IsEmpty()) gu.DrawFontText(x + d, y + h + m, text, -9, 0, RGB(0, 0, 150), 0);
+    if (!chord.text.IsEmpty()) gu.DrawFontText(x + d, y + h + m, chord.text, -9, 0, RGB(0, 0, 150), 0);
     if (lo != 0) {
         gu.DrawFontText(x - m, y + f, CString::FromNumber(label), -9, 0, RGB(255, 0, 0), TA_RIGHT | TA_BOTTOM);
         ++hi;
@@ -89,8 +70,8 @@ CRect nChord::DrawChordDiagram(GraphicUtil& gu, const CTabInstrument& instrument
     }
     // Barre notes: left-hand code 8.
     int first = -1, last = 0, count = 0;
-    for (int i = 0; i < notes.GetSize(); ++i) {
-        const nNotes* note = notes.GetAt(i);
+    for (int i = 0; i < chord.notes.GetSize(); ++i) {
+        const nNotes* note = chord.notes.GetAt(i);
         if (note && (note->fingering >> 4) == 8) {
             if (first < 0)
                 first = i;
@@ -133,11 +114,11 @@ CRect nChord::DrawChordDiagram(GraphicUtil& gu, const CTabInstrument& instrument
     return CRect(x, y, x + w, y + h);
 }
 
-bool CTabInstrument::CreateChartFont(CDC& dc, CFont& font)
+bool CreateChartFont(const CTabInstrument& instrument, CDC& dc, CFont& font)
 {
-    LOGFONT lf = CreateNotationFont(m_flagFont).LogFont();
+    LOGFONT lf = CreateNotationFont(instrument.m_flagFont).LogFont();
     const int scale = kChartFontScale;
-    lf.lfHeight = -static_cast<int>(scale / 100.0 * 2 * m_deviceSpacings[1]);
+    lf.lfHeight = -static_cast<int>(scale / 100.0 * 2 * instrument.m_deviceSpacings[1]);
     lf.lfWidth = 0;
     if (lf.lfHeight == 0) return false;
     font = CFont(lf);
@@ -145,11 +126,11 @@ bool CTabInstrument::CreateChartFont(CDC& dc, CFont& font)
     return true;
 }
 
-void CTabInstrument::DrawChordChart(CDC& dc, int columns, int cellWidth, int cellHeight)
+void DrawChordChart(const CTabInstrument& instrument, CDC& dc, int columns, int cellWidth, int cellHeight)
 {
     CFont font;
     const CFont old = dc.GetCurrentFont();
-    if (CreateChartFont(dc, font)) dc.SelectObject(font);
+    if (CreateChartFont(instrument, dc, font)) dc.SelectObject(font);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const UINT oldAlign = dc.SetTextAlign(TA_CENTER | TA_BASELINE);
     const int mx = MulDiv(cellWidth, 35, 100), my = MulDiv(cellHeight, 55, 100);
@@ -158,8 +139,8 @@ void CTabInstrument::DrawChordChart(CDC& dc, int columns, int cellWidth, int cel
     int x = 0, y = 0;
     for (char16_t c = u'A'; c <= u'['; ++c) {
         CString label(std::u16string(1, c == u'[' ? u'+' : c));
-        if (const nChord* chord = m_alfabeto.FindChordByLetter(c)) {
-            chord->DrawChordDiagram(gu, *this, x + mx / 2, y + my / 2, cellWidth - mx, cellHeight - my);
+        if (const nChord* chord = instrument.m_alfabeto.FindChordByLetter(c)) {
+            DrawChordDiagram(*chord, gu, instrument, x + mx / 2, y + my / 2, cellWidth - mx, cellHeight - my);
             if (chord->markByte & 1) label += CString("*");
         }
         gu.DrawFontText(x + 2, y, label, -9, 0, RGB(0, 100, 0), 0);
@@ -175,41 +156,42 @@ void CTabInstrument::DrawChordChart(CDC& dc, int columns, int cellWidth, int cel
     dc.SelectObject(old);
 }
 
-CRect CTabInstrument::DrawChordDiagramAt(CDC& dc, const nChord& chord, int x, int y, int lineStep, const CPageDlg* page)
+CRect DrawChordDiagramAt(const CTabInstrument& instrument, CDC& dc, const nChord& chord, int x, int y, int lineStep,
+                         const CPageDlg* page)
 {
     const int zoom = page && !dc.IsPrinting() ? page->m_zoom : 100;
-    const CFont old = dc.SelectObject(CreateScaledNotationFont(m_flagFont, dc, std::max(1, zoom - 15)));
-    if ((m_flagGrouping & 3) == 3) y += 2 * lineStep;
+    const CFont old = dc.SelectObject(CreateScaledNotationFont(instrument.m_flagFont, dc, std::max(1, zoom - 15)));
+    if ((instrument.m_flagGrouping & 3) == 3) y += 2 * lineStep;
     const CSize l = dc.GetTextExtent(CString("L"));
     y -= l.cx + l.cy;
-    if (m_diagramFlag == 0) y += lineStep;
+    if (instrument.m_diagramFlag == 0) y += lineStep;
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const UINT oldAlign = dc.SetTextAlign(TA_CENTER | TA_BASELINE);
     GraphicUtil gu(&dc, zoom);
     const int h = MulDiv(MulDiv(65, zoom, 100), gu.LogPixelsY(), 254);
     const int w = MulDiv(MulDiv(60, zoom, 100), gu.LogPixelsX(), 254);
     x -= w / 2;
-    if (m_diagramFlag && (m_flagGrouping & 3) == 2) y += 2 * lineStep;
-    CRect r = chord.DrawChordDiagram(gu, *this, x, y, w, h);
+    if (instrument.m_diagramFlag && (instrument.m_flagGrouping & 3) == 2) y += 2 * lineStep;
+    CRect r = DrawChordDiagram(chord, gu, instrument, x, y, w, h);
     dc.SetTextAlign(oldAlign);
     dc.SetBkMode(oldMode);
     dc.SelectObject(old);
     return r;
 }
 
-CSize CTabInstrument::DrawTuningLetters(CDC& dc, int step, int x, int y, const CPageDlg* page) const
+CSize DrawTuningLetters(const CTabInstrument& instrument, CDC& dc, int step, int x, int y, const CPageDlg* page)
 {
-    const int lines = GetLineCourses();
+    const int lines = instrument.GetLineCourses();
     if (lines <= 0) return {0, 0};
     const int zoom = page ? page->m_zoom : 100;
     GraphicUtil gu(&dc, zoom);
-    if (m_style == styleItalian) {
+    if (instrument.m_style == CTabInstrument::styleItalian) {
         y += (lines - 1) * step;
         step = -step;
     }
     CRect last;
     for (int i = 0; i < lines; ++i) {
-        CString name = GetCoursePitchName(i);
+        CString name = instrument.GetCoursePitchName(i);
         last = gu.DrawFontText(x, y + i * step, name.Left(1), -9, 0, dc.IsPrinting() ? 0 : RGB(100, 0, 0),
                                TA_RIGHT | TA_BASELINE);
     }

@@ -11,6 +11,7 @@
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffPainter.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ void EventPainter::Draw()
         // Value 1 the note, value 2 the figure's pattern, value 3 its options.
         const CPoint o = Offset();
         const CRect place(rect.left, rect.top + o.y, rect.right, rect.bottom + o.y);
-        const CRect r =
-            staff.DrawNote(&dc, static_cast<DWORD>(e.value1), static_cast<DWORD>(e.value3), e.value2, place, page);
+        const CRect r = DrawStaffNote(staff, &dc, static_cast<DWORD>(e.value1), static_cast<DWORD>(e.value3), e.value2,
+                                      place, page);
         Store(r);
         break;
     }
@@ -459,7 +460,7 @@ void EventPainter::ChordChart()
     CRect r;
     if (tab && chord) {
         const CPoint o = Offset();
-        r = tab->DrawChordDiagramAt(dc, *chord, rect.left + o.x, rect.top + o.y, staff.m_lineSpacing, page);
+        r = DrawChordDiagramAt(*tab, dc, *chord, rect.left + o.x, rect.top + o.y, staff.m_lineSpacing, page);
     }
     if (r.IsRectEmpty()) return;
     Store(r);
@@ -587,13 +588,15 @@ bool StandsAbove(int type)
 
 } // namespace
 
-void CMetaEvent::Draw(CDC* dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page, int index)
+void DrawMetaEvent(CMetaEvent& event, CDC* dc, CClef& staff, const CRect& rect, int width, int step,
+                   const CPageDlg* page, int index)
 {
-    if (!dc || type == MetaType::Deleted) return;
-    DrawEvent(*this, *dc, staff, rect, width, step, page, index);
+    if (!dc || event.type == MetaType::Deleted) return;
+    DrawEvent(event, *dc, staff, rect, width, step, page, index);
 }
 
-CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int width, int step, const CPageDlg* page)
+CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, CClef& staff, CRect rect, int width, int step,
+                           const CPageDlg* page)
 {
     // Deleted and empty events are purged by the model after loads and
     // edits; drawing only passes over them and goes on with the others.
@@ -605,7 +608,7 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
     const CRect first = rect;
     int verses = 0;
     std::vector<CRect> above;
-    for (CMetaEvent* e : items()) {
+    for (CMetaEvent* e : events.items()) {
         ++index;
         if (!e || e->type == MetaType::Deleted) continue;
         const bool textual = e->type == MetaType::Lyric || e->type == MetaType::Caption ||
@@ -616,7 +619,7 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
             CRect verse = first;
             verse.OffsetRect(0, verses * step);
             ++verses;
-            e->Draw(dc, staff, verse, width, step, page, index);
+            DrawMetaEvent(*e, dc, staff, verse, width, step, page, index);
         } else if (StandsAbove(e->type)) {
             // Measured where it would stand, then raised over the chord's
             // events above the staff that it would meet.
@@ -639,7 +642,7 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
             DrawEvent(*e, *dc, staff, rect, width, step, page, index, lift);
             if (!box.IsRectEmpty()) above.push_back(box);
         } else {
-            e->Draw(dc, staff, rect, width, step, page, index);
+            DrawMetaEvent(*e, dc, staff, rect, width, step, page, index);
         }
         last = e;
         rect.top += step;
@@ -648,10 +651,11 @@ CMetaEvent* CMetaEventArray::DrawAll(CDC* dc, CClef& staff, CRect rect, int widt
     return last;
 }
 
-int nChord::DrawGlyphLinkEvent(CDC* dc, CClef& staff, const CRect& rect, const nNotes* note, const CPageDlg* page) const
+int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, CClef& staff, const CRect& rect, const nNotes* note,
+                       const CPageDlg* page)
 {
     const CMetaEvent* found = nullptr;
-    for (const CMetaEvent* e : events.items())
+    for (const CMetaEvent* e : chord.events.items())
         if (e && e->type == MetaType::NoteGlyphLink && (!note || !e->linkedNote || e->linkedNote == note)) {
             found = e;
             break;

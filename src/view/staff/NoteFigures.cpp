@@ -11,6 +11,7 @@
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/BeamGroup.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -307,10 +308,11 @@ private:
 
 } // namespace
 
-CRect CClef::DrawNote(CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place, const CPageDlg* page)
+CRect DrawStaffNote(CClef& staff, CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place,
+                    const CPageDlg* page)
 {
     if (!dc) return {};
-    CDrawGroupScope group(*dc, DrawGroup{"figure", this, pattern});
-    FigurePainter painter(*this, *dc, page);
+    CDrawGroupScope group(*dc, DrawGroup{"figure", &staff, pattern});
+    FigurePainter painter(staff, *dc, page);
     return painter.Draw(noteWord, flagWord, pattern, place);
 }

@@ -2,6 +2,7 @@
 // that join a note to the next chord.
 #include <algorithm>
 
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffPainter.h"
 
 namespace {
@@ -117,7 +118,7 @@ UINT StaffPainter::PlaceOrnament(int alignment, int s, int w, int& x, int& y)
 void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
 {
     if (!m_def || m_def->m_hideOrnaments || n.ornament == 0) return;
-    if (n.ornament & 0x80) c.DrawGlyphLinkEvent(&m_dc, m_staff, CRect(x, y - m_sp, x + m_sp, y), &n, m_page);
+    if (n.ornament & 0x80) DrawGlyphLinkEvent(c, &m_dc, m_staff, CRect(x, y - m_sp, x + m_sp, y), &n, m_page);
     COrnamentProps* d = m_def->m_glyphPage.m_table.GetDefinitionInRow(n.ornament & 0x7F, m_tabStaff ? 0 : 1, true);
     if (!d || d->GetGlyph() == 0) return;
     if (m_columnWidth > 2 * w) w = MulDiv(w, 3, 2);

@@ -7,6 +7,7 @@
 
 #include "document/settings/PageSettings.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
                 if (r.right >= m_right) r.right -= m_columnWidth;
             }
             const UINT align = m_dc.GetTextAlign();
-            bar.events.DrawAll(&m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
+            DrawMetaEvents(bar.events, &m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
             m_dc.SelectObject(CFont(m_staffFont));
             m_dc.SetTextAlign(align);
         }
@@ -138,7 +139,7 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
     if (!dotsOnly)
         if (CMetaEvent* e = bar.events.FindType(MetaType::ExtendedAction)) {
             const UINT align = m_dc.GetTextAlign();
-            e->Draw(&m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth, m_sp, m_page);
+            DrawMetaEvent(*e, &m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth, m_sp, m_page);
             m_dc.SelectObject(CFont(m_staffFont));
             m_dc.SetTextAlign(align);
             m_dc.SetTextColor(colour);

@@ -10,6 +10,7 @@
 
 #include "model/chords/PedalEvents.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ void StaffPainter::DrawEvents(nChord& c, int x)
     if (m_bare || m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents)) return;
     if (m_staff.m_voicesShown == CClef::voicesBoth && (m_staff.m_positionKey & 15) != 0) return;
     const UINT align = m_dc.GetTextAlign();
-    c.events.DrawAll(&m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
-                     m_tabStaff ? m_sp : 2 * m_sp, m_page);
+    DrawMetaEvents(c.events, &m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
+                   m_tabStaff ? m_sp : 2 * m_sp, m_page);
     m_dc.SelectObject(CFont(m_staffFont));
     m_dc.SetTextAlign(align);
 }
@@ -48,7 +49,7 @@ void StaffPainter::DrawTextEvents(nChord& c, int x)
     const CRect r(x, Top(), x + m_columnWidth, BottomLine());
     for (CMetaEvent* e : c.events.items())
         if (e && (e->type == MetaType::TimeSignature || e->type == MetaType::Caption))
-            e->Draw(&m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
+            DrawMetaEvent(*e, &m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
     m_dc.SelectObject(CFont(m_staffFont));
     m_dc.SetTextAlign(align);
 }

@@ -6,6 +6,7 @@
 
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
 #include "view/staff/StaffPainter.h"
 
@@ -44,73 +45,74 @@ CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG 
     SignBoundsDC bounds(dc);
     StaffLifts* lifts = StaffLifts::Kept();
     if (lifts) *lifts = StaffLifts{&part, false, {}};
-    part.Draw(&bounds, rect, word, positionWord, header, columnWidth, flags, page);
+    DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page);
     part.m_rect = kept;
     return bounds.Bounds();
 }
 
 } // namespace
 
-bool CClef::Draw(CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth,
-                 const CPageDlg* page)
+bool DrawStaff(CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
+               int columnWidth, const CPageDlg* page)
 {
     if (!dc) return false;
-    CDrawGroupScope group(*dc, DrawGroup{"staff", this, static_cast<int>(m_positionKey & 15)});
-    StaffPainter painter(*this, *dc, page);
+    CDrawGroupScope group(*dc, DrawGroup{"staff", &staff, static_cast<int>(staff.m_positionKey & 15)});
+    StaffPainter painter(staff, *dc, page);
     return painter.Draw(voices, rect, labelWidth, key, columnWidth);
 }
 
-int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth, int columnWidth,
-                      int partFlags, const CPageDlg* page)
+int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth,
+             int columnWidth, int partFlags, const CPageDlg* page)
 {
     if (!dc) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
     GraphicUtil gu(dc, &opt.draw);
-    m_rect = rect;
+    part.m_rect = rect;
     LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
-    if (recorder) recorder->BeginPart(*this);
+    if (recorder) recorder->BeginPart(part);
     int ok = 1;
-    const int staves = GetSize();
-    const CKey key = m_definition ? m_definition->m_key : CKey();
+    const int staves = part.GetSize();
+    const CKey key = part.m_definition ? part.m_definition->m_key : CKey();
     CVoicesArray voices;
-    voices.Add(&m_voice1);
-    voices.Add(&m_voice2);
+    voices.Add(&part.m_voice1);
+    voices.Add(&part.m_voice2);
     int firstTop = rect.top, lastLine = rect.top;
     const auto prepare = [&](int k) {
-        CClef* staff = GetAt(k);
+        CClef* staff = part.GetAt(k);
         if (!staff) return staff;
         staff->m_positionKey =
             (positionWord << 32) | (indexWord & ~0xFFu) | static_cast<DWORD>(((staves - 1) & 15) * 16 + (k & 15));
         staff->m_showAids = opt.ShowAids() && !(partFlags & 0x1000) ? 1 : 0;
-        staff->m_activeVoice = m_activeVoice;
-        if (staff->GetOwner() == nullptr && m_definition) staff->SetOwner(m_definition, &m_definition->m_tab);
+        staff->m_activeVoice = part.m_activeVoice;
+        if (staff->GetOwner() == nullptr && part.m_definition)
+            staff->SetOwner(part.m_definition, &part.m_definition->m_tab);
         return staff;
     };
     // Each staff clears the ink of the one above: its own ink measured first
     // on a context that draws nothing, from its top line.
     StaffLifts* kept = StaffLifts::Kept();
     std::vector<int> lifts;
-    if (kept && kept->part == this && kept->measured) {
+    if (kept && kept->part == &part && kept->measured) {
         lifts = kept->lifts;
     } else if (staves >= 2) {
         lifts.assign(static_cast<size_t>(staves), 0);
         std::vector<CClef*> all;
-        for (CClef* s : items()) all.push_back(s);
-        const MeasuringDraw keep(all, m_definition);
+        for (CClef* s : part.items()) all.push_back(s);
+        const MeasuringDraw keep(all, part.m_definition);
         std::optional<int> below; // the ink's end under the staff above, from that staff's top
         for (int k = 0; k < staves; ++k) {
             CClef* staff = prepare(k);
             if (!staff) continue;
             SignBoundsDC bounds(*dc);
             CRect r(rect.left, rect.top, rect.right, rect.top);
-            staff->Draw(&bounds, voices, r, headerWidth, key, columnWidth, page);
+            DrawStaff(*staff, &bounds, voices, r, headerWidth, key, columnWidth, page);
             const CRect ink = bounds.Bounds();
             if (ink.IsRectEmpty()) continue;
             const int top = ink.top - rect.top;
             if (below) lifts[static_cast<size_t>(k)] = std::max(0, *below + gu.ScaleY(kPartGap) - top);
             below = ink.bottom - rect.top - staff->GetStaffExtent().cy;
         }
-        if (kept && kept->part == this) {
+        if (kept && kept->part == &part) {
             kept->lifts = lifts;
             kept->measured = true;
         }
@@ -120,19 +122,19 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
         if (!staff) continue;
         if (k < static_cast<int>(lifts.size())) rect.top += lifts[static_cast<size_t>(k)];
         CRect r(rect.left, rect.top, rect.right, rect.top);
-        if (!staff->Draw(dc, voices, r, headerWidth, key, columnWidth, page)) ok = 0;
+        if (!DrawStaff(*staff, dc, voices, r, headerWidth, key, columnWidth, page)) ok = 0;
         if (k == 0) firstTop = staff->m_staffRect.top;
         lastLine = staff->m_staffRect.top + (staff->m_staffLines - 1) * staff->m_lineSpacing;
         rect.top += staff->GetStaffExtent().cy;
     }
     rect.bottom = rect.top;
-    m_rect.bottom = rect.top;
-    if (recorder) recorder->EndPart(m_rect);
+    part.m_rect.bottom = rect.top;
+    if (recorder) recorder->EndPart(part.m_rect);
     if (staves >= 2) {
         const int unit = MulDiv(1, gu.LogPixelsX(), 254) * ((partFlags & 2) ? 2 : 1);
         const int x = rect.left - headerWidth - std::max(1, unit);
         // Opening towards the staves, its ends left of the opening line.
-        CDrawGroupScope brace(*dc, DrawGroup{"brace", this, 0});
+        CDrawGroupScope brace(*dc, DrawGroup{"brace", &part, 0});
         gu.DrawBrace(lastLine - firstTop, kBraceWidth, 0, x, firstTop);
         CPen old = dc->SelectObject(CPen(PS_SOLID, 1, 0));
         dc->MoveTo(rect.left - headerWidth, firstTop);
@@ -142,30 +144,14 @@ int CInstrument::Draw(CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionW
     return ok;
 }
 
-int CStaveArray::GetMaxPartDuration() const
-{
-    int best = 0;
-    for (const CInstrument* part : items()) {
-        if (!part) continue;
-        for (const nChordArray* v : {&part->m_voice1, &part->m_voice2})
-            for (int i = v->GetSize() - 1; i >= 0; --i) {
-                const nChord* c = v->GetAt(i);
-                if (c && c->IsOrdinary()) {
-                    best = std::max(best, c->startTick + c->DurationTicks());
-                    break;
-                }
-            }
-    }
-    return best;
-}
-
-int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& given, ULONGLONG positionWord)
+int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& given,
+                    ULONGLONG positionWord)
 {
     // The height is the system's own: only a rectangle without width is empty.
     if (!dc || given.Width() <= 0) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
     GraphicUtil gu(dc, &opt.draw);
-    CDrawGroupScope group(*dc, DrawGroup{"system", this, static_cast<int>(positionWord & 0xFFFF)});
+    CDrawGroupScope group(*dc, DrawGroup{"system", &system, static_cast<int>(positionWord & 0xFFFF)});
     CRect rect = given;
 
     // Room for the clef and key, measured in the default notation font.
@@ -174,16 +160,16 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
         CNotationFont font;
         CFont old = dc->SelectObject(CreateScaledNotationFont(font, *dc, opt.draw.zoom));
         header += 2 * dc->GetTextExtent(CString("!")).cx +
-                  (std::clamp(m_key.m_count, 0, 7) + 1) * dc->GetTextExtent(CString(" ")).cx;
+                  (std::clamp(system.m_key.m_count, 0, 7) + 1) * dc->GetTextExtent(CString(" ")).cx;
         dc->SelectObject(old);
     }
-    m_headerWidth = header;
+    system.m_headerWidth = header;
     rect.left += header;
-    m_rect = rect;
+    system.m_rect = rect;
     LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
-    if (recorder) recorder->BeginSystem(*this);
-    if (m_skip) {
-        if (recorder) recorder->EndSystem(m_rect, header);
+    if (recorder) recorder->BeginSystem(system);
+    if (system.m_skip) {
+        if (recorder) recorder->EndSystem(system.m_rect, header);
         return 1;
     }
     // Stored words: any number may come from a damaged file.
@@ -191,11 +177,11 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
         return static_cast<int>(
             std::clamp<long long>(static_cast<long long>(word) * gu.ScaleX(500) / 100, -(1 << 30), 1 << 30));
     };
-    rect.left = ClampedSum(rect.left, margin(m_layoutC2));
-    rect.right = ClampedSum(rect.right, -margin(m_layoutC3));
+    rect.left = ClampedSum(rect.left, margin(system.m_layoutC2));
+    rect.right = ClampedSum(rect.right, -margin(system.m_layoutC3));
 
     int columns = 0;
-    for (CInstrument* part : items())
+    for (CInstrument* part : system.items())
         if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
     // The parts' bar lines one above the other.
     BarAlignment bars;
@@ -235,7 +221,7 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     columnWidth = std::max(1, columnWidth);
 
     int ok = 1;
-    const int parts = GetSize();
+    const int parts = system.GetSize();
     int firstLine = rect.top, lastLine = rect.top;
     // A part's staves measured for its spacing keep their room for its draw.
     struct LiftsScope {
@@ -246,24 +232,24 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
     } liftsScope;
     std::optional<int> above; // where the ink of the part above ends
     for (int i = 0; i < parts; ++i) {
-        CInstrument* part = GetAt(i);
+        CInstrument* part = system.GetAt(i);
         if (!part) continue;
         // The part is drawn in the system's key, which its definition lends
         // it for this drawing only: the definition keeps the key it stores.
         CInstrumentDlg* d = part->m_definition;
         const CKey definitionKey = d ? d->m_key : CKey();
         if (d) {
-            d->m_key.m_tonicAccidental = m_key.m_tonicAccidental;
-            d->m_key.m_modeWord = m_key.m_modeWord;
-            d->m_key.m_keyNameIndex = m_key.m_keyNameIndex;
-            d->m_key.m_flats = m_key.m_flats;
-            d->m_key.m_count = m_key.m_count;
+            d->m_key.m_tonicAccidental = system.m_key.m_tonicAccidental;
+            d->m_key.m_modeWord = system.m_key.m_modeWord;
+            d->m_key.m_keyNameIndex = system.m_key.m_keyNameIndex;
+            d->m_key.m_flats = system.m_key.m_flats;
+            d->m_key.m_count = system.m_key.m_count;
             d->m_key.m_unarchived[1] = 0;
         }
         for (CClef* s : part->items())
             if (s) s->m_systemColumns = columns;
         const DWORD word = (indexWord & 0xFFF00000u) | ((static_cast<DWORD>((parts - 1) * 64 + i) << 8) & 0xFFF00u);
-        const int flags = (m_layoutC1 & 1) | (m_systemOption ? 2 : 0);
+        const int flags = (system.m_layoutC1 & 1) | (system.m_systemOption ? 2 : 0);
         const int top = rect.top;
         if (parts >= 2) {
             // Parts stand apart by their ink, not by a fixed gap: the flags
@@ -275,7 +261,7 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
             }
         }
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
-        if (!part->Draw(dc, rect, word, positionWord, header, columnWidth, flags, page)) ok = 0;
+        if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page)) ok = 0;
         if (d) d->m_key = definitionKey;
         // The room made above the part is its own: the parts still meet.
         part->m_rect.top = top;
@@ -287,25 +273,25 @@ int CStaveArray::Draw(CDC* dc, const CPageDlg* page, DWORD indexWord, const CRec
             lastLine = last->m_staffRect.top + (last->m_staffLines - 1) * last->m_lineSpacing;
         }
     }
-    m_rect.bottom = rect.top;
-    if (recorder) recorder->EndSystem(m_rect, header);
+    system.m_rect.bottom = rect.top;
+    if (recorder) recorder->EndSystem(system.m_rect, header);
     if (parts >= 2) {
         CPen old = dc->SelectObject(CPen(PS_SOLID, std::max(1, gu.ScaleX(20)), 0));
         for (int x : {given.left + header - header, rect.right}) {
-            const int lx = x == rect.right ? rect.right : m_rect.left - header;
+            const int lx = x == rect.right ? rect.right : system.m_rect.left - header;
             dc->MoveTo(lx, firstLine);
             dc->LineTo(lx, lastLine + 1);
         }
         dc->SelectObject(old);
-        if (opt.bracketSystems && !(m_layoutC1 & 2)) {
+        if (opt.bracketSystems && !(system.m_layoutC1 & 2)) {
             // Left of the opening line (and of any part's brace), hooks
             // turned towards the staves and ending before the line.
             bool braces = false;
-            for (const CInstrument* part : items()) braces = braces || (part && part->GetSize() >= 2);
+            for (const CInstrument* part : system.items()) braces = braces || (part && part->GetSize() >= 2);
             const int u = gu.ScaleY(8 * kBracketThickness);
             const int hooks = 2 * u * 5;
-            const int line = m_rect.left - header - gu.ScaleX(braces ? 100 + 50 * kBraceWidth + 150 : 100);
-            CDrawGroupScope bracket(*dc, DrawGroup{"bracket", this, 0});
+            const int line = system.m_rect.left - header - gu.ScaleX(braces ? 100 + 50 * kBraceWidth + 150 : 100);
+            CDrawGroupScope bracket(*dc, DrawGroup{"bracket", &system, 0});
             gu.DrawBracket(false, lastLine - firstLine, kBracketThickness, 0, line - hooks - hooks / 2 + u, firstLine);
         }
     }

@@ -5,6 +5,7 @@
 #include "document/settings/PageSettings.h"
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/BoundsDC.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ SystemImageLayout MeasureSystemImage(CSystemArray& section, int system, const CP
         (static_cast<ULONGLONG>(std::max(0, section.GetSize() - 1)) << 16) | static_cast<ULONGLONG>(system & 0xFFFF);
     l.rect = CRect(left, pad, right, pad + Scaled(400, dpi, zoom));
     CBoundsDC bounds(dpi, dpi, printing, CSize(width, 20000), measure);
-    if (CStaveArray* s = section.GetAt(system)) s->Draw(&bounds, page, 0, l.rect, l.positionWord);
+    if (CStaveArray* s = section.GetAt(system)) DrawSystemParts(*s, &bounds, page, 0, l.rect, l.positionWord);
     const CRect& b = bounds.Bounds();
     // Signs above the first staff may reach above the rectangle.
     const int shift = b.IsRectEmpty() ? 0 : std::max(0, pad - b.top);
@@ -45,5 +46,5 @@ bool DrawSystemImage(CDC& dc, CSystemArray& section, int system, const CPageDlg*
 {
     dc.FillSolidRect(CRect(0, 0, layout.size.cx, layout.size.cy), RGB(255, 255, 255));
     CStaveArray* s = section.GetAt(system);
-    return s && s->Draw(&dc, page, 0, layout.rect, layout.positionWord) != 0;
+    return s && DrawSystemParts(*s, &dc, page, 0, layout.rect, layout.positionWord) != 0;
 }

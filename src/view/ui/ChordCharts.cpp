@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/gdi/GlyphService.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "view/staff/StaffDraw.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -133,7 +134,7 @@ void CStaticChordChart::Paint(CDC& dc)
     const CSize cell = CellSize();
     if (cell.cx <= 0 || cell.cy <= 0) return;
     m_instrument->m_deviceSpacings[1] = kChartTextSize;
-    m_instrument->DrawChordChart(dc, m_columns, cell.cx, cell.cy);
+    DrawChordChart(*m_instrument, dc, m_columns, cell.cx, cell.cy);
 }
 
 void CStaticChordChart::paintEvent(QPaintEvent* e)

@@ -10,6 +10,7 @@
 #include "model/blocks/TrackText.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/TrackTextDraw.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -116,7 +117,7 @@ bool CTitlePageView::OnAddTitlePicture()
     const CString path = browse ? browse(this) : GraphicUtil::BrowseImageFile();
     if (path.IsEmpty()) return false;
     CTitlePage& title = m_doc->m_settings.m_titlePage;
-    if (!title.m_picture.LoadPicture(path)) {
+    if (!LoadPictureFile(title.m_picture, path)) {
         ShowMessage(CString("Unable to load picture ") + path);
         return false;
     }
@@ -171,7 +172,7 @@ bool CTitlePageView::OnLButtonDblClk(CPoint client)
     if (block == &settings.m_titlePage.m_formattedTitle) {
         edited = CRichTextDlg::EditRichText(*block, this) != 0;
     } else if (block == &settings.m_titlePage.m_picture) {
-        edited = settings.m_titlePage.m_picture.ChoosePicture();
+        edited = ChoosePictureFile(settings.m_titlePage.m_picture);
     } else if (const auto& edit = InstalledDocumentDialogs().editTextBlock) {
         edited = edit(this, *block);
     }

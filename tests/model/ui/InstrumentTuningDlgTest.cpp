@@ -3,6 +3,7 @@
 #include "model/ui/InstrumentTuningDlg.h"
 #include "framework/midiout/MidiStream.h"
 #include "midi/player/PreviewPlayer.h"
+#include "midi/ui/MidiControlsDlg.h"
 #include "midi/ui/PatchDialog.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/instruments/InstrumentPresets.h"
@@ -55,12 +56,16 @@ protected:
             return s;
         });
         InstallTuningPreview();
+        // The sheet's MIDI page, as the program installs it.
+        InstallInstrumentSheetMidiPage();
         ASSERT_TRUE(tuning.Parse(CString("EBGDAE")));
     }
     void TearDown() override
     {
+        InstalledInstrumentSheetServices().midiPage = {};
         DestroySharedPreviewPlayer();
         nTuning::SetPreviewPlayer(nullptr);
+        nTuning::SetPreviewStop(nullptr);
         SetPreviewDevices(nullptr);
     }
     // The keys of the note-ons sent so far.

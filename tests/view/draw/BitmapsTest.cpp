@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "framework/core/Prompt.h"
 #include "framework/gdi/DibDecoder.h"
 #include "framework/gdi/RecordingDC.h"
 #include "view/draw/GraphicUtil.h"
@@ -212,21 +213,33 @@ TEST(ZoomedBitmaps, PrintersDrawThreeTimesLarger)
     EXPECT_EQ(GraphicUtil(&screen, 150).DrawResourceBitmap(4712, 100, 100), CRect());
 }
 
+// Answers the picture question with a path and records what it was asked.
+class PictureAnswer : public IPrompt {
+public:
+    PictureAnswer() { SetPrompt(this); }
+    ~PictureAnswer() override { SetPrompt(nullptr); }
+    int MessageBox(const CString&, const CString&, int) override { return kAnswerOk; }
+    CString ChooseFileToOpen(const CString& title, const CString&, const CString& filter) override
+    {
+        seenTitle = title;
+        seenFilter = filter;
+        return answer;
+    }
+    CString answer, seenTitle, seenFilter;
+};
+
 TEST(PictureFile, TheDialogIsAskedWithTheFilterAndCancelGivesNothing)
 {
     EXPECT_TRUE(GraphicUtil::BrowseImageFile().IsEmpty()); // no user interface installed
-    CString seen;
-    SetOpenFilePrompt([&](const CString& filter) {
-        seen = filter;
-        return CString("/tmp/picture.jpg");
-    });
+    PictureAnswer prompt;
+    prompt.answer = CString("/tmp/picture.jpg");
     EXPECT_EQ(GraphicUtil::BrowseImageFile().ToUtf8(), "/tmp/picture.jpg");
-    EXPECT_EQ(seen.ToUtf8(),
+    EXPECT_EQ(prompt.seenTitle.ToUtf8(), "Open");
+    EXPECT_EQ(prompt.seenFilter.ToUtf8(),
               "Image files (*.jpg, *.bmp, *.tiff)|*.tiff; *.jpg; *.bmp; *.gif|jpg Files (*.jpg) |*.jpg|bmp Files "
               "(*.bmp) |*.bmp|tiff Files|*.tiff|GIFs|*.gif|PDF files|*.pdf|All Files (*.*)|*.*;||");
-    SetOpenFilePrompt([](const CString&) { return CString(); });
+    prompt.answer = CString();
     EXPECT_TRUE(GraphicUtil::BrowseImageFile().IsEmpty());
-    SetOpenFilePrompt(nullptr);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QTextDocument>
 
 #include "framework/richtext/RtfReader.h"
+#include "view/pages/FacsimileDraw.h"
+#include "view/pages/TrackTextDraw.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +57,7 @@ TEST_F(Blocks, PicturesTakeTheirScaleAndThePrintersWidth)
         b.m_pictureScale = c.pictureScale;
         b.m_lastScale = c.pageScale;
         b.m_fileName = CString::FromUtf8(png.string());
-        ASSERT_TRUE(b.DrawAt(dc, 10, 20));
+        ASSERT_TRUE(DrawPictureAt(b, dc, 10, 20));
         EXPECT_EQ(b.m_pictureRect, CRect(10, 20, 10 + c.width, 20 + c.height)) << c.pictureScale << " " << c.printing;
     }
 }
@@ -65,13 +67,13 @@ TEST_F(Blocks, APictureThatCannotBeFoundKeepsItsNameAndDrawsNothing)
     CRecordingDC dc;
     DIBornament b;
     b.m_fileName = "C:\\Users\\someone\\missing.jpg";
-    EXPECT_FALSE(b.DrawAt(dc, 0, 0));
+    EXPECT_FALSE(DrawPictureAt(b, dc, 0, 0));
     EXPECT_EQ(b.m_fileName, "C:\\Users\\someone\\missing.jpg");
     EXPECT_TRUE(dc.Log().empty());
     // Without a file name the caption text stands at the point.
     DIBornament text;
     text.m_text = "Ornament";
-    EXPECT_TRUE(text.DrawAt(dc, 30, 40));
+    EXPECT_TRUE(DrawPictureAt(text, dc, 30, 40));
     ASSERT_EQ(dc.Log().size(), 1u);
     EXPECT_EQ(dc.Log()[0].rfind("TextOut 30,40 \"Ornament\"", 0), 0u) << dc.Log()[0];
 }
@@ -82,8 +84,8 @@ TEST_F(Blocks, TextBlocksAlignBetweenLimitsInEitherOrder)
     for (int mode : {0, 1, 2}) {
         CTrackText a, b;
         a.m_text = b.m_text = "Fantasia";
-        a.AlignBetween(mode, 100, 0, 500, 0, 50, dc);
-        b.AlignBetween(mode, 500, 0, 100, 0, 50, dc);
+        AlignTrackText(a, mode, 100, 0, 500, 0, 50, dc);
+        AlignTrackText(b, mode, 500, 0, 100, 0, 50, dc);
         EXPECT_EQ(a.m_position, b.m_position) << mode;
         EXPECT_EQ(a.m_position.y, 50);
         const int w = a.m_tracker.Width();
@@ -94,8 +96,8 @@ TEST_F(Blocks, TextBlocksAlignBetweenLimitsInEitherOrder)
     hidden.m_text = "x";
     hidden.m_flags = 0;
     hidden.m_tracker = CRect(1, 2, 3, 4);
-    hidden.UpdateDeviceRect(dc);
-    hidden.DrawAtOffset(dc, 100, 0, 0);
+    UpdateTrackTextRect(hidden, dc);
+    DrawTrackTextAtOffset(hidden, dc, 100, 0, 0);
     EXPECT_TRUE(dc.Log().empty());
     EXPECT_EQ(hidden.m_tracker, CRect(1, 2, 3, 4));
 }
@@ -105,7 +107,7 @@ TEST_F(Blocks, ARichTextBlockDrawnTheFirstTimeTakesTheRoomGivenAndTheHeightItNee
     CImageDC dc(800, 600, 96);
     CRTFTrackText b;
     b.m_text = "{\\rtf1\\ansi\\fs24 A formatted title\\par over two lines}";
-    b.Draw(dc, 100, CRect(50, 60, 450, 60), false, 0, 0);
+    DrawRichTextBlock(b, dc, 100, CRect(50, 60, 450, 60), false, 0, 0);
     EXPECT_EQ(b.m_blockRect.left, 50);
     EXPECT_EQ(b.m_blockRect.top, 60);
     EXPECT_EQ(b.m_blockRect.right, 450);
@@ -133,7 +135,7 @@ TEST_F(Blocks, FacsimilePagesShowEachPictureLinkInTurn)
     std::vector<QRgb> centres;
     for (int page = 0; page < 2; ++page) {
         CImageDC dc(200, 300, 96, true);
-        list.DrawImage(page, dc);
+        DrawFacsimileImage(list, page, dc);
         centres.push_back(dc.Image().pixel(100, 150) & 0xFFFFFF);
     }
     EXPECT_EQ(centres, (std::vector<QRgb>{0xFF0000, 0x0000FF}));
@@ -145,7 +147,7 @@ TEST_F(Blocks, BulletLinesKeepTheWholeCommentAndEscapeTheTitle)
     list.m_rtf = "{\\rtf1\\ansi ";
     const CString comment("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green0\\blue0;}"
                           "\\pard first part {\\b bold part} last part\\par}");
-    EXPECT_EQ(list.AppendRtfBulletLine(comment, CString(u"Air {sic} \\ caf\u00e9"), 0), 1);
+    EXPECT_EQ(AppendRtfBulletLine(list, comment, CString(u"Air {sic} \\ caf\u00e9"), 0), 1);
     list.m_rtf += "}";
     const QString text = PlainOf(list.m_rtf);
     EXPECT_TRUE(text.contains("Section 1: Air {sic} \\ caf\u00e9")) << text.toStdString();
@@ -156,7 +158,7 @@ TEST_F(Blocks, BulletLinesKeepTheWholeCommentAndEscapeTheTitle)
 TEST_F(Blocks, TitleAndTextBecomeOneSmallDocument)
 {
     CRTFPreface p;
-    p.FormatRtfTitleAndText(CString("Tablature {1}"), CString("line one\nline two"));
+    FormatRtfTitleAndText(p, CString("Tablature {1}"), CString("line one\nline two"));
     const QString text = PlainOf(p.m_rtf);
     EXPECT_TRUE(text.startsWith("Tablature {1}")) << text.toStdString();
     EXPECT_TRUE(text.contains("line one\nline two")) << text.toStdString();

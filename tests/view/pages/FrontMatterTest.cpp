@@ -8,6 +8,8 @@
 #include "view/fonts/FontRecordDraw.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
+#include "view/pages/RtfText.h"
+#include "view/pages/TrackTextDraw.h"
 #include "view/pages/qt/QtPageServices.h"
 
 #include <regex>
@@ -206,10 +208,10 @@ TEST_F(Contents, PageNumbersComeFromThePageListAndSkipLeftOutSections)
 TEST_F(Contents, EndingPageBreakAddsNoEmptyPage)
 {
     title.WriteRTFContents(list);
-    EXPECT_EQ(title.m_contentsRtf.MeasureForPrinter(), 1);
+    EXPECT_EQ(MeasureRtfForPrinter(title.m_contentsRtf), 1);
     PageSequencing pages;
     title.BuildPageSequences(pages,
-                             [](const CRTFPreface& p) { return const_cast<CRTFPreface&>(p).MeasureForPrinter(); });
+                             [](const CRTFPreface& p) { return MeasureRtfForPrinter(const_cast<CRTFPreface&>(p)); });
     EXPECT_EQ(pages.GetSize(), 1);
 }
 
@@ -245,7 +247,7 @@ TEST(TitleTextPage, CentringTakesTheLimitsInEitherOrder)
     a.CenterTitleTexts(dc, 100, 900);
     b.CenterTitleTexts(dc, 900, 100);
     EXPECT_EQ(a.m_titleBlock.m_offset, b.m_titleBlock.m_offset);
-    const int w = a.m_titleBlock.MeasureText(dc).Width();
+    const int w = MeasureTrackText(a.m_titleBlock, dc).Width();
     // The document's blocks are placed by their position; the offset keeps
     // the same place in tenths of a millimetre.
     EXPECT_EQ(a.m_titleBlock.m_position.x, 500 - w / 2);

@@ -5,6 +5,7 @@
 // and a page break), a system with a text block and one with a picture.
 #include "../../support/ScoreBuilder.h"
 #include "document/doc/PellarkDoc.h"
+#include "view/pages/RtfText.h"
 
 #include <QColor>
 #include <QImage>
@@ -85,7 +86,7 @@ inline void Build(CPellarkDoc& doc, const fs::path& dir)
     title.m_contentsFlags = 1;
     title.m_includePageNumbers = 1;
     title.m_printPreface = 1;
-    title.m_preface.FormatRtfTitleAndText(CString("Preface"), CString(PrefaceWords(900).c_str()));
+    FormatRtfTitleAndText(title.m_preface, CString("Preface"), CString(PrefaceWords(900).c_str()));
     title.m_facsimiles.AddLink(CString::FromUtf8((dir / "scan1.png").string()));
     title.m_facsimiles.AddLink(CString("notes.pdf"));
     st.m_titleBlock.m_text = "";
@@ -100,7 +101,7 @@ inline void Build(CPellarkDoc& doc, const fs::path& dir)
         doc.m_sections.Add(s);
     }
     CSystemArray& second = *doc.m_sections.GetAt(1);
-    second.m_secondPreface.FormatRtfTitleAndText(CString("Comments"), CString("commentary on the galliard"));
+    FormatRtfTitleAndText(second.m_secondPreface, CString("Comments"), CString("commentary on the galliard"));
     second.GetAt(1)->Text().m_text = "da capo al segno";
     CSystemArray& third = *doc.m_sections.GetAt(2);
     third.m_facsimiles.AddLink(CString::FromUtf8((dir / "scan2.png").string()));

@@ -17,6 +17,7 @@
 #include "view/pages/PageSheet.h"
 #include "view/pages/PrintLoop.h"
 
+#include "view/pages/RtfText.h"
 #include "view/pages/qt/QtPageServices.h"
 #include <map>
 
@@ -156,7 +157,7 @@ TEST_F(Pagination, CommentsFacsimilesAndPageBreaksFollowTheirSection)
     page.m_newPageOnNewSection = 1;
     page.m_printSectionComments = 1;
     CSystemArray& s0 = *doc.m_sections.GetAt(0);
-    s0.m_secondPreface.FormatRtfTitleAndText(CString("Notes"), CString("a short comment"));
+    FormatRtfTitleAndText(s0.m_secondPreface, CString("Notes"), CString("a short comment"));
     s0.m_facsimiles.AddLink(CString("C:\\scans\\page.PNG"));
     s0.m_facsimiles.AddLink(CString("C:\\scans\\notes.pdf"));
     s0.m_flags |= 1;
@@ -164,7 +165,7 @@ TEST_F(Pagination, CommentsFacsimilesAndPageBreaksFollowTheirSection)
     EXPECT_EQ(Kinds(doc), "64356");
     // At the end of the document instead: one list of every comment.
     page.m_commentsAtEnd = 1;
-    doc.m_sections.GetAt(1)->m_secondPreface.FormatRtfTitleAndText(CString("More"), CString("another comment"));
+    FormatRtfTitleAndText(doc.m_sections.GetAt(1)->m_secondPreface, CString("More"), CString("another comment"));
     EXPECT_EQ(doc.Paginate(true), 5);
     EXPECT_EQ(Kinds(doc), "63567");
     EXPECT_EQ(page.m_sectionComments.m_bulletLines, 2);
@@ -182,7 +183,7 @@ TEST_F(Pagination, TheSectionCommentsListStartsFromItsHeaderEveryTime)
     page.m_newPageOnNewSection = 1;
     page.m_printSectionComments = 1;
     page.m_commentsAtEnd = 1;
-    doc.m_sections.GetAt(1)->m_secondPreface.FormatRtfTitleAndText(CString("More"), CString("another comment"));
+    FormatRtfTitleAndText(doc.m_sections.GetAt(1)->m_secondPreface, CString("More"), CString("another comment"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         doc.Paginate(true);

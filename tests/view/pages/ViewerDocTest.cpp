@@ -21,8 +21,15 @@ public:
         shown.push_back(text.ToUtf8());
         return answer;
     }
+    CString ChooseFileToSave(const CString& title, const CString&, const CString& filter) override
+    {
+        asked.push_back(title.ToUtf8() + " " + filter.ToUtf8());
+        return chosen;
+    }
     std::vector<std::string> shown;
+    std::vector<std::string> asked; // the save questions: title and filter
     int answer = kAnswerYes;
+    CString chosen; // the save question's answer
 };
 
 fs::path Dir(const std::string& name)
@@ -57,18 +64,17 @@ TEST(ViewerDoc, SavesTrueColourPicturesAsJpegOrTiffOnly)
     CPLViewerDoc doc;
     ASSERT_TRUE(doc.LoadImage(U(d / "in.png")));
     ASSERT_EQ(doc.GetBitmap()->GetBitsPerPixel(), 32);
-    CString chosen;
-    CPLViewerDoc::SetSavePrompt([&](const CString&, const CString&) { return chosen; });
     for (const char* name : {"out.jpg", "out.TIF", "out.png"}) {
         answers.shown.clear();
-        chosen = U(d / name);
+        answers.chosen = U(d / name);
         doc.SaveImage();
         const bool written = fs::exists(d / name);
         EXPECT_EQ(written, std::string(name) != "out.png") << name;
         // A name the program cannot write is said so, not passed over.
         EXPECT_EQ(answers.shown.size(), written ? 0u : 1u) << name;
     }
-    CPLViewerDoc::SetSavePrompt(nullptr);
+    ASSERT_EQ(answers.asked.size(), 3u);
+    EXPECT_EQ(answers.asked[0], "Save image JPEG File (*.jpg)|*.jpg|TIFF File (*.tif)|*.tif|");
 }
 
 TEST(ViewerDoc, OnlyAPictureInsideTheCacheFolderIsDeleted)

@@ -8,6 +8,7 @@
 #include "StaffRecording.h"
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/BoundsDC.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ struct NotationStaff {
     std::string Figure(DWORD note, DWORD flags, int pattern, CRect* covered = nullptr)
     {
         CRecordingDC dc;
-        const CRect r = staff->DrawNote(&dc, note, flags, pattern, CRect(400, staff->m_staffRect.top, 460, 0), nullptr);
+        const CRect r =
+            DrawStaffNote(*staff, &dc, note, flags, pattern, CRect(400, staff->m_staffRect.top, 460, 0), nullptr);
         if (covered) *covered = r;
         return dc.Joined();
     }
@@ -137,7 +139,7 @@ TEST(NoteFigures, TablatureLettersOnTheCoursesThatPlayThePitches)
     const int open0 = CKey().PitchToStep(tab.GetOpenPitch(0) + 23);
     auto draw = [&](DWORD note, int pattern) {
         CRecordingDC dc;
-        staff.DrawNote(&dc, note, 0x20000, pattern, CRect(400, staff.m_staffRect.top, 460, 0), nullptr);
+        DrawStaffNote(staff, &dc, note, 0x20000, pattern, CRect(400, staff.m_staffRect.top, 460, 0), nullptr);
         return dc.Joined();
     };
     // A step above the second course's open string: fret 2, "c", left of the place.
@@ -297,7 +299,7 @@ TEST(NoteFigures, BassCourseSlashesLeanForwardBeforeTheLetter)
         CRecordingDC dc(600, 600, true);
         CInstrument& p = f.Part();
         CRect r(500, 500, 5000, 500);
-        ASSERT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 240, f.Def().m_key, 360, nullptr));
+        ASSERT_TRUE(DrawStaff(*p.GetAt(0), &dc, p.m_voices, r, 240, f.Def().m_key, 360, nullptr));
         const std::string log = dc.Joined();
         std::smatch letter;
         ASSERT_TRUE(std::regex_search(log, letter, std::regex("TextOut (\\d+),(\\d+) \"a\""))) << log;

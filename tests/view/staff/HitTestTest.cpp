@@ -5,6 +5,7 @@
 #include "StaffFixtures.h"
 #include "document/settings/PageSettings.h"
 #include "framework/gdi/BoundsDC.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(HitTest, FindsThePartStaffColumnAndChordUnderAPoint)
     CBoundsDC dc(96, 96);
     LayoutRecorder recorder;
     dc.SetLayoutSink(&recorder);
-    ASSERT_EQ(system.Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
+    ASSERT_EQ(DrawSystemParts(system, &dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
     ASSERT_EQ(recorder.page.systems.size(), 1u);
     const SystemLayout& laid = recorder.page.systems[0];
     auto hitTest = [&](CPoint p) { return ApplyHit(system, laid.HitTest(p)); };
@@ -81,9 +82,9 @@ TEST(HitTest, NothingBetweenSystems)
     const PageLayout& page = recorder.page;
     CStaveArray& first = *f.s.GetAt(0);
     CStaveArray& second = *f.s.GetAt(1);
-    ASSERT_EQ(first.Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
+    ASSERT_EQ(DrawSystemParts(first, &dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
     const int gapTop = first.m_rect.bottom;
-    ASSERT_EQ(second.Draw(&dc, nullptr, 0, CRect(100, gapTop + 300, 900, gapTop + 600)), 1);
+    ASSERT_EQ(DrawSystemParts(second, &dc, nullptr, 0, CRect(100, gapTop + 300, 900, gapTop + 600)), 1);
 
     f.s.m_currentSystem = 0;
     EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, gapTop + 150)), nullptr);
@@ -121,7 +122,7 @@ TEST(SystemLayout, EachPartStandsBelowThePartBefore)
             f.Part(0).m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 7;
         }
         CBoundsDC dc(96, 96);
-        EXPECT_EQ(f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), failing ? 0 : 1);
+        EXPECT_EQ(DrawSystemParts(f.System(), &dc, nullptr, 0, CRect(100, 100, 900, 400)), failing ? 0 : 1);
         const CClef& first = *f.Part(0).GetAt(0);
         const CClef& second = *f.Part(1).GetAt(0);
         EXPECT_GE(second.m_staffRect.top, first.m_staffRect.top + first.GetStaffExtent().cy) << failing;
@@ -169,7 +170,7 @@ TEST_P(ChordLanding, CaretSelectionAndClickLandOnTheChordsAsDrawn)
     LayoutRecorder recorder;
     dc.SetLayoutSink(&recorder);
     // The first of two systems, so that proportional columns fill the width.
-    ASSERT_EQ(system.Draw(&dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), ULONGLONG{1} << 16), 1);
+    ASSERT_EQ(DrawSystemParts(system, &dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), ULONGLONG{1} << 16), 1);
     ASSERT_EQ(recorder.page.systems.size(), 1u);
     const SystemLayout& laid = recorder.page.systems[0];
 

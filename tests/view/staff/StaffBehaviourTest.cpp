@@ -17,6 +17,7 @@
 #include "framework/gdi/RecordingDC.h"
 #include "support/RecordingPrompt.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/staff/StaffDraw.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(StaffDraw, BarNumbersEveryFifthBarOnTheFirstStaffOfTheFirstPart)
     f.Part().GetAt(0)->m_positionKey = 1;
     CRecordingDC dc;
     CRect r(100, 100, 900, 100);
-    f.Part().GetAt(0)->Draw(&dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, &page);
+    DrawStaff(*f.Part().GetAt(0), &dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, &page);
     EXPECT_EQ(Count(dc.Joined(), "\"10\""), 0);
 }
 
@@ -69,7 +70,7 @@ TEST(StaffDraw, HiddenBarsDrawNothingAndALastBarNearTheEndMovesToIt)
         f.Voices(0, voice);
         CBoundsDC dc;
         CRect r(100, 100, 900, 100);
-        f.Part().GetAt(0)->Draw(&dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, nullptr);
+        DrawStaff(*f.Part().GetAt(0), &dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, nullptr);
         const CBoundsDC::Box* bar = dc.Find(f.Part().m_voice1.GetAt(1));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->rect.IsRectEmpty(), hidden);
@@ -84,7 +85,7 @@ TEST(StaffDraw, HiddenBarsDrawNothingAndALastBarNearTheEndMovesToIt)
         f.Voices(0, voice + "|");
         CBoundsDC dc;
         CRect r(100, 100, 900, 100);
-        f.Part().GetAt(0)->Draw(&dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, nullptr);
+        DrawStaff(*f.Part().GetAt(0), &dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, nullptr);
         const CBoundsDC::Box* bar = dc.Find(f.Part().m_voice1.GetAt(slots));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->rect.right >= 890, atEnd) << slots;
@@ -249,7 +250,7 @@ TEST(StaffDraw, AFailingStaffIsMarkedAndTheRestOfTheSystemDrawnWithoutAMessage)
     f.Voices(1, "3:n64 |");
     f.Part(0).m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 7;
     CBoundsDC dc;
-    EXPECT_EQ(f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400)), 0);
+    EXPECT_EQ(DrawSystemParts(f.System(), &dc, nullptr, 0, CRect(100, 100, 900, 400)), 0);
     EXPECT_TRUE(prompt.messages.empty()) << prompt.All();
     const CBoundsDC::Box* second = dc.Find(f.Part(1).m_voice1.GetAt(0));
     ASSERT_NE(second, nullptr);
@@ -288,20 +289,20 @@ TEST(StaffEvents, TextStepsAndStoredRectangles)
         CClef staff;
         staff.m_tablature = 0;
         CRecordingDC dc;
-        e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(e, &dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         const std::string at = "TextOut 100," + std::to_string(90 + steps * 10) + " \"x\"";
         EXPECT_NE(dc.Joined().find(at), std::string::npos) << dc.Joined();
         EXPECT_FALSE(e.location.Rect(0).IsRectEmpty());
         CMetaEvent printed(type, CString("x"), word, 0, 0);
         CRecordingDC printer(600, 600, true);
-        printed.Draw(&printer, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(printed, &printer, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_TRUE(printed.location.Rect(0).IsRectNull());
     }
     for (auto [end, glyph] : {std::pair{0, 266}, std::pair{1, 267}}) {
         CMetaEvent e(MetaType::RangeMarker, CString(""), 0, end, 0);
         CClef staff;
         CRecordingDC dc;
-        e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(e, &dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_NE(dc.Joined().find(G(static_cast<char16_t>(glyph))), std::string::npos);
     }
 }
@@ -316,7 +317,7 @@ TEST(StaffEvents, AFermataIsDrawnAsAFermataOnEitherStaff)
         CClef staff;
         staff.m_tablature = tablature;
         CRecordingDC dc;
-        e.Draw(&dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(e, &dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_NE(dc.Joined().find(fermata), std::string::npos) << tablature << "\n" << dc.Joined();
         EXPECT_EQ(dc.Joined().find(comma), std::string::npos) << tablature;
     }
@@ -336,7 +337,7 @@ TEST(StaffEvents, AChordNameStandsOnceOverThePartAndClearOfTheFlags)
         CMetaEvent* name = new CMetaEvent(MetaType::ChordName, CString("Am7"), 0, 0, 0);
         f.Part().m_voice1.GetAt(0)->events.Add(name);
         CBoundsDC dc;
-        f.System().Draw(&dc, nullptr, 0, CRect(100, 100, 900, 400));
+        DrawSystemParts(f.System(), &dc, nullptr, 0, CRect(100, 100, 900, 400));
         int drawn = 0;
         CRect box;
         for (const CBoundsDC::Box& b : dc.Groups())
@@ -363,28 +364,28 @@ TEST(ChordDiagram, GridByTheFretsAndTheInstrumentsCourses)
     CRecordingDC dc;
     GraphicUtil gu(&dc, 100);
     nChord none;
-    EXPECT_TRUE(none.DrawChordDiagram(gu, lute, 10, 20, 110, 60).IsRectNull());
+    EXPECT_TRUE(DrawChordDiagram(none, gu, lute, 10, 20, 110, 60).IsRectNull());
     // Strings run from 0.6 mm above the grid to as far below it; fret lines
     // across its width (ten spaces of 10 here, eleven of them).
     const std::string string = R"(^Polyline (\d+),18 \1,82 )", fret = R"(^Polyline 10,(\d+) 120,\1 )";
     // Twelve strings, courses beyond the tenth included; frets up to 2 from the nut.
     nChord wide = chord({{0, 0}, {11, 2}});
-    EXPECT_EQ(wide.DrawChordDiagram(gu, lute, 10, 20, 110, 60), CRect(10, 20, 120, 80));
+    EXPECT_EQ(DrawChordDiagram(wide, gu, lute, 10, 20, 110, 60), CRect(10, 20, 120, 80));
     EXPECT_EQ(Matching(dc.Joined(), string), 12);
     EXPECT_EQ(Matching(dc.Joined(), fret), 4);
     // Frets 5 and 5: the number 5 and three fret lines.
     dc.Clear();
-    chord({{0, 5}, {1, 5}}).DrawChordDiagram(gu, lute, 10, 20, 110, 60);
+    DrawChordDiagram(chord({{0, 5}, {1, 5}}), gu, lute, 10, 20, 110, 60);
     EXPECT_NE(dc.Joined().find("\"5\""), std::string::npos);
     EXPECT_EQ(Matching(dc.Joined(), fret), 3);
     // All open strings: the nut and one row.
     dc.Clear();
-    chord({{0, 0}, {1, 0}}).DrawChordDiagram(gu, lute, 10, 20, 110, 60);
+    DrawChordDiagram(chord({{0, 0}, {1, 0}}), gu, lute, 10, 20, 110, 60);
     EXPECT_EQ(Matching(dc.Joined(), fret), 2);
     EXPECT_NE(dc.Joined().find("FillRect 10,18,121,20"), std::string::npos) << "the nut";
     CTabInstrument two;
     two.SetTuningText(CString("GD"));
-    EXPECT_TRUE(chord({{0, 1}}).DrawChordDiagram(gu, two, 10, 20, 110, 60).IsRectNull());
+    EXPECT_TRUE(DrawChordDiagram(chord({{0, 1}}), gu, two, 10, 20, 110, 60).IsRectNull());
 }
 
 } // namespace
@@ -488,7 +489,7 @@ TEST(PageText, FiguredBassAndChordNamesDrawOnOneLineInTheirPageFont)
     e.text = u"G\rmaj";
     CClef staff;
     CRecordingDC dc;
-    e.Draw(&dc, staff, CRect(100, 100, 200, 140), 40, 10, &page);
+    DrawMetaEvent(e, &dc, staff, CRect(100, 100, 200, 140), 40, 10, &page);
     EXPECT_NE(dc.Joined().find("\"G maj\""), std::string::npos) << dc.Joined();
     EXPECT_NE(dc.Joined().find("Chord Face"), std::string::npos) << dc.Joined();
 }

@@ -7,6 +7,7 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/RecordingDC.h"
 #include "view/staff/BeamGroup.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffPainter.h"
 
 namespace {
@@ -21,7 +22,7 @@ CClef& DrawFirstStaff(Section& f, int dpi, const CRect& rect, const CPageDlg* pa
     CClef& staff = *part.GetAt(0);
     staff.m_systemColumns = columns;
     CRect r = rect;
-    EXPECT_TRUE(staff.Draw(&dc, part.m_voices, r, 50, f.Def().m_key, 40, page));
+    EXPECT_TRUE(DrawStaff(staff, &dc, part.m_voices, r, 50, f.Def().m_key, 40, page));
     return staff;
 }
 
@@ -219,7 +220,7 @@ TEST(BeamGeometry, DrawnBeamThicknessAtBothResolutions)
         CRecordingDC dc(dpi, dpi);
         CInstrument& part = f.Part();
         CRect r(100, 100, 1800, 100);
-        part.GetAt(0)->Draw(&dc, part.m_voices, r, 50, f.Def().m_key, 200, nullptr);
+        DrawStaff(*part.GetAt(0), &dc, part.m_voices, r, 50, f.Def().m_key, 200, nullptr);
         int found = 0;
         for (const std::string& line : dc.Log()) {
             if (line.rfind("Polygon", 0) != 0) continue;

@@ -9,6 +9,7 @@
 #include "document/settings/PageSettings.h"
 #include "framework/gdi/GlyphService.h"
 #include "framework/gdi/RecordingDC.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
 
 namespace stafflog {
@@ -20,7 +21,7 @@ inline std::string Log(Section& f, bool printing = false, const CPageDlg* page =
     CRecordingDC dc(96, 96, printing);
     CInstrument& p = f.Part(part);
     CRect r(100, 100, 900, 100);
-    EXPECT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
+    EXPECT_TRUE(DrawStaff(*p.GetAt(0), &dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
     return dc.Joined();
 }
 
@@ -32,7 +33,7 @@ inline StaffLayout LaidOut(Section& f, const CPageDlg* page = nullptr, int part 
     dc.SetLayoutSink(&recorder);
     CInstrument& p = f.Part(part);
     CRect r(100, 100, 900, 100);
-    EXPECT_TRUE(p.GetAt(0)->Draw(&dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
+    EXPECT_TRUE(DrawStaff(*p.GetAt(0), &dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
     EXPECT_EQ(recorder.staves.size(), 1u);
     return recorder.staves.empty() ? StaffLayout() : recorder.staves.front();
 }

@@ -2,7 +2,7 @@
 // cursor's moves. The staff keeps what its last draw measured.
 #include <algorithm>
 
-#include "model/score/Score.h"
+#include "model/instruments/Clef.h"
 
 namespace {
 
