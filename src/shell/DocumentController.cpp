@@ -1,4 +1,5 @@
 #include "shell/DocumentController.h"
+#include "view/pages/DocumentPages.h"
 
 #include "document/ui/PageSettingsDlg.h"
 #include "document/ui/RichTextDlg.h"
@@ -190,7 +191,7 @@ bool CDocumentController::HasSection() const
 void CDocumentController::OnOpenFacsimileImage()
 {
     const CString path = GraphicUtil::BrowseImageFile();
-    if (!path.IsEmpty()) m_doc.OpenFacsimile(path);
+    if (!path.IsEmpty()) OpenFacsimile(m_doc, path);
 }
 
 void CDocumentController::OnExportContentsXml()

@@ -1,4 +1,5 @@
 #include "shell/MainFrame.h"
+#include "view/pages/DocumentPages.h"
 
 #include "framework/core/Prompt.h"
 #include "framework/core/Version.h"
@@ -79,7 +80,7 @@ CMainFrame::CMainFrame(CCorvinTabApp& app) : CCmdTarget(CommandScope::kFrame), m
 CMainFrame::~CMainFrame()
 {
     CPellarkView::SetStatusSink({});
-    CPellarkDoc::SetFacsimilePane({});
+    SetFacsimilePane({});
     // The child frames call back into this frame and the application as they
     // close: close them while this frame is still whole, not from QWidget's
     // destructor after ours has run. Title pages first: an editing window
@@ -142,7 +143,7 @@ bool CMainFrame::Create()
     });
     CPellarkView::SetStatusSink([this](int pane, const QString& text) { SetPaneText(pane, text); });
     // A facsimile opened by a document shows in that document's window.
-    CPellarkDoc::SetFacsimilePane([this](CPellarkDoc& doc, bool show) {
+    SetFacsimilePane([this](CPellarkDoc& doc, bool show) {
         CChildFrame* active = ActiveChild();
         if (active && active->Document() == &doc)
             active->SetSplitterRows(show);

@@ -17,6 +17,7 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/TransformDialogs.h"
+#include "view/pages/DocumentPages.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
 
@@ -321,7 +322,7 @@ bool CDocumentController::OnSplitVoices()
 {
     if (!m_doc.GetCurrentSection()->MoveSecondVoiceToNewPart()) return false;
     CImageDC screen(1, 1, ScreenDpi());
-    m_doc.RecomputeSystemsPerPage(screen);
+    RecomputeSystemsPerPage(m_doc, screen);
     RefillSectionList(m_doc);
     m_doc.UpdateAllViews(nullptr, 0);
     return true;
@@ -346,7 +347,7 @@ bool CDocumentController::OnVoiceVersion(int id)
     m_doc.GetCurrentSection()->Update(true);
     // Taller systems: fewer on a page, and the section reflowed to it.
     CImageDC screen(1, 1, ScreenDpi());
-    m_doc.RecomputeSystemsPerPage(screen);
+    RecomputeSystemsPerPage(m_doc, screen);
     const CPageDlg& page = m_doc.m_settings.m_pageSettings;
     m_doc.ReflowToPaper(GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize));
     m_doc.UpdateAllViews(nullptr, 0);

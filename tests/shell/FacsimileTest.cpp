@@ -11,6 +11,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/PLViewerDoc.h"
 #include "view/ui/PLView.h"
 #include "view/ui/PellarkView.h"
@@ -175,7 +176,7 @@ TEST(FacsimileView, OpensFittedToTheWidthWhenWiderAndAtItsSizeWhenNarrower)
     };
     for (const Case c : {Case{1600, 800, true}, Case{120, 90, false}}) {
         FacsimileView f;
-        ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "p.png", c.width, c.height))));
+        ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "p.png", c.width, c.height))));
         EXPECT_EQ(f.view.PictureSize(), CSize(c.width, c.height));
         const double fit = c.fitted ? static_cast<double>(f.ClientWidth()) / c.width : 1.0;
         EXPECT_DOUBLE_EQ(f.view.GetScale(), fit) << c.width;
@@ -195,7 +196,7 @@ TEST(FacsimileView, MousePixelAndTheZoomModeTools)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView f;
-    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "p.png", 300, 200))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "p.png", 300, 200))));
     const CPoint p = f.view.LogicalToDeviceScaled(CPoint(120, 80));
     f.view.OnMouseMove(p);
     EXPECT_EQ(f.view.MousePixel(), CPoint(120, 80));
@@ -228,7 +229,7 @@ TEST(FacsimileView, TheHandDragsAScrollablePicture)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView f(300, 200);
-    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "tall.png", 200, 2000))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "tall.png", 200, 2000))));
     ASSERT_DOUBLE_EQ(f.view.GetScale(), 1.0);
     const CPoint before = f.view.GetScrollPosition();
     f.view.OnLButtonDown(CPoint(100, 150), Qt::NoModifier);
@@ -244,7 +245,7 @@ TEST(HandTracker, PansTheScoreAndTheFacsimileAlike)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView facsimile(300, 200);
-    ASSERT_TRUE(facsimile.doc.OpenFacsimile(C(WritePicture(dir, "tall.png", 200, 2000))));
+    ASSERT_TRUE(OpenFacsimile(facsimile.doc, C(WritePicture(dir, "tall.png", 200, 2000))));
     CPellarkDoc score;
     ASSERT_TRUE(score.OnOpenDocument(window::SaveDocument(dir, "score.plk", {4})));
     CPellarkView view(&score);
@@ -291,7 +292,7 @@ TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView f;
-    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "wide.png", 800, 200))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "wide.png", 800, 200))));
     const QString pdf = dir.path() + "/facsimile.pdf";
     {
         CPdfDC dc(pdf.toStdString(), 2100, 2970);
@@ -301,7 +302,7 @@ TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)
     }
     EXPECT_GT(QFile(pdf).size(), 0);
     f.view.DispatchCommand(33024);
-    EXPECT_EQ(f.doc.GetFacsimileDocument().GetBitmap(), nullptr);
+    EXPECT_EQ(GetFacsimileDocument(f.doc).GetBitmap(), nullptr);
     EXPECT_EQ(f.view.PictureSize(), CSize(10, 10));
     CPdfDC again((dir.path() + "/none.pdf").toStdString(), 2100, 2970);
     EXPECT_FALSE(f.view.PrintPicture(again));
@@ -322,7 +323,7 @@ TEST(FacsimileView, GrayScaleShowsAndPrintsTheColoursAsShadesAndTheirPreviewHasO
     window::ScriptedPrompts prompts;
     FacsimileView f;
     EXPECT_FALSE(GrayState(f.view).IsEnabled());
-    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "page.png", 200, 150))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "page.png", 200, 150))));
     const auto centre = [&f] {
         QImage image(400, 300, QImage::Format_RGB32);
         f.view.viewport()->render(&image);
@@ -333,9 +334,9 @@ TEST(FacsimileView, GrayScaleShowsAndPrintsTheColoursAsShadesAndTheirPreviewHasO
     EXPECT_EQ(GrayState(f.view).Checked(), true);
     // 0.299 * 40 + 0.587 * 90 + 0.114 * 160 = 83.
     EXPECT_EQ(centre(), QColor(83, 83, 83));
-    EXPECT_EQ(f.doc.GetFacsimileDocument().GetBitmap()->GetPixel32(5, 5), PLPixel32(40, 90, 160));
+    EXPECT_EQ(GetFacsimileDocument(f.doc).GetBitmap()->GetPixel32(5, 5), PLPixel32(40, 90, 160));
 
-    ASSERT_TRUE(f.doc.OpenFacsimile(C(WritePicture(dir, "other.png", 300, 150))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "other.png", 300, 150))));
     f.view.OnUpdate(nullptr, CPLView::kHintFacsimileLoaded, nullptr);
     EXPECT_EQ(centre(), QColor(83, 83, 83));
 
@@ -361,12 +362,12 @@ TEST(DocumentFacsimile, PdfGoesToTheDesktopAndAMissingPictureSaysSo)
     doc.m_sections.Add(new CSystemArray);
     doc.m_sections.m_current = 0;
     doc.m_sections.GetAt(0)->m_facsimiles.AddLink(CString("C:\\scans\\Book.PDF"));
-    EXPECT_TRUE(doc.OpenSectionFacsimile(0));
+    EXPECT_TRUE(OpenSectionFacsimile(doc, 0));
     EXPECT_EQ(shell.opened, std::vector<std::string>{"C:\\scans\\Book.PDF"});
-    EXPECT_FALSE(doc.OpenFacsimile(CString("/no/such/scan.jpg")));
+    EXPECT_FALSE(OpenFacsimile(doc, CString("/no/such/scan.jpg")));
     ASSERT_FALSE(prompts.messages.empty());
     EXPECT_EQ(prompts.messages.back(), "Cannot locate file\nPlease check the document settings image directory path");
-    EXPECT_FALSE(doc.OpenSectionFacsimile(5));
+    EXPECT_FALSE(OpenSectionFacsimile(doc, 5));
 }
 
 TEST(ShellServices, OnlyAddressesAndDocumentFilesOpenAtOnce)
@@ -501,8 +502,8 @@ TEST(ChildFrame, FitToPictureGivesTheRowThePicturesHeightAsFarAsTheFrameAllows)
         bool fullHeight; // taller than the frame: the row takes all it may
     };
     for (const Case c : {Case{300, 250, false}, Case{500, 3000, true}}) {
-        ASSERT_TRUE(child->Document()->OpenFacsimile(
-            C(WritePicture(dir, QString("p%1.png").arg(c.height), c.width, c.height))));
+        ASSERT_TRUE(OpenFacsimile(*child->Document(),
+                                  C(WritePicture(dir, QString("p%1.png").arg(c.height), c.width, c.height))));
         QCoreApplication::processEvents();
         view->setFocus();
         ASSERT_TRUE(view->DispatchCommand(cmd::kFitFrame));

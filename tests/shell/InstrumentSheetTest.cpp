@@ -12,6 +12,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
 #include "support/InstrumentDatabase.h"
+#include "view/pages/DocumentPages.h"
 #include "view/staff/PageDrawOptions.h"
 #include "view/ui/ChordChartDlg.h"
 #include "view/ui/PellarkView.h"
@@ -583,7 +584,7 @@ TEST(InstrumentSheet, TheFontsAndColorsPageStoresSizesAndColoursThatTheTablature
     EXPECT_EQ(lute.m_glyphPage.m_table.m_displayValues[0], 200);
     // The flags are drawn in the colour chosen.
     CImageDC page(1600, 2200, 96);
-    a.doc->DrawPage(page, 0);
+    DrawDocumentPage(*a.doc, page, 0);
     int blue = 0;
     for (int y = 0; y < page.Image().height(); ++y)
         for (int x = 0; x < page.Image().width(); ++x)

@@ -16,6 +16,7 @@
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "support/ModalDialogs.h"
 #include "support/PlktoolRun.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/qt/QtPageServices.h"
 #include "view/ui/PellarkView.h"
 
@@ -834,7 +835,7 @@ TEST(PageCommands, EventPlacementsAreShownOnScreenOnly)
     // Pixels of the guide's line colour on the first page.
     const auto guide = [&a](bool printing) {
         CImageDC image(1600, 2200, 96, printing);
-        a.doc->DrawPage(image, 0);
+        DrawDocumentPage(*a.doc, image, 0);
         int n = 0;
         const QImage& img = image.Image();
         for (int y = 0; y < img.height(); ++y)
@@ -916,6 +917,6 @@ TEST(FontDialogs, TheTextColourChosenInTheFontDialogIsStoredAndTheTitleDrawnInIt
     }
     EXPECT_EQ(a.doc->GetCurrentSection()->m_titleBlock.m_font.m_color, RGB(200, 0, 0));
     CImageDC page(1600, 2200, 96);
-    a.doc->DrawPage(page, 0);
+    DrawDocumentPage(*a.doc, page, 0);
     EXPECT_GT(PixelsOf(page.Image(), red.rgb()), 20);
 }

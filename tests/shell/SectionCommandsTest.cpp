@@ -13,6 +13,7 @@
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/SectionTreeDlg.h"
 #include "shell/dialogs/SegOffsetDlg.h"
+#include "view/pages/DocumentPages.h"
 #include "view/ui/SectionListBoxes.h"
 
 #include <QCheckBox>
@@ -686,7 +687,7 @@ TEST(SectionTree, MovesRenamesAndSelectsSectionsAndTheListAndPagesFollow)
     CPageDlg& page = a.doc->m_settings.m_pageSettings;
     page.m_printAllSections = 1;
     page.m_newPageOnNewSection = 1;
-    a.doc->Paginate(true);
+    Paginate(*a.doc, true);
     std::vector<int> starts;
     for (int i = 0; i < a.doc->m_pageStarts.GetSize(); ++i) starts.push_back(static_cast<int>(a.doc->m_pageStarts[i]));
     EXPECT_EQ(starts, (std::vector<int>{0, 1, 3, 4}));

@@ -11,6 +11,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "support/ModalDialogs.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/PLViewerDoc.h"
 
 #include <QBuffer>
@@ -246,15 +247,15 @@ TEST(WebPictures, FacsimileLinkOpensTheFetchedPicture)
     const CString link(server.Url("/folio1.png").toStdString());
     // Drawing before the fetch finds nothing and asks nothing of the server.
     EXPECT_TRUE(doc.ResolveImagePath(link).IsEmpty());
-    ASSERT_TRUE(doc.OpenFacsimile(link));
+    ASSERT_TRUE(OpenFacsimile(doc, link));
     EXPECT_EQ(server.requests.value("/folio1.png"), 1);
-    ASSERT_TRUE(doc.GetFacsimileDocument().GetBitmap());
-    EXPECT_EQ(doc.GetFacsimileDocument().GetBitmap()->GetWidth(), 64);
+    ASSERT_TRUE(GetFacsimileDocument(doc).GetBitmap());
+    EXPECT_EQ(GetFacsimileDocument(doc).GetBitmap()->GetWidth(), 64);
     EXPECT_FALSE(doc.ResolveImagePath(link).IsEmpty());
     // A link the server does not have: one message, no second one.
     web.prompts.messages.clear();
     server.answers["/gone.png"] = {404, "", {}};
-    EXPECT_FALSE(doc.OpenFacsimile(CString(server.Url("/gone.png").toStdString())));
+    EXPECT_FALSE(OpenFacsimile(doc, CString(server.Url("/gone.png").toStdString())));
     EXPECT_EQ(web.prompts.messages.size(), 1u);
 }
 
@@ -306,7 +307,7 @@ TEST(WebPictures, TheFacsimileListKeepsAPictureAndAWebLinkWithItsCaptionThroughS
     EXPECT_EQ(back.CountPictureLinks(), 2);
 
     // Both open in the facsimile view: the web picture fetched once.
-    for (int i : {0, 1, 0}) ASSERT_TRUE(reopened.OpenSectionFacsimile(i)) << i;
+    for (int i : {0, 1, 0}) ASSERT_TRUE(OpenSectionFacsimile(reopened, i)) << i;
     EXPECT_EQ(server.requests.value("/folio2.png"), 1);
 
     // Deleting one keeps the other with its caption.
@@ -323,7 +324,7 @@ TEST(WebPictures, TheFacsimileListKeepsAPictureAndAWebLinkWithItsCaptionThroughS
     // A link whose answer is not a picture is refused with why, and shows nothing.
     web.prompts.messages.clear();
     const QString words = server.Url("/notes.png");
-    EXPECT_FALSE(reopened.OpenFacsimile(CString(words.toStdString())));
+    EXPECT_FALSE(OpenFacsimile(reopened, CString(words.toStdString())));
     ASSERT_EQ(web.prompts.messages.size(), 1u);
     EXPECT_EQ(web.prompts.messages[0],
               ("Cannot fetch the picture " + words + ": what the server sent is not a picture this program reads.")

@@ -6,6 +6,7 @@
 #include "framework/ui/Profile.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
+#include "view/pages/DocumentPages.h"
 #include "view/ui/PellarkView.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
         for (QDockWidget* pane : program.MainFrame()->findChildren<QDockWidget*>()) pane->close();
         // Opened in a window already laid out, as a user opens one.
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        if (program.Documents().empty() || !program.Documents()[0]->OpenFacsimile(CString(argv[3]))) return 1;
+        if (program.Documents().empty() || !OpenFacsimile(*program.Documents()[0], CString(argv[3]))) return 1;
         return QApplication::exec();
     }
     ::testing::InitGoogleTest(&argc, argv);

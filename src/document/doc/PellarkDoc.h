@@ -173,37 +173,14 @@ public:
     // the current one; false with the import's message.
     bool ImportMidiSection(MidiImport& import, const std::vector<int>& rowStates, int gridExponent);
 
-    // --- Pages (view/pages) ----------------------------------------------------
-    // Draws one page: on screen page p of the current section; printing, page
-    // p after the front pages of the job (or of the current section when not
-    // every section is printed).
-    void DrawPage(CDC& dc, int page);
+    // --- Pages ----------------------------------------------------------------
+    // (Pagination and the drawing of pages: view/pages/DocumentPages.h.)
     // The width the current system takes in linear mode: its longest part in
     // ticks (at least 50) times the page settings' scale.
     int GetCurrentSystemWidth() const;
-    // With build 0 only resets and returns 0; with 1 lays the job out and
-    // returns its number of pages.
-    int Paginate(bool build);
-    // Reflows to the printer's page (paper in tenths of a millimetre). With
-    // ask, ask gets the page settings' values and false is Cancel: after OK
-    // with "Reformat staves" the values go into the page settings and the
-    // current section (every section with "Reformat all sections") is
-    // reflowed to the page width over the scale; then the headings are laid
-    // out with the alignments chosen. Without ask the current section is
-    // reflowed to the paper's height over the scale. The document counts as
-    // modified in every case; the current section's reflow is an undo step.
-    void ReformatSection(CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask);
     // The current section reflowed to the paper's height over the page
     // settings' scale (tenths of a millimetre), without an undo step.
     void ReflowToPaper(CSize paper);
-    // The current section's systems per page: as many of its first system
-    // as the text area of a page laid out on dc holds.
-    void RecomputeSystemsPerPage(CDC& dc);
-    // Places the current section's title, author and comments blocks on its
-    // first page between the margins, as dc would lay the page out.
-    void LayoutTitlesForPrinter(CDC& dc, int titleAlignment, int authorAlignment, int commentsAlignment);
-    // The heading blocks of the sections that begin on printed page p.
-    void DrawSectionHeadings(CDC& dc, int page, bool newPageOnNewSection);
     // The sections pane's lines: "[x] " marks a section left out of the
     // contents; "%d. %s" numbers them when the title page asks.
     void FillSectionList();
@@ -212,24 +189,15 @@ public:
     // the picture cache, fetched first when fetch is set (never while drawing).
     CString ResolveImagePath(const CString& link, bool fetch = false) const;
 
-    // --- Facsimiles (view/pages) -------------------------------------------------
-    // The facsimile picture shown beside the score, part of this document.
-    CPLViewerDoc& GetFacsimileDocument();
+    // --- Facsimiles -------------------------------------------------------------
+    // (The picture shown beside the score: view/pages/DocumentPages.h.)
     // Appends a link to the current section's facsimiles; nothing without a section.
     void AddFacsimileEntry(const CString& name);
-    // Opens link index of the current section's facsimiles.
-    bool OpenSectionFacsimile(int index);
     // Asks "OK to remove this facsimile: %s"; on Yes the link and its caption
     // leave the current section's list and the document is modified. An index
     // outside the list throws std::invalid_argument. The caller refills the
     // list box.
     bool RemoveFacsimile(int index);
-    // A PDF goes to the desktop's viewer; a picture is resolved to a local
-    // file, opened beside the score, and the views are told (hint 657).
-    bool OpenFacsimile(const CString& name);
-    // Shows or hides the facsimile pane of the document's window.
-    using FacsimilePane = std::function<void(CPellarkDoc& doc, bool show)>;
-    static void SetFacsimilePane(FacsimilePane pane);
 
     // "Save as template": the current section's instruments and layout with
     // empty music, written with the document's settings.
@@ -413,6 +381,9 @@ public:
     PageBreakTable m_pagination;
     CStringArray m_sectionList;
     CDocumentSettings m_settings;
+    // The facsimile picture shown beside the score, made by the pages
+    // library, which knows the picture document.
+    std::shared_ptr<CPLViewerDoc> m_facsimile;
 
 private:
     // Puts section (null: none, 0) after the current one and makes it current.
@@ -442,6 +413,4 @@ private:
     std::vector<CDocView*> m_views;
     std::function<void()> m_stateListener;
     std::unique_ptr<CUndoSectionArray> m_pendingUndo; // between BeginEdit and EndEdit
-    // Made by the pages library, which knows the picture document.
-    std::shared_ptr<CPLViewerDoc> m_facsimile;
 };

@@ -169,90 +169,56 @@ int HeadingRoom(CPellarkDoc& doc, const CStaveArray* system)
     return bottom > 0 ? ClampedSum(MulDiv(bottom, 254, 96), kHeadingGap) : 0;
 }
 
-void CPellarkDoc::FillSectionList()
+int Paginate(CPellarkDoc& doc, bool build)
 {
-    m_sectionList.RemoveAll();
-    const bool numbered = m_settings.m_titlePage.m_sectionIndexPositions != 0;
-    for (int i = 0; i < m_sections.GetSize(); ++i) {
-        CString label = m_sections.GetSectionLabel(i);
-        if (numbered) label = CString::Formatted("%d. %s", i + 1, label.ToUtf8().c_str());
-        m_sectionList.Add(label);
-    }
-}
-
-CString CPellarkDoc::ResolveImagePath(const CString& link, bool fetch) const
-{
-    namespace fs = std::filesystem;
-    if (link.IsEmpty()) return {};
-    if (IsWebLink(link)) return WebPictures().LocalCopy(link, fetch);
-    std::error_code ec;
-    auto isFile = [&](const fs::path& p) { return fs::is_regular_file(p, ec); };
-    const fs::path stored = fs::u8path(link.ToUtf8());
-    if (isFile(stored)) return link;
-    // A Windows path of another machine: its name in the images folder or beside the document.
-    CString name = link;
-    const int cut = std::max(name.ReverseFind(u'\\'), name.ReverseFind(u'/'));
-    if (cut >= 0) name = name.Mid(cut + 1);
-    std::vector<fs::path> folders;
-    if (!m_settings.m_imagesFolder.IsEmpty()) folders.push_back(fs::u8path(m_settings.m_imagesFolder.ToUtf8()));
-    if (!m_path.empty()) folders.push_back(fs::u8path(m_path).parent_path());
-    for (const fs::path& f : folders) {
-        const fs::path p = f / fs::u8path(name.ToUtf8());
-        if (isFile(p)) return CString::FromUtf8(p.string());
-    }
-    return {};
-}
-
-int CPellarkDoc::Paginate(bool build)
-{
-    CPageDlg& page = m_settings.m_pageSettings;
+    CPageDlg& page = doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
-    m_pageSystems.RemoveAll();
-    m_pageStarts.RemoveAll();
+    doc.m_pageSystems.RemoveAll();
+    doc.m_pageStarts.RemoveAll();
     page.m_pages.Clear();
-    if (m_sectionList.GetSize() == 0) FillSectionList();
-    CTitlePage& title = m_settings.m_titlePage;
+    if (doc.m_sectionList.GetSize() == 0) doc.FillSectionList();
+    CTitlePage& title = doc.m_settings.m_titlePage;
     if (page.m_printAllSections) {
-        if (title.m_contentsFlags == CTitlePage::kContentsRtf) title.WriteRTFContents(m_sectionList);
-        m_settings.AddFrontMatterPages(MeasurePages);
+        if (title.m_contentsFlags == CTitlePage::kContentsRtf) title.WriteRTFContents(doc.m_sectionList);
+        doc.m_settings.AddFrontMatterPages(MeasurePages);
     }
     page.m_sectionComments.m_rtf = kCommentsListHeader;
     page.m_sectionComments.m_bulletLines = 0;
-    m_workSection.clear();
+    doc.m_workSection.clear();
     if (!build) return 0;
     // Systems are measured afresh on the job's device.
-    m_pagination.Clear();
-    const int available = PageMusicHeight(*this);
+    doc.m_pagination.Clear();
+    const int available = PageMusicHeight(doc);
 
     if (!page.m_printAllSections) {
-        const int pages = BreakCurrentSection(*this);
+        const int pages = BreakCurrentSection(doc);
         for (int i = 0; i < pages; ++i)
-            page.m_pages.AddSequence(m_pagination.sectionPages[static_cast<size_t>(i)].count,
-                                     PageSequencing::kSectionPage, m_sections.m_current, i);
+            page.m_pages.AddSequence(doc.m_pagination.sectionPages[static_cast<size_t>(i)].count,
+                                     PageSequencing::kSectionPage, doc.m_sections.m_current, i);
         return pages;
     }
     if (page.m_newPageOnNewSection) {
         int r = 0;
-        for (int i = 0; i < m_sections.GetSize(); ++i) {
-            CSystemArray* s = m_sections.GetAt(i);
+        for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
+            CSystemArray* s = doc.m_sections.GetAt(i);
             if (!s) continue;
             const int q = StavesPerPage(*s);
             s->m_firstPage = r;
             s->m_firstRow = 0;
-            const int start = static_cast<int>(m_workSection.size());
-            AddSystems(m_workSection, *s);
+            const int start = static_cast<int>(doc.m_workSection.size());
+            AddSystems(doc.m_workSection, *s);
             CPageBreaker breaker(available, q);
-            for (int k = start; k < static_cast<int>(m_workSection.size()); ++k)
-                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]), false,
-                            HeadingRoom(*this, m_workSection[static_cast<size_t>(k)]));
+            for (int k = start; k < static_cast<int>(doc.m_workSection.size()); ++k)
+                breaker.Add(SystemExtentOf(doc, doc.m_workSection[static_cast<size_t>(k)]), false,
+                            HeadingRoom(doc, doc.m_workSection[static_cast<size_t>(k)]));
             std::vector<PageRun> runs = breaker.Pages();
             for (PageRun& run : runs) run.first += start;
             // The last page keeps its empty places, as a full page would.
             const int blanks = runs.empty() ? 0 : (q - runs.back().count % q) % q;
-            m_workSection.insert(m_workSection.end(), blanks, nullptr);
+            doc.m_workSection.insert(doc.m_workSection.end(), blanks, nullptr);
             if (!runs.empty()) runs.back().count += blanks;
-            for (const PageRun& run : runs) m_pageSystems.Add(run.count);
-            m_pageStarts.Add(r);
+            for (const PageRun& run : runs) doc.m_pageSystems.Add(run.count);
+            doc.m_pageStarts.Add(r);
             AppendPageSequence(page, *s, runs, start);
             r += static_cast<int>(runs.size());
         }
@@ -265,15 +231,15 @@ int CPellarkDoc::Paginate(bool build)
         const int q = page.StavesPerPage();
         CPageBreaker breaker(available, q);
         const auto currentPage = [&] { return std::max(0, static_cast<int>(breaker.Pages().size()) - 1); };
-        for (int i = 0; i < m_sections.GetSize(); ++i) {
-            CSystemArray* s = m_sections.GetAt(i);
+        for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
+            CSystemArray* s = doc.m_sections.GetAt(i);
             if (!s) continue;
             // Pages of the page settings' systems, whatever the section's own number.
-            const int start = static_cast<int>(m_workSection.size());
-            AddSystems(m_workSection, *s);
-            for (int k = start; k < static_cast<int>(m_workSection.size()); ++k) {
-                breaker.Add(SystemExtentOf(*this, m_workSection[static_cast<size_t>(k)]), false,
-                            HeadingRoom(*this, m_workSection[static_cast<size_t>(k)]));
+            const int start = static_cast<int>(doc.m_workSection.size());
+            AddSystems(doc.m_workSection, *s);
+            for (int k = start; k < static_cast<int>(doc.m_workSection.size()); ++k) {
+                breaker.Add(SystemExtentOf(doc, doc.m_workSection[static_cast<size_t>(k)]), false,
+                            HeadingRoom(doc, doc.m_workSection[static_cast<size_t>(k)]));
                 if (k == start) {
                     s->m_firstPage = currentPage();
                     s->m_firstRow = k - breaker.Pages().back().first;
@@ -284,13 +250,13 @@ int CPellarkDoc::Paginate(bool build)
                 s->m_firstRow = breaker.RowsOnPage();
             }
             // The page the section's first system is on.
-            m_pageStarts.Add(s->m_firstPage);
+            doc.m_pageStarts.Add(s->m_firstPage);
             const int rows = breaker.RowsOnPage();
             const int gap = rows == 0 ? 0 : (q - rows % q) % q;
             const int blanks = std::min(gap, std::clamp(page.m_blanksBetweenSections, 0, 4));
             for (int k = 0; k < blanks; ++k) {
-                m_workSection.push_back(nullptr);
-                breaker.Add(SystemExtentOf(*this, nullptr), true);
+                doc.m_workSection.push_back(nullptr);
+                breaker.Add(SystemExtentOf(doc, nullptr), true);
             }
         }
         if (breaker.Pages().empty()) page.m_pages.AddSequence(0, PageSequencing::kSectionPage, 0, 0);
@@ -298,66 +264,64 @@ int CPellarkDoc::Paginate(bool build)
         for (const PageRun& run : breaker.Pages())
             page.m_pages.AddSequence(run.count, PageSequencing::kSectionPage, 0, n++);
         std::vector<int> starts;
-        for (int i = 0; i < m_pageStarts.GetSize(); ++i) starts.push_back(static_cast<int>(m_pageStarts.GetAt(i)));
+        for (int i = 0; i < doc.m_pageStarts.GetSize(); ++i)
+            starts.push_back(static_cast<int>(doc.m_pageStarts.GetAt(i)));
         page.m_pages.ResolveSectionPages(starts);
     }
     if (title.m_contentsFlags == CTitlePage::kContentsRtf && title.m_includePageNumbers)
-        title.WriteRTFContents(m_sectionList);
+        title.WriteRTFContents(doc.m_sectionList);
     return page.m_pages.GetSize();
 }
 
-void CPellarkDoc::DrawSectionHeadings(CDC& dc, int p, bool newPageOnNewSection)
+namespace {
+
+// The heading blocks of the sections that begin on printed page p.
+void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSection)
 {
-    CPageDlg& page = m_settings.m_pageSettings;
+    CPageDlg& page = doc.m_settings.m_pageSettings;
     const int front = page.m_pages.m_frontPageCount;
     const PageSequencing::stPageSequence* e = page.m_pages.Entry(front + p);
-    const int size = static_cast<int>(m_workSection.size());
+    const int size = static_cast<int>(doc.m_workSection.size());
     if (newPageOnNewSection) {
         if (e->b != 0) return;
-        CSystemArray* s = m_sections.GetAt(e->a);
+        CSystemArray* s = doc.m_sections.GetAt(e->a);
         CheckIndex(e->start, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(e->start)])
-            DrawHeadingBlocks(*this, *s, dc, *first, page);
+        if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(e->start)])
+            DrawHeadingBlocks(doc, *s, dc, *first, page);
         return;
     }
-    for (int i = 0; i < m_sections.GetSize(); ++i) {
-        CSystemArray* s = m_sections.GetAt(i);
+    for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
+        CSystemArray* s = doc.m_sections.GetAt(i);
         if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
         const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
-        if (CStaveArray* first = m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(*this, *s, dc, *first, page);
+        if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(doc, *s, dc, *first, page);
     }
 }
 
-int CPellarkDoc::GetCurrentSystemWidth() const
-{
-    const CStaveArray* system = GetCurrentSystem();
-    const long long ticks = std::max(system ? system->GetMaxPartDuration() : 0, 50);
-    const int scale = m_settings.m_pageSettings.m_scale > 0 ? m_settings.m_pageSettings.m_scale : 100;
-    return static_cast<int>(std::min<long long>(ticks * scale, std::numeric_limits<int>::max()));
-}
+} // namespace
 
-void CPellarkDoc::DrawPage(CDC& dc, int p)
+void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
 {
-    CPageDlg& page = m_settings.m_pageSettings;
+    CPageDlg& page = doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
-    ActiveDocumentScope active(this);
+    ActiveDocumentScope active(&doc);
     page.m_footnotes.Empty();
     page.m_footnoteCounter = 1;
     // A section in linear mode is one system as wide as its music; its
     // width in ticks is no length on the page, so the columns give it.
-    if (m_settings.m_linearMode)
-        page.m_pageRect.right = page.m_pageRect.left + PageUnitsZoomed(page, dc, LinearPageWidth(*this));
+    if (doc.m_settings.m_linearMode)
+        page.m_pageRect.right = page.m_pageRect.left + PageUnitsZoomed(page, dc, LinearPageWidth(doc));
     const bool printing = dc.IsPrinting();
     CRect textArea;
     if (printing && page.m_printAllSections) {
         try {
             const PageSequencing::stPageSequence* e = page.m_pages.Entry(page.m_pages.m_frontPageCount + p);
             if (!page.m_newPageOnNewSection) {
-                textArea = DrawPageSystems(*this, dc, m_workSection, e->start, e->count, p);
+                textArea = DrawPageSystems(doc, dc, doc.m_workSection, e->start, e->count, p);
             } else {
                 if (e->kind == PageSequencing::kBlank) return;
-                CSystemArray* s = m_sections.GetAt(e->a);
+                CSystemArray* s = doc.m_sections.GetAt(e->a);
                 switch (e->kind) {
                 case PageSequencing::kSectionComment:
                     s->m_secondPreface.m_currentPage = e->b + 1;
@@ -368,32 +332,32 @@ void CPellarkDoc::DrawPage(CDC& dc, int p)
                     PrintRtfPage(page.m_sectionComments, dc);
                     return;
                 case PageSequencing::kFacsimile: DrawFacsimileImage(s->m_facsimiles, e->b, dc); return;
-                default: textArea = DrawPageSystems(*this, dc, m_workSection, e->start, e->count, p); break;
+                default: textArea = DrawPageSystems(doc, dc, doc.m_workSection, e->start, e->count, p); break;
                 }
             }
-            if (!page.m_doNotPrintTitles) DrawSectionHeadings(dc, p, page.m_newPageOnNewSection != 0);
-            m_settings.DrawPageHeader(dc, p, page.m_pageRect);
+            if (!page.m_doNotPrintTitles) DrawSectionHeadings(doc, dc, p, page.m_newPageOnNewSection != 0);
+            doc.m_settings.DrawPageHeader(dc, p, page.m_pageRect);
         } catch (const std::exception&) {
             ShowMessage(CString("An error occured while printing"));
             return;
         }
     } else {
-        CSystemArray* s = GetCurrentSection();
-        const PageBreakTable& layout = m_pagination;
+        CSystemArray* s = doc.GetCurrentSection();
+        const PageBreakTable& layout = doc.m_pagination;
         if (layout.section != s || layout.sectionSize != s->GetSize() || layout.sectionPages.empty())
-            BreakCurrentSection(*this);
+            BreakCurrentSection(doc);
         std::vector<CStaveArray*> systems;
         AddSystems(systems, *s);
-        const auto& runs = m_pagination.sectionPages;
+        const auto& runs = doc.m_pagination.sectionPages;
         if (p >= 0 && p < static_cast<int>(runs.size()))
-            textArea = DrawPageSystems(*this, dc, systems, runs[static_cast<size_t>(p)].first,
+            textArea = DrawPageSystems(doc, dc, systems, runs[static_cast<size_t>(p)].first,
                                        runs[static_cast<size_t>(p)].count, p);
         else
-            textArea = DrawPageSystems(*this, dc, systems, s->GetSize(), 0, p);
+            textArea = DrawPageSystems(doc, dc, systems, s->GetSize(), 0, p);
         s->m_pageRect = textArea;
         // The first page shows the headings on screen as in print.
         if (p == 0)
-            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(*this, *s, dc, *first, page);
+            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(doc, *s, dc, *first, page);
         page.DrawPageNumber(dc, p + 1);
     }
     if (!page.m_footnotes.IsEmpty())
@@ -426,27 +390,27 @@ void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, 
     }
 }
 
-void CPellarkDoc::LayoutTitlesForPrinter(CDC& dc, int titleAlignment, int authorAlignment, int commentsAlignment)
+void LayoutTitlesForPrinter(CPellarkDoc& doc, CDC& dc, int titleAlignment, int authorAlignment, int commentsAlignment)
 {
-    CSystemArray* s = GetCurrentSection();
+    CSystemArray* s = doc.GetCurrentSection();
     if (!s || s->IsEmpty()) return;
     // The first page laid out as dc would draw it, drawing nothing.
     const CSize pixels =
         dc.IsPrinting() ? CSize(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)) : CSize(20000, 20000);
     CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), pixels, &dc);
-    DrawPage(memory, 0);
-    LayoutPageTextBlocks(*s, memory, m_settings.m_pageSettings, titleAlignment, authorAlignment, commentsAlignment);
+    DrawDocumentPage(doc, memory, 0);
+    LayoutPageTextBlocks(*s, memory, doc.m_settings.m_pageSettings, titleAlignment, authorAlignment, commentsAlignment);
 }
 
-void CPellarkDoc::ReformatSection(CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)
+void ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)
 {
-    CPageDlg& page = m_settings.m_pageSettings;
-    CSystemArray* s = GetCurrentSection();
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    CSystemArray* s = doc.GetCurrentSection();
     if (!s) return;
     if (!ask) {
-        PushUndo();
-        ReflowToPaper(paper);
-        SetModifiedFlag();
+        doc.PushUndo();
+        doc.ReflowToPaper(paper);
+        doc.SetModifiedFlag();
         return;
     }
     PageReformat values;
@@ -456,43 +420,32 @@ void CPellarkDoc::ReformatSection(CDC& dc, CSize paper, const std::function<bool
         if (values.reformatStaves) {
             page.m_scale = values.spacing;
             page.m_systemsPerPage = values.stavesPerPage;
-            const int elements = static_cast<int>(m_settings.GetReflowWidth(paper.cx));
+            const int elements = static_cast<int>(doc.m_settings.GetReflowWidth(paper.cx));
             if (values.allSections) {
-                m_sections.ReflowAll(elements);
-                UpgradeOldDocument();
+                doc.m_sections.ReflowAll(elements);
+                doc.UpgradeOldDocument();
             } else {
-                PushUndo();
+                doc.PushUndo();
                 s->Reflow(1, elements);
                 s->Reflow(0, elements);
                 s->m_stavesPerPage = values.stavesPerPage;
             }
         }
-        LayoutTitlesForPrinter(dc, values.titleAlignment, values.authorAlignment, values.commentsAlignment);
+        LayoutTitlesForPrinter(doc, dc, values.titleAlignment, values.authorAlignment, values.commentsAlignment);
     }
-    SetModifiedFlag();
+    doc.SetModifiedFlag();
 }
 
-void CPellarkDoc::ReflowToPaper(CSize paper)
+void RecomputeSystemsPerPage(CPellarkDoc& doc, CDC& dc)
 {
-    CSystemArray* s = GetCurrentSection();
-    if (!s) return;
-    const CPageDlg& page = m_settings.m_pageSettings;
-    const int scale = page.m_scale > 0 ? page.m_scale : 100;
-    const int elements = std::max(1, (paper.cy > 0 ? paper.cy : CDocumentSettings::kNoPrinterHeight) / scale);
-    s->Reflow(1, elements);
-    s->Reflow(0, elements);
-}
-
-void CPellarkDoc::RecomputeSystemsPerPage(CDC& dc)
-{
-    CSystemArray* s = GetCurrentSection();
+    CSystemArray* s = doc.GetCurrentSection();
     if (!s || s->IsEmpty() || !s->GetAt(0)) return;
     // The first page laid out as dc would draw it gives the text area and
     // the height of a system.
     CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), CSize(20000, 20000),
                      &dc);
-    DrawPage(memory, 0);
-    const CRect& area = m_settings.m_pageSettings.m_textArea;
+    DrawDocumentPage(doc, memory, 0);
+    const CRect& area = doc.m_settings.m_pageSettings.m_textArea;
     const int height = std::max(1, static_cast<int>(s->GetAt(0)->m_rect.Height()));
     s->m_stavesPerPage = s->ComputeSystemsPerPage(memory.GetDeviceCaps(LOGPIXELSY), area.top, area.bottom, height);
 }

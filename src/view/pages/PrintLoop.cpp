@@ -1,4 +1,5 @@
 #include "view/pages/PrintLoop.h"
+#include "view/pages/DocumentPages.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/MulDiv.h"
@@ -34,14 +35,14 @@ CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc) : m_doc(doc), m_dc(dc)
     PreparePageRect(doc, dc);
     ActiveDocumentScope active(&doc);
     dc.SaveDC();
-    m_pages = doc.Paginate(true);
+    m_pages = Paginate(doc, true);
     dc.RestoreDC(-1);
 }
 
 CPrintJob::~CPrintJob()
 {
     CPageDlg& page = m_doc.m_settings.m_pageSettings;
-    m_doc.Paginate(false);
+    Paginate(m_doc, false);
     page.m_proportionalShown = 0;
     page.m_zoom = m_savedZoom;
     SetPrintJobDevice(nullptr);
@@ -77,7 +78,7 @@ void CPrintJob::PrintPage(int n)
     const int front = page.m_pages.m_frontPageCount;
     m_dc.SaveDC();
     if (n > front) {
-        m_doc.DrawPage(m_dc, n - front - 1);
+        DrawDocumentPage(m_doc, m_dc, n - front - 1);
     } else {
         PrintFrontMatterPage(m_doc, m_dc, n);
     }

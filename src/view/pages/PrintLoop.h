@@ -10,7 +10,7 @@
 //                                           // the destructor ends the job
 //
 // The screen draws page p of the current section with
-// PreparePageRect(doc, dc) and then doc.DrawPage(dc, p).
+// PreparePageRect(doc, dc) and then DrawDocumentPage(doc, dc, p).
 #include "framework/core/Geometry.h"
 
 #include <functional>

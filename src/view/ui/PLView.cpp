@@ -1,4 +1,5 @@
 #include "view/ui/PLView.h"
+#include "view/pages/DocumentPages.h"
 
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/qt/PrinterDC.h"
@@ -64,7 +65,7 @@ CPLView::~CPLView()
 
 CPLViewerDoc& CPLView::GetViewerDocument() const
 {
-    return m_doc->GetFacsimileDocument();
+    return GetFacsimileDocument(*m_doc);
 }
 
 CSize CPLView::PictureSize() const

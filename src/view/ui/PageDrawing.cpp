@@ -1,4 +1,5 @@
 #include "view/ui/PageDrawing.h"
+#include "view/pages/DocumentPages.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "view/pages/PageBreaks.h"
@@ -16,13 +17,13 @@ public:
     {
         if (doc.m_sections.IsEmpty()) return 0;
         SetActivePageSettings(&doc.m_settings.m_pageSettings);
-        if (printing) return doc.Paginate(true);
-        doc.Paginate(false);
+        if (printing) return Paginate(doc, true);
+        Paginate(doc, false);
         return BreakCurrentSection(doc);
     }
     void DrawPage(CPellarkDoc& doc, CDC& dc, int page) override
     {
-        if (!doc.m_sections.IsEmpty()) doc.DrawPage(dc, page);
+        if (!doc.m_sections.IsEmpty()) DrawDocumentPage(doc, dc, page);
     }
 };
 

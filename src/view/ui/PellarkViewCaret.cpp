@@ -1,5 +1,6 @@
 // The caret on the edit cursor, the selection over chord columns, and the
 // navigation between systems, pages and bars.
+#include "view/pages/DocumentPages.h"
 #include "view/ui/PellarkView.h"
 
 #include "document/settings/InstrumentTemplates.h"
@@ -261,7 +262,7 @@ void CPellarkView::OnFacsimileSelected()
     QListWidget* list = FacsimileListBox();
     const int index = list ? list->currentRow() : -1;
     if (index >= 0) {
-        m_doc->OpenSectionFacsimile(index);
+        OpenSectionFacsimile(*m_doc, index);
         return;
     }
     // None chosen: a new picture for the section's links, shown at once.
@@ -269,7 +270,7 @@ void CPellarkView::OnFacsimileSelected()
     if (path.IsEmpty()) return;
     m_doc->AddFacsimileEntry(path);
     RefillFacsimileList(*m_doc);
-    m_doc->OpenFacsimile(path);
+    OpenFacsimile(*m_doc, path);
 }
 
 void CPellarkView::ShowPitchLabel(CPoint devicePoint, int pitch)

@@ -3,6 +3,7 @@
 // glyph position and the voices a staff shows.
 // They change no music and take no undo step; the table marks those the
 // document keeps as modifying it.
+#include "view/pages/DocumentPages.h"
 #include "view/ui/PellarkView.h"
 
 #include "document/ui/DocumentDialogs.h"
@@ -42,7 +43,7 @@ void CPellarkView::ReformatPage(bool dialog)
             return run && run(this, values, page);
         };
     // The paper is read after the dialog, whose "Page format" may change it.
-    m_doc->ReformatSection(screen, GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize), ask);
+    ReformatSection(*m_doc, screen, GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize), ask);
     m_doc->UpdateAllViews(nullptr);
     Repaint();
 }
@@ -64,7 +65,7 @@ void CPellarkView::OnPositionTitles()
 {
     SetZoom(100);
     CImageDC screen(1, 1, logicalDpiX());
-    m_doc->LayoutTitlesForPrinter(screen, 2, 1, 0);
+    LayoutTitlesForPrinter(*m_doc, screen, 2, 1, 0);
     m_doc->SetModifiedFlag();
     setFocus();
     GoToSystem(0);

@@ -8,6 +8,7 @@
 #include "framework/gdi/RecordingDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "support/TabSections.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -162,22 +163,22 @@ void DrawEverything(CPellarkDoc& doc)
         const int current = doc.m_sections.m_current;
         for (int s = 0; s < doc.m_sections.GetSize(); ++s) {
             doc.m_sections.m_current = s;
-            const int pages = doc.Paginate(false);
+            const int pages = Paginate(doc, false);
             for (int p = 0; p < std::max(pages, 1); ++p) {
                 CRecordingDC screen(dpi, dpi, false, CSize(dpi * 9, dpi * 12));
                 PreparePageRect(doc, screen);
-                doc.DrawPage(screen, p);
+                DrawDocumentPage(doc, screen, p);
             }
         }
         doc.m_sections.m_current = current;
-        doc.Paginate(false);
+        Paginate(doc, false);
     }
     // The screen as the window paints it, through Qt.
     QImage image(900, 1200, QImage::Format_RGB32);
     QPainter painter(&image);
     CPainterDC dc(&painter, 96, 96, false, QSize(900, 1200));
     PreparePageRect(doc, dc);
-    doc.DrawPage(dc, 0);
+    DrawDocumentPage(doc, dc, 0);
     doc.m_settings.GetTitleTextRect(dc, doc.m_settings.m_pageSettings.m_pageRect);
 }
 

@@ -13,6 +13,7 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/RecordingDC.h"
 #include "support/DefaultInstrument.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/PrintLoop.h"
@@ -72,7 +73,7 @@ TEST_F(Pagination, SectionsOnNewPagesFillTheirLastPageWithEmptyPlaces)
 {
     Sections(doc, {10, 3}, 8);
     doc.m_settings.m_pageSettings.m_newPageOnNewSection = 1;
-    EXPECT_EQ(doc.Paginate(true), 3);
+    EXPECT_EQ(Paginate(doc, true), 3);
     EXPECT_EQ(Work(doc), "ssssssssss......"
                          "sss.....");
     EXPECT_EQ(Kinds(doc), "666");
@@ -83,7 +84,7 @@ TEST_F(Pagination, SectionsOnNewPagesFillTheirLastPageWithEmptyPlaces)
     EXPECT_EQ(list.Entry(2)->start, 16);
     // The end text follows each section's last system.
     EXPECT_EQ(doc.m_workSection[9]->m_endText, &doc.m_sections.GetAt(0)->m_endTextBlock);
-    doc.Paginate(false);
+    Paginate(doc, false);
     EXPECT_TRUE(doc.m_workSection.empty());
 }
 
@@ -95,7 +96,7 @@ TEST_F(Pagination, StoredCountsOutsideTheirRangesSizeNothing)
             Sections(doc, {3, 2}, perPage);
             doc.m_settings.m_pageSettings.m_newPageOnNewSection = newPages;
             doc.m_settings.m_pageSettings.m_blanksBetweenSections = INT_MAX;
-            doc.Paginate(true);
+            Paginate(doc, true);
             EXPECT_LE(doc.m_workSection.size(), 2u * CSystemArray::kMaxStavesPerPage) << perPage;
         }
     }
@@ -105,7 +106,7 @@ TEST_F(Pagination, SectionsRunningOnShareTheirPages)
 {
     Sections(doc, {3, 5, 4}, 4);
     doc.m_settings.m_pageSettings.m_blanksBetweenSections = 1;
-    EXPECT_EQ(doc.Paginate(true), 4);
+    EXPECT_EQ(Paginate(doc, true), 4);
     EXPECT_EQ(Work(doc), "sss.sssss.ssss.");
     std::vector<std::pair<int, int>> first;
     for (CSystemArray* s : doc.m_sections) first.emplace_back(s->m_firstPage, s->m_firstRow);
@@ -122,7 +123,7 @@ TEST_F(Pagination, RunningOnTheContentsGiveThePageASectionBeginsOn)
     Sections(doc, {2, 3}, 1);
     doc.m_settings.m_pageSettings.m_blanksBetweenSections = 0;
     doc.m_settings.m_titlePage.m_includePageNumbers = 1;
-    EXPECT_EQ(doc.Paginate(true), 5);
+    EXPECT_EQ(Paginate(doc, true), 5);
     const CTitlePage& title = doc.m_settings.m_titlePage;
     const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
     EXPECT_EQ(doc.m_sections.GetAt(1)->m_firstPage, 2);
@@ -135,18 +136,18 @@ TEST_F(Pagination, TheCurrentSectionAloneCountsItsOwnPages)
     Sections(doc, {17, 2}, 8);
     doc.m_settings.m_pageSettings.m_printAllSections = 0;
     doc.m_settings.m_titlePage.m_titlePageFlags = CTitlePage::kPrintTitlePage;
-    EXPECT_EQ(doc.Paginate(true), 3);
+    EXPECT_EQ(Paginate(doc, true), 3);
     EXPECT_EQ(doc.m_settings.m_pageSettings.m_pages.m_frontPageCount, 0);
     // Drawn four to a page, the section takes five pages, and all five print.
     doc.m_sections.GetAt(0)->m_stavesPerPage = 4;
-    EXPECT_EQ(doc.Paginate(true), 5);
+    EXPECT_EQ(Paginate(doc, true), 5);
 }
 
 TEST_F(Pagination, ASectionWithoutSystemsPrintsNothingAndStopsNothing)
 {
     Sections(doc, {0, 2}, 4);
     doc.m_settings.m_pageSettings.m_newPageOnNewSection = 1;
-    EXPECT_EQ(doc.Paginate(true), 1);
+    EXPECT_EQ(Paginate(doc, true), 1);
     EXPECT_EQ(doc.m_settings.m_pageSettings.m_pages.Entry(0)->a, 1);
 }
 
@@ -161,12 +162,12 @@ TEST_F(Pagination, CommentsFacsimilesAndPageBreaksFollowTheirSection)
     s0.m_facsimiles.AddLink(CString("C:\\scans\\page.PNG"));
     s0.m_facsimiles.AddLink(CString("C:\\scans\\notes.pdf"));
     s0.m_flags |= 1;
-    EXPECT_EQ(doc.Paginate(true), 5);
+    EXPECT_EQ(Paginate(doc, true), 5);
     EXPECT_EQ(Kinds(doc), "64356");
     // At the end of the document instead: one list of every comment.
     page.m_commentsAtEnd = 1;
     FormatRtfTitleAndText(doc.m_sections.GetAt(1)->m_secondPreface, CString("More"), CString("another comment"));
-    EXPECT_EQ(doc.Paginate(true), 5);
+    EXPECT_EQ(Paginate(doc, true), 5);
     EXPECT_EQ(Kinds(doc), "63567");
     EXPECT_EQ(page.m_sectionComments.m_bulletLines, 2);
 }
@@ -186,7 +187,7 @@ TEST_F(Pagination, TheSectionCommentsListStartsFromItsHeaderEveryTime)
     FormatRtfTitleAndText(doc.m_sections.GetAt(1)->m_secondPreface, CString("More"), CString("another comment"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        doc.Paginate(true);
+        Paginate(doc, true);
         const std::string list = page.m_sectionComments.m_rtf.ToUtf8();
         EXPECT_EQ(list.substr(0, header.size()), header);
         EXPECT_NE(list.find("another comment", header.size()), std::string::npos);
@@ -194,7 +195,7 @@ TEST_F(Pagination, TheSectionCommentsListStartsFromItsHeaderEveryTime)
         EXPECT_EQ(page.m_sectionComments.m_bulletLines, 1);
     }
     // Resetting leaves the bare header and no entries.
-    EXPECT_EQ(doc.Paginate(false), 0);
+    EXPECT_EQ(Paginate(doc, false), 0);
     EXPECT_EQ(page.m_sectionComments.m_rtf.ToUtf8(), header);
     EXPECT_EQ(page.m_sectionComments.m_bulletLines, 0);
 }
@@ -271,8 +272,8 @@ TEST_F(Pagination, TheScreensPagesAreThePrintedOnes)
     doc.m_settings.m_pageSettings.m_printAllSections = 0;
     CSystemArray& s = *doc.m_sections.GetAt(0);
     s.GetAt(3)->GetAt(0)->GetAt(0)->m_staffRect = CRect(1, 2, 3, 4);
-    const int printed = doc.Paginate(true);
-    doc.Paginate(false);
+    const int printed = Paginate(doc, true);
+    Paginate(doc, false);
     EXPECT_EQ(BreakCurrentSection(doc), printed);
     EXPECT_EQ(doc.SectionPageCount(), printed);
     EXPECT_EQ(s.GetAt(3)->GetAt(0)->GetAt(0)->m_staffRect, CRect(1, 2, 3, 4));
@@ -452,10 +453,10 @@ TEST_F(Pagination, AClefChangeHoldsForTheRestOfItsPageOnly)
 
     CRecordingDC dc(96, 96, true, CSize(794, 1123));
     PreparePageRect(doc, dc);
-    doc.DrawPage(dc, 0);
+    DrawDocumentPage(doc, dc, 0);
     ASSERT_NE(staff->m_clefOverride, nullptr) << "the page's second system keeps the F clef";
     EXPECT_EQ(staff->m_clefOverride->value1 & 15, CClef::clefF);
-    doc.DrawPage(dc, 1);
+    DrawDocumentPage(doc, dc, 1);
     EXPECT_EQ(staff->m_clefOverride, nullptr);
 }
 
@@ -486,14 +487,14 @@ TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
         EXPECT_EQ(LinearPageWidth(doc), tenths);
         CRecordingDC dc(c.dpi, c.dpi, true);
         page.m_pageRect = CRect(0, 0, 800, 1100);
-        doc.DrawPage(dc, 0);
+        DrawDocumentPage(doc, dc, 0);
         EXPECT_EQ(page.m_pageRect.right, PageUnitsZoomed(page, dc, tenths));
     }
     page.m_zoom = 100;
     doc.m_settings.m_linearMode = 0;
     page.m_pageRect = CRect(0, 0, 800, 1100);
     CRecordingDC dc(96, 96, true);
-    doc.DrawPage(dc, 0);
+    DrawDocumentPage(doc, dc, 0);
     EXPECT_EQ(page.m_pageRect.right, 800) << "a page of its paper otherwise";
 }
 
@@ -522,7 +523,7 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     {
         CRecordingDC printer(96, 96, true, CSize(794, 1123));
         PreparePageRect(doc, printer);
-        doc.DrawPage(printer, 0);
+        DrawDocumentPage(doc, printer, 0);
         EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "print places nothing";
         // A document printed without being shown has its headings where the
         // screen would place them, not on top of each other.
@@ -533,7 +534,7 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     }
     CRecordingDC screen(96, 96, false, CSize(1200, 1400));
     PreparePageRect(doc, screen);
-    doc.DrawPage(screen, 0);
+    DrawDocumentPage(doc, screen, 0);
     const CRect area = page.m_textArea;
     EXPECT_EQ(drawnAt(screen, "Comments"), CPoint(area.right - 200, area.top + 10));
     const CPoint title = drawnAt(screen, "S0");
@@ -546,11 +547,11 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     // The blocks stand at the same places on the next drawing, still unplaced.
     EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "the screen places nothing";
     CRecordingDC again(96, 96, false, CSize(1200, 1400));
-    doc.DrawPage(again, 0);
+    DrawDocumentPage(doc, again, 0);
     EXPECT_EQ(drawnAt(again, "Comments"), drawnAt(screen, "Comments"));
     EXPECT_EQ(drawnAt(again, "S0"), title);
     CRecordingDC second(96, 96, false, CSize(1200, 1400));
-    doc.DrawPage(second, 1);
+    DrawDocumentPage(doc, second, 1);
     EXPECT_EQ(drawnAt(second, "Comments"), CPoint(-1, -1)) << "only the first page has the headings";
 }
 
@@ -569,7 +570,7 @@ TEST_F(Pagination, InstrumentNamesFollowThePageZoom)
         page.m_zoom = zoom;
         CRecordingDC dc(96, 96, printing, CSize(1200, 1400));
         PreparePageRect(doc, dc);
-        doc.DrawPage(dc, 0);
+        DrawDocumentPage(doc, dc, 0);
         for (const std::string& l : dc.Log())
             if (l.rfind("TextOut", 0) == 0 && l.find("\"Liuto\"") != std::string::npos) {
                 const size_t font = l.find("font(") + 5;
@@ -615,17 +616,17 @@ TEST_F(Pagination, DrawingPagesTwiceChangesNeitherTheSavedBytesNorTheModifiedFla
     doc.SetModifiedFlag(false);
     std::string first;
     for (int round = 0; round < 3; ++round) {
-        const int pages = doc.Paginate(true);
+        const int pages = Paginate(doc, true);
         ASSERT_GT(pages, 1);
         for (int p = 0; p < pages; ++p) {
             CRecordingDC printer(96, 96, true, CSize(794, 1123));
             PreparePageRect(doc, printer);
-            doc.DrawPage(printer, p);
+            DrawDocumentPage(doc, printer, p);
         }
-        doc.Paginate(false);
+        Paginate(doc, false);
         CRecordingDC screen(96, 96, false, CSize(1200, 1400));
         PreparePageRect(doc, screen);
-        doc.DrawPage(screen, 0);
+        DrawDocumentPage(doc, screen, 0);
         EXPECT_FALSE(doc.IsModified()) << "round " << round;
         EXPECT_EQ(doc.m_sections.GetAt(0)->m_stavesPerPage, 4) << "round " << round;
         EXPECT_EQ(events.GetSize(), 2) << "round " << round;

@@ -9,6 +9,7 @@
 #include "support/DefaultInstrument.h"
 #include "support/PlktoolRun.h"
 #include "support/ReferenceImage.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -86,11 +87,11 @@ protected:
         // The same job as the tool printed it.
         CPellarkDoc again;
         ASSERT_TRUE(again.OnOpenDocument(plk.string()));
-        job.pages = again.Paginate(true);
+        job.pages = Paginate(again, true);
         const PageSequencing& list = again.m_settings.m_pageSettings.m_pages;
         for (int i = 0; i < list.GetSize(); ++i) job.kinds.push_back(list.Entry(i)->kind);
         front = list.m_frontPageCount;
-        again.Paginate(false);
+        Paginate(again, false);
     }
 
     CPellarkDoc doc;
