@@ -8,6 +8,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/gdi/RecordingDC.h"
 #include "model/instruments/InstrumentDlg.h"
+#include "view/pages/DocumentPages.h"
 #include "view/pages/PrintLoop.h"
 
 #include <cstddef>
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         CRecordingDC screen(96, 96, false, CSize(1200, 900));
         PreparePageRect(doc, screen);
-        doc.DrawPage(screen, 0);
+        DrawDocumentPage(doc, screen, 0);
     } catch (const std::invalid_argument&) {
     }
     return 0;

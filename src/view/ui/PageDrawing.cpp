@@ -17,8 +17,8 @@ public:
     {
         if (doc.m_sections.IsEmpty()) return 0;
         SetActivePageSettings(&doc.m_settings.m_pageSettings);
-        if (printing) return Paginate(doc, true);
-        Paginate(doc, false);
+        if (printing) return ::Paginate(doc, true);
+        ::Paginate(doc, false);
         return BreakCurrentSection(doc);
     }
     void DrawPage(CPellarkDoc& doc, CDC& dc, int page) override
