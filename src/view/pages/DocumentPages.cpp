@@ -295,7 +295,8 @@ void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSect
         if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
         const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
-        if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(at)]) DrawHeadingBlocks(doc, *s, dc, *first, page);
+        if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(at)])
+            DrawHeadingBlocks(doc, *s, dc, *first, page);
     }
 }
 

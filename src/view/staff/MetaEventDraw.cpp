@@ -10,8 +10,8 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/PageDrawOptions.h"
-#include "view/staff/StaffPainter.h"
 #include "view/staff/StaffDraw.h"
+#include "view/staff/StaffPainter.h"
 
 namespace {
 

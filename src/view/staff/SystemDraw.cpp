@@ -185,18 +185,18 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
     // The parts' bar lines one above the other.
     BarAlignment bars;
-    if (GetSize() >= 2 && !(opt.hasPage && opt.proportional)) {
+    if (system.GetSize() >= 2 && !(opt.hasPage && opt.proportional)) {
         std::vector<const nChordArray*> voices;
-        for (CInstrument* part : items())
+        for (CInstrument* part : system.items())
             if (part)
                 for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
         bars = BarAlignment::Of(voices);
         columns = std::max(columns, bars.columns);
-    } else if (GetSize() >= 2) {
+    } else if (system.GetSize() >= 2) {
         // Each voice first where its staff's own proportional spacing puts it.
         std::vector<BarAlignment::Natural> voices;
         std::vector<int> table;
-        for (CInstrument* part : items()) {
+        for (CInstrument* part : system.items()) {
             if (!part) continue;
             const std::optional<ProportionalSpacing> p = ProportionalSpacing::For(
                 part->m_voices, part->m_definition, rect.Width(), columns, positionWord << 32, opt, gu.LogPixelsX());

@@ -19,6 +19,7 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "support/ReferenceImage.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/SystemImage.h"
 
 namespace {
@@ -231,7 +232,7 @@ struct Printed {
     explicit Printed(const Crowd& c)
     {
         c.build(f);
-        drawn = f.System().Draw(&dc, &page, 0, CRect(300, 600, 2400, 600)) != 0;
+        drawn = DrawSystemParts(f.System(), &dc, &page, 0, CRect(300, 600, 2400, 600)) != 0;
     }
 };
 

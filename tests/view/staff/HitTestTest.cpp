@@ -266,7 +266,7 @@ TEST_P(SystemBars, TheBarLinesOfAllPartsLineUp)
     dc.SetLayoutSink(&recorder);
     // The first of two systems, or the only one.
     const ULONGLONG position = c.lastSystem ? 0 : ULONGLONG{1} << 16;
-    ASSERT_EQ(f.System().Draw(&dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), position), 1);
+    ASSERT_EQ(DrawSystemParts(f.System(), &dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), position), 1);
     ASSERT_EQ(recorder.page.systems.size(), 1u);
     const SystemLayout& laid = recorder.page.systems[0];
     std::vector<int> bars[2];
