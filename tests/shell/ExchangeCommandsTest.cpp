@@ -459,7 +459,7 @@ struct FakeProgram {
     // The arguments it was started with, once it has run.
     QStringList Arguments()
     {
-        QTest::qWaitFor([this] { return QFileInfo::exists(record); }, kPatienceMs);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(record); }, kPatienceMs));
         return QString::fromStdString(Slurp(record)).split('\n', Qt::SkipEmptyParts);
     }
     QTemporaryDir bin;
@@ -674,7 +674,7 @@ TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
     Spill(tune, "X:1\n");
     QtShell shell;
     const auto waitForMessage = [&prompts] {
-        QTest::qWaitFor([&prompts] { return !prompts.messages.empty(); }, kPatienceMs);
+        EXPECT_TRUE(QTest::qWaitFor([&prompts] { return !prompts.messages.empty(); }, kPatienceMs));
     };
     {
         // A kind kept by a terminal program, and no terminal; it complains

@@ -546,7 +546,7 @@ TEST(FileExplorer, TheFileMenuOpensWithAProgramCompilesCopiesCutsRemovesAndShows
         QFile got(seen);
         return got.open(QIODevice::ReadOnly) ? QString::fromUtf8(got.readAll()) : QString();
     };
-    QTest::qWaitFor([&] { return seenText() == notes; }, kPatienceMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seenText() == notes; }, kPatienceMs));
     EXPECT_EQ(seenText(), notes);
     a.prompts.files = {plain};
     ChooseFromFileMenu(pane, notes, Qt::Key_W);
