@@ -10,12 +10,13 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
+#include "support/Patience.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 
 #include <QDir>
@@ -263,10 +264,12 @@ TEST(DesktopFiles, AbcFileOpenedThenTheOutputItsProgramLeftBesideIt)
     CCorvinTabApp app;
     app.m_abcOutputWaitMs = 100;
     const QString abc = WriteFile(dir.path() + "/tune.abc", "X:1\nK:C\nCDEF|\n");
-    const auto wait = [] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Until the application's wait is over, however late a loaded machine
+    // runs it: a timer as long, started after it, fires after it.
+    const auto wait = [&app] {
+        bool over = false;
+        QTimer::singleShot(app.m_abcOutputWaitMs, [&over] { over = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&over] { return over; }, kPatienceMs));
     };
 
     // No "Out.ps" appeared: only the ABC file was opened.

@@ -5,6 +5,7 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
 #include "support/DefaultInstrument.h"
+#include "support/Patience.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
 #include "view/ui/ViewCursors.h"
@@ -510,7 +511,7 @@ TEST(EditingView, NoteNameShownBesideTheCaretForASecond)
     // The label goes when its second is up.
     QElapsedTimer clock;
     clock.start();
-    while (view.IsHighlightShown() && clock.elapsed() < 3000)
+    while (view.IsHighlightShown() && clock.elapsed() < kPatienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(view.IsHighlightShown());
     EXPECT_GE(clock.elapsed(), 900);

@@ -11,6 +11,7 @@
 #include "shell/CorvinTabApp.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "support/ModalDialogs.h"
+#include "support/Patience.h"
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PLViewerDoc.h"
 
@@ -216,12 +217,12 @@ TEST(WebPictures, SessionLimitsTheSchemeTheSizeAndTheTime)
         QString error;
     };
     const Case cases[] = {
-        {"ftp://127.0.0.1/p.png", 1 << 20, 5000, 1, "it is not an http or https address"},
-        {"file:///etc/hosts.png", 1 << 20, 5000, 1, "it is not an http or https address"},
-        {server.Url("/large.png"), 2 << 10, 5000, 3, "the picture is larger than 2048 bytes"},
+        {"ftp://127.0.0.1/p.png", 1 << 20, kPatienceMs, 1, "it is not an http or https address"},
+        {"file:///etc/hosts.png", 1 << 20, kPatienceMs, 1, "it is not an http or https address"},
+        {server.Url("/large.png"), 2 << 10, kPatienceMs, 3, "the picture is larger than 2048 bytes"},
         {server.Url("/silent.png"), 1 << 20, 300, 3, "no answer within 0.3 seconds"},
         {server.Url("/slow-hop.png"), 1 << 20, 600, 3, "no answer within 0.6 seconds"},
-        {server.Url("/short.png"), 1 << 20, 5000, 3,
+        {server.Url("/short.png"), 1 << 20, kPatienceMs, 3,
          QString("the server sent %1 of its 100000 bytes").arg(Png(8, 8).size())},
     };
     for (const Case& c : cases) {
