@@ -24,7 +24,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     [ -n "$win" ] && break
     sleep 0.2
   done
-  [ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
+  if [ -z "$win" ]; then
+    kill -0 $pid 2>/dev/null && echo "no window; the program runs with these:" || echo "no window; the program ended"
+    xwininfo -root -tree | grep -v "(has no name)"
+    kill $pid
+    exit 1
+  fi
   sleep 1
   for i in $(seq 1 60); do
     timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null && break
@@ -50,9 +55,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     sleep 0.5
   done
   sleep 0.5
+  # What was on the screen, for a failure to show.
+  xwininfo -root -tree | grep -v "(has no name)" > "$(dirname "$1")/windows.txt"
   kill $pid; wait $pid 2>/dev/null || true
 ' "$program" "$work/NEW.plk" "$mode"
-cmp -s "$work/NEW.plk" "$work/before.plk" && { echo "NEW.plk was not saved"; exit 1; }
+cmp -s "$work/NEW.plk" "$work/before.plk" && { echo "NEW.plk was not saved; the windows were:"; cat "$work/windows.txt"; exit 1; }
 "$plktool" dump --json "$work/NEW.plk" > "$work/dump.json"
 python3 - "$work/dump.json" "$mode" <<'EOF'
 import json, sys
