@@ -1,6 +1,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
+#include "model/commands/SectionCommands.h"
 
 #include "Fixtures.h"
 #include "support/DefaultInstrument.h"
@@ -730,5 +731,36 @@ INSTANTIATE_TEST_SUITE_P(Keys, NotationAfterAKeyChange,
                                            KeyChangeCase{1, true, 5, false, 70, 6, 5},   // F to B: B flat, A sharp
                                            KeyChangeCase{3, true, 4, false, 68, 5, 4},   // E flat to E: A flat, G sharp
                                            KeyChangeCase{5, true, 3, false, 73, 1, 0})); // D flat to A: D flat, C sharp
+
+} // namespace
+
+namespace {
+
+// A clef change names the part and staff it was inserted on, whether or not
+// the system was ever drawn.
+TEST(DocumentCommands, AClefChangeNamesItsPartAndStaffBeforeAnyDrawing)
+{
+    CPellarkDoc doc;
+    doc.m_sections.Add(new CSystemArray);
+    CSystemArray& s = *doc.GetCurrentSection();
+    CInstrumentDlg* second = AddInstrumentToSection(s, new CInstrumentDlg);
+    ASSERT_NE(second, nullptr);
+    second->AddStaff();
+    ApplyInstrumentDefinition(s, *second, 1);
+    CStaveArray& system = *s.GetAt(0);
+    ASSERT_EQ(system.GetSize(), 2);
+    ASSERT_EQ(system.GetAt(1)->GetSize(), 2);
+    system.m_currentPart = 1;
+    system.GetAt(1)->m_currentStaff = 1;
+    SetMetaEventEditor([](CMetaEvent&, int) { return 1; }); // the clef dialog accepted
+    doc.InsertEventChord(MetaType::ClefChange);
+    SetMetaEventEditor(nullptr);
+    const nChord* made = nullptr;
+    for (const nChordArray* voice : system.GetAt(1)->m_voices.voices)
+        for (const nChord* c : *voice)
+            if (c && c->events.FindType(MetaType::ClefChange)) made = c;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->rhythm, 0x101) << "the second part's second staff";
+}
 
 } // namespace

@@ -26,6 +26,14 @@ int PlacementOf(const CClef& staff)
     return staff.IsTablature() ? 1 : 0;
 }
 
+// The word a clef change names its staff by, as the staff drawing numbers
+// staves: the part's place in the system (bits 8 to 13) and the staff's in
+// the part (bits 0 to 3).
+WORD ClefChangeStaffWord(const CStaveArray& system, const CInstrument& part)
+{
+    return static_cast<WORD>(((system.m_currentPart & 0x3F) << 8) | (part.m_currentStaff & 15));
+}
+
 // A field of a word set to x, or cleared when it holds x already.
 WORD ToggleField(WORD word, WORD mask, int shift, int x)
 {
@@ -203,7 +211,7 @@ void CPellarkDoc::InsertEventChord(int type)
         c->SetBarType(type);
     }
     // The staff the clef or key applies to.
-    if (type == MetaType::ClefChange) c->rhythm = static_cast<WORD>(staff->m_positionKey & 0x3F0F);
+    if (type == MetaType::ClefChange) c->rhythm = ClefChangeStaffWord(*system, *part);
     RelinkAndLocateChord(c);
     SetModifiedAndUpdate(0);
 }

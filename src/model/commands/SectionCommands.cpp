@@ -96,11 +96,9 @@ static CInstrument& PartOf(CStaveArray& system, int part)
     return *p;
 }
 
-// Removes staff k of a part, shrinking the part by its height.
+// Removes staff k of a part; the part's height is the next drawing's.
 static void RemoveStaffFromPart(CInstrument& part, int k)
 {
-    CClef* staff = part.GetAt(k);
-    if (staff) part.m_rect.bottom -= staff->m_staffRect.Height();
     part.DeleteAt(k);
     part.m_currentStaff = 0;
 }
@@ -110,7 +108,6 @@ static void AppendStaffToPart(CInstrument& part, CInstrumentDlg& d, const CClef&
     auto* copy = new CClef(descriptor);
     copy->SetOwner(&d, &d.m_tab);
     part.Add(copy);
-    part.m_rect.bottom += descriptor.m_staffRect.Height();
 }
 
 void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)

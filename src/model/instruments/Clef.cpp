@@ -56,8 +56,6 @@ CClef& CClef::operator=(const CClef& other)
     m_spacingBelow = other.m_spacingBelow;
     m_clef = other.m_clef;
     m_raiseClef = other.m_raiseClef;
-    m_columnWidth = other.m_columnWidth;
-    m_lineSpacing = other.m_lineSpacing;
     m_staffLines = other.m_staffLines;
     m_columnCount = other.m_columnCount;
     m_cursorLines = other.m_cursorLines;
@@ -101,12 +99,9 @@ void CClef::SetPedals(std::vector<CPedal*>&& pedals)
 
 void CClef::ResetLayout()
 {
-    m_columnWidth = 50;
-    m_lineSpacing = 10;
     m_staffLines = 5;
     m_reservedOne = 1;
     m_reservedZero = 0;
-    m_staffRect = CRect(0, 0, 0, kDefaultViewResolution);
     m_clef = clefG8;
     m_raiseClef = 0;
     m_clefStyle = 1;

@@ -1,7 +1,7 @@
 #pragma once
 // One staff of an instrument: tablature or notation, clef, key, pedals, the
-// voices it shows, its spacing and display options, and the working state the
-// staff drawing keeps between draws (bar positions, cursor, beam groups).
+// voices it shows, its spacing and display options, and its edit cursor.
+// Where the staff is drawn is the view's: the staff keeps none of it.
 #include "framework/core/Arrays.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
@@ -87,21 +87,10 @@ public:
     // The staff archive: eleven 32-bit values, the same in every release.
     void Serialize(CArchive& ar) override;
 
-    // --- Geometry as the last draw laid the staff out ------------------------
-    // Width and height of the staff with the room below it, from the last draw.
-    CSize GetStaffExtent() const;
-    // The line spacing, halved on a tablature staff.
-    int GetLineSpacing() const;
-    // y of a course's line (tablature) and of a diatonic step (staff notation).
-    int GetCourseY(int course) const;
-    int GetStepY(int step) const;
-    // The step at the cursor row, and for a clef and offset at a row.
-    int GetClefStep() const;
+    // The step at a row for a clef and offset.
     static int GetClefStepFor(int clef, int offset, int row);
     // The step of the line below the staff's bottom line for a clef type.
     static int GetClefReference(int clef);
-    // Lowest and highest step the cursor reaches.
-    std::pair<int, int> GetStepRange() const;
     // MIDI pitch of the bottom and top line under the staff's key.
     int GetBottomLinePitch() const;
     int GetTopLinePitch() const;
@@ -117,28 +106,6 @@ public:
     };
     // Moves the cursor by a CursorMove (other codes do nothing); 1 when it moved.
     int MoveCursor(int direction, int lowestRow);
-
-    // Set by the part before a draw.
-    ULONGLONG m_positionKey = 0; // staff, part and system indexes and counts
-    int m_systemColumns = 0;     // chord columns of the system
-    BYTE m_showAids = 0;         // editing aids on screen
-    int m_selected = 0;          // the part's label is shaded
-    int m_activeVoice = 0;
-    // Left by a draw, for hit-testing, the caret and later readers.
-    int m_penHalf = 0;
-    int m_flagBaseline = 0;
-    int m_smallGap = 0;
-    int m_drawnClef = 0;
-    int m_staffKind = 0; // the tablature style of the instrument
-    int m_belowUnit = 0; // 4 mm of room below the staff, in pixels
-    // The highest and lowest ink of the staff's notes and signs, its texts
-    // left out, so that words and lyrics stand clear of them; both 0 when
-    // the draw did not measure them.
-    int m_signsTop = 0;
-    int m_signsBottom = 0;
-    // The clef change last drawn for this staff on the page being drawn
-    // (not owned); the page drawing clears it before its systems.
-    const class CMetaEvent* m_clefOverride = nullptr;
 
     // Settings (kept and archived).
     // A new staff shows tablature: this is a tablature editor.
@@ -168,16 +135,9 @@ public:
     // Leaves the staff without pedals.
     void ClearPedals() { m_pedals.reset(); }
 
-    // Left by the last draw for the staff's own geometry (rows, steps, extent).
-    CRect m_staffRect;
-    int m_columnWidth = 50;
-    int m_lineSpacing = 10;
     // The edit cursor: cell and row.
     CPoint m_cursor;
     int m_voiceSelector = 0; // the voice the caret edits when both are shown
-
-    // Vertical resolution the reset gives the staff rectangle's bottom.
-    static constexpr int kDefaultViewResolution = 96;
 
 private:
     void ClearDrawingState();

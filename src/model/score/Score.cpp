@@ -28,7 +28,6 @@ CInstrument::CInstrument(CInstrumentDlg* definition) : CInstrument()
         if (!descriptor) continue;
         descriptor->SetOwner(definition, &definition->m_tab);
         Add(new CClef(*descriptor));
-        m_rect.bottom += descriptor->m_staffRect.Height();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "view/pages/PageBreaks.h"
+#include "view/staff/StaffLayout.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/MulDiv.h"
@@ -43,37 +44,17 @@ private:
     int m_counter;
 };
 
-// The geometry drawing leaves on a staff, which the caret, the selection and
-// hit-testing read until the next drawing.
+// The counts drawing leaves on a staff, which the caret reads until the next
+// drawing.
 struct StaffGeometry {
-    CRect staffRect;
-    decltype(CClef::m_smallGap) smallGap;
-    decltype(CClef::m_penHalf) penHalf;
-    decltype(CClef::m_lineSpacing) lineSpacing;
-    decltype(CClef::m_columnWidth) columnWidth;
-    decltype(CClef::m_belowUnit) belowUnit;
-    decltype(CClef::m_flagBaseline) flagBaseline;
     decltype(CClef::m_columnCount) columnCount;
     decltype(CClef::m_cursorLines) cursorLines;
-    decltype(CClef::m_systemColumns) systemColumns;
-    decltype(CClef::m_positionKey) positionKey;
-    decltype(CClef::m_showAids) showAids;
 };
 
 template <class F> void EachField(CClef& c, StaffGeometry& g, F f)
 {
-    f(c.m_staffRect, g.staffRect);
-    f(c.m_smallGap, g.smallGap);
-    f(c.m_penHalf, g.penHalf);
-    f(c.m_lineSpacing, g.lineSpacing);
-    f(c.m_columnWidth, g.columnWidth);
-    f(c.m_belowUnit, g.belowUnit);
-    f(c.m_flagBaseline, g.flagBaseline);
     f(c.m_columnCount, g.columnCount);
     f(c.m_cursorLines, g.cursorLines);
-    f(c.m_systemColumns, g.systemColumns);
-    f(c.m_positionKey, g.positionKey);
-    f(c.m_showAids, g.showAids);
 }
 
 // Measuring draws on another device than the screen's: the system, its
@@ -127,6 +108,9 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
     CPageDlg& page = doc.m_settings.m_pageSettings;
     MeasureScope scope(page);
     GeometryScope geometry(*system);
+    // A system measured alone carries no clef change from another.
+    ClefCarry none;
+    const ClefCarryScope carried(none);
     ActiveDocumentScope active(&doc);
     CDC* measure = GetMeasuringDevice();
     const int dpi = measure ? measure->GetDeviceCaps(LOGPIXELSY) : 600;

@@ -75,7 +75,7 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
 // in its block's font at the page's zoom (100 on printers, as the music).
 // The default place ends one column before the header, halfway down the
 // part's staves; the block's offset moves it from there.
-void DrawNameBlocks(CStaveArray& system, const CPageDlg& page, CDC& dc)
+void DrawNameBlocks(CStaveArray& system, const SystemLayout& laid, const CPageDlg& page, CDC& dc)
 {
     if (!(system.m_layoutC1 & 1)) return;
     const float zoom = static_cast<float>(PageDrawOptionsFor(&page, dc).draw.zoom);
@@ -83,8 +83,11 @@ void DrawNameBlocks(CStaveArray& system, const CPageDlg& page, CDC& dc)
         CInstrumentDlg* d = part ? part->m_definition : nullptr;
         if (!d || d->m_nameBlock.IsHidden() || part->GetSize() == 0 || !part->GetAt(0)) continue;
         CNameBlock& b = d->m_nameBlock;
-        const CClef& staff = *part->GetAt(0);
-        const int x = part->m_rect.left - system.m_headerWidth - staff.m_columnWidth +
+        // A part not drawn (a system without music of its own) shows no name.
+        const auto laidPart = std::find_if(laid.parts.begin(), laid.parts.end(),
+                                           [&](const PartLayout& p) { return p.part == part && !p.staves.empty(); });
+        if (laidPart == laid.parts.end()) continue;
+        const int x = part->m_rect.left - system.m_headerWidth - laidPart->staves.front().columnWidth +
                       MulDiv(b.m_offset.x, dc.GetDeviceCaps(LOGPIXELSX), 254);
         const int y =
             (part->m_rect.top + part->m_rect.bottom) / 2 + MulDiv(b.m_offset.y, dc.GetDeviceCaps(LOGPIXELSY), 254);
@@ -123,11 +126,12 @@ int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int ind
     const int space = std::max(1, g.ScaleY(200));
     const int top = rect.top + 4 * space;
     CRect music(rect.left, top, rect.right, top);
+    SystemLayout laid;
     const int ok =
-        DrawSystemParts(system, &dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system));
+        DrawSystemParts(system, &dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system), &laid);
     rect.bottom = std::max(system.m_rect.bottom, top) + space;
     DrawSystemBlocks(system, page, dc, space, rect, top);
-    DrawNameBlocks(system, page, dc);
+    DrawNameBlocks(system, laid, page, dc);
     if (!ok) ReportDrawingFailure(CString("Error drawing staff..."));
     return ok;
 }

@@ -11,20 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Every staff of every instrument forgets the clef change it carried from a
-// system drawn before.
-void ResetCarriedClefChanges(CSystemArray& section)
-{
-    for (CInstrumentDlg* d : section.m_definitions)
-        if (d)
-            for (CClef* staff : d->GetStaves())
-                if (staff) staff->m_clefOverride = nullptr;
-}
-
-} // namespace
-
 CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>& systems, int first, int count,
                       int pageNumber)
 {
@@ -32,9 +18,6 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     const CRect area = DrawPageSheet(page, dc, pageNumber);
     const int size = static_cast<int>(systems.size());
     if (first < 0 || first >= size || count <= 0) return area;
-    // A clef change holds for the later systems of its own page only.
-    for (CSystemArray* s : doc.m_sections)
-        if (s) ResetCarriedClefChanges(*s);
     const int n = std::min(count, size - first);
     // Each system takes the room pagination measured for it, so that the
     // page holds what pagination gave it.
@@ -51,6 +34,9 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
         total = ClampedSum(total, ClampedSum(extents.back().height, i > 0 ? extents.back().above : 0));
         total = ClampedSum(total, headings.back());
     }
+    // A clef change holds for the later systems of its own page only.
+    ClefCarry carry;
+    const ClefCarryScope carried(carry);
     const auto units = [&](int tenthsMm) { return PageUnitsZoomed(page, dc, tenthsMm); };
     // Justified systems share out what the page has left between them.
     const int gap =

@@ -30,8 +30,9 @@ int SignedStep(int byte)
 
 class EventPainter {
 public:
-    EventPainter(CMetaEvent& e, CDC& dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page)
-        : e(e), dc(dc), staff(staff), rect(rect), width(width), step(std::max(1, step)), page(page),
+    EventPainter(CMetaEvent& e, CDC& dc, const StaffLayout& laid, const CRect& rect, int width, int step,
+                 const CPageDlg* page)
+        : e(e), dc(dc), laid(laid), staff(*laid.staff), rect(rect), width(width), step(std::max(1, step)), page(page),
           opt(PageDrawOptionsFor(page, dc)), gu(&dc, &opt.draw), which(staff.m_tablature ? 1 : 0)
     {
     }
@@ -111,7 +112,8 @@ private:
 
     CMetaEvent& e;
     CDC& dc;
-    CClef& staff;
+    const StaffLayout& laid; // the staff as its drawing lays it out
+    const CClef& staff;
     CRect rect;
     int width;
     int step;
@@ -130,12 +132,12 @@ void EventPainter::Draw()
     case MetaType::Caption:
     case MetaType::Footnote: TextRoutine(); break;
     case MetaType::MidiController:
-        step = std::max(1, staff.m_lineSpacing);
+        step = std::max(1, laid.lineSpacing);
         TextRoutine();
         break;
     case MetaType::TimeSignature: TimeSignature(); break;
     case MetaType::Legato:
-        step = std::max(1, staff.m_lineSpacing);
+        step = std::max(1, laid.lineSpacing);
         LineRoutine();
         break;
     case MetaType::AlfabetoLetter: Alfabeto(); break;
@@ -154,11 +156,11 @@ void EventPainter::Draw()
     case MetaType::Crescendo: Wedge(); break;
     case MetaType::ChordName: {
         // Once over the part: its first staff carries the name.
-        if ((staff.m_positionKey & 15) != 0) break;
+        if ((laid.positionKey & 15) != 0) break;
         const CPoint o = Offset();
         int y = rect.top - 2 * step;
         // Over tablature the rhythm flags stand above the lines: the name goes over them.
-        if (which) y = std::min(y, staff.m_flagBaseline - 3 * staff.m_lineSpacing - step / 2);
+        if (which) y = std::min(y, laid.flagBaseline - 3 * laid.lineSpacing - step / 2);
         Store(LineText(CPageDlg::kChordNames, e.text, rect.left + o.x, y + o.y));
         break;
     }
@@ -182,8 +184,8 @@ void EventPainter::Draw()
         // Value 1 the note, value 2 the figure's pattern, value 3 its options.
         const CPoint o = Offset();
         const CRect place(rect.left, rect.top + o.y, rect.right, rect.bottom + o.y);
-        const CRect r = DrawStaffNote(staff, &dc, static_cast<DWORD>(e.value1), static_cast<DWORD>(e.value3), e.value2,
-                                      place, page);
+        const CRect r =
+            DrawStaffNote(laid, &dc, static_cast<DWORD>(e.value1), static_cast<DWORD>(e.value3), e.value2, place, page);
         Store(r);
         break;
     }
@@ -203,7 +205,7 @@ void EventPainter::PlacementGuide()
     e.location.rect2.NormalizeRect();
     CRect r = e.location.Rect(which);
     if (r.IsRectEmpty()) return;
-    const int bottomLine = staff.m_staffRect.top + staff.m_lineSpacing * (static_cast<int>(staff.m_staffLines) - 1);
+    const int bottomLine = laid.rect.top + laid.lineSpacing * (static_cast<int>(staff.m_staffLines) - 1);
     const bool fromTop = std::abs(r.bottom - rect.top) < std::abs(r.bottom - bottomLine);
     const CPoint start(rect.left, fromTop ? rect.top : bottomLine);
     const CPoint end(std::abs(r.left - rect.left) <= std::abs(r.right - rect.left) ? r.left : r.right,
@@ -215,15 +217,15 @@ void EventPainter::PlacementGuide()
 
 int EventPainter::ClearOfSigns(int fontIndex, int bottom) const
 {
-    if (staff.m_signsTop == 0 && staff.m_signsBottom == 0) return 0;
+    if (laid.signsTop == 0 && laid.signsBottom == 0) return 0;
     dfLogFont f = Font(fontIndex);
     const CFont old = CreateScaledFont(f, dc, static_cast<float>(opt.draw.zoom));
     TEXTMETRIC tm;
     dc.GetTextMetrics(&tm);
     dc.SelectObject(old);
     const int gap = std::max(1, step / 3);
-    if (e.type == MetaType::Lyric) return std::max(0, staff.m_signsBottom + gap + tm.tmAscent - (bottom + 2 * step));
-    return std::min(0, staff.m_signsTop - gap - tm.tmDescent - (bottom - 4 * step));
+    if (e.type == MetaType::Lyric) return std::max(0, laid.signsBottom + gap + tm.tmAscent - (bottom + 2 * step));
+    return std::min(0, laid.signsTop - gap - tm.tmDescent - (bottom - 4 * step));
 }
 
 void EventPainter::TextRoutine()
@@ -234,9 +236,9 @@ void EventPainter::TextRoutine()
     const int x = rect.left + o.x;
     int y = rect.bottom + o.y + lines * step;
     if (e.type == MetaType::Lyric)
-        y += ClearOfSigns(CPageDlg::kLyrics, rect.bottom - (rect.top - staff.m_staffRect.top));
+        y += ClearOfSigns(CPageDlg::kLyrics, rect.bottom - (rect.top - laid.rect.top));
     else if (e.type == MetaType::Caption)
-        y += ClearOfSigns(CPageDlg::kCaptions, rect.bottom - (rect.top - staff.m_staffRect.top));
+        y += ClearOfSigns(CPageDlg::kCaptions, rect.bottom - (rect.top - laid.rect.top));
     CRect r;
     switch (e.type) {
     case MetaType::Footnote: {
@@ -266,10 +268,10 @@ void EventPainter::TimeSignature()
     const bool visible = (e.value1 & 1) != 0;
     if (!visible && dc.IsPrinting()) return;
     const int lines = which ? std::max(1, staff.m_staffLines) : 5;
-    const int sp = staff.m_lineSpacing;
+    const int sp = laid.lineSpacing;
     const int cx = rect.left + Offset().x;
     const int half = ((lines - 1) * sp) / 2;
-    CRect box(cx - half / 2, staff.m_staffRect.top, cx + half / 2, staff.m_staffRect.top + (lines - 1) * sp);
+    CRect box(cx - half / 2, laid.rect.top, cx + half / 2, laid.rect.top + (lines - 1) * sp);
     if (!visible) dc.FillSolidRect(box, RGB(240, 240, 240));
     CNotationFont font(CString("CorvinNotation"), 60);
     // The figures stand one above the other over the staff's height.
@@ -277,7 +279,7 @@ void EventPainter::TimeSignature()
     const CFont old = dc.SelectObject(CreateScaledNotationFont(font, dc, opt.draw.zoom));
     const UINT oldAlign = dc.SetTextAlign(TA_BASELINE | TA_CENTER);
     const bool common = (e.value1 & 8) && ((e.value2 == 4 && e.value3 == 4) || (e.value2 == 2 && e.value3 == 2));
-    const int top = staff.m_staffRect.top;
+    const int top = laid.rect.top;
     if (common) {
         gu.DrawNotationText(CString("CorvinNotation"), CString(e.value2 == 4 ? "c" : "C"), -1, 0, box);
     } else {
@@ -316,7 +318,7 @@ void EventPainter::Pedal()
     // An event naming a pedal the instrument lacks is left out of the drawing.
     if (!def || e.value1 < 0 || e.value1 >= def->m_pedals.GetSize() || !def->m_pedals.GetAt(e.value1)) return;
     const CPedal& p = *def->m_pedals.GetAt(e.value1);
-    const bool spanish = staff.m_staffKind == 2;
+    const bool spanish = laid.staffKind == 2;
     const int y = spanish ? rect.top - step : rect.bottom + 3 * step;
     CRect r =
         gu.DrawFontText(rect.left, y - step, p.m_caption.IsEmpty() ? CString::FromNumber(e.value1 + 1) : p.m_caption, 8,
@@ -418,11 +420,11 @@ void EventPainter::Tempo()
 
 void EventPainter::Wedge()
 {
-    const int sp = which ? staff.m_lineSpacing / 2 : staff.m_lineSpacing;
+    const int sp = which ? laid.lineSpacing / 2 : laid.lineSpacing;
     const int o = std::max(1, sp * 3 / 4);
     const CPoint off = Offset();
     const int x0 = rect.left + off.x;
-    const int y = staff.m_staffRect.top - (which ? 4 : 2) * staff.m_lineSpacing - 3 * o + off.y + StepByte() * o;
+    const int y = laid.rect.top - (which ? 4 : 2) * laid.lineSpacing - 3 * o + off.y + StepByte() * o;
     const int x1 = rect.left + width * std::max(1, e.value2);
     if (e.value3 >= 1)
         gu.DrawTwoSegmentLine(20, x1, y + o, x0, y, x1, y - o);
@@ -460,7 +462,7 @@ void EventPainter::ChordChart()
     CRect r;
     if (tab && chord) {
         const CPoint o = Offset();
-        r = DrawChordDiagramAt(*tab, dc, *chord, rect.left + o.x, rect.top + o.y, staff.m_lineSpacing, page);
+        r = DrawChordDiagramAt(*tab, dc, *chord, rect.left + o.x, rect.top + o.y, laid.lineSpacing, page);
     }
     if (r.IsRectEmpty()) return;
     Store(r);
@@ -484,7 +486,7 @@ void EventPainter::Repeat()
         left = mid - width / 2;
         right = mid + width / 2;
     }
-    const int y = rect.top - 2 * staff.m_lineSpacing;
+    const int y = rect.top - 2 * laid.lineSpacing;
     const int thick = std::max(1, gu.ScaleY(40));
     dc.FillSolidRect(CRect(left, y, right, y + thick), RGB(0, 0, 0));
     CRect covered(left, y, right, y + thick);
@@ -523,7 +525,7 @@ void EventPainter::Bracket()
 
 void EventPainter::Rasgueado()
 {
-    const int sp = which ? staff.m_lineSpacing / 2 : staff.m_lineSpacing;
+    const int sp = which ? laid.lineSpacing / 2 : laid.lineSpacing;
     const CPoint o = Offset();
     const int x = rect.left + o.x;
     const int y = rect.top + o.y + StepByte() * step / 4;
@@ -555,8 +557,8 @@ CRect CPageDlg::ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT 
 
 namespace {
 
-void DrawEvent(CMetaEvent& e, CDC& dc, CClef& staff, const CRect& rect, int width, int step, const CPageDlg* page,
-               int index, int lift = 0)
+void DrawEvent(CMetaEvent& e, CDC& dc, const StaffLayout& staff, const CRect& rect, int width, int step,
+               const CPageDlg* page, int index, int lift = 0)
 {
     CDrawGroupScope group(dc, DrawGroup{"event", &e, index});
     EventPainter painter(e, dc, staff, rect, width, step, page);
@@ -588,16 +590,17 @@ bool StandsAbove(int type)
 
 } // namespace
 
-void DrawMetaEvent(CMetaEvent& event, CDC* dc, CClef& staff, const CRect& rect, int width, int step,
+void DrawMetaEvent(CMetaEvent& event, CDC* dc, const StaffLayout& staff, const CRect& rect, int width, int step,
                    const CPageDlg* page, int index)
 {
-    if (!dc || event.type == MetaType::Deleted) return;
+    if (!dc || !staff.staff || event.type == MetaType::Deleted) return;
     DrawEvent(event, *dc, staff, rect, width, step, page, index);
 }
 
-CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, CClef& staff, CRect rect, int width, int step,
+CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& staff, CRect rect, int width, int step,
                            const CPageDlg* page)
 {
+    if (!staff.staff) return nullptr;
     // Deleted and empty events are purged by the model after loads and
     // edits; drawing only passes over them and goes on with the others.
     CMetaEvent* last = nullptr;
@@ -651,7 +654,7 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, CClef& staff, CRect
     return last;
 }
 
-int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, CClef& staff, const CRect& rect, const nNotes* note,
+int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, const CRect& rect, const nNotes* note,
                        const CPageDlg* page)
 {
     const CMetaEvent* found = nullptr;
@@ -662,7 +665,7 @@ int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, CClef& staff, const CRect& 
         }
     if (!found || !dc) return 0;
     CMetaEvent& e = const_cast<CMetaEvent&>(*found);
-    const int which = staff.m_tablature ? 1 : 0;
+    const int which = staff.tablature ? 1 : 0;
     const int code = (which ? e.value2 : e.value3) & 0xFFFF;
     if (code == 0) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);

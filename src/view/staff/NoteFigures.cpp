@@ -12,6 +12,7 @@
 #include "view/staff/BeamGroup.h"
 #include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffDraw.h"
+#include "view/staff/StaffLayout.h"
 
 namespace {
 
@@ -51,10 +52,11 @@ int AccidentalGlyph(char sign)
 
 class FigurePainter {
 public:
-    FigurePainter(CClef& staff, CDC& dc, const CPageDlg* page)
-        : m_staff(staff), m_dc(dc), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw),
-          m_sp(std::max(2, staff.m_lineSpacing)), m_top(staff.m_staffRect.top)
+    FigurePainter(const StaffLayout& laid, CDC& dc, const CPageDlg* page)
+        : m_laid(laid), m_staff(*laid.staff), m_dc(dc), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw),
+          m_sp(std::max(2, laid.lineSpacing)), m_top(laid.rect.top)
     {
+        const CClef& staff = m_staff;
         m_def = staff.GetOwner();
         m_tab = staff.GetTabInstrument();
         if (!m_tab && m_def) m_tab = &m_def->m_tab;
@@ -118,7 +120,7 @@ private:
         g.unit = std::max(1, m_sp / 2);
         g.divisor = 2;
         int x = xEnd - 2 * p.GetCount() * d;
-        int y = m_staff.GetStepY(start);
+        int y = m_laid.StepY(start);
         for (int i = 0; i < p.GetCount(); ++i) {
             y -= p.GetValue(i) * (m_sp / 2);
             g.AddHead(i, v, x, y);
@@ -143,7 +145,7 @@ private:
 
     CPoint SingleNote(int base, int v, int step, int alteration, int x)
     {
-        const int y = m_staff.GetStepY(step);
+        const int y = m_laid.StepY(step);
         m_dc.TextOut(x, y, OneChar(base + v));
         if (const int glyph = AccidentalGlyph(m_staff.m_key.GetAccidentalSign(step, Pitch(step) + alteration))) {
             const UINT old = m_dc.SetTextAlign(TA_RIGHT | TA_BASELINE);
@@ -190,7 +192,7 @@ private:
     {
         const int course = static_cast<int>((noteWord >> 8) & 0xFF);
         // The course's row as the staff lays it out (reversed on Italian tablature).
-        int y = m_staff.GetCourseY(course) - m_top + m_staff.m_penHalf + place.top;
+        int y = m_laid.CourseY(course) - m_top + m_laid.penHalf + place.top;
         if (m_tab->m_drawOnLines == 0) y += m_sp / 2;
         dfLogFont small = m_tab->m_tabFont;
         small.m_size -= 20;
@@ -296,7 +298,8 @@ private:
         }
     }
 
-    CClef& m_staff;
+    const StaffLayout& m_laid;
+    const CClef& m_staff;
     CDC& m_dc;
     PageDrawOptions m_opt;
     GraphicUtil m_gu;
@@ -308,11 +311,11 @@ private:
 
 } // namespace
 
-CRect DrawStaffNote(CClef& staff, CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place,
+CRect DrawStaffNote(const StaffLayout& staff, CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place,
                     const CPageDlg* page)
 {
-    if (!dc) return {};
-    CDrawGroupScope group(*dc, DrawGroup{"figure", &staff, pattern});
+    if (!dc || !staff.staff) return {};
+    CDrawGroupScope group(*dc, DrawGroup{"figure", staff.staff, pattern});
     FigurePainter painter(staff, *dc, page);
     return painter.Draw(noteWord, flagWord, pattern, place);
 }

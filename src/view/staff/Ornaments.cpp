@@ -16,7 +16,7 @@ int Half(int v)
 
 int StaffPainter::GetOrnamentTopY(int y) const
 {
-    const int base = m_staff.m_flagBaseline;
+    const int base = m_layout.flagBaseline;
     // With the flags under the staff (character kind 2) "Above staff" is
     // still above it, just over the top line; "Below staff" goes under the flags.
     // Inside a tuplet its bracket and number stand over the flags: the sign goes over them.
@@ -28,8 +28,7 @@ int StaffPainter::GetOrnamentTopY(int y) const
 int StaffPainter::GetOrnamentBottomY(int y) const
 {
     if (m_tabStaff)
-        return m_charKind == 2 ? m_staff.m_flagBaseline + 8 * Half(m_sp)
-                               : Top() + (m_lines - 1) * m_sp + 6 * Half(m_sp);
+        return m_charKind == 2 ? m_layout.flagBaseline + 8 * Half(m_sp) : Top() + (m_lines - 1) * m_sp + 6 * Half(m_sp);
     const int e = m_secondVoice ? 4 * m_sp : m_sp;
     const int bottom = BottomLine();
     return y + e < bottom ? bottom : y + e + 2 * m_sp;
@@ -118,11 +117,11 @@ UINT StaffPainter::PlaceOrnament(int alignment, int s, int w, int& x, int& y)
 void StaffPainter::DrawOrnament(nChord& c, nNotes& n, int x, int y, int w)
 {
     if (!m_def || m_def->m_hideOrnaments || n.ornament == 0) return;
-    if (n.ornament & 0x80) DrawGlyphLinkEvent(c, &m_dc, m_staff, CRect(x, y - m_sp, x + m_sp, y), &n, m_page);
+    if (n.ornament & 0x80) DrawGlyphLinkEvent(c, &m_dc, m_layout, CRect(x, y - m_sp, x + m_sp, y), &n, m_page);
     COrnamentProps* d = m_def->m_glyphPage.m_table.GetDefinitionInRow(n.ornament & 0x7F, m_tabStaff ? 0 : 1, true);
     if (!d || d->GetGlyph() == 0) return;
     if (m_columnWidth > 2 * w) w = MulDiv(w, 3, 2);
-    const int s = m_staff.m_staffKind == 2 && m_tabStaff ? -w : w;
+    const int s = m_layout.staffKind == 2 && m_tabStaff ? -w : w;
     CDrawGroupScope group(m_dc, DrawGroup{"ornament", &n, n.ornament});
     const COLORREF colour = m_dc.SetTextColor(Colour(kOrnamentColour));
     const UINT before = PlaceOrnament(d->m_glyphKind, s, w, x, y);
@@ -266,8 +265,8 @@ void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
     const int x2 = ColumnX(j);
     int y2 = y;
     if (target && !m_tabStaff)
-        y2 = m_staff.GetStepY(m_staff.m_key.PitchToStep(target->pitch + m_staff.m_key.m_transposition)) +
-             (y - m_staff.GetStepY(m_staff.m_key.PitchToStep(n.pitch + m_staff.m_key.m_transposition)));
+        y2 = m_layout.StepY(m_staff.m_key.PitchToStep(target->pitch + m_staff.m_key.m_transposition)) +
+             (y - m_layout.StepY(m_staff.m_key.PitchToStep(n.pitch + m_staff.m_key.m_transposition)));
     CDrawGroupScope group(m_dc, DrawGroup{"tie", &n, lower});
     if (lower == 3 || lower == 4 || lower == 7 || lower == 12) {
         // Straight styled lines take the fingering colour; slide lines stay black.
@@ -315,7 +314,7 @@ void StaffPainter::DrawNoteMarking(const nChord& c, const nNotes& n, int x, int 
             if (next >= 0) {
                 const int h2 = upper == 4 ? -MulDiv(m_sp, 2, 3) : MulDiv(m_sp, 2, 3);
                 const int sx = x - w;
-                m_gu.DrawLigature(false, h2, 0, sx, y - h / 2, sx, m_staff.GetCourseY(next) - h / 2);
+                m_gu.DrawLigature(false, h2, 0, sx, y - h / 2, sx, m_layout.CourseY(next) - h / 2);
             }
             break;
         case 5: DrawGlyph(233, x, y); break;
@@ -324,7 +323,7 @@ void StaffPainter::DrawNoteMarking(const nChord& c, const nNotes& n, int x, int 
             // A hold line towards the next course sounded (upward where the
             // courses rise), kept inside the staff.
             const int from = italian ? y - h - m_sp / 3 : y + m_sp / 3;
-            const int nextY = next >= 0 ? m_staff.GetCourseY(next) + (m_tab->m_drawOnLines == 0 ? Half(m_sp) : 0) : 0;
+            const int nextY = next >= 0 ? m_layout.CourseY(next) + (m_tab->m_drawOnLines == 0 ? Half(m_sp) : 0) : 0;
             int to;
             if (italian) {
                 to = next >= 0 ? nextY + m_sp / 3 : from - 5 * m_sp;

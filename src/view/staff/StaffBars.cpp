@@ -88,14 +88,14 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
 
     const bool last = i == m_count - 1;
     bool lineEnd = false;
-    if (last && x > m_left + (m_staff.m_staffRect.Width() / 7) * 6 && bar.SubKind() == 0) {
+    if (last && x > m_left + (m_layout.rect.Width() / 7) * 6 && bar.SubKind() == 0) {
         if (m_opt.ShowAids())
             m_gu.FillTriangle(false, RGB(0, 90, 0), x, Top() + (m_lines - 1) * m_sp + 2, m_gu.ScaleX(75),
                               m_gu.ScaleX(75));
         lineEnd = true;
         x = m_right - u / 2;
     }
-    const int positionKey = static_cast<int>(m_staff.m_positionKey & 0xFFFFFFFF);
+    const int positionKey = static_cast<int>(m_layout.positionKey & 0xFFFFFFFF);
     if (m_opt.barNumbers && (positionKey & 15) == 0 && ((positionKey >> 8) & 63) == 0 && !last && bar.barIndex > 0 &&
         bar.barIndex % 5 == 0 && bar.SubKind() != 3)
         DrawBarNumber(bar.barIndex, x);
@@ -114,12 +114,12 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
         if (activePass) {
             CRect r(x, Top(), m_right, BottomLine());
             if (bar.TypeField() == 36) {
-                r.left = ColumnX(i - 1) + m_staff.GetLineSpacing();
-                r.right = ColumnX(i + 1) - m_staff.GetLineSpacing();
+                r.left = ColumnX(i - 1) + m_layout.StepSpacing();
+                r.right = ColumnX(i + 1) - m_layout.StepSpacing();
                 if (r.right >= m_right) r.right -= m_columnWidth;
             }
             const UINT align = m_dc.GetTextAlign();
-            DrawMetaEvents(bar.events, &m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
+            DrawMetaEvents(bar.events, &m_dc, m_layout, r, m_columnWidth, m_sp, m_page);
             m_dc.SelectObject(CFont(m_staffFont));
             m_dc.SetTextAlign(align);
         }
@@ -139,7 +139,7 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
     if (!dotsOnly)
         if (CMetaEvent* e = bar.events.FindType(MetaType::ExtendedAction)) {
             const UINT align = m_dc.GetTextAlign();
-            DrawMetaEvent(*e, &m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth, m_sp, m_page);
+            DrawMetaEvent(*e, &m_dc, m_layout, CRect(x, Top(), m_right, BottomLine()), m_columnWidth, m_sp, m_page);
             m_dc.SelectObject(CFont(m_staffFont));
             m_dc.SetTextAlign(align);
             m_dc.SetTextColor(colour);
@@ -233,7 +233,7 @@ void StaffPainter::DrawClefKeyChange(nChord& c, int x)
     if (newClef) {
         const DWORD mask = 0x3F0F;
         const DWORD own = static_cast<DWORD>(c.rhythm) & mask;
-        if (own == (static_cast<DWORD>(s.m_positionKey) & mask)) {
+        if (own == (static_cast<DWORD>(m_layout.positionKey) & mask)) {
             s.m_clef = e->value1 & 15;
             s.m_raiseClef = e->value2;
             const int glyph = 33 + s.m_clef + 4 * SquareClefs(s);
@@ -247,9 +247,8 @@ void StaffPainter::DrawClefKeyChange(nChord& c, int x)
             Glyph(glyph, x, y);
             m_dc.SetTextAlign(oldAlign);
             m_dc.SelectObject(old);
-            s.m_drawnClef = s.m_clef;
-            const int index = static_cast<int>(s.m_positionKey & 15);
-            if (m_def && index < m_def->GetStaffCount()) m_def->GetStaff(index)->m_clefOverride = e;
+            m_layout.drawnClef = s.m_clef;
+            if (ClefCarry* carry = ClefCarry::Current(); carry && DefinitionStaff()) carry->Set(DefinitionStaff(), e);
         }
     }
     if (e->value3 != 0) {

@@ -17,39 +17,51 @@ class CStaveArray;
 class CTabInstrument;
 class CVoicesArray;
 class GraphicUtil;
+struct PartLayout;
+struct StaffLayout;
+struct SystemLayout;
 class nChord;
 class nNotes;
 
+// Where a staff stands in the drawing, as its part gives it for each draw.
+struct StaffPlace {
+    ULONGLONG positionKey = 0; // staff, part and system indexes and counts
+    int systemColumns = 0;     // chord columns of the system
+    int activeVoice = 0;       // the voice edited when both are shown
+    bool selected = false;     // the label is shaded
+};
+
 // The parts, their joins and the first bar's number into the rectangle; 0
 // when a part failed or the rectangle is empty. indexWord carries the page's
-// bits in its top 12.
+// bits in its top 12. laid, when given, becomes the system as drawn.
 int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& rect,
-                    ULONGLONG positionWord = 0);
+                    ULONGLONG positionWord = 0, SystemLayout* laid = nullptr);
 // The part's staves from the rectangle's top, which moves down past them; 0
-// when a staff failed.
+// when a staff failed. laid, when given, becomes the part as drawn.
 int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth,
-             int columnWidth, int partFlags, const CPageDlg* page);
+             int columnWidth, int partFlags, const CPageDlg* page, int systemColumns = 0, PartLayout* laid = nullptr);
 // The staff's voices into rect (its top is the top line; its bottom becomes
 // the staff's bottom). Page settings may be null. False when the staff could
-// not be drawn; the rest of the page goes on.
+// not be drawn; the rest of the page goes on. laid, when given, becomes the
+// staff as drawn.
 bool DrawStaff(CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
-               int columnWidth, const CPageDlg* page);
+               int columnWidth, const CPageDlg* page, const StaffPlace& place = {}, StaffLayout* laid = nullptr);
 // A note figure (one note, or the small notes of a numbered pattern) at the
-// place's left and top, on the staff as its last draw laid it out; the
-// rectangle it covers, empty when nothing was drawn.
-CRect DrawStaffNote(CClef& staff, CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place,
+// place's left and top, on the staff as laid out; the rectangle it covers,
+// empty when nothing was drawn.
+CRect DrawStaffNote(const StaffLayout& staff, CDC* dc, DWORD noteWord, DWORD flagWord, int pattern, const CRect& place,
                     const CPageDlg* page);
 
 // One event in the rectangle on the staff, at the column width and vertical
 // step; records where it drew for hit-testing. index: the event's place in
 // its chord's list, named by the drawing's group (-1 when drawn on its own).
-void DrawMetaEvent(CMetaEvent& event, CDC* dc, CClef& staff, const CRect& rect, int width, int step,
+void DrawMetaEvent(CMetaEvent& event, CDC* dc, const StaffLayout& staff, const CRect& rect, int width, int step,
                    const CPageDlg* page, int index = -1);
 // The events one step below the other; the last drawn, or null.
-CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, CClef& staff, CRect rect, int width, int step,
+CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& staff, CRect rect, int width, int step,
                            const CPageDlg* page);
 // The note's glyph link event drawn at the rectangle; 0 when it has none.
-int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, CClef& staff, const CRect& rect, const nNotes* note,
+int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, const CRect& rect, const nNotes* note,
                        const CPageDlg* page);
 
 // The chord as a fret grid in the rectangle; (0, 0, 0, 0) for a chord without

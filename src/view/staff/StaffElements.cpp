@@ -34,9 +34,9 @@ void StaffPainter::DrawEvents(nChord& c, int x)
 {
     // Once a part with both voices shown; never on a staff that hides them.
     if (m_bare || m_staff.m_hideMetaEvents || (m_def && m_def->m_hideMetaEvents)) return;
-    if (m_staff.m_voicesShown == CClef::voicesBoth && (m_staff.m_positionKey & 15) != 0) return;
+    if (m_staff.m_voicesShown == CClef::voicesBoth && (m_layout.positionKey & 15) != 0) return;
     const UINT align = m_dc.GetTextAlign();
-    DrawMetaEvents(c.events, &m_dc, m_staff, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
+    DrawMetaEvents(c.events, &m_dc, m_layout, CRect(x, Top(), m_right, BottomLine()), m_columnWidth,
                    m_tabStaff ? m_sp : 2 * m_sp, m_page);
     m_dc.SelectObject(CFont(m_staffFont));
     m_dc.SetTextAlign(align);
@@ -49,7 +49,7 @@ void StaffPainter::DrawTextEvents(nChord& c, int x)
     const CRect r(x, Top(), x + m_columnWidth, BottomLine());
     for (CMetaEvent* e : c.events.items())
         if (e && (e->type == MetaType::TimeSignature || e->type == MetaType::Caption))
-            DrawMetaEvent(*e, &m_dc, m_staff, r, m_columnWidth, m_sp, m_page);
+            DrawMetaEvent(*e, &m_dc, m_layout, r, m_columnWidth, m_sp, m_page);
     m_dc.SelectObject(CFont(m_staffFont));
     m_dc.SetTextAlign(align);
 }
@@ -201,10 +201,10 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
 void StaffPainter::DrawTabNote(nChord& c, nNotes& n, CPoint& pos, int& bassIndex)
 {
     if (ChordCode(c) == 4) {
-        pos.y = m_staff.GetCourseY(n.course);
+        pos.y = m_layout.CourseY(n.course);
         return;
     }
-    int y = m_staff.GetCourseY(n.course);
+    int y = m_layout.CourseY(n.course);
     const UINT oldAlign = m_dc.SetTextAlign(TA_BASELINE | TA_CENTER);
     if (m_tab->m_style == CTabInstrument::stylePercussion) {
         DrawGlyph(375, pos.x, y);
@@ -256,7 +256,7 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
         colour = Colour((n.links & 0x8000) ? kSecondNoteColour : kLetterColour);
     const COLORREF oldColour = m_dc.SetTextColor(colour);
     if (code == 6) {
-        x -= m_staff.m_smallGap * m_staggerSign;
+        x -= m_layout.smallGap * m_staggerSign;
         m_staggerSign = -m_staggerSign;
     }
     const int upper = (n.links >> 12) & 7;
@@ -281,7 +281,7 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
         const bool italian = m_tab->m_style == CTabInstrument::styleItalian;
         const int below = n.course - m_lines;
         const int height = std::max<int>(1, m_tm.tmAscent - m_tm.tmInternalLeading);
-        const int outer = y - m_staff.GetCourseY(n.course) + m_staff.GetCourseY(m_lines - 1);
+        const int outer = y - m_layout.CourseY(n.course) + m_layout.CourseY(m_lines - 1);
         int by = BassBaseline(outer, bassIndex);
         if (m_tab->m_style == CTabInstrument::styleFrench && below >= 4) by += m_sp / 4;
         int bx = x;
@@ -306,7 +306,7 @@ CSize StaffPainter::DrawFretChar(nChord& c, nNotes& n, int x, int y, int& bassIn
 
 int StaffPainter::LetterBaseline(int course) const
 {
-    int y = m_staff.GetCourseY(course);
+    int y = m_layout.CourseY(course);
     const int shift = m_tab->m_style == CTabInstrument::styleFrench ? (m_tab->m_staffOffsets >> 8) & 15
                                                                     : (m_tab->m_staffOffsets >> 12) & 15;
     // A placement word of 0 is an old file's: no shift.
@@ -505,7 +505,7 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
         if (!otherVoice && v > 2) glyph = base + 8;
     }
     if (v <= 1) x -= headW / 4;
-    const int y = m_staff.GetStepY(step + ((n.extra & 0x02) ? 7 : 0));
+    const int y = m_layout.StepY(step + ((n.extra & 0x02) ? 7 : 0));
     Glyph(glyph, x, y);
     DrawLedgerLines(x, y);
     if (n.extra & 0x20) sign = 0;

@@ -122,6 +122,50 @@ const BarAlignment*& BarAlignment::Current()
     return current;
 }
 
+int StaffLayout::CourseY(int course) const
+{
+    const bool spanish = staffKind == 2;
+    const int top = rect.top;
+    if (course >= lines) return spanish ? top - lineSpacing / 3 - penHalf : top + lines * lineSpacing - penHalf;
+    const int row = spanish ? lines - 1 - course : course;
+    return top + row * lineSpacing - penHalf;
+}
+
+int StaffLayout::StepY(int step) const
+{
+    const int raise = staff ? static_cast<int>(staff->m_raiseClef) : 0;
+    return rect.top + 8 * lineSpacing - ((raise - CClef::GetClefReference(drawnClef) + step - 1) * lineSpacing) / 2;
+}
+
+CSize StaffLayout::Extent() const
+{
+    const int below = staff ? static_cast<int>(staff->m_spacingBelow) : 0;
+    return {rect.Width(), lines * lineSpacing + below * belowUnit};
+}
+
+const CMetaEvent* ClefCarry::Find(const CClef* definitionStaff) const
+{
+    for (const auto& [staff, change] : m_changes)
+        if (staff == definitionStaff) return change;
+    return nullptr;
+}
+
+void ClefCarry::Set(const CClef* definitionStaff, const CMetaEvent* change)
+{
+    for (auto& [staff, kept] : m_changes)
+        if (staff == definitionStaff) {
+            kept = change;
+            return;
+        }
+    m_changes.emplace_back(definitionStaff, change);
+}
+
+ClefCarry*& ClefCarry::Current()
+{
+    thread_local ClefCarry* current = nullptr;
+    return current;
+}
+
 int StaffLayout::CellX(int i, int voice) const
 {
     const int cw = std::max(1, columnWidth);

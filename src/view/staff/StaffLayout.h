@@ -15,6 +15,7 @@
 
 class CClef;
 class CInstrument;
+class CMetaEvent;
 class CStaveArray;
 class CSystemArray;
 class CTrackText;
@@ -50,9 +51,10 @@ struct BarAlignment {
 // One staff as laid out: its lines, its cursor rows and its columns.
 struct StaffLayout {
     const CClef* staff = nullptr;
-    CRect rect;     // columns from left to right; the top line to the staff's bottom
-    int indent = 0; // the label's room left of rect.left
-    int lines = 5;  // staff lines drawn
+    ULONGLONG positionKey = 0; // staff, part and system indexes and counts
+    CRect rect;                // columns from left to right; the top line to the staff's bottom
+    int indent = 0;            // the label's room left of rect.left
+    int lines = 5;             // staff lines drawn
     int lineSpacing = 10;
     int penHalf = 0;
     int belowUnit = 0;   // 4 mm of room below the staff
@@ -65,6 +67,26 @@ struct StaffLayout {
     // Equal spacing without it needs no table.
     std::vector<int> columns[2];
     int voiceSlots[2] = {0, 0}; // slots of each voice laid out
+    // What the drawing worked out for the staff's signs.
+    int drawnClef = 0;    // the clef in force at the staff's start
+    int staffKind = 0;    // the instrument's tablature style
+    int flagBaseline = 0; // where rhythm flags stand
+    int smallGap = 0;     // a quarter of the letters' mean width
+    // The highest and lowest ink of the staff's notes and signs, its texts
+    // left out, so that words and lyrics stand clear of them; both 0 when
+    // the drawing did not measure them.
+    int signsTop = 0;
+    int signsBottom = 0;
+
+    // y of a course's line (tablature) and of a diatonic step (staff notation).
+    int CourseY(int course) const;
+    int StepY(int step) const;
+    // Width and height of the staff with the room below it.
+    CSize Extent() const;
+    // The line spacing, halved on a tablature staff.
+    int StepSpacing() const { return tablature ? lineSpacing / 2 : lineSpacing; }
+    // y of the bottom staff line.
+    int BottomLine() const { return rect.top + (lines - 1) * lineSpacing; }
 
     // x of cursor cell i of a voice, the column its chord is drawn at; cells
     // outside the laid-out ones lie a column width apart.
@@ -91,6 +113,33 @@ struct StaffLayout {
     // The slots a selection rectangle (as SelectionRect gives it) covers:
     // first slot and count; count 0 when it covers none.
     std::pair<int, int> ChordRange(const CRect& selection, int voice) const;
+};
+
+// The clef changes a page's drawing carries from one system to the next:
+// per staff of a definition, the change drawn last. Kept while a page is
+// drawn; a staff drawn on its own carries nothing.
+class ClefCarry {
+public:
+    const CMetaEvent* Find(const CClef* definitionStaff) const;
+    void Set(const CClef* definitionStaff, const CMetaEvent* change);
+    // The carry of the page being drawn, or null.
+    static ClefCarry*& Current();
+
+private:
+    std::vector<std::pair<const CClef*, const CMetaEvent*>> m_changes;
+};
+
+// Makes a carry current for its lifetime (a page's drawing); the one before
+// comes back afterwards.
+class ClefCarryScope {
+public:
+    explicit ClefCarryScope(ClefCarry& carry) : m_saved(ClefCarry::Current()) { ClefCarry::Current() = &carry; }
+    ~ClefCarryScope() { ClefCarry::Current() = m_saved; }
+    ClefCarryScope(const ClefCarryScope&) = delete;
+    ClefCarryScope& operator=(const ClefCarryScope&) = delete;
+
+private:
+    ClefCarry* m_saved;
 };
 
 struct PartLayout {

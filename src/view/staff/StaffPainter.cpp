@@ -122,14 +122,9 @@ void SignBoundsDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& fon
     CBoundsDC::DoTextOut(ref, text, font);
 }
 
-MeasuringDraw::MeasuringDraw(const std::vector<CClef*>& staves, CInstrumentDlg* definition)
-    : m_page(GetActivePageSettings())
+MeasuringDraw::MeasuringDraw() : m_page(GetActivePageSettings())
 {
-    std::vector<CClef*> all = staves;
-    if (definition)
-        for (int k = 0; k < definition->GetStaffCount(); ++k) all.push_back(definition->GetStaff(k));
-    for (CClef* s : all)
-        if (s) m_staves.push_back({s, s->m_selected, s->m_clefOverride});
+    if (ClefCarry* carry = ClefCarry::Current()) m_carry = *carry;
     if (m_page) {
         m_footnotes = m_page->m_footnotes;
         m_footnoteCounter = m_page->m_footnoteCounter;
@@ -138,18 +133,16 @@ MeasuringDraw::MeasuringDraw(const std::vector<CClef*>& staves, CInstrumentDlg* 
 
 MeasuringDraw::~MeasuringDraw()
 {
-    for (const Kept& k : m_staves) {
-        k.staff->m_selected = k.selected;
-        k.staff->m_clefOverride = k.clefOverride;
-    }
+    if (ClefCarry* carry = ClefCarry::Current()) *carry = m_carry;
     if (m_page) {
         m_page->m_footnotes = m_footnotes;
         m_page->m_footnoteCounter = m_footnoteCounter;
     }
 }
 
-StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page)
-    : m_staff(staff), m_dc(dc), m_page(page), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw)
+StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place)
+    : m_staff(staff), m_place(place), m_dc(dc), m_page(page), m_opt(PageDrawOptionsFor(page, dc)),
+      m_gu(&dc, &m_opt.draw)
 {
     m_def = staff.GetOwner();
     m_tab = staff.GetTabInstrument();
@@ -222,24 +215,26 @@ std::optional<ProportionalSpacing> ProportionalSpacing::For(const CVoicesArray& 
 bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth)
 {
     CClef& s = m_staff;
-    s.m_staffRect = rect;
     m_gu.m_zoom = m_opt.draw.zoom;
     m_layout = StaffLayout();
     m_layout.staff = &s;
+    m_layout.positionKey = m_place.positionKey;
     m_layout.rect = rect;
     m_layout.indent = labelWidth;
+    m_layout.tablature = s.m_tablature != 0;
+    // Each voice pass starts in this clef, whether or not it draws the staff.
+    m_startClef = StartClef();
     if (!m_tab) {
         RecordLayout();
         return false;
     }
     m_charKind = m_tab->m_flagGrouping & 3;
     m_tabStaff = s.m_tablature != 0;
-    s.m_staffKind = m_tab->m_style;
+    m_layout.staffKind = m_tab->m_style;
     if (m_tab->m_style == CTabInstrument::stylePercussion) {
         m_tabStaff = true;
         m_charKind = 1;
     }
-    s.m_signsTop = s.m_signsBottom = 0;
     if (!m_bare && !s.m_hideMetaEvents && !(m_def && m_def->m_hideMetaEvents) && HasClearedTexts(voices))
         MeasureSigns(voices, rect, labelWidth, key, columnWidth);
     m_voices = &voices;
@@ -250,7 +245,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     m_right = rect.right;
 
     const std::optional<ProportionalSpacing> spacing = ProportionalSpacing::For(
-        voices, m_def, rect.Width(), s.m_systemColumns, s.m_positionKey, m_opt, m_gu.LogPixelsX());
+        voices, m_def, rect.Width(), m_place.systemColumns, m_layout.positionKey, m_opt, m_gu.LogPixelsX());
     m_proportional = spacing.has_value();
     if (spacing) {
         m_columnWidth = spacing->columnWidth;
@@ -267,12 +262,12 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         nChordArray* high = voices.GetSize() > 0 ? voices.GetAt(0) : nullptr;
         if ((mode & 3) != 0 && low) {
             m_secondVoice = s.m_flagDirection;
-            m_drawStaff = !(mode == CClef::voicesBoth && s.m_activeVoice == 0);
+            m_drawStaff = !(mode == CClef::voicesBoth && m_place.activeVoice == 0);
             DrawContent(*low, 1, key, columnWidth);
         }
         if ((mode == 0 || (mode & 2) != 0) && high) {
             m_secondVoice = 0;
-            m_drawStaff = !(mode == CClef::voicesBoth && s.m_activeVoice == 1);
+            m_drawStaff = !(mode == CClef::voicesBoth && m_place.activeVoice == 1);
             DrawContent(*high, 0, key, columnWidth);
         }
     } catch (const std::exception&) {
@@ -291,8 +286,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     s.m_clef = savedClef;
     s.m_raiseClef = savedRaise;
     s.ClearPedals();
-    s.m_selected = 0;
-    rect.bottom = s.m_staffRect.bottom;
+    rect.bottom = m_layout.rect.bottom;
     RecordLayout();
     return ok;
 }
@@ -303,30 +297,28 @@ void StaffPainter::MeasureSigns(CVoicesArray& voices, const CRect& rect, int lab
     CClef& s = m_staff;
     SignBoundsDC bounds(m_dc);
     {
-        const MeasuringDraw keep({&s}, m_def);
-        StaffPainter bare(s, bounds, m_page);
+        const MeasuringDraw keep;
+        StaffPainter bare(s, bounds, m_page, m_place);
         bare.m_bare = true;
         CRect r = rect;
         bare.Draw(voices, r, labelWidth, key, columnWidth);
     }
     const CRect& ink = bounds.Bounds();
     if (ink.IsRectEmpty()) return;
-    s.m_signsTop = ink.top;
-    s.m_signsBottom = ink.bottom;
+    m_layout.signsTop = ink.top;
+    m_layout.signsBottom = ink.bottom;
 }
 
 void StaffPainter::RecordLayout()
 {
     const CClef& s = m_staff;
-    m_layout.rect = s.m_staffRect;
     m_layout.lines = m_lines;
     m_layout.lineSpacing = m_sp;
     m_layout.penHalf = m_half;
-    m_layout.belowUnit = s.m_belowUnit;
     m_layout.cursorLines = s.m_cursorLines;
     m_layout.tablature = s.m_tablature != 0;
     m_layout.columnWidth = m_columnWidth;
-    if (LayoutRecorder* recorder = LayoutRecorder::Of(m_dc)) recorder->AddStaff(std::move(m_layout));
+    if (LayoutRecorder* recorder = LayoutRecorder::Of(m_dc)) recorder->AddStaff(StaffLayout(m_layout));
 }
 
 void StaffPainter::SelectTabLetters(int sizeChange)
@@ -366,7 +358,6 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
     m_accidentalPending = false;
     m_prevChordX = -100000;
     if (!m_proportional) m_columnWidth = callerColumnWidth;
-    s.m_columnWidth = m_columnWidth;
     // The layout first: the marking, the chords and the caret take their columns from it.
     m_layout.proportional = m_proportional;
     m_layout.columnWidth = m_columnWidth;
@@ -449,13 +440,11 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
 
     m_dc.SelectObject(oldFont);
     m_dc.SetTextColor(0);
-    s.m_smallGap = m_tm.tmAveCharWidth / 4;
     s.m_columnCount = m_count + 1;
 }
 
 void StaffPainter::SetSpacings()
 {
-    CClef& s = m_staff;
     if (m_tabStaff) {
         const int sp = m_tab->ScaleSpacingToDevice(m_gu.LogPixelsX(), m_gu.LogPixelsY()).second;
         m_sp = MulDiv(sp, m_opt.draw.zoom, 100);
@@ -465,7 +454,7 @@ void StaffPainter::SetSpacings()
     }
     // A staff too small to see still needs spacing to divide by.
     m_sp = std::max(m_sp, 2);
-    s.m_lineSpacing = m_sp;
+    m_layout.lineSpacing = m_sp;
 }
 
 int StaffPainter::MostBasses() const
@@ -502,7 +491,7 @@ void StaffPainter::SetFlagBaseline()
         y = Top() - (k * m_sp) / 2 - (offset * m_sp) / 6;
         if (!m_tabStaff) y += 2 * m_sp;
     }
-    m_staff.m_flagBaseline = y;
+    m_layout.flagBaseline = y;
 }
 
 void StaffPainter::DrawStaffLines(const CKey& key)
@@ -514,10 +503,13 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     if (s.m_key.m_transposition != 0) TransposeKeyForDisplay(s.m_key, s.m_key.m_transposition);
 
     m_dc.GetTextMetrics(&m_tm);
+    // Staggered letters stand apart by a quarter of these letters' width.
+    m_layout.smallGap = m_tm.tmAveCharWidth / 4;
     SetSpacings();
     m_spaceWidth = m_dc.GetTextExtent(CString(" ")).cx;
     const StaffCounts counts = StaffLineCounts(s, *m_tab);
     m_lines = counts.lines;
+    m_layout.lines = m_lines;
     s.m_staffLines = m_lines;
 
     if (m_tabStaff)
@@ -528,11 +520,12 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     CPen oldPen = m_dc.SelectObject(CPen(PS_SOLID, m_penWidth, RGB(0, 0, 0)));
     m_top = m_drawTop + m_penWidth;
     m_half = m_penWidth / 2;
-    s.m_penHalf = m_half;
-    s.m_staffRect.top = m_top;
-    s.m_belowUnit = MulDiv(MulDiv(40, m_gu.LogPixelsY(), 254), m_opt.draw.zoom, 100);
+    m_layout.penHalf = m_half;
+    m_layout.drawnClef = m_startClef;
+    m_layout.rect.top = m_top;
+    m_layout.belowUnit = MulDiv(MulDiv(40, m_gu.LogPixelsY(), 254), m_opt.draw.zoom, 100);
     SetFlagBaseline();
-    s.m_staffRect.bottom = m_top + s.GetStaffExtent().cy - m_sp;
+    m_layout.rect.bottom = m_top + m_layout.Extent().cy - m_sp;
     s.m_cursorLines = counts.cursorRows;
 
     if (m_drawStaff) {
@@ -543,7 +536,7 @@ void StaffPainter::DrawStaffLines(const CKey& key)
         if (!m_dc.IsPrinting()) {
             const CRect label(left, m_top, m_left - m_sp, m_top + (m_lines - 1) * m_sp);
             if (!m_bare && m_opt.ShowAids() && !label.IsRectEmpty())
-                m_dc.FillSolidRect(label, s.m_selected ? RGB(255, 245, 245) : RGB(244, 244, 244));
+                m_dc.FillSolidRect(label, m_place.selected ? RGB(255, 245, 245) : RGB(244, 244, 244));
         }
         {
             CDrawGroupScope lines(m_dc, DrawGroup{"lines", &s, 0});
@@ -582,19 +575,32 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     m_dc.SelectObject(oldPen);
 }
 
+const CClef* StaffPainter::DefinitionStaff() const
+{
+    const int index = static_cast<int>(m_layout.positionKey & 15);
+    return m_def && index < m_def->GetStaffCount() ? m_def->GetStaff(index) : nullptr;
+}
+
+const CMetaEvent* StaffPainter::CarriedClefChange() const
+{
+    const ClefCarry* carry = ClefCarry::Current();
+    const CClef* own = DefinitionStaff();
+    return carry && own ? carry->Find(own) : nullptr;
+}
+
+int StaffPainter::StartClef() const
+{
+    int clef = m_staff.m_clef;
+    if (const CClef* own = DefinitionStaff()) clef = own->m_clef;
+    const CMetaEvent* carried = CarriedClefChange();
+    if (carried && (carried->value1 & 15) != 0) clef = carried->value1 & 15;
+    return clef;
+}
+
 void StaffPainter::DrawClef()
 {
     CClef& s = m_staff;
-    int drawn = s.m_clef;
-    if (m_def) {
-        const int index = static_cast<int>(s.m_positionKey & 15);
-        if (index < m_def->GetStaffCount())
-            drawn = m_def->GetStaff(index)->m_clef;
-        else
-            drawn = s.m_clef;
-    }
-    if (s.m_clefOverride && (s.m_clefOverride->value1 & 15) != 0) drawn = s.m_clefOverride->value1 & 15;
-    s.m_drawnClef = drawn;
+    const int drawn = m_layout.drawnClef;
     const int glyph = 33 + drawn + 4 * SquareClefs(s);
     const int x = m_left - m_label + m_sp / 2;
     int y = m_top + (m_lines - 1) * m_sp - s.m_raiseClef * (m_sp / 2);
@@ -623,7 +629,7 @@ int StaffPainter::DrawKeySignature(int x, bool afterClef)
     static constexpr int kSharps[7] = {10, 7, 11, 8, 5, 9, 6};
     static constexpr int kFlats[7] = {6, 9, 5, 8, 4, 7, 3};
     int shift = 0;
-    switch (s.m_drawnClef) {
+    switch (m_layout.drawnClef) {
     case CClef::clefF: shift = -2; break;
     case CClef::clefC: shift = -1; break;
     case 4: shift = 3; break;

@@ -10,6 +10,7 @@
 #include "view/draw/GraphicUtil.h"
 #include "view/staff/BeamGroup.h"
 #include "view/staff/PageDrawOptions.h"
+#include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
 
 #include <optional>
@@ -33,22 +34,17 @@ protected:
 };
 
 // A draw made only to measure leaves what the draw for real still reads as
-// it was: the shaded labels and the clef changes of the part's staves and
-// its definition's, and the footnotes of the page being drawn.
+// it was: the clef changes the page carries and the footnotes of the page
+// being drawn.
 class MeasuringDraw {
 public:
-    MeasuringDraw(const std::vector<CClef*>& staves, CInstrumentDlg* definition);
+    MeasuringDraw();
     ~MeasuringDraw();
     MeasuringDraw(const MeasuringDraw&) = delete;
     MeasuringDraw& operator=(const MeasuringDraw&) = delete;
 
 private:
-    struct Kept {
-        CClef* staff;
-        int selected;
-        const CMetaEvent* clefOverride;
-    };
-    std::vector<Kept> m_staves;
+    ClefCarry m_carry;
     CPageDlg* m_page;
     CString m_footnotes;
     int m_footnoteCounter = 0;
@@ -74,7 +70,9 @@ public:
     // Cycles the written form of a note under a key: the step and its sign.
     static void RespellNote(const CKey& key, int& step, char& sign);
 
-    StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page);
+    StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place = {});
+    // The staff as this draw laid it out.
+    const StaffLayout& Layout() const { return m_layout; }
     // Draws the voices the staff shows; false when drawing raised an error.
     bool Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth);
 
@@ -105,6 +103,12 @@ private:
     // The most bass-course notes any chord of the voices drawn has.
     int MostBasses() const;
     void DrawClef();
+    // The definition's staff this one shows, and the clef change the page
+    // carries to it from an earlier system; null when there is none.
+    const CClef* DefinitionStaff() const;
+    const CMetaEvent* CarriedClefChange() const;
+    // The clef the staff starts in: its definition's, or the one carried.
+    int StartClef() const;
     int DrawKeySignature(int x, bool afterClef);
 
     // Elements.
@@ -183,6 +187,7 @@ private:
     int BottomLine() const { return m_top + (m_lines - 1) * m_sp; }
 
     CClef& m_staff;
+    StaffPlace m_place;
     CDC& m_dc;
     const CVoicesArray* m_voices = nullptr; // the voices being drawn
     const CPageDlg* m_page;
@@ -197,6 +202,7 @@ private:
     bool m_tabStaff = false;
     int m_label = 0;
     int m_drawTop = 0; // the top the caller gave the staff
+    int m_startClef = 0;
     bool m_proportional = false;
     int m_columnWidth = 0;
     int m_runningX = 0;

@@ -36,16 +36,14 @@ struct StaffLifts {
 
 // The ink of a part drawn at the rectangle's top, drawing nothing.
 CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG positionWord, int header,
-                  int columnWidth, int flags, const CPageDlg* page)
+                  int columnWidth, int flags, const CPageDlg* page, int systemColumns)
 {
-    std::vector<CClef*> staves;
-    for (CClef* s : part.items()) staves.push_back(s);
-    const MeasuringDraw keep(staves, part.m_definition);
+    const MeasuringDraw keep;
     const CRect kept = part.m_rect;
     SignBoundsDC bounds(dc);
     StaffLifts* lifts = StaffLifts::Kept();
     if (lifts) *lifts = StaffLifts{&part, false, {}};
-    DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page);
+    DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page, systemColumns);
     part.m_rect = kept;
     return bounds.Bounds();
 }
@@ -53,21 +51,25 @@ CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG 
 } // namespace
 
 bool DrawStaff(CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
-               int columnWidth, const CPageDlg* page)
+               int columnWidth, const CPageDlg* page, const StaffPlace& place, StaffLayout* laid)
 {
     if (!dc) return false;
-    CDrawGroupScope group(*dc, DrawGroup{"staff", &staff, static_cast<int>(staff.m_positionKey & 15)});
-    StaffPainter painter(staff, *dc, page);
-    return painter.Draw(voices, rect, labelWidth, key, columnWidth);
+    CDrawGroupScope group(*dc, DrawGroup{"staff", &staff, static_cast<int>(place.positionKey & 15)});
+    StaffPainter painter(staff, *dc, page, place);
+    const bool ok = painter.Draw(voices, rect, labelWidth, key, columnWidth);
+    if (laid) *laid = painter.Layout();
+    return ok;
 }
 
 int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth,
-             int columnWidth, int partFlags, const CPageDlg* page)
+             int columnWidth, int partFlags, const CPageDlg* page, int systemColumns, PartLayout* laidPart)
 {
     if (!dc) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
     GraphicUtil gu(dc, &opt.draw);
     part.m_rect = rect;
+    PartLayout drawn;
+    drawn.part = &part;
     LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
     if (recorder) recorder->BeginPart(part);
     int ok = 1;
@@ -77,13 +79,14 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
     voices.Add(&part.m_voice1);
     voices.Add(&part.m_voice2);
     int firstTop = rect.top, lastLine = rect.top;
-    const auto prepare = [&](int k) {
+    // Staff k and where it stands in the drawing.
+    const auto prepare = [&](int k, StaffPlace& place) {
         CClef* staff = part.GetAt(k);
         if (!staff) return staff;
-        staff->m_positionKey =
+        place.positionKey =
             (positionWord << 32) | (indexWord & ~0xFFu) | static_cast<DWORD>(((staves - 1) & 15) * 16 + (k & 15));
-        staff->m_showAids = opt.ShowAids() && !(partFlags & 0x1000) ? 1 : 0;
-        staff->m_activeVoice = part.m_activeVoice;
+        place.systemColumns = systemColumns;
+        place.activeVoice = part.m_activeVoice;
         if (staff->GetOwner() == nullptr && part.m_definition)
             staff->SetOwner(part.m_definition, &part.m_definition->m_tab);
         return staff;
@@ -96,21 +99,21 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
         lifts = kept->lifts;
     } else if (staves >= 2) {
         lifts.assign(static_cast<size_t>(staves), 0);
-        std::vector<CClef*> all;
-        for (CClef* s : part.items()) all.push_back(s);
-        const MeasuringDraw keep(all, part.m_definition);
+        const MeasuringDraw keep;
         std::optional<int> below; // the ink's end under the staff above, from that staff's top
         for (int k = 0; k < staves; ++k) {
-            CClef* staff = prepare(k);
+            StaffPlace place;
+            CClef* staff = prepare(k, place);
             if (!staff) continue;
             SignBoundsDC bounds(*dc);
             CRect r(rect.left, rect.top, rect.right, rect.top);
-            DrawStaff(*staff, &bounds, voices, r, headerWidth, key, columnWidth, page);
+            StaffLayout measured;
+            DrawStaff(*staff, &bounds, voices, r, headerWidth, key, columnWidth, page, place, &measured);
             const CRect ink = bounds.Bounds();
             if (ink.IsRectEmpty()) continue;
             const int top = ink.top - rect.top;
             if (below) lifts[static_cast<size_t>(k)] = std::max(0, *below + gu.ScaleY(kPartGap) - top);
-            below = ink.bottom - rect.top - staff->GetStaffExtent().cy;
+            below = ink.bottom - rect.top - measured.Extent().cy;
         }
         if (kept && kept->part == &part) {
             kept->lifts = lifts;
@@ -118,17 +121,22 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
         }
     }
     for (int k = 0; k < staves; ++k) {
-        CClef* staff = prepare(k);
+        StaffPlace place;
+        CClef* staff = prepare(k, place);
         if (!staff) continue;
         if (k < static_cast<int>(lifts.size())) rect.top += lifts[static_cast<size_t>(k)];
         CRect r(rect.left, rect.top, rect.right, rect.top);
-        if (!DrawStaff(*staff, dc, voices, r, headerWidth, key, columnWidth, page)) ok = 0;
-        if (k == 0) firstTop = staff->m_staffRect.top;
-        lastLine = staff->m_staffRect.top + (staff->m_staffLines - 1) * staff->m_lineSpacing;
-        rect.top += staff->GetStaffExtent().cy;
+        StaffLayout laid;
+        if (!DrawStaff(*staff, dc, voices, r, headerWidth, key, columnWidth, page, place, &laid)) ok = 0;
+        if (k == 0) firstTop = laid.rect.top;
+        lastLine = laid.BottomLine();
+        rect.top += laid.Extent().cy;
+        drawn.staves.push_back(std::move(laid));
     }
     rect.bottom = rect.top;
     part.m_rect.bottom = rect.top;
+    drawn.rect = part.m_rect;
+    if (laidPart) *laidPart = std::move(drawn);
     if (recorder) recorder->EndPart(part.m_rect);
     if (staves >= 2) {
         const int unit = MulDiv(1, gu.LogPixelsX(), 254) * ((partFlags & 2) ? 2 : 1);
@@ -145,8 +153,12 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
 }
 
 int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& given,
-                    ULONGLONG positionWord)
+                    ULONGLONG positionWord, SystemLayout* laidSystem)
 {
+    SystemLayout unused;
+    SystemLayout& laid = laidSystem ? *laidSystem : unused;
+    laid = SystemLayout();
+    laid.system = &system;
     // The height is the system's own: only a rectangle without width is empty.
     if (!dc || given.Width() <= 0) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
@@ -168,6 +180,8 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
     system.m_rect = rect;
     LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
     if (recorder) recorder->BeginSystem(system);
+    laid.rect = system.m_rect;
+    laid.header = header;
     if (system.m_skip) {
         if (recorder) recorder->EndSystem(system.m_rect, header);
         return 1;
@@ -246,34 +260,36 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
             d->m_key.m_count = system.m_key.m_count;
             d->m_key.m_unarchived[1] = 0;
         }
-        for (CClef* s : part->items())
-            if (s) s->m_systemColumns = columns;
         const DWORD word = (indexWord & 0xFFF00000u) | ((static_cast<DWORD>((parts - 1) * 64 + i) << 8) & 0xFFF00u);
         const int flags = (system.m_layoutC1 & 1) | (system.m_systemOption ? 2 : 0);
         const int top = rect.top;
         if (parts >= 2) {
             // Parts stand apart by their ink, not by a fixed gap: the flags
             // of one clear the bass letters and lyrics of the part above.
-            const CRect ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page);
+            const CRect ink =
+                MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns);
             if (!ink.IsRectEmpty()) {
                 if (above) rect.top = std::max(rect.top, *above + gu.ScaleY(kPartGap) - (ink.top - top));
                 above = rect.top + (ink.bottom - top);
             }
         }
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
-        if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page)) ok = 0;
+        PartLayout drawn;
+        if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page, columns, &drawn)) ok = 0;
         if (d) d->m_key = definitionKey;
         // The room made above the part is its own: the parts still meet.
         part->m_rect.top = top;
         if (recorder && !recorder->page.systems.empty() && !recorder->page.systems.back().parts.empty())
             recorder->page.systems.back().parts.back().rect.top = top;
-        if (i == 0 && part->GetSize() > 0) firstLine = part->GetAt(0)->m_staffRect.top;
-        if (part->GetSize() > 0) {
-            const CClef* last = part->GetAt(part->GetSize() - 1);
-            lastLine = last->m_staffRect.top + (last->m_staffLines - 1) * last->m_lineSpacing;
+        drawn.rect.top = top;
+        if (!drawn.staves.empty()) {
+            if (i == 0) firstLine = drawn.staves.front().rect.top;
+            lastLine = drawn.staves.back().BottomLine();
         }
+        laid.parts.push_back(std::move(drawn));
     }
     system.m_rect.bottom = rect.top;
+    laid.rect = system.m_rect;
     if (recorder) recorder->EndSystem(system.m_rect, header);
     if (parts >= 2) {
         CPen old = dc->SelectObject(CPen(PS_SOLID, std::max(1, gu.ScaleX(20)), 0));

@@ -41,7 +41,7 @@ void StaffPainter::SetupTabGroup()
     g.letterWidth = std::max(8, m_gu.ScaleY(20) * 8);
     g.beamStyle = m_beamStyle;
     g.ComputeBeamThickness();
-    g.baseY = m_staff.m_flagBaseline;
+    g.baseY = m_layout.flagBaseline;
 }
 
 bool StaffPainter::DrawTabFlagIfNeeded(nChord& c, int x)
@@ -65,7 +65,7 @@ bool StaffPainter::DrawTabRhythmFlag(const nChord* c, int x, int r, int d)
     // Beamed values inside a tuplet get their sign from the group's beams.
     if (v >= 4 && m_beamStyle == 1 && m_divisor != 2) return false;
     int glyph = m_tab->GetTextBaseline(v);
-    int y = m_staff.m_flagBaseline;
+    int y = m_layout.flagBaseline;
     if (c && c->notes.IsEmpty()) {
         if ((m_tab->m_baroqueOptions & 2) && (!m_lastChord || ChordCode(*m_lastChord) != 5)) {
             glyph = 100 + v;
@@ -97,7 +97,7 @@ bool StaffPainter::DrawTabRhythmFlag(const nChord* c, int x, int r, int d)
         m_gu.DrawNumber(x, y - m_tab->ScaleForFlagStyle(space.cx), d, -9);
     if (c && ChordCode(*c) == 5) {
         // A curve under the flag from the chord before.
-        const int yl = m_staff.m_flagBaseline + MulDiv(m_sp, 1, 4);
+        const int yl = m_layout.flagBaseline + MulDiv(m_sp, 1, 4);
         const int from = m_prevChordX > -100000 ? m_prevChordX : m_left;
         m_gu.DrawLigature(false, MulDiv(m_sp, 3, 4), 0, from, yl, xd + (m_charKind != 0 ? m_columnWidth : 0), yl);
     }
@@ -142,7 +142,7 @@ void StaffPainter::DrawTabBeamGroup(int d)
 {
     BeamGroup& g = m_tabGroup;
     if (g.positions.size() < 2 || g.positions[0].Value() < 4) return;
-    const int base = m_staff.m_flagBaseline;
+    const int base = m_layout.flagBaseline;
     const int line = base - m_sp / 4;
     g.minValue = g.GetMinValue();
     g.maxValue = g.GetMaxValue();
@@ -221,7 +221,7 @@ void StaffPainter::DrawTabTupletCurve(int d)
 int StaffPainter::TrackTuplet(const nChord& c, int x)
 {
     // The brackets stand over the flags, or under them below the staff.
-    const int y = m_charKind == 2 ? m_staff.m_flagBaseline + 3 * m_sp : m_staff.m_flagBaseline - 3 * m_sp;
+    const int y = m_charKind == 2 ? m_layout.flagBaseline + 3 * m_sp : m_layout.flagBaseline - 3 * m_sp;
     TupletTracker& t = m_tuplet;
     const int d = c.TupletInfo();
     if (d == 2) {

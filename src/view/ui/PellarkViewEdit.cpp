@@ -334,7 +334,6 @@ void CPellarkView::OnToggleActiveVoice()
     CClef* staff = GetCurrentStave();
     if (!part || !staff || staff->m_voicesShown != CClef::voicesBoth) return;
     part->m_activeVoice = !part->m_activeVoice;
-    staff->m_activeVoice = part->m_activeVoice;
     viewport()->update();
     PlaceCaret();
 }

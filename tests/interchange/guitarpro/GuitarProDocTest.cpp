@@ -350,7 +350,7 @@ TEST(GpTrackConversion, AFlatKeyChangeScansAndDrawsAsFlatsWithNoClef)
     EXPECT_EQ(stafflog::Count(log, stafflog::G(151)), 3) << "flats";
     EXPECT_EQ(stafflog::Count(log, stafflog::G(150)), 0) << "sharps";
     EXPECT_EQ(stafflog::Count(log, stafflog::G(33)), 0) << "an inserted clef";
-    EXPECT_EQ(f.Def().GetStaff(0)->m_clefOverride, nullptr);
+    EXPECT_EQ(stafflog::LaidOut(f).drawnClef, CClef::clefG);
     EXPECT_EQ(f.Part().GetAt(0)->m_clef, CClef::clefG);
 }
 

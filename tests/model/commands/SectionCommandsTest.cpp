@@ -179,20 +179,12 @@ TEST(Instruments, DeleteTheFirstOfTwoKeepsTheOther)
     EXPECT_EQ(t.s.GetSystem(1)->GetAt(0)->m_definition, second);
 }
 
-// Staff rectangles give the parts their heights.
-void SetStaffHeights(CInstrumentDlg& d, int height)
-{
-    for (CClef* staff : d.GetStaves()) staff->m_staffRect = CRect(0, 0, 100, height);
-}
-
 TEST(ApplyDefinition, MoreStavesAppendCopiesInEverySystem)
 {
     TaggedSection t(3);
     CInstrumentDlg& d = *t.s.GetDefinition(0);
-    SetStaffHeights(d, 80);
     d.AddStaff();
     d.AddStaff();
-    SetStaffHeights(d, 80);
     d.GetStaff(2)->m_tablature = 1;
     d.GetStaff(2)->m_spacingBelow = 5;
     const int bottom = t.s.GetSystem(0)->GetAt(0)->m_rect.bottom;
@@ -200,7 +192,7 @@ TEST(ApplyDefinition, MoreStavesAppendCopiesInEverySystem)
     for (CStaveArray* sys : t.s) {
         CInstrument* part = sys->GetAt(0);
         ASSERT_EQ(part->GetSize(), 3);
-        EXPECT_EQ(part->m_rect.bottom, bottom + 160);
+        EXPECT_EQ(part->m_rect.bottom, bottom) << "the part's height is the next drawing's";
         EXPECT_EQ(part->GetAt(2)->m_tablature, 1);
         EXPECT_EQ(part->GetAt(2)->m_spacingBelow, 5);
         EXPECT_EQ(part->GetAt(2)->GetOwner(), &d);
@@ -215,13 +207,10 @@ TEST(ApplyDefinition, FewerStavesRemoveTheSurplusAndResetTheCurrentStaff)
     CInstrumentDlg& d = *t.s.GetDefinition(0);
     d.AddStaff();
     d.AddStaff();
-    SetStaffHeights(d, 60);
     ApplyInstrumentDefinition(t.s, d, 0);
     for (CStaveArray* sys : t.s) {
         sys->GetAt(0)->m_currentStaff = 2;
         sys->GetAt(0)->GetAt(0)->m_clef = CClef::clefF; // overwritten by the descriptor
-        // The part shrinks by the heights its staves were last drawn with.
-        for (CClef* staff : *sys->GetAt(0)) staff->m_staffRect = CRect(0, 0, 100, 60);
     }
     const int bottom = t.s.GetSystem(0)->GetAt(0)->m_rect.bottom;
     d.GetStaves().DeleteAt(2);
@@ -232,7 +221,7 @@ TEST(ApplyDefinition, FewerStavesRemoveTheSurplusAndResetTheCurrentStaff)
         CInstrument* part = sys->GetAt(0);
         ASSERT_EQ(part->GetSize(), 1);
         EXPECT_EQ(part->m_currentStaff, 0);
-        EXPECT_EQ(part->m_rect.bottom, bottom - 120);
+        EXPECT_EQ(part->m_rect.bottom, bottom) << "the part's height is the next drawing's";
         EXPECT_EQ(part->GetAt(0)->m_clef, CClef::clefC);
     }
 }
@@ -281,10 +270,7 @@ TEST(Staves, DeleteCurrentStaffScenarios)
     CInstrumentDlg& d = *t.s.GetDefinition(0);
     d.AddStaff();
     d.GetStaff(1)->m_tablature = 1;
-    SetStaffHeights(d, 50);
     ApplyInstrumentDefinition(t.s, d, 0);
-    for (CStaveArray* sys : t.s)
-        for (CClef* staff : *sys->GetAt(0)) staff->m_staffRect = CRect(0, 0, 100, 50);
     t.s.m_currentSystem = 1;
     CInstrument& part = *t.s.GetSystem(1)->GetAt(0);
     part.m_currentStaff = 0;
@@ -295,7 +281,7 @@ TEST(Staves, DeleteCurrentStaffScenarios)
     for (CStaveArray* sys : t.s) {
         ASSERT_EQ(sys->GetAt(0)->GetSize(), 1);
         EXPECT_EQ(sys->GetAt(0)->GetAt(0)->m_tablature, 1);
-        EXPECT_EQ(sys->GetAt(0)->m_rect.bottom, bottom - 50);
+        EXPECT_EQ(sys->GetAt(0)->m_rect.bottom, bottom) << "the part's height is the next drawing's";
     }
     EXPECT_EQ(t.Tags(), "0 1 2");
 }
@@ -332,7 +318,6 @@ TEST(Staves, AddStaffToCurrentPart)
     auto accept = [](CInstrumentDlg& def) {
         CClef* added = def.GetStaff(def.GetStaffCount() - 1);
         added->m_tablature = 1;
-        added->m_staffRect = CRect(0, 0, 10, 70);
         return true;
     };
     const int bottom = t.s.GetSystem(1)->GetAt(0)->m_rect.bottom;
@@ -342,7 +327,7 @@ TEST(Staves, AddStaffToCurrentPart)
         ASSERT_EQ(sys->GetAt(0)->GetSize(), 2);
         EXPECT_EQ(sys->GetAt(0)->GetAt(1)->m_tablature, 1);
     }
-    EXPECT_EQ(t.s.GetSystem(1)->GetAt(0)->m_rect.bottom, bottom + 70);
+    EXPECT_EQ(t.s.GetSystem(1)->GetAt(0)->m_rect.bottom, bottom) << "the part's height is the next drawing's";
 }
 
 TEST(SectionProperties, OkStoresTheWordsAndHandsTheKeyOn)

@@ -25,7 +25,6 @@ TEST(Clef, DefaultDescriptor)
     EXPECT_EQ(clef.m_voicesShown, 0);
     EXPECT_EQ(clef.m_clefStyle, 1);
     EXPECT_EQ(clef.m_staffLines, 5);
-    EXPECT_EQ(clef.m_columnWidth, 50);
     EXPECT_EQ(clef.GetOwner(), nullptr);
 }
 

@@ -20,6 +20,7 @@
 
 #include "view/pages/RtfText.h"
 #include "view/pages/qt/QtPageServices.h"
+#include "view/staff/StaffLayout.h"
 #include <map>
 
 CORVIN_INSTALL_DEFAULT_INSTRUMENT();
@@ -271,12 +272,12 @@ TEST_F(Pagination, TheScreensPagesAreThePrintedOnes)
     MakeTall(doc);
     doc.m_settings.m_pageSettings.m_printAllSections = 0;
     CSystemArray& s = *doc.m_sections.GetAt(0);
-    s.GetAt(3)->GetAt(0)->GetAt(0)->m_staffRect = CRect(1, 2, 3, 4);
+    s.GetAt(3)->GetAt(0)->GetAt(0)->m_columnCount = 77;
     const int printed = Paginate(doc, true);
     Paginate(doc, false);
     EXPECT_EQ(BreakCurrentSection(doc), printed);
     EXPECT_EQ(doc.SectionPageCount(), printed);
-    EXPECT_EQ(s.GetAt(3)->GetAt(0)->GetAt(0)->m_staffRect, CRect(1, 2, 3, 4));
+    EXPECT_EQ(s.GetAt(3)->GetAt(0)->GetAt(0)->m_columnCount, 77);
     int next = 0;
     for (int p = 0; p < printed; ++p) {
         EXPECT_EQ(doc.FirstSystemOfPage(p), next);
@@ -439,6 +440,7 @@ TEST_F(Pagination, AClefChangeHoldsForTheRestOfItsPageOnly)
     doc.m_settings.m_pageSettings.m_printAllSections = 0;
     CSystemArray& s = *doc.m_sections.GetAt(0);
     CClef* staff = s.m_definitions.GetAt(0)->GetStaff(0);
+    ASSERT_EQ(s.GetSize(), 3);
     staff->m_tablature = 0;
     staff->m_clef = CClef::clefG;
     s.CopyStaffToAllSystems(0, 0, *staff);
@@ -451,13 +453,21 @@ TEST_F(Pagination, AClefChangeHoldsForTheRestOfItsPageOnly)
     bar->rhythm = 0; // part 0, staff 0
     bar->events.Add(new CMetaEvent(MetaType::ClefChange, CString(), 65536 + CClef::clefF, 0, 0));
 
-    CRecordingDC dc(96, 96, true, CSize(794, 1123));
-    PreparePageRect(doc, dc);
-    DrawDocumentPage(doc, dc, 0);
-    ASSERT_NE(staff->m_clefOverride, nullptr) << "the page's second system keeps the F clef";
-    EXPECT_EQ(staff->m_clefOverride->value1 & 15, CClef::clefF);
-    DrawDocumentPage(doc, dc, 1);
-    EXPECT_EQ(staff->m_clefOverride, nullptr);
+    // The clef each system's staff ends in, as drawn.
+    const auto drawnClefs = [&](int page) {
+        CRecordingDC dc(96, 96, true, CSize(794, 1123));
+        LayoutRecorder recorder;
+        dc.SetLayoutSink(&recorder);
+        PreparePageRect(doc, dc);
+        DrawDocumentPage(doc, dc, page);
+        std::vector<int> clefs;
+        for (const SystemLayout& system : recorder.page.systems)
+            if (const StaffLayout* laid = system.Staff(0, 0)) clefs.push_back(laid->drawnClef);
+        return clefs;
+    };
+    EXPECT_EQ(drawnClefs(0), (std::vector<int>{CClef::clefF, CClef::clefF})) << "the second system keeps the F clef";
+    EXPECT_EQ(drawnClefs(1), std::vector<int>{CClef::clefG});
+    EXPECT_EQ(drawnClefs(0), (std::vector<int>{CClef::clefF, CClef::clefF})) << "drawn again, the same";
 }
 
 // In linear mode the section is drawn as one line: the page is as wide as

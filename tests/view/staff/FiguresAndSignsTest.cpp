@@ -23,20 +23,18 @@ std::string P(int x, int y)
 // A notation staff with a G clef, laid out by one draw.
 struct NotationStaff {
     Section f;
-    CClef* staff = nullptr;
+    StaffLayout staff;
     explicit NotationStaff(const CKey& key = CKey())
     {
         stafffix::Staff(f.Def(), false, CClef::clefG);
         f.Def().m_key = key;
         f.Voices(0, "3:n72 |");
-        Log(f);
-        staff = f.Part().GetAt(0);
+        staff = LaidOut(f);
     }
     std::string Figure(DWORD note, DWORD flags, int pattern, CRect* covered = nullptr)
     {
         CRecordingDC dc;
-        const CRect r =
-            DrawStaffNote(*staff, &dc, note, flags, pattern, CRect(400, staff->m_staffRect.top, 460, 0), nullptr);
+        const CRect r = DrawStaffNote(staff, &dc, note, flags, pattern, CRect(400, staff.rect.top, 460, 0), nullptr);
         if (covered) *covered = r;
         return dc.Joined();
     }
@@ -45,7 +43,7 @@ struct NotationStaff {
 TEST(NoteFigures, PatternsAndTheirRhythmInStaffNotation)
 {
     NotationStaff s;
-    const int sp = s.staff->m_lineSpacing, d = MulDiv(sp, 80, 100);
+    const int sp = s.staff.lineSpacing, d = MulDiv(sp, 80, 100);
     // Numbers outside 1-103 and numbers without a figure draw nothing.
     for (int pattern : {0, 3, 20, 104, -1}) {
         CRect r(1, 1, 2, 2);
@@ -61,7 +59,7 @@ TEST(NoteFigures, PatternsAndTheirRhythmInStaffNotation)
     for (const Case& c : {Case{0x20000, 104}, Case{0x90000, 101}, Case{0x00000, 102}, Case{0x20008, 114}}) {
         CRect r;
         const std::string log = s.Figure(40, c.flags, 1, &r);
-        const int y = s.staff->GetStepY(39), x = 400 - 2 * d;
+        const int y = s.staff.StepY(39), x = 400 - 2 * d;
         EXPECT_NE(log.find("TextOut " + P(x, y) + " " + G(static_cast<char16_t>(c.glyph))), std::string::npos)
             << std::hex << c.flags << "\n"
             << log;
@@ -72,8 +70,7 @@ TEST(NoteFigures, PatternsAndTheirRhythmInStaffNotation)
     EXPECT_EQ(Count(log, G(108)), 3) << log;
     const int x0 = 400 - 2 * 3 * d;
     for (auto [k, step] : {std::pair{0, 41}, std::pair{1, 40}, std::pair{2, 41}})
-        EXPECT_NE(log.find("TextOut " + P(x0 + 2 * k * d, s.staff->GetStepY(step)) + " " + G(108)), std::string::npos)
-            << k;
+        EXPECT_NE(log.find("TextOut " + P(x0 + 2 * k * d, s.staff.StepY(step)) + " " + G(108)), std::string::npos) << k;
     EXPECT_GE(Matching(log, "^(Polygon|FillPath)"), 1) << "the beam";
 }
 
@@ -86,7 +83,7 @@ TEST(NoteFigures, LedgerLinesOnlyThroughTheNoteItself)
         const std::string log = s.Figure(static_cast<DWORD>(step + 1), 0x20000, 1);
         EXPECT_EQ(Matching(log, "^Polyline"), lines) << step << "\n" << log;
         if (lines) {
-            const std::string y = std::to_string(s.staff->GetStepY(step));
+            const std::string y = std::to_string(s.staff.StepY(step));
             EXPECT_EQ(Matching(log, "^Polyline -?\\d+," + y + " -?\\d+," + y + " "), 1) << step;
         }
     }
@@ -131,15 +128,14 @@ TEST(NoteFigures, TablatureLettersOnTheCoursesThatPlayThePitches)
     stafffix::Lute(f.Def(), "GDAFCG", 6);
     stafffix::Staff(f.Def(), true);
     f.Voices(0, "3:0/0 |");
-    Log(f);
-    CClef& staff = *f.Part().GetAt(0);
+    const StaffLayout staff = LaidOut(f);
     CTabInstrument& tab = f.Def().m_tab;
-    const int sp = staff.m_lineSpacing;
+    const int sp = staff.lineSpacing;
     const int open1 = CKey().PitchToStep(tab.GetOpenPitch(1) + 23);
     const int open0 = CKey().PitchToStep(tab.GetOpenPitch(0) + 23);
     auto draw = [&](DWORD note, int pattern) {
         CRecordingDC dc;
-        DrawStaffNote(staff, &dc, note, 0x20000, pattern, CRect(400, staff.m_staffRect.top, 460, 0), nullptr);
+        DrawStaffNote(staff, &dc, note, 0x20000, pattern, CRect(400, staff.rect.top, 460, 0), nullptr);
         return dc.Joined();
     };
     // A step above the second course's open string: fret 2, "c", left of the place.
@@ -153,7 +149,7 @@ TEST(NoteFigures, TablatureLettersOnTheCoursesThatPlayThePitches)
     ASSERT_GT(course, 0);
     tab.GetFretText(pitch, course, below);
     const std::string down = draw(static_cast<DWORD>(open0), 1);
-    const int y0 = staff.GetCourseY(0) + staff.m_penHalf + (tab.m_drawOnLines == 0 ? sp / 2 : 0);
+    const int y0 = staff.CourseY(0) + staff.penHalf + (tab.m_drawOnLines == 0 ? sp / 2 : 0);
     EXPECT_EQ(Matching(down, "^TextOut \\d+," + std::to_string(y0 + course * sp) + " \"" + below.ToUtf8() + "\""), 1)
         << down;
 }
@@ -224,15 +220,15 @@ TEST(ChordSigns, ItalianTablatureWithGridFlagsDrawsOnlyTheStroke)
         f.Voices(0, "3:0/0,2/2 |");
         f.Part().m_voice1.GetAt(0)->extraFlags = static_cast<WORD>(low);
         const std::string sign = GroupLog(Log(f), "sign");
-        const CClef& s = *f.Part().GetAt(0);
+        const StaffLayout s = LaidOut(f);
         EXPECT_EQ(Matching(sign, "^TextOut"), 0) << sign;
         // From the bottom line, half a column right of the chord less half a
         // spacing; falling to the left, or rising to the right with low value 2.
         std::smatch m;
         ASSERT_TRUE(std::regex_search(sign, m, std::regex("Polygon (-?\\d+),(-?\\d+) \\S+ \\S+ (-?\\d+),(-?\\d+)")))
             << sign;
-        const int sp = s.m_lineSpacing, bottom = s.m_staffRect.top + 5 * sp;
-        EXPECT_EQ(std::stoi(m[1]), 100 + s.m_columnWidth / 2 - sp / 2);
+        const int sp = s.lineSpacing, bottom = s.rect.top + 5 * sp;
+        EXPECT_EQ(std::stoi(m[1]), 100 + s.columnWidth / 2 - sp / 2);
         EXPECT_EQ(std::stoi(m[2]), bottom);
         EXPECT_EQ(std::stoi(m[4]) > bottom, low == 1) << sign;
         EXPECT_EQ(std::stoi(m[3]) < std::stoi(m[1]), low == 1);
@@ -267,7 +263,7 @@ TEST(Fingering, LeftHandSignsFromCodeEight)
         f.Voices(0, c.tablature ? "3:2/2 |" : "3:n64 |");
         f.Part().m_voice1.GetAt(0)->notes.GetAt(0)->fingering = static_cast<BYTE>(c.code << 4);
         const std::string fingering = GroupLog(Log(f), "fingering");
-        const CClef& s = *f.Part().GetAt(0);
+        const StaffLayout s = LaidOut(f);
         const MusicFont font = c.tablature ? MusicFont::TabFlags : MusicFont::Notation;
         if (!c.glyph) {
             EXPECT_EQ(Matching(fingering, "^TextOut"), 0) << c.code << "\n" << fingering;
@@ -276,8 +272,8 @@ TEST(Fingering, LeftHandSignsFromCodeEight)
         ASSERT_EQ(Count(fingering, G(static_cast<char16_t>(c.glyph), font)), 1) << c.code << "\n" << fingering;
         if (c.tablature) {
             // A spacing and a half below the line four spacings above the top line.
-            const int sp = s.m_lineSpacing;
-            const std::string y = std::to_string(s.m_staffRect.top - 4 * sp + MulDiv(sp, 3, 2));
+            const int sp = s.lineSpacing;
+            const std::string y = std::to_string(s.rect.top - 4 * sp + MulDiv(sp, 3, 2));
             EXPECT_EQ(Matching(fingering, "^TextOut -?\\d+," + y + " "), 1) << fingering;
         }
     }

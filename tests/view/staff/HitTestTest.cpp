@@ -38,8 +38,10 @@ TEST(HitTest, FindsThePartStaffColumnAndChordUnderAPoint)
     auto hitTest = [&](CPoint p) { return ApplyHit(system, laid.HitTest(p)); };
 
     CClef& notation = *f.Part(1).GetAt(0);
-    const int x = notation.m_staffRect.left + 2 * notation.m_columnWidth + notation.m_columnWidth / 3;
-    const int y = notation.GetStepY(CKey().PitchToStep(71));
+    ASSERT_NE(laid.Staff(1, 0), nullptr);
+    const StaffLayout& notationLaid = *laid.Staff(1, 0);
+    const int x = notationLaid.rect.left + 2 * notationLaid.columnWidth + notationLaid.columnWidth / 3;
+    const int y = notationLaid.StepY(CKey().PitchToStep(71));
     ASSERT_TRUE(hitTest(CPoint(x, y)));
     EXPECT_EQ(system.m_currentPart, 1);
     EXPECT_EQ(f.Part(1).m_currentStaff, 0);
@@ -47,7 +49,7 @@ TEST(HitTest, FindsThePartStaffColumnAndChordUnderAPoint)
 
     // The drawing itself says which chord and note lie there.
     const CBoundsDC::Box* chord =
-        dc.HitTest(CPoint(notation.m_staffRect.left + 2 * notation.m_columnWidth + 2, y), "chord");
+        dc.HitTest(CPoint(notationLaid.rect.left + 2 * notationLaid.columnWidth + 2, y), "chord");
     ASSERT_NE(chord, nullptr);
     EXPECT_EQ(chord->group.object, f.Part(1).m_voice1.GetAt(2));
     const CBoundsDC::Box* staff = dc.HitTest(CPoint(x, y), "staff");
@@ -59,7 +61,9 @@ TEST(HitTest, FindsThePartStaffColumnAndChordUnderAPoint)
 
     // A click just above the tablature staff selects it, the lowest row.
     CClef& tab = *f.Part(0).GetAt(0);
-    ASSERT_TRUE(hitTest(CPoint(tab.m_staffRect.left + 5, tab.m_staffRect.top - tab.m_lineSpacing / 2)));
+    ASSERT_NE(laid.Staff(0, 0), nullptr);
+    const StaffLayout& tabLaid = *laid.Staff(0, 0);
+    ASSERT_TRUE(hitTest(CPoint(tabLaid.rect.left + 5, tabLaid.rect.top - tabLaid.lineSpacing / 2)));
     EXPECT_EQ(system.m_currentPart, 0);
     EXPECT_EQ(tab.m_cursor.x, 0);
 
@@ -89,12 +93,14 @@ TEST(HitTest, NothingBetweenSystems)
     f.s.m_currentSystem = 0;
     EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, gapTop + 150)), nullptr);
     EXPECT_EQ(f.s.m_currentSystem, 0);
-    const CClef& staff = *second.GetAt(1)->GetAt(0);
-    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, staff.m_staffRect.top + 2)), &second);
+    const SystemLayout* secondLaid = page.Find(&second);
+    ASSERT_TRUE(secondLaid && secondLaid->Staff(1, 0));
+    const StaffLayout staff = *secondLaid->Staff(1, 0);
+    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, staff.rect.top + 2)), &second);
     EXPECT_EQ(f.s.m_currentSystem, 1);
     // A system that holds no music of its own is never hit.
     second.m_skip = 1;
-    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, staff.m_staffRect.top + 2)), nullptr);
+    EXPECT_EQ(HitTestPage(f.s, page, CPoint(400, staff.rect.top + 2)), nullptr);
 }
 
 } // namespace
@@ -122,16 +128,18 @@ TEST(SystemLayout, EachPartStandsBelowThePartBefore)
             f.Part(0).m_voice1.GetAt(0)->notes.GetAt(0)->ornament = 7;
         }
         CBoundsDC dc(96, 96);
-        EXPECT_EQ(DrawSystemParts(f.System(), &dc, nullptr, 0, CRect(100, 100, 900, 400)), failing ? 0 : 1);
-        const CClef& first = *f.Part(0).GetAt(0);
-        const CClef& second = *f.Part(1).GetAt(0);
-        EXPECT_GE(second.m_staffRect.top, first.m_staffRect.top + first.GetStaffExtent().cy) << failing;
+        SystemLayout laid;
+        EXPECT_EQ(DrawSystemParts(f.System(), &dc, nullptr, 0, CRect(100, 100, 900, 400), 0, &laid), failing ? 0 : 1);
+        ASSERT_TRUE(laid.Staff(0, 0) && laid.Staff(1, 0)) << failing;
+        const StaffLayout& first = *laid.Staff(0, 0);
+        const StaffLayout& second = *laid.Staff(1, 0);
+        EXPECT_GE(second.rect.top, first.rect.top + first.Extent().cy) << failing;
         EXPECT_EQ(f.Part(1).m_rect.top, f.Part(0).m_rect.bottom) << failing;
         const CBoundsDC::Box* a = dc.Find(&f.Part(0));
         const CBoundsDC::Box* b = dc.Find(&f.Part(1));
         ASSERT_TRUE(a && b);
         EXPECT_LT(a->rect.top, b->rect.top) << failing;
-        EXPECT_LE(first.m_staffRect.top + 4 * first.m_lineSpacing, second.m_staffRect.top) << failing;
+        EXPECT_LE(first.rect.top + 4 * first.lineSpacing, second.rect.top) << failing;
     }
 }
 

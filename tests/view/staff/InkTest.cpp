@@ -11,6 +11,7 @@
 #include "document/settings/PageSettings.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "support/ReferenceImage.h"
+#include "view/staff/StaffLayout.h"
 #include "view/staff/SystemImage.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct Drawing {
     CPageDlg page;
     SystemImageLayout layout;
     bool laidOut = false;
+    StaffLayout staff; // the first staff as the last drawing laid it out
 
     explicit Drawing(int resolution) : dpi(resolution) { page.m_systemTrackers = 0; }
 
@@ -43,7 +45,12 @@ struct Drawing {
             laidOut = true;
         }
         CImageDC dc(layout.size.cx, layout.size.cy, dpi);
+        LayoutRecorder recorder;
+        dc.SetLayoutSink(&recorder);
         EXPECT_TRUE(DrawSystemImage(dc, f.s, 0, &page, layout));
+        dc.SetLayoutSink(nullptr);
+        const SystemLayout* system = recorder.page.systems.empty() ? nullptr : &recorder.page.systems.front();
+        if (const StaffLayout* first = system ? system->Staff(0, 0) : nullptr) staff = *first;
         return dc.Image();
     }
 };
@@ -80,8 +87,8 @@ struct OneChord {
         stafffix::Staff(f.Def(), true);
         f.Voices(0, "3:" + base + (notes.empty() ? "" : "," + notes) + " 3:0/0 |");
         QImage image = d.Draw(f);
-        if (top) *top = f.Part().GetAt(0)->m_staffRect.top;
-        if (spacing) *spacing = f.Part().GetAt(0)->m_lineSpacing;
+        if (top) *top = d.staff.rect.top;
+        if (spacing) *spacing = d.staff.lineSpacing;
         return image;
     }
 };
@@ -230,8 +237,8 @@ TEST(GuitarBeams, RhythmSignsHangUnderTheStaffAndAnOrnamentAboveItStaysAbove)
     stafffix::Staff(probe.Def(), true);
     probe.Voices(0, voice);
     (void)d.Draw(probe);
-    const CClef& s = *probe.Part().GetAt(0);
-    const int sp = s.m_lineSpacing, top = s.m_staffRect.top, bottom = top + 5 * sp;
+    const StaffLayout& s = d.staff;
+    const int sp = s.lineSpacing, top = s.rect.top, bottom = top + 5 * sp;
     const QRect rhythm = AddedInk(signs, none);
     ASSERT_FALSE(rhythm.isEmpty());
     EXPECT_GE(rhythm.top(), bottom + sp / 2) << "under the letters on the bottom line";

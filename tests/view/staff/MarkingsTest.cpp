@@ -81,8 +81,8 @@ TEST(NoteMarkings, ATiedNoteIsTiedToTheChordBefore)
             xs[1] = std::max(xs[1], std::stoi((*it)[1]));
         }
         EXPECT_LT(xs[0], layout.CellX(1, 0)) << tie;
-        EXPECT_LE(xs[1], layout.CellX(1, 0) + f.Part().GetAt(0)->m_lineSpacing) << tie;
-        EXPECT_GT(xs[1] - xs[0], f.Part().GetAt(0)->m_lineSpacing) << tie;
+        EXPECT_LE(xs[1], layout.CellX(1, 0) + layout.lineSpacing) << tie;
+        EXPECT_GT(xs[1] - xs[0], layout.lineSpacing) << tie;
     }
 }
 
@@ -95,17 +95,17 @@ TEST(NoteMarkings, AHoldLineReachesTheNextCourseTheChordSounds)
     f.Part().m_voice1.GetAt(0)->notes.FindByCourse(0).first->links = 0x7000;
     f.Part().m_voice1.GetAt(1)->notes.FindByCourse(0).first->links = 0x7000;
     const std::string log = Log(f);
-    const CClef& s = *f.Part().GetAt(0);
+    const StaffLayout s = LaidOut(f);
     std::smatch m;
     const std::string first = Inside(log, "marking");
     ASSERT_TRUE(std::regex_search(first, m, std::regex("Polyline (-?\\d+),(-?\\d+) \\1,(-?\\d+)"))) << first;
     EXPECT_GT(std::stoi(m[3]), std::stoi(m[2])) << "down";
-    EXPECT_LT(std::stoi(m[3]), s.GetCourseY(2) + s.m_lineSpacing / 2) << "towards the third course's letter";
-    EXPECT_GT(std::stoi(m[3]), s.GetCourseY(1));
+    EXPECT_LT(std::stoi(m[3]), s.CourseY(2) + s.lineSpacing / 2) << "towards the third course's letter";
+    EXPECT_GT(std::stoi(m[3]), s.CourseY(1));
     // Alone on its course the line stops half a spacing above the bottom line.
     const std::string second = Inside(log.substr(log.find("BeginGroup marking") + 1), "marking");
     ASSERT_TRUE(std::regex_search(second, m, std::regex("Polyline (-?\\d+),(-?\\d+) \\1,(-?\\d+)"))) << second;
-    EXPECT_LE(std::stoi(m[3]), s.m_staffRect.top + 5 * s.m_lineSpacing - s.m_lineSpacing / 2);
+    EXPECT_LE(std::stoi(m[3]), s.rect.top + 5 * s.lineSpacing - s.lineSpacing / 2);
 }
 
 TEST(TabLetters, FretPositionOverTheChord)
@@ -116,9 +116,8 @@ TEST(TabLetters, FretPositionOverTheChord)
     f.Voices(0, "3:0/3 3:0/2 |");
     f.Part().m_voice1.GetAt(0)->markByte = 0x30;
     const std::string log = Log(f);
-    const CClef& s = *f.Part().GetAt(0);
-    EXPECT_EQ(Matching(log, "^TextOut 100," + std::to_string(s.m_staffRect.top - 2 * s.m_lineSpacing) + " \"\\+3\""), 1)
-        << log;
+    const StaffLayout s = LaidOut(f);
+    EXPECT_EQ(Matching(log, "^TextOut 100," + std::to_string(s.rect.top - 2 * s.lineSpacing) + " \"\\+3\""), 1) << log;
     EXPECT_EQ(Count(log, "\"+"), 1);
 }
 

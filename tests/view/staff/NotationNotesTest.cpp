@@ -56,7 +56,8 @@ struct OneNote {
         f.Voices(0, voice);
         set(*f.Part().m_voice1.GetAt(0)->notes.GetAt(0));
     }
-    CClef& Staff() { return *f.Part().GetAt(0); }
+    // The staff as a drawing lays it out.
+    StaffLayout Staff() { return LaidOut(f); }
 };
 
 // The TextOut lines drawing a notation glyph.
@@ -109,14 +110,14 @@ TEST(NotationNotes, OctaveMarkAndCompanionStandAnOctaveHigher)
     OneNote mark("3:n64", [](nNotes& n) { n.extra = 0x02; });
     std::vector<std::string> heads = Glyphs(Log(mark.f), 103);
     ASSERT_EQ(heads.size(), 1u);
-    EXPECT_EQ(YOf(heads[0]), mark.Staff().GetStepY(e4 + 7));
+    EXPECT_EQ(YOf(heads[0]), mark.Staff().StepY(e4 + 7));
 
     OneNote companion("3:n64", [](nNotes& n) { n.extra = 0x80; });
     const std::string log = Log(companion.f);
     heads = Glyphs(log, 103);
     ASSERT_EQ(heads.size(), 2u) << log;
-    EXPECT_EQ(YOf(heads[0]), companion.Staff().GetStepY(e4));
-    EXPECT_EQ(YOf(heads[1]), companion.Staff().GetStepY(e4 + 7));
+    EXPECT_EQ(YOf(heads[0]), companion.Staff().StepY(e4));
+    EXPECT_EQ(YOf(heads[1]), companion.Staff().StepY(e4 + 7));
     // The companion is a small note: its font is not the main head's.
     EXPECT_NE(heads[0].substr(heads[0].find("font(")), heads[1].substr(heads[1].find("font(")));
 }
@@ -129,7 +130,7 @@ TEST(NotationNotes, ASmallNoteIsDrawnSmallerAndALittleRight)
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(a[0].substr(a[0].find("font(")), b[0].substr(b[0].find("font(")));
-    const int sp = plain.Staff().m_lineSpacing;
+    const int sp = plain.Staff().lineSpacing;
     EXPECT_NE(b[0].find("TextOut " + std::to_string(100 + sp / 4) + ","), std::string::npos) << b[0];
 }
 
@@ -143,7 +144,7 @@ TEST(NotationNotes, CourseSignsAndTheFretPositionOfTheChord)
     f.Voices(0, "3:1/2 3:1/3 3:1/0 |");
     for (int i = 0; i < 3; ++i) f.Part().m_voice1.GetAt(i)->notes.GetAt(0)->extra = 0x40;
     std::string log = Log(f);
-    const CClef& s = *f.Part().GetAt(0);
+    const StaffLayout s = LaidOut(f);
     EXPECT_EQ(Count(log, "\"2\""), 2) << log;
     std::smatch m;
     std::vector<int> ys;
@@ -152,8 +153,8 @@ TEST(NotationNotes, CourseSignsAndTheFretPositionOfTheChord)
         ys.push_back(std::stoi((*it)[1]));
     ASSERT_EQ(ys.size(), 2u);
     const int b = CKey().PitchToStep(f.Def().m_tab.GetOpenPitch(1) + 23);
-    EXPECT_EQ(ys[0], s.GetStepY(b + 1) - s.m_lineSpacing) << "above the first";
-    EXPECT_EQ(ys[1], s.GetStepY(b + 2) + s.m_lineSpacing) << "below the second";
+    EXPECT_EQ(ys[0], s.StepY(b + 1) - s.lineSpacing) << "above the first";
+    EXPECT_EQ(ys[1], s.StepY(b + 2) + s.lineSpacing) << "below the second";
 
     // A chord counted from fret 3 ("+3") sounds three semitones higher on the staff.
     Section p;
@@ -163,7 +164,7 @@ TEST(NotationNotes, CourseSignsAndTheFretPositionOfTheChord)
     p.Part().m_voice1.GetAt(0)->markByte = 0x30;
     const std::vector<std::string> heads = Glyphs(Log(p), 103);
     ASSERT_EQ(heads.size(), 1u);
-    EXPECT_EQ(YOf(heads[0]), p.Part().GetAt(0)->GetStepY(CKey().PitchToStep(p.Def().m_tab.GetOpenPitch(1) + 23 + 3)));
+    EXPECT_EQ(YOf(heads[0]), LaidOut(p).StepY(CKey().PitchToStep(p.Def().m_tab.GetOpenPitch(1) + 23 + 3)));
 }
 
 TEST(NotationNotes, PedalsInForceRetuneTheirCourses)
@@ -201,20 +202,20 @@ TEST(NotationNotes, PedalsInForceRetuneTheirCourses)
         v.GetAt(0)->events.AddPedalEvent(12);
         v.GetAt(2)->events.AddPedalEvent(-1);
         const std::string log = Log(f);
-        const CClef& s = *f.Part().GetAt(0);
+        const StaffLayout s = LaidOut(f);
         const std::vector<std::string> heads = Glyphs(log, 103);
         ASSERT_EQ(heads.size(), 3u) << t.name << "\n" << log;
         const int courses[] = {1, 2, 2};
         for (int i = 0; i < 3; ++i) {
             const int pitch = f.Def().m_tab.GetOpenPitch(courses[i]) + 23 + t.shifts[i];
-            EXPECT_EQ(YOf(heads[i]), s.GetStepY(CKey().PitchToStep(pitch))) << t.name << " head " << i;
+            EXPECT_EQ(YOf(heads[i]), s.StepY(CKey().PitchToStep(pitch))) << t.name << " head " << i;
         }
         EXPECT_EQ(Glyphs(log, 150).size() + Glyphs(log, 151).size(), t.signs) << t.name;
         EXPECT_EQ(v.GetAt(0)->events.GetSize(), 1) << t.name;
         EXPECT_EQ(v.GetAt(2)->events.GetSize(), 1) << t.name;
         EXPECT_EQ(prompt.All(), "") << t.name;
         // The staff holds no pedal once drawn.
-        EXPECT_EQ(s.FindPedalForString(1), nullptr) << t.name;
+        EXPECT_EQ(f.Part().GetAt(0)->FindPedalForString(1), nullptr) << t.name;
         // The fix-up after loading takes them out, said once for the section.
         f.s.FixUpAfterLoad();
         EXPECT_EQ(v.GetAt(0)->events.GetSize(), 0) << t.name;

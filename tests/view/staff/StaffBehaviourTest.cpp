@@ -24,6 +24,15 @@ namespace {
 using stafffix::Section;
 using namespace stafflog;
 
+// A staff for drawing an event on its own: as a staff not laid out yet.
+StaffLayout Undrawn(const CClef& staff)
+{
+    StaffLayout laid;
+    laid.staff = &staff;
+    laid.tablature = staff.m_tablature != 0;
+    return laid;
+}
+
 TEST(StaffDraw, BothVoicesDrawTheStaffOnlyInTheActiveVoicesPass)
 {
     for (int active : {0, 1}) {
@@ -31,8 +40,9 @@ TEST(StaffDraw, BothVoicesDrawTheStaffOnlyInTheActiveVoicesPass)
         stafffix::Staff(f.Def(), false);
         f.Voices(0, "3:n72 3:n74 |", "2:n60 |");
         f.Part().GetAt(0)->m_voicesShown = CClef::voicesBoth;
-        f.Part().GetAt(0)->m_activeVoice = active;
-        const std::string log = Log(f);
+        StaffPlace place;
+        place.activeVoice = active;
+        const std::string log = Log(f, false, nullptr, 0, place);
         EXPECT_EQ(Count(log, "BeginGroup lines"), 1);
         // The low voice is drawn first: its first chord's group begins the log's chords.
         const size_t lines = log.find("BeginGroup lines"), firstChord = log.find("BeginGroup chord");
@@ -55,10 +65,11 @@ TEST(StaffDraw, BarNumbersEveryFifthBarOnTheFirstStaffOfTheFirstPart)
     EXPECT_EQ(Count(log, "\"12\""), 0);
     EXPECT_EQ(Count(log, "\"15\""), 1);
     // The same staff as the second staff of its part shows none.
-    f.Part().GetAt(0)->m_positionKey = 1;
+    StaffPlace second;
+    second.positionKey = 1;
     CRecordingDC dc;
     CRect r(100, 100, 900, 100);
-    DrawStaff(*f.Part().GetAt(0), &dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, &page);
+    DrawStaff(*f.Part().GetAt(0), &dc, f.Part().m_voices, r, 40, f.Def().m_key, 60, &page, second);
     EXPECT_EQ(Count(dc.Joined(), "\"10\""), 0);
 }
 
@@ -116,8 +127,8 @@ TEST(StaffDraw, KeySignaturesAndDisplayTransposition)
     f.Def().m_key = CKey(3, true);
     f.Voices(0, "|");
     const std::string log = Log(f);
-    const CClef& s = *f.Part().GetAt(0);
-    const int top = s.m_staffRect.top, half = s.m_lineSpacing / 2;
+    const StaffLayout s = LaidOut(f);
+    const int top = s.rect.top, half = s.lineSpacing / 2;
     for (int steps : {4, 1, 5}) {
         const std::string at = "," + std::to_string(top + steps * half) + " " + G(151);
         EXPECT_EQ(Count(log, at), 1) << steps;
@@ -161,14 +172,14 @@ TEST(StaffDraw, ChordCodesOnTablature)
     stafffix::Lute(f.Def(), "GDAFCG", 6);
     stafffix::Staff(f.Def(), true);
     f.Voices(0, "3:0/1@1 3:0/2@6 3:0/3@6 3:0/60");
-    Log(f); // the small gap is the one measured by the draw before
+    // The first drawing staggers by its own letters' gap.
     const std::string screen = Log(f);
     // A code-1 chord is grey on screen and left out when printed.
     EXPECT_EQ(Count(screen, "\"b\" font"), 1);
     EXPECT_NE(screen.find("#C8C8C8"), std::string::npos);
     EXPECT_EQ(Count(Log(f, true), "\"b\" font"), 0);
     // Code 6 staggers letters by the small gap, left then right.
-    const int x = 100 + 60, gap = f.Part().GetAt(0)->m_smallGap;
+    const int x = 100 + 60, gap = LaidOut(f).smallGap;
     ASSERT_GT(gap, 0);
     EXPECT_NE(screen.find("TextOut " + std::to_string(x - gap) + ","), std::string::npos) << screen;
     EXPECT_NE(screen.find("TextOut " + std::to_string(x + 60 + gap) + ","), std::string::npos);
@@ -191,6 +202,43 @@ TEST(StaffDraw, EditingAidsOnlyOnScreenWhenAsked)
     EXPECT_EQ(printed.find("#F4F4F4"), std::string::npos);
     page.m_systemTrackers = 0;
     EXPECT_EQ(Log(f, false, &page).find("#64FA64"), std::string::npos);
+}
+
+// A drawing leaves nothing in the staff that the next one reads: printing
+// after the screen drew the staff gives the print of a staff never drawn.
+TEST(StaffDrawing, APrintAfterTheScreenIsThePrintAlone)
+{
+    struct Case {
+        const char* name;
+        bool tablature;
+        const char* voice;
+        const char* lower = nullptr; // both voices shown
+    };
+    const Case cases[] = {
+        {"staggered letters", true, "3:0/1@1 3:0/2@6 3:0/3@6 3:0/60 |"},
+        {"notation", false, "3:n60 3:n64 | 3:n67 3:n72 |"},
+        {"both voices, the lower drawn without the staff", false, "3:n72 3:n74 |", "2:n60 |"},
+    };
+    for (const Case& c : cases) {
+        const auto print = [&](bool screenFirst) {
+            Section f;
+            stafffix::Lute(f.Def(), "GDAFCG", 6);
+            stafffix::Staff(f.Def(), c.tablature, CClef::clefG);
+            if (c.lower) {
+                f.Voices(0, c.voice, c.lower);
+                f.Part().GetAt(0)->m_voicesShown = CClef::voicesBoth;
+            } else {
+                f.Voices(0, c.voice);
+            }
+            if (screenFirst) Log(f);
+            CRecordingDC dc(600, 600, true);
+            CInstrument& p = f.Part();
+            CRect r(600, 600, 5400, 600);
+            EXPECT_TRUE(DrawStaff(*p.GetAt(0), &dc, p.m_voices, r, 240, f.Def().m_key, 360, nullptr));
+            return dc.Joined();
+        };
+        EXPECT_EQ(print(true), print(false)) << c.name;
+    }
 }
 
 TEST(StaffCursor, MovesAndCaretPoints)
@@ -220,8 +268,8 @@ TEST(StaffCursor, MovesAndCaretPoints)
     EXPECT_EQ(s.MoveCursor(8, 0), 0) << "Down stops at the sixth course";
     // Tablature caret: 4 pixels left, a quarter spacing down.
     s.m_cursor = CPoint(2, 3);
-    EXPECT_EQ(laid.CaretPoint(s.m_cursor, 0), CPoint(s.m_staffRect.left + 2 * s.m_columnWidth - 4,
-                                                     s.m_staffRect.top + 3 * s.m_lineSpacing + s.m_lineSpacing / 4));
+    EXPECT_EQ(laid.CaretPoint(s.m_cursor, 0), CPoint(laid.rect.left + 2 * laid.columnWidth - 4,
+                                                     laid.rect.top + 3 * laid.lineSpacing + laid.lineSpacing / 4));
     // A notation staff steps by half spaces and may rise above the staff.
     Section notation;
     stafffix::Staff(notation.Def(), false);
@@ -230,8 +278,8 @@ TEST(StaffCursor, MovesAndCaretPoints)
     CClef& ns = *notation.Part().GetAt(0);
     ns.m_cursor = CPoint(1, 0);
     EXPECT_EQ(ns.MoveCursor(6, -12), 1);
-    EXPECT_EQ(notationLaid.CaretPoint(ns.m_cursor, 0),
-              CPoint(ns.m_staffRect.left + ns.m_columnWidth, ns.m_staffRect.top - ns.m_lineSpacing / 2));
+    EXPECT_EQ(notationLaid.CaretPoint(ns.m_cursor, 0), CPoint(notationLaid.rect.left + notationLaid.columnWidth,
+                                                              notationLaid.rect.top - notationLaid.lineSpacing / 2));
 }
 
 TEST(StaffDraw, AFailingStaffIsMarkedAndTheRestOfTheSystemDrawnWithoutAMessage)
@@ -289,20 +337,20 @@ TEST(StaffEvents, TextStepsAndStoredRectangles)
         CClef staff;
         staff.m_tablature = 0;
         CRecordingDC dc;
-        DrawMetaEvent(e, &dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
         const std::string at = "TextOut 100," + std::to_string(90 + steps * 10) + " \"x\"";
         EXPECT_NE(dc.Joined().find(at), std::string::npos) << dc.Joined();
         EXPECT_FALSE(e.location.Rect(0).IsRectEmpty());
         CMetaEvent printed(type, CString("x"), word, 0, 0);
         CRecordingDC printer(600, 600, true);
-        DrawMetaEvent(printed, &printer, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(printed, &printer, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_TRUE(printed.location.Rect(0).IsRectNull());
     }
     for (auto [end, glyph] : {std::pair{0, 266}, std::pair{1, 267}}) {
         CMetaEvent e(MetaType::RangeMarker, CString(""), 0, end, 0);
         CClef staff;
         CRecordingDC dc;
-        DrawMetaEvent(e, &dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_NE(dc.Joined().find(G(static_cast<char16_t>(glyph))), std::string::npos);
     }
 }
@@ -317,7 +365,7 @@ TEST(StaffEvents, AFermataIsDrawnAsAFermataOnEitherStaff)
         CClef staff;
         staff.m_tablature = tablature;
         CRecordingDC dc;
-        DrawMetaEvent(e, &dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_NE(dc.Joined().find(fermata), std::string::npos) << tablature << "\n" << dc.Joined();
         EXPECT_EQ(dc.Joined().find(comma), std::string::npos) << tablature;
     }
@@ -489,7 +537,7 @@ TEST(PageText, FiguredBassAndChordNamesDrawOnOneLineInTheirPageFont)
     e.text = u"G\rmaj";
     CClef staff;
     CRecordingDC dc;
-    DrawMetaEvent(e, &dc, staff, CRect(100, 100, 200, 140), 40, 10, &page);
+    DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 100, 200, 140), 40, 10, &page);
     EXPECT_NE(dc.Joined().find("\"G maj\""), std::string::npos) << dc.Joined();
     EXPECT_NE(dc.Joined().find("Chord Face"), std::string::npos) << dc.Joined();
 }

@@ -14,16 +14,21 @@ namespace {
 
 using stafffix::Section;
 
-// Draws the part's first staff at rect through a bounding-box context.
-CClef& DrawFirstStaff(Section& f, int dpi, const CRect& rect, const CPageDlg* page = nullptr, int columns = 0)
+// Draws the part's first staff at rect through a bounding-box context; the
+// staff as laid out.
+StaffLayout DrawFirstStaff(Section& f, int dpi, const CRect& rect, const CPageDlg* page = nullptr, int columns = 0,
+                           ULONGLONG positionKey = 0)
 {
     CBoundsDC dc(dpi, dpi);
     CInstrument& part = f.Part();
     CClef& staff = *part.GetAt(0);
-    staff.m_systemColumns = columns;
+    StaffPlace place;
+    place.systemColumns = columns;
+    place.positionKey = positionKey;
     CRect r = rect;
-    EXPECT_TRUE(DrawStaff(staff, &dc, part.m_voices, r, 50, f.Def().m_key, 40, page));
-    return staff;
+    StaffLayout laid;
+    EXPECT_TRUE(DrawStaff(staff, &dc, part.m_voices, r, 50, f.Def().m_key, 40, page, place, &laid));
+    return laid;
 }
 
 struct CourseCase {
@@ -45,8 +50,8 @@ TEST_P(CourseRows, CourseToY)
     stafffix::Staff(f.Def(), true);
     f.Voices(0, "3:0/0 |");
     CPageDlg page;
-    CClef& s = DrawFirstStaff(f, c.dpi, CRect(200, 100, 1800, 100), &page);
-    EXPECT_EQ(s.GetCourseY(c.course), c.y);
+    const StaffLayout s = DrawFirstStaff(f, c.dpi, CRect(200, 100, 1800, 100), &page);
+    EXPECT_EQ(s.CourseY(c.course), c.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,8 +84,8 @@ TEST_P(StepRows, StepToY)
     Section f;
     stafffix::Staff(f.Def(), false, c.clef);
     f.Voices(0, "3:n60 |");
-    CClef& s = DrawFirstStaff(f, c.dpi, CRect(200, 100, 1800, 100));
-    EXPECT_EQ(s.GetStepY(c.step), c.y);
+    const StaffLayout s = DrawFirstStaff(f, c.dpi, CRect(200, 100, 1800, 100));
+    EXPECT_EQ(s.StepY(c.step), c.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StepRows,
@@ -152,9 +157,9 @@ TEST(StaffGeometry, ProportionalLastSystemKeepsNaturalColumnsUnlessItFillsMost)
         CPageDlg page;
         page.m_proportionalShown = 1;
         page.m_columnWidth = 150;
-        f.Part().GetAt(0)->m_positionKey = ULONGLONG{0x00030003} << 32; // the last of four systems
-        CClef& s = DrawFirstStaff(f, 254, CRect(0, 100, 1700, 100), &page, columns);
-        EXPECT_EQ(s.m_columnWidth, width) << columns << " columns";
+        const ULONGLONG last = ULONGLONG{0x00030003} << 32; // the last of four systems
+        const StaffLayout s = DrawFirstStaff(f, 254, CRect(0, 100, 1700, 100), &page, columns, last);
+        EXPECT_EQ(s.columnWidth, width) << columns << " columns";
     }
 }
 
@@ -165,9 +170,9 @@ TEST(StaffGeometry, ProportionalWithoutAnyChordFallsBackToEqualSpacing)
     f.Voices(0, "| |");
     CPageDlg page;
     page.m_proportionalShown = 1;
-    CClef& s = DrawFirstStaff(f, 96, CRect(0, 100, 1000, 100), &page, 4);
+    const StaffLayout s = DrawFirstStaff(f, 96, CRect(0, 100, 1000, 100), &page, 4);
     // The caller's width, not a division by the voice's length of 0 ticks.
-    EXPECT_EQ(s.m_columnWidth, 40);
+    EXPECT_EQ(s.columnWidth, 40);
 }
 
 // Beams: with a unit U of 10 the half rise r between the first and last

@@ -16,12 +16,13 @@ namespace stafflog {
 
 using stafffix::Section;
 
-inline std::string Log(Section& f, bool printing = false, const CPageDlg* page = nullptr, int part = 0)
+inline std::string Log(Section& f, bool printing = false, const CPageDlg* page = nullptr, int part = 0,
+                       const StaffPlace& place = {})
 {
     CRecordingDC dc(96, 96, printing);
     CInstrument& p = f.Part(part);
     CRect r(100, 100, 900, 100);
-    EXPECT_TRUE(DrawStaff(*p.GetAt(0), &dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page));
+    EXPECT_TRUE(DrawStaff(*p.GetAt(0), &dc, p.m_voices, r, 40, f.Def(part).m_key, 60, page, place));
     return dc.Joined();
 }
 

@@ -70,7 +70,7 @@ TEST(TabFlags, TupletNumberOverTheFlagAndBracketsOfUnbeamedValues)
     t.At(1).rhythm |= kTriplet;
     const std::string log = Log(t.f);
     ASSERT_EQ(Count(log, "BeginGroup tuplet"), 1) << log;
-    const int hook = t.Staff().m_lineSpacing / 2;
+    const int hook = LaidOut(t.f).lineSpacing / 2;
     CRecordingDC dc;
     const int w = std::max(1, GraphicUtil(&dc, 100).ScaleY(20));
     EXPECT_EQ(Matching(log, "^Polyline \\S+ \\S+ " + std::to_string(160 + hook - w / 2) + ","), 1) << log;
