@@ -110,7 +110,7 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
     GeometryScope geometry(*system);
     // A system measured alone carries no clef change from another.
     ClefCarry none;
-    const ClefCarryScope carried(none);
+    const CurrentScope<ClefCarry> carried(none);
     ActiveDocumentScope active(&doc);
     CDC* measure = GetMeasuringDevice();
     const int dpi = measure ? measure->GetDeviceCaps(LOGPIXELSY) : 600;

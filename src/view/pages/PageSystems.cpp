@@ -36,7 +36,7 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
     }
     // A clef change holds for the later systems of its own page only.
     ClefCarry carry;
-    const ClefCarryScope carried(carry);
+    const CurrentScope<ClefCarry> carried(carry);
     const auto units = [&](int tenthsMm) { return PageUnitsZoomed(page, dc, tenthsMm); };
     // Justified systems share out what the page has left between them.
     const int gap =

@@ -6,6 +6,7 @@
 #include "framework/gdi/DC.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/RtfText.h"
+#include "view/staff/StaffLayout.h"
 
 CSize PreparePageRect(CPellarkDoc& doc, CDC& dc)
 {
@@ -24,8 +25,11 @@ CSize PreparePageRect(CPellarkDoc& doc, CDC& dc)
     return r.Size();
 }
 
-CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc) : m_doc(doc), m_dc(dc)
+CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc)
+    : m_doc(doc), m_dc(dc), m_inks(std::make_unique<PartInks>()), m_savedInks(PartInks::Current())
 {
+    // Nothing is edited while the job prints: what its pagination measures holds for its pages.
+    PartInks::Current() = m_inks.get();
     CPageDlg& page = doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
     m_savedZoom = page.m_zoom;
@@ -46,6 +50,7 @@ CPrintJob::~CPrintJob()
     page.m_proportionalShown = 0;
     page.m_zoom = m_savedZoom;
     SetPrintJobDevice(nullptr);
+    PartInks::Current() = m_savedInks;
 }
 
 int CPrintJob::FirstPageOfCurrentSection() const

@@ -14,10 +14,12 @@
 #include "framework/core/Geometry.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CDC;
 class CPellarkDoc;
+class PartInks;
 
 // The page rectangle for a device, kept in the page settings: the printable
 // area of a printer, the paper at the zoom on screen. Returns its size.
@@ -46,6 +48,9 @@ private:
     CDC& m_dc;
     int m_pages = 0;
     int m_savedZoom = 100;
+    // The inks of the parts of systems, measured once for the whole job.
+    std::unique_ptr<PartInks> m_inks;
+    PartInks* m_savedInks = nullptr;
 };
 
 // Front page n (from 1, at most the page list's front page count) of a

@@ -166,6 +166,32 @@ ClefCarry*& ClefCarry::Current()
     return current;
 }
 
+const std::vector<CRect>* PartInks::Find(const CStaveArray* system, const Key& key) const
+{
+    const auto found = m_kept.find(system);
+    if (found == m_kept.end()) return nullptr;
+    for (const auto& [k, inks] : found->second)
+        if (k == key) return &inks;
+    return nullptr;
+}
+
+void PartInks::Keep(const CStaveArray* system, const Key& key, std::vector<CRect> inks)
+{
+    auto& kept = m_kept[system];
+    for (auto& [k, held] : kept)
+        if (k == key) {
+            held = std::move(inks);
+            return;
+        }
+    kept.emplace_back(key, std::move(inks));
+}
+
+PartInks*& PartInks::Current()
+{
+    thread_local PartInks* current = nullptr;
+    return current;
+}
+
 int StaffLayout::CellX(int i, int voice) const
 {
     const int cw = std::max(1, columnWidth);

@@ -10,6 +10,7 @@
 #include "framework/gdi/DC.h"
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,7 @@ class ClefCarry {
 public:
     const CMetaEvent* Find(const CClef* definitionStaff) const;
     void Set(const CClef* definitionStaff, const CMetaEvent* change);
+    bool IsEmpty() const { return m_changes.empty(); }
     // The carry of the page being drawn, or null.
     static ClefCarry*& Current();
 
@@ -129,17 +131,41 @@ private:
     std::vector<std::pair<const CClef*, const CMetaEvent*>> m_changes;
 };
 
-// Makes a carry current for its lifetime (a page's drawing); the one before
-// comes back afterwards.
-class ClefCarryScope {
+// The ink of each part of a system as a measuring drawing found it, below the
+// top the part was drawn at, per resolution, zoom and width. A print job
+// keeps them from its pagination to its pages, so that a system of several
+// parts is measured once, not at every drawing; without one every drawing
+// measures.
+class PartInks {
 public:
-    explicit ClefCarryScope(ClefCarry& carry) : m_saved(ClefCarry::Current()) { ClefCarry::Current() = &carry; }
-    ~ClefCarryScope() { ClefCarry::Current() = m_saved; }
-    ClefCarryScope(const ClefCarryScope&) = delete;
-    ClefCarryScope& operator=(const ClefCarryScope&) = delete;
+    struct Key {
+        int dpi = 0;
+        int zoom = 0;
+        int width = 0;
+        bool printing = false;
+        bool operator==(const Key&) const = default;
+    };
+    // The inks kept for the system, one a part (empty for an empty place); null when none.
+    const std::vector<CRect>* Find(const CStaveArray* system, const Key& key) const;
+    void Keep(const CStaveArray* system, const Key& key, std::vector<CRect> inks);
+    // The inks of the print job under way, or null.
+    static PartInks*& Current();
 
 private:
-    ClefCarry* m_saved;
+    std::unordered_map<const CStaveArray*, std::vector<std::pair<Key, std::vector<CRect>>>> m_kept;
+};
+
+// Makes a value current for its lifetime (a carry for a page's drawing, the
+// inks for a print job); the one before comes back afterwards.
+template <class T> class CurrentScope {
+public:
+    explicit CurrentScope(T& value) : m_saved(T::Current()) { T::Current() = &value; }
+    ~CurrentScope() { T::Current() = m_saved; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+private:
+    T* m_saved;
 };
 
 struct PartLayout {

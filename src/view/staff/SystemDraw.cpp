@@ -245,6 +245,14 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         ~LiftsScope() { StaffLifts::Kept() = saved; }
     } liftsScope;
     std::optional<int> above; // where the ink of the part above ends
+    // The parts' inks below their tops: as a print job measured them before,
+    // unless a clef carried from an earlier system may change them.
+    PartInks* kept = parts >= 2 ? PartInks::Current() : nullptr;
+    if (const ClefCarry* carry = ClefCarry::Current(); carry && !carry->IsEmpty()) kept = nullptr;
+    const PartInks::Key key{gu.LogPixelsY(), opt.draw.zoom, rect.Width(), dc->IsPrinting()};
+    const std::vector<CRect>* known = kept ? kept->Find(&system, key) : nullptr;
+    if (known && static_cast<int>(known->size()) != parts) known = nullptr;
+    std::vector<CRect> inks(static_cast<size_t>(std::max(parts, 0)));
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = system.GetAt(i);
         if (!part) continue;
@@ -266,11 +274,16 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         if (parts >= 2) {
             // Parts stand apart by their ink, not by a fixed gap: the flags
             // of one clear the bass letters and lyrics of the part above.
-            const CRect ink =
-                MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns);
+            CRect& ink = inks[static_cast<size_t>(i)];
+            if (known) {
+                ink = (*known)[static_cast<size_t>(i)];
+            } else {
+                ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns);
+                ink.OffsetRect(0, -top);
+            }
             if (!ink.IsRectEmpty()) {
-                if (above) rect.top = std::max(rect.top, *above + gu.ScaleY(kPartGap) - (ink.top - top));
-                above = rect.top + (ink.bottom - top);
+                if (above) rect.top = std::max(rect.top, *above + gu.ScaleY(kPartGap) - ink.top);
+                above = rect.top + ink.bottom;
             }
         }
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
@@ -288,6 +301,7 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         }
         laid.parts.push_back(std::move(drawn));
     }
+    if (kept && !known) kept->Keep(&system, key, std::move(inks));
     system.m_rect.bottom = rect.top;
     laid.rect = system.m_rect;
     if (recorder) recorder->EndSystem(system.m_rect, header);

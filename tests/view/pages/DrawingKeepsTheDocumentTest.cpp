@@ -11,6 +11,7 @@
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
+#include "view/staff/StaffLayout.h"
 
 #include <QImage>
 #include <QPainter>
@@ -227,5 +228,52 @@ INSTANTIATE_TEST_SUITE_P(Documents, DrawingKeepsTheDocument,
                          testing::Values(Fixture{"Guitar", Guitar}, Fixture{"LuteWithDiapasons", LuteWithDiapasons},
                                          Fixture{"MultiPart", MultiPart}, Fixture{"Blocks", Blocks}),
                          [](const testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
+
+// A print job measures the ink of its systems' parts once, in its
+// pagination, and prints each part where a measure at every drawing puts it.
+TEST(PrintJob, PartsMeasuredOnceInTheJobStandWhereAFreshMeasurePutsThem)
+{
+    InstallQtPageServices();
+    CPellarkDoc doc;
+    MultiPart(doc, {});
+    struct Printed {
+        std::string log;
+        std::vector<int> partTops;
+    };
+    // edit: a chord name over the guitar's first chord of every system,
+    // added after the job's pagination measured the systems.
+    const auto print = [&](bool keptInks, bool edit) {
+        CRecordingDC dc(600, 600, true, CSize(4961, 7016));
+        LayoutRecorder recorder;
+        dc.SetLayoutSink(&recorder);
+        Printed printed;
+        {
+            CPrintJob job(doc, dc);
+            PartInks* inks = PartInks::Current();
+            EXPECT_NE(inks, nullptr);
+            if (!keptInks) PartInks::Current() = nullptr;
+            if (edit)
+                for (CSystemArray* section : doc.m_sections)
+                    for (CStaveArray* system : *section)
+                        system->GetAt(1)->m_voice1.GetAt(0)->events.Add(
+                            new CMetaEvent(MetaType::ChordName, CString("Gm7"), 0, 0, 0));
+            for (int n = 1; n <= job.PageCount(); ++n) job.PrintPage(n);
+            PartInks::Current() = inks;
+        }
+        for (CSystemArray* section : doc.m_sections)
+            for (CStaveArray* system : *section)
+                system->GetAt(1)->m_voice1.GetAt(0)->events.RemoveType(MetaType::ChordName);
+        printed.log = dc.Joined();
+        for (const SystemLayout& system : recorder.page.systems)
+            for (const PartLayout& part : system.parts) printed.partTops.push_back(part.rect.top);
+        return printed;
+    };
+    const Printed fresh = print(false, false);
+    ASSERT_GE(fresh.partTops.size(), 4u);
+    EXPECT_EQ(print(true, false).log, fresh.log) << "the same pages";
+    // Measured once: a change after the pagination leaves the parts where it measured them.
+    EXPECT_EQ(print(true, true).partTops, fresh.partTops);
+    EXPECT_NE(print(false, true).partTops, fresh.partTops) << "a fresh measure sees the chord names";
+}
 
 } // namespace
