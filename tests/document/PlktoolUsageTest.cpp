@@ -1,5 +1,6 @@
 // The developer tool's usage: `help` on standard output, a bare or unknown
 // command on standard error with status 1.
+#include "support/OwnTempFolder.h"
 #include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,9 @@ std::string LoadedLibraries(const std::string& args)
 
 TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
 {
-    const std::string plk = testing::TempDir() + "/plktool-start.plk";
+    const std::string plk = (testsupport::OwnTempFolder() / "plktool-start.plk").string();
     ASSERT_EQ(RunPlktool(PLKTOOL_PATH, "new '" + plk + "'").status, 0);
-    const std::string xml = testing::TempDir() + "/plktool-start.xml";
+    const std::string xml = (testsupport::OwnTempFolder() / "plktool-start.xml").string();
     if (std::FILE* f = std::fopen(xml.c_str(), "w")) {
         std::fputs("<score-partwise><part-list/></score-partwise>\n", f);
         std::fclose(f);
@@ -83,7 +84,7 @@ TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
             EXPECT_EQ(loaded.find(heavy), std::string::npos) << args << " loaded " << heavy << "\n" << loaded;
     }
     // A command that draws loads them with its module, and still works.
-    const std::string png = testing::TempDir() + "/plktool-start.png";
+    const std::string png = (testsupport::OwnTempFolder() / "plktool-start.png").string();
     EXPECT_EQ(RunPlktool(PLKTOOL_PATH, "page '" + plk + "' 1 '" + png + "'").status, 0);
     const std::string drawing = LoadedLibraries("page '" + plk + "' 1 '" + png + "'");
     EXPECT_NE(drawing.find("plktool-qt"), std::string::npos) << drawing;

@@ -8,6 +8,7 @@
 
 #include "support/DefaultInstrument.h"
 
+#include "support/OwnTempFolder.h"
 #include "support/TempCacheFolder.h"
 
 #include <gtest/gtest.h>
@@ -462,7 +463,7 @@ TEST(ImportInstruments, PartsKeepTheirBarsTogether)
 
 TEST(ImportInstruments, TheConversionIsTracedInTheCacheFolder)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corvin-midi-trace";
+    const std::filesystem::path dir = testsupport::OwnTempFolder() / "corvin-midi-trace";
     std::filesystem::remove_all(dir);
     const char* before = std::getenv("XDG_CACHE_HOME");
     const std::string saved = before ? before : "";
@@ -499,7 +500,7 @@ TEST(ImportInstruments, TheConversionIsTracedInTheCacheFolder)
 
 TEST(ImportInstruments, TheDocumentsImportNamesTheSectionAfterTheFile)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvin-Galliard.mid";
+    const std::filesystem::path file = testsupport::OwnTempFolder() / "corvin-Galliard.mid";
     {
         const Bytes bytes = MidiFile(LuteAndBass());
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));

@@ -1,3 +1,4 @@
+#include "support/OwnTempFolder.h"
 #include "xmltree/core/mxlfile.h"
 #include "xmltree/core/xmlreader.h"
 #include "xmltree/elements/factory.h"
@@ -39,7 +40,7 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], '*'))):
 
 std::map<std::string, std::pair<std::string, long>> referenceCounts()
 {
-    std::string script = testing::TempDir() + "/xmltree_counts.py";
+    std::string script = (testsupport::OwnTempFolder() / "xmltree_counts.py").string();
     if (std::FILE* f = std::fopen(script.c_str(), "w")) {
         std::fputs(kReference, f);
         std::fclose(f);
@@ -90,7 +91,7 @@ TEST(MusicXmlCorpus, EveryFileGivesTheElementsElementTreeFinds)
 
 TEST(MxlFile, DamagedArchivesGiveAReasonAndNoScore)
 {
-    fs::path dir = fs::path(testing::TempDir()) / "xmltree_mxl";
+    fs::path dir = testsupport::OwnTempFolder() / "xmltree_mxl";
     fs::create_directories(dir);
     auto write = [&](const char* name, const std::string& bytes) {
         fs::path p = dir / name;

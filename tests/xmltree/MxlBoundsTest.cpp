@@ -1,5 +1,6 @@
 // Compressed scores that unpack to far more than they weigh: the archives
 // are built here, small, from deflate blocks that repeat.
+#include "support/OwnTempFolder.h"
 #include "xmltree/core/mxlfile.h"
 #include "xmltree/core/xmlparse.h"
 #include "xmltree/core/xmlreader.h"
@@ -179,7 +180,7 @@ TEST(MxlBounds, AScoreOfTooManyElementsIsRefusedWithItsOwnMessage)
 TEST(MxlBounds, TheTreeReaderSaysWhyItRefusesABomb)
 {
     const std::string archive = Bomb();
-    const std::string path = testing::TempDir() + "/mxl-bomb.mxl";
+    const std::string path = (testsupport::OwnTempFolder() / "mxl-bomb.mxl").string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(archive.data(), 1, archive.size(), f);

@@ -1,3 +1,4 @@
+#include "support/OwnTempFolder.h"
 #include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ ToolRun run(const std::string& args)
 
 std::string fixture(const char* name, const std::string& text)
 {
-    fs::path p = fs::path(testing::TempDir()) / name;
+    fs::path p = testsupport::OwnTempFolder() / name;
     std::FILE* f = std::fopen(p.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

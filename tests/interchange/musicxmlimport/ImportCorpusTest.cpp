@@ -8,6 +8,7 @@
 #include "interchange/musicxml/MusicXmlDocument.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "interchange/musicxmlimport/MusicXmlReader.h"
+#include "support/OwnTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +97,8 @@ TEST(MusicXmlSuite, EveryFileImportsOrIsRefusedWithOneLineAndReopensAlike)
         CSystemArray& section = Section(*doc);
         EXPECT_GT(section.m_definitions.GetSize(), 0);
         const std::string before = Facts(section);
-        // Named for this process: every worktree on the machine runs this suite.
-        const fs::path saved = fs::path(testing::TempDir()) / ("suite-reopen-" + std::to_string(::getpid()) + ".plk");
+        // In this process's folder: every worktree on the machine runs this suite.
+        const fs::path saved = testsupport::OwnTempFolder() / "suite-reopen.plk";
         ASSERT_TRUE(doc->OnSaveDocument(saved.string()));
         CPellarkDoc reopened;
         ASSERT_TRUE(reopened.OnOpenDocument(saved.string()));
@@ -341,7 +342,7 @@ TEST(MusicXmlSuite, AnImportExportsAgainWithTheSamePitches)
         SCOPED_TRACE(file);
         auto doc = Import(kSuite / file);
         ASSERT_TRUE(doc);
-        const fs::path exported = fs::path(testing::TempDir()) / "suite-export.xml";
+        const fs::path exported = testsupport::OwnTempFolder() / "suite-export.xml";
         Messages quiet;
         ASSERT_TRUE(ExportDocumentMusicXml(*doc, exported.string(), doc->m_sections.GetSize() - 1));
         std::string message;

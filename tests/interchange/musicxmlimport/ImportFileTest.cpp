@@ -7,6 +7,7 @@
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "model/instruments/InstrumentPresets.h"
 
+#include "support/OwnTempFolder.h"
 #include "support/PlktoolRun.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ Imported Import(const std::string& text)
 
 std::string WriteFixture(const std::string& name, const std::string& text)
 {
-    fs::path p = fs::path(testing::TempDir()) / name;
+    fs::path p = testsupport::OwnTempFolder() / name;
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
 }
@@ -272,7 +273,7 @@ TEST(MusicXmlImportFile, PlktoolImportsAndSavesOrFailsWithOneLine)
         return r.status;
     };
     const std::string in = WriteFixture("import-tool-in.xml", Partwise(ScorePart("P1", "Lute"), Part("P1", 3)));
-    const std::string plk = (fs::path(testing::TempDir()) / "import-tool-out.plk").string();
+    const std::string plk = (testsupport::OwnTempFolder() / "import-tool-out.plk").string();
     fs::remove(plk);
     std::string out;
     EXPECT_EQ(run("import-musicxml '" + in + "' '" + plk + "'", out), 0) << out;

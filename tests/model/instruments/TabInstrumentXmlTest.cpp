@@ -1,5 +1,6 @@
 #include "framework/xmlwriter/XMLWriter.h"
 #include "model/instruments/TabInstrument.h"
+#include "support/OwnTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ int Count(const std::string& text, const std::string& what)
 void ExpectWellFormed(const std::string& xml, const char* name)
 {
     if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
-    const auto path = std::filesystem::temp_directory_path() / (std::string("corvin_tab_") + name + ".xml");
+    const auto path = testsupport::OwnTempFolder() / (std::string("corvin_tab_") + name + ".xml");
     std::ofstream(path, std::ios::binary) << xml;
     const std::string command = "xmllint --noout '" + path.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << xml;

@@ -7,6 +7,7 @@
 #include "PagesFixture.h"
 #include "framework/gdi/RecordingDC.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "support/OwnTempFolder.h"
 #include "support/TabSections.h"
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PrintLoop.h"
@@ -26,7 +27,7 @@ namespace {
 
 fs::path Dir(const std::string& name)
 {
-    fs::path d = fs::path(testing::TempDir()) / "drawing-keeps-the-document" / name;
+    fs::path d = testsupport::OwnTempFolder() / "drawing-keeps-the-document" / name;
     fs::create_directories(d);
     return d;
 }

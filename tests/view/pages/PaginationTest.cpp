@@ -13,6 +13,7 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/RecordingDC.h"
 #include "support/DefaultInstrument.h"
+#include "support/OwnTempFolder.h"
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageSheet.h"
@@ -613,7 +614,7 @@ std::string SavedBytes(CPellarkDoc& doc, const std::filesystem::path& path)
 // pedal event naming no pedal stays on its chord (loading takes those out).
 TEST_F(Pagination, DrawingPagesTwiceChangesNeitherTheSavedBytesNorTheModifiedFlag)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "pagination-draw-twice";
+    const std::filesystem::path dir = testsupport::OwnTempFolder() / "pagination-draw-twice";
     std::filesystem::create_directories(dir);
     Sections(doc, {10, 3}, 4);
     // The page settings' systems a page differ from the sections' own.
