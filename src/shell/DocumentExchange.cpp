@@ -25,6 +25,7 @@
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/MidiPlaylist.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
+#include "view/pages/LineFitting.h"
 #include "view/ui/SectionListBoxes.h"
 
 #include <QApplication>
@@ -357,6 +358,10 @@ void CDocumentController::ImportWithChooser(ChooserImport import)
         wait.emplace();
         return true;
     });
+    // The lines take the bars their lyrics leave room for on the printed page.
+    if (added)
+        if (CSystemArray* section = m_doc.GetCurrentSection())
+            FitLinesToPage(m_doc, *section, CSystemArray::kImportLineLength);
     wait.reset();
     if (added) ShowImported();
 }

@@ -3,6 +3,8 @@
 
 #include "framework/core/Prompt.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
+#include "view/pages/LineFitting.h"
+#include "view/pages/qt/QtPageServices.h"
 #include "xmltree/core/xmlparse.h"
 #include "xmltree/elements/factory.h"
 
@@ -22,6 +24,8 @@ int ImportMusicXml(const plktool::Args& args)
                     ShowMessage(import.LastError() + ": " + CString::FromUtf8(import.Reason()));
                 return false;
             }
+            InstallQtPageServices();
+            FitLinesToPage(doc, *doc.GetCurrentSection(), CSystemArray::kImportLineLength);
             doc.SetModifiedFlag(true);
             return true;
         });

@@ -102,7 +102,7 @@ int PageMusicHeight(const CPellarkDoc& doc)
     return std::max(1, height - page.m_topMargin - page.m_bottomMargin);
 }
 
-SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
+SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system, CLayoutSink* layout)
 {
     if (!system) return {0, kEmptyPlace};
     CPageDlg& page = doc.m_settings.m_pageSettings;
@@ -119,6 +119,7 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system)
     // Far enough down that ink above the system is kept.
     const int top = 4 * MulDiv(printer.physicalHeight, dpi, std::max(printer.dpiY, 1));
     CBoundsDC dc(dpi, dpi, true, CSize(width, 8 * top), measure);
+    dc.SetLayoutSink(layout);
     GraphicUtil g(&dc, 100);
     CRect r(MulDiv(ClampedSum(page.m_leftMargin, SystemLeftOffset(*system, page) * 10), dpi, 254), top,
             width - MulDiv(page.m_rightMargin, dpi, 254), top);

@@ -10,12 +10,14 @@
 #include <vector>
 
 class CDC;
+class CLayoutSink;
 class CPellarkDoc;
 class CStaveArray;
 
 // The room an entry takes (null: an empty place), kept in the document's
 // page layout so that the page drawing places systems as they were measured.
-SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system);
+// The layout the measuring draw gives goes to the sink when there is one.
+SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system, CLayoutSink* layout = nullptr);
 // The extent pagination measured, or a new measurement.
 SystemExtent SystemExtentOf(CPellarkDoc& doc, CStaveArray* system);
 

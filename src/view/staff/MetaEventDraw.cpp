@@ -610,7 +610,9 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& 
     // chords carry.
     const CRect first = rect;
     int verses = 0;
-    std::vector<CRect> above;
+    // Raised over the events of the chord and of the staff's chords before it.
+    std::vector<CRect> chordOnly;
+    std::vector<CRect>& above = EventsAboveStaff::Current() ? *EventsAboveStaff::Current() : chordOnly;
     for (CMetaEvent* e : events.items()) {
         ++index;
         if (!e || e->type == MetaType::Deleted) continue;

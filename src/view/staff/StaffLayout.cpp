@@ -109,6 +109,35 @@ BarAlignment BarAlignment::Of(const std::vector<Natural>& voices, bool pixels)
     return a;
 }
 
+BarAlignment BarAlignment::Slots(const std::vector<const nChordArray*>& voices)
+{
+    BarAlignment a;
+    for (const nChordArray* v : voices) {
+        if (!v) continue;
+        std::vector<double> at(static_cast<size_t>(v->GetSize()));
+        for (size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i);
+        // A closing bar line takes no column of its own.
+        int n = v->GetSize();
+        if (n > 0 && (!v->GetAt(n - 1) || !v->GetAt(n - 1)->IsOrdinary())) --n;
+        a.columns = std::max(a.columns, n);
+        a.voices.emplace_back(v, std::move(at));
+    }
+    return a;
+}
+
+int BarAlignment::X(double column, int columnWidth) const
+{
+    if (pixels) return static_cast<int>(std::lround(column));
+    if (edges.empty()) return static_cast<int>(std::lround(column * columnWidth));
+    const int last = static_cast<int>(edges.size()) - 1;
+    if (column <= 0) return edges.front() + static_cast<int>(std::lround(column * columnWidth));
+    if (column >= last) return edges.back() + static_cast<int>(std::lround((column - last) * columnWidth));
+    const int j = static_cast<int>(std::floor(column));
+    const double part = column - j;
+    const size_t k = static_cast<size_t>(j);
+    return edges[k] + static_cast<int>(std::lround(part * (edges[k + 1] - edges[k])));
+}
+
 const std::vector<double>* BarAlignment::Of(const nChordArray* voice) const
 {
     for (const auto& [v, at] : voices)
@@ -439,11 +468,12 @@ void LayoutRecorder::EndPart(const CRect& rect)
     m_part = nullptr;
 }
 
-void LayoutRecorder::EndSystem(const CRect& rect, int header)
+void LayoutRecorder::EndSystem(const CRect& rect, int header, bool crowded)
 {
     if (m_system) {
         m_system->rect = rect;
         m_system->header = header;
+        m_system->crowded = crowded;
     }
     m_system = nullptr;
     m_part = nullptr;

@@ -37,12 +37,20 @@ struct BarAlignment {
     std::vector<std::pair<const nChordArray*, std::vector<double>>> voices;
     int columns = 0;     // the system's columns, a closing bar line not counted
     bool pixels = false; // places in pixels (proportional spacing), else in columns
+    // x of each column's left edge from the staff's left, then the right
+    // end of the last, where texts under the chords widened the columns;
+    // empty when every column is one column width wide.
+    std::vector<int> edges;
 
     // Equal spacing: slot i of a voice in column i.
     static BarAlignment Of(const std::vector<const nChordArray*>& voices);
     // Voices placed by their own spacing; pixels: the places are pixels and
     // the aligned bars are fitted into the room the widest voice takes.
     static BarAlignment Of(const std::vector<Natural>& voices, bool pixels);
+    // Each voice's slots in columns of their own, as a part alone has them.
+    static BarAlignment Slots(const std::vector<const nChordArray*>& voices);
+    // x of a place from the staff's left.
+    int X(double place, int columnWidth) const;
     // The places of a voice, or null for a voice the alignment has not.
     const std::vector<double>* Of(const nChordArray* voice) const;
     // The alignment of the system being drawn, while it is drawn.
@@ -195,6 +203,8 @@ struct SystemLayout {
     CRect rect;     // the parts' area, as the system keeps it
     int header = 0; // the room for clef and key left of it
     std::vector<PartLayout> parts;
+    // Its lyrics need more room than the line has and were squeezed.
+    bool crowded = false;
 
     const StaffLayout* Staff(int part, int staff) const;
     // The part, staff, cell and row under a point; none outside every part.
@@ -247,7 +257,7 @@ public:
     void BeginPart(const CInstrument& part);
     void AddStaff(StaffLayout&& staff);
     void EndPart(const CRect& rect);
-    void EndSystem(const CRect& rect, int header);
+    void EndSystem(const CRect& rect, int header, bool crowded = false);
     void AddBlock(const PageBlock& block) { page.blocks.push_back(block); }
     // Hands a block drawn on dc at scale to the context's recorder, if any.
     static void Block(CDC& dc, PageBlock::Kind kind, CTrackText& block, const CRect& rect, int scale,

@@ -255,6 +255,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
 
     const LONG savedClef = s.m_clef;
     const LONG savedRaise = s.m_raiseClef;
+    const EventsAboveStaff above;
     bool ok = true;
     try {
         const int mode = s.m_voicesShown;
@@ -368,8 +369,7 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
     const std::vector<double>* aligned = bars && bars->pixels == m_proportional ? bars->Of(&voice) : nullptr;
     if (aligned && static_cast<int>(aligned->size()) == m_count) {
         columns.clear();
-        const double unit = m_proportional ? 1.0 : m_columnWidth;
-        for (double at : *aligned) columns.push_back(m_left + static_cast<int>(std::lround(at * unit)));
+        for (double at : *aligned) columns.push_back(m_left + bars->X(at, m_columnWidth));
         columns.push_back(m_right);
     } else if (m_proportional) {
         LayoutColumns(voice, m_left, m_right, m_columnWidth, true, m_pixelsPerTick, m_def && m_def->m_showBarLines,

@@ -33,6 +33,27 @@ protected:
     void DoTextOut(CPoint ref, const CString& text, const LOGFONT& font) override;
 };
 
+// The boxes of the events drawn over a staff so far, while the staff is
+// drawn: an event over a later chord is raised clear of an earlier chord's
+// (words and chord names reach past their columns).
+class EventsAboveStaff {
+public:
+    EventsAboveStaff() : m_saved(Current()) { Current() = &m_boxes; }
+    ~EventsAboveStaff() { Current() = m_saved; }
+    EventsAboveStaff(const EventsAboveStaff&) = delete;
+    EventsAboveStaff& operator=(const EventsAboveStaff&) = delete;
+    // The boxes of the staff being drawn; null outside a staff's drawing.
+    static std::vector<CRect>*& Current()
+    {
+        thread_local std::vector<CRect>* boxes = nullptr;
+        return boxes;
+    }
+
+private:
+    std::vector<CRect> m_boxes;
+    std::vector<CRect>* m_saved;
+};
+
 // A draw made only to measure leaves what the draw for real still reads as
 // it was: the clef changes the page carries and the footnotes of the page
 // being drawn.

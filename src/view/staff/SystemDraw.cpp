@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "view/fonts/FontRecordDraw.h"
+#include "view/staff/ColumnRoom.h"
 #include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
@@ -194,45 +195,14 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
     rect.left = ClampedSum(rect.left, margin(system.m_layoutC2));
     rect.right = ClampedSum(rect.right, -margin(system.m_layoutC3));
 
-    int columns = 0;
-    for (CInstrument* part : system.items())
-        if (part) columns = std::max(columns, part->m_voices.GetMaxSlotCount());
-    // The parts' bar lines one above the other.
-    BarAlignment bars;
-    if (system.GetSize() >= 2 && !(opt.hasPage && opt.proportional)) {
-        std::vector<const nChordArray*> voices;
-        for (CInstrument* part : system.items())
-            if (part)
-                for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
-        bars = BarAlignment::Of(voices);
-        columns = std::max(columns, bars.columns);
-    } else if (system.GetSize() >= 2) {
-        // Each voice first where its staff's own proportional spacing puts it.
-        std::vector<BarAlignment::Natural> voices;
-        std::vector<int> table;
-        for (CInstrument* part : system.items()) {
-            if (!part) continue;
-            const std::optional<ProportionalSpacing> p = ProportionalSpacing::For(
-                part->m_voices, part->m_definition, rect.Width(), columns, positionWord << 32, opt, gu.LogPixelsX());
-            if (!p) continue;
-            for (const nChordArray* v : part->m_voices.voices) {
-                if (!v) continue;
-                StaffPainter::LayoutColumns(*v, 0, rect.Width(), p->columnWidth, true, p->pixelsPerTick, p->barSpacing,
-                                            table, p->baseTick);
-                voices.push_back({v, std::vector<double>(table.begin(), table.end())});
-            }
-        }
-        bars = BarAlignment::Of(voices, true);
-    }
+    const SystemColumns laidOut = LayOutSystemColumns(system, *dc, page, rect.Width(), positionWord);
+    const int columns = laidOut.columns;
+    const int columnWidth = laidOut.columnWidth;
     struct AlignedScope {
         const BarAlignment* saved = BarAlignment::Current();
         explicit AlignedScope(const BarAlignment& a) { BarAlignment::Current() = &a; }
         ~AlignedScope() { BarAlignment::Current() = saved; }
-    } aligned(bars);
-    int columnWidth = MulDiv(MulDiv(opt.fixedColumnWidth, gu.LogPixelsX(), 254), opt.draw.zoom, 100);
-    if (columns > 0 && static_cast<long long>(columns) * columnWidth > rect.Width())
-        columnWidth = rect.Width() / columns;
-    columnWidth = std::max(1, columnWidth);
+    } aligned(laidOut.bars);
 
     int ok = 1;
     const int parts = system.GetSize();
@@ -304,7 +274,8 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
     if (kept && !known) kept->Keep(&system, key, std::move(inks));
     system.m_rect.bottom = rect.top;
     laid.rect = system.m_rect;
-    if (recorder) recorder->EndSystem(system.m_rect, header);
+    laid.crowded = laidOut.crowded;
+    if (recorder) recorder->EndSystem(system.m_rect, header, laidOut.crowded);
     if (parts >= 2) {
         CPen old = dc->SelectObject(CPen(PS_SOLID, std::max(1, gu.ScaleX(20)), 0));
         for (int x : {given.left + header - header, rect.right}) {

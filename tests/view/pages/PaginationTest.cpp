@@ -15,9 +15,11 @@
 #include "support/DefaultInstrument.h"
 #include "support/OwnTempFolder.h"
 #include "view/pages/DocumentPages.h"
+#include "view/pages/LineFitting.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/PrintLoop.h"
+#include "view/staff/StaffLayout.h"
 
 #include "view/pages/RtfText.h"
 #include "view/pages/qt/QtPageServices.h"
@@ -650,3 +652,55 @@ TEST_F(Pagination, DrawingPagesTwiceChangesNeitherTheSavedBytesNorTheModifiedFla
 }
 
 } // namespace
+
+namespace {
+
+// The chords of a section's systems in order, part by part and voice by voice.
+std::vector<const nChord*> Chords(const CSystemArray& s)
+{
+    std::vector<const nChord*> out;
+    for (int part = 0; part < s.m_definitions.GetSize(); ++part)
+        for (int voice = 0; voice < 2; ++voice)
+            for (const CStaveArray* system : s)
+                for (const nChord* c : voice ? system->GetAt(part)->m_voice2 : system->GetAt(part)->m_voice1)
+                    if (c && !c->IsBarLine()) out.push_back(c);
+    return out;
+}
+
+bool AnyCrowded(CPellarkDoc& doc)
+{
+    for (CStaveArray* system : *doc.GetCurrentSection()) {
+        LayoutRecorder layout;
+        MeasureSystem(doc, system, &layout);
+        for (const SystemLayout& s : layout.page.systems)
+            if (s.crowded) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Syllables too long for the lines they were counted into: the lines take
+// fewer bars until every syllable has its room, and no chord is lost or
+// moved out of its order. Lines that have room keep their bars.
+TEST_F(Pagination, LinesTooNarrowForTheirSyllablesTakeFewerBarsAndLoseNone)
+{
+    for (const char* syllable : {"Sanctissima", "la"}) {
+        Sections(doc, {6}, 4);
+        CSystemArray& s = *doc.GetCurrentSection();
+        for (CStaveArray* system : s)
+            for (nChord* c : system->GetAt(0)->m_voice1)
+                if (c && c->IsOrdinary()) c->events.Add(new CMetaEvent(MetaType::Lyric, CString(syllable), 0, 0, 0));
+        const std::vector<const nChord*> before = Chords(s);
+        const int systems = s.GetSize();
+        const bool crowded = AnyCrowded(doc);
+        EXPECT_EQ(crowded, std::string(syllable) != "la") << syllable;
+        EXPECT_EQ(FitLinesToPage(doc, s, 25), crowded) << syllable;
+        EXPECT_EQ(Chords(s), before) << syllable;
+        EXPECT_FALSE(AnyCrowded(doc)) << syllable;
+        if (crowded)
+            EXPECT_GT(s.GetSize(), systems);
+        else
+            EXPECT_EQ(s.GetSize(), systems);
+    }
+}

@@ -491,6 +491,30 @@ TEST_F(ImportedScore, PrintsEveryBarAndEverySyllable)
     EXPECT_GE(systems, 40);
 }
 
+// Syllables of three-digit bars are wider than the columns of a line of
+// four bars: the lines take fewer bars, and no syllable meets another.
+TEST_F(ImportedScore, NoSyllableMeetsAnother)
+{
+    const fs::path pdf = Print(240);
+    const auto syllable = [](const Word& w) { return w.text.rfind("la", 0) == 0; };
+    int syllables = 0;
+    std::string met;
+    for (int p = 1; p <= PdfPages(pdf); ++p) {
+        std::vector<Word> words = Words(pdf, p);
+        words.erase(std::remove_if(words.begin(), words.end(), [&](const Word& w) { return !syllable(w); }),
+                    words.end());
+        syllables += static_cast<int>(words.size());
+        for (size_t i = 0; i < words.size(); ++i)
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                const Word &a = words[i], &b = words[j];
+                if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                    met += a.text + " meets " + b.text + " on page " + std::to_string(p) + "\n";
+            }
+    }
+    EXPECT_EQ(syllables, 960);
+    EXPECT_EQ(met, "");
+}
+
 TEST_F(ImportedScore, PagesGrowWithTheMusicAndTheHeadingsStandApart)
 {
     const fs::path shorter = Print(60);

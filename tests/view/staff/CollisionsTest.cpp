@@ -142,17 +142,30 @@ void Lute13(CInstrumentDlg& d)
     stafffix::Staff(d, true);
 }
 
-// A guitar part under a 13-course lute's part, the lute's diapasons over
-// the guitar's flags.
-void GuitarUnderLute(Section& f)
+// A 13-course lute over a guitar, one system.
+void LuteAndGuitar(Section& f)
 {
     f.Parts(2);
     Lute13(f.Def(0));
     stafffix::Lute(f.Def(1), "EBGDAE", 6, CTabInstrument::styleModern);
     stafffix::Staff(f.Def(1), true);
     f.System();
+}
+
+// A guitar part under a 13-course lute's part, the lute's diapasons over
+// the guitar's flags.
+void GuitarUnderLute(Section& f)
+{
+    LuteAndGuitar(f);
     f.Voices(0, "3:5/0,9/0,12/0 3:5/2,11/0 3:4/0,10/0 3:5/0,8/0,12/0 |");
     f.Voices(1, "4:0/0 4:1/2 4:2/0 5:0/0 5:1/2 5:2/0 5:0/2 3:3/2 |");
+}
+
+// A syllable under each slot of the voice; an empty one for a bar line.
+void Syllables(nChordArray& v, const std::vector<const char*>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i)
+        if (*words[i]) Event(v.GetAt(static_cast<int>(i)), MetaType::Lyric, words[i]);
 }
 
 const Crowd kCrowds[] = {
@@ -205,6 +218,35 @@ const Crowd kCrowds[] = {
          Event(v.GetAt(3), MetaType::ChordName, "A7");
          Event(v.GetAt(5), MetaType::Dynamic, "", 0, 0, 1 << 16);
          Event(v.GetAt(5), MetaType::ChordName, "Gm");
+     }},
+    {"words and chord names on neighbouring chords",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "4:0/2 4:0/3 4:1/0 4:0/0 | 4:0/2 4:1/0 4:0/3 4:2/0 |");
+         nChordArray& v = f.Part().m_voice1;
+         Event(v.GetAt(0), MetaType::Caption, "Tuning D-A-D-G-B-D, Capo 4th fret");
+         Event(v.GetAt(1), MetaType::ChordName, "Dm7");
+         Event(v.GetAt(2), MetaType::ChordName, "A7sus4");
+         Event(v.GetAt(5), MetaType::ChordName, "Gmaj7(#11)");
+         Event(v.GetAt(6), MetaType::ChordName, "Cmaj7(b9)");
+         Event(v.GetAt(7), MetaType::ChordName, "F#m7b5");
+     }},
+    {"syllables wider than their columns",
+     [](Section& f) {
+         Lute13(f.Def());
+         f.Voices(0, "4:0/2 4:0/3 4:1/0 4:0/0 | 4:0/2 4:1/0 4:0/3 4:2/0 | 4:0/0 4:1/2 |");
+         Syllables(f.Part().m_voice1, {"Benedictus", "qui", "venit", "Hosanna", "", "excelsis", "Sanctissima",
+                                       "Dominus", "Sabaoth", "", "gloria", "tua"});
+     }},
+    {"syllables of two parts in shared bars",
+     [](Section& f) {
+         LuteAndGuitar(f);
+         f.Voices(0, "3:0/2 3:0/3 | 4:1/0 4:0/0 4:0/2 4:1/0 | 3:0/3 3:2/0 |");
+         f.Voices(1, "4:0/0 4:1/2 4:2/0 4:0/0 | 3:1/2 3:2/0 | 4:0/2 4:3/2 4:0/0 4:1/0 |");
+         Syllables(f.Part(0).m_voice1,
+                   {"Miserere", "nobis", "", "Agnus", "Dei", "qui", "tollis", "", "peccata", "mundi"});
+         Syllables(f.Part(1).m_voice1, {"Kyrie", "eleison", "Christe", "eleison", "", "Domine", "Deus", "", "Laudamus",
+                                        "te", "benedicimus", "te"});
      }},
     {"a guitar under a lute's diapasons",
      [](Section& f) {

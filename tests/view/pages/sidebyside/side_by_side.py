@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Prints the same MusicXML files with plktool and with MuseScore 3 and
 compares the pages: the bars and lyric syllables each printed (none may be
-lost) and the words whose boxes overlap on a page, where MuseScore's have
-none.
+lost) and the pairs of words whose boxes overlap on a page (no more than
+MuseScore's).
 
     side_by_side.py PLKTOOL [FILE.xml ...]
 
 Without files it writes the two-part scores of make_score.py (60 and 240
 bars). Needs mscore3 and poppler-utils; exits 1 when plktool prints fewer
-bars or syllables than MuseScore, or overlaps text where MuseScore does not.
+syllables than MuseScore, or more pairs of overlapping words.
 """
 import os
 import re
@@ -101,8 +101,8 @@ def main():
         if c[1] < m[1]:
             print(f"  lost syllables: {m[1] - c[1]}")
             failed = True
-        if m[3] == 0 and c[3] > 0:
-            print("  text overlaps where MuseScore has none")
+        if c[3] > m[3]:
+            print(f"  more overlapping words than MuseScore: {c[3]} against {m[3]}")
             failed = True
     print("files in", tmp)
     return 1 if failed else 0
