@@ -763,3 +763,64 @@ TEST(ExchangeCommands, TheFacsimileListDialogEditsLinksAndCaptionsTogether)
         EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), before));
     }
 }
+
+namespace {
+
+// A one-part MusicXML score of bars of four quarters, each note with a syllable.
+std::string LongSyllables(int bars)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"2.0\"><part-list>"
+                      "<score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list><part id=\"P1\">";
+    for (int m = 1; m <= bars; ++m) {
+        xml += "<measure number=\"" + std::to_string(m) + "\">";
+        if (m == 1)
+            xml += "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                   "<clef><sign>G</sign><line>2</line></clef></attributes>";
+        for (int n = 0; n < 4; ++n)
+            xml +=
+                "<note><pitch><step>" + std::string(1, "CDEFGAB"[(m + n) % 7]) +
+                "</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type><lyric><text>Sanctissima" +
+                std::to_string(m) + "</text></lyric></note>";
+        xml += "</measure>";
+    }
+    return xml + "</part></score-partwise>\n";
+}
+
+// Bars of each system of a section: its first part's bar lines, and a last unclosed bar.
+std::vector<int> BarsPerSystem(const CSystemArray& s)
+{
+    std::vector<int> out;
+    for (const CStaveArray* system : s) {
+        int bars = 0;
+        const nChordArray& v = system->GetAt(0)->m_voice1;
+        for (const nChord* c : v) bars += c && c->IsBarLine() ? 1 : 0;
+        if (!v.IsEmpty() && v.GetAt(v.GetSize() - 1) && !v.GetAt(v.GetSize() - 1)->IsBarLine()) ++bars;
+        out.push_back(bars);
+    }
+    return out;
+}
+
+} // namespace
+
+// Syllables too long for lines of four bars: the window's import gives the
+// score the lines the tool's import gives it, fewer bars a line than
+// counting slots would.
+TEST(ExchangeCommands, AnImportedScoreOfLongSyllablesTakesTheLinesOfTheToolsImport)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    Spill(a.Out("long.xml"), LongSyllables(24));
+    Tool("import-musicxml " + Q(a.Out("long.xml")) + " " + Q(a.Out("long.plk")));
+    CPellarkDoc tool;
+    ASSERT_TRUE(tool.OnOpenDocument(a.Out("long.plk").toStdString()));
+    const int sections = a.doc->m_sections.GetSize();
+    a.prompts.files = {a.Out("long.xml")};
+    ASSERT_TRUE(a.Run("Import MusicXML file"));
+    ASSERT_EQ(a.doc->m_sections.GetSize(), sections + 1);
+    const std::vector<int> lines = BarsPerSystem(*a.doc->m_sections.GetAt(sections));
+    EXPECT_EQ(lines, BarsPerSystem(*tool.GetCurrentSection()));
+    EXPECT_GT(lines.size(), 6u) << "24 bars, four a line by their slots";
+    int bars = 0;
+    for (int n : lines) bars += n;
+    EXPECT_EQ(bars, 24);
+}
