@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -332,6 +333,70 @@ TEST_P(StackedStaves, EachClearsTheInkOfTheStaffAbove)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stacks, StackedStaves, testing::ValuesIn(kStacks),
+                         [](const auto& i) { return CaseName(i.param.name); });
+
+// Systems of two parts, with and without a part of two staves: the system's
+// bracket and a part's brace stand left of the opening line, the bracket
+// left of the brace, the bracket's hooks within the system, and the brace
+// opens towards the staves ("{", its tip at the left).
+const Crowd kOpenings[] = {
+    {"two parts of one staff", GuitarUnderLute},
+    {"a guitar's notation and tablature over a lute",
+     [](Section& f) {
+         f.Parts(2);
+         stafffix::GuitarOverTablature(f);
+         Lute13(f.Def(1));
+         f.System();
+         f.Voices(1, "3:5/0,9/0 3:5/2 3:4/0,10/0 3:5/0 |");
+     }},
+};
+
+class SystemOpenings : public testing::TestWithParam<Crowd> {};
+
+TEST_P(SystemOpenings, BracketAndBraceStandLeftOfTheOpeningLine)
+{
+    ASSERT_TRUE(IsBravuraAvailable());
+    Printed p(GetParam());
+    ASSERT_TRUE(p.drawn);
+    CRect bracket, brace, staves;
+    int opening = INT_MAX;
+    for (const CBoundsDC::Box& b : p.dc.Groups()) {
+        const std::string kind = b.group.kind;
+        if (kind == "bracket") bracket = b.rect;
+        if (kind == "brace") brace = b.rect;
+        if (kind == "staff") {
+            opening = std::min(opening, static_cast<int>(b.rect.left));
+            staves.UnionRect(staves.IsRectEmpty() ? b.rect : staves, b.rect);
+        }
+    }
+    ASSERT_FALSE(bracket.IsRectEmpty());
+    EXPECT_LE(bracket.right, opening);
+    // The hooks stay within the system: over its first staff's ink, above
+    // where the next system may begin.
+    EXPECT_GE(bracket.top, staves.top);
+    EXPECT_LE(bracket.bottom, p.f.System().m_rect.bottom);
+    const bool braced = p.f.Part(0).GetSize() >= 2;
+    EXPECT_EQ(!brace.IsRectEmpty(), braced);
+    if (!braced) return;
+    // The brace's ink, printed: its tip at the middle, left of its ends,
+    // its ends left of the opening line, the bracket left of it all.
+    CImageDC image(3000, brace.bottom + 100, 300, true);
+    Section again;
+    GetParam().build(again);
+    ASSERT_NE(DrawSystemParts(again.System(), &image, &p.page, 0, CRect(300, 600, 2400, 600)), 0);
+    const QImage& img = image.Image();
+    const auto leftmost = [&](int y) {
+        for (int x = brace.left; x <= brace.right; ++x)
+            if (qGray(img.pixel(x, y)) < 200) return x;
+        return INT_MAX;
+    };
+    const int tip = leftmost((brace.top + brace.bottom) / 2), end = leftmost(brace.top + 2);
+    EXPECT_LT(tip, end);
+    EXPECT_LT(end, opening);
+    EXPECT_LE(bracket.right, tip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, SystemOpenings, testing::ValuesIn(kOpenings),
                          [](const auto& i) { return CaseName(i.param.name); });
 
 } // namespace
