@@ -5,6 +5,9 @@
 // and a page break), a system with a text block and one with a picture.
 #include "../../support/ScoreBuilder.h"
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
+#include "view/pages/PrintLoop.h"
 #include "view/pages/RtfText.h"
 
 #include <QColor>
@@ -12,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pagesfixture {
@@ -108,6 +112,24 @@ inline void Build(CPellarkDoc& doc, const fs::path& dir)
     third.m_flags |= 1; // a page break after it
     third.GetAt(0)->Picture().m_fileName = CString::FromUtf8((dir / "ornament.png").string());
     doc.m_sections.m_current = 0;
+}
+
+// Prints the job on an A4 page at 600 dpi and returns, page by page, the
+// boxes of the systems drawn; a system not drawn at all is missing.
+inline std::vector<std::vector<std::pair<const void*, CRect>>> PrintedSystems(CPellarkDoc& doc, CSize& page)
+{
+    std::vector<std::vector<std::pair<const void*, CRect>>> pages;
+    page = CSize(MulDiv(2100, 600, 254), MulDiv(2970, 600, 254));
+    CBoundsDC dc(600, 600, true, page);
+    CPrintJob job(doc, dc);
+    for (int n = 1; n <= job.PageCount(); ++n) {
+        dc.Clear();
+        job.PrintPage(n);
+        pages.emplace_back();
+        for (const CBoundsDC::Box& b : dc.Groups())
+            if (std::string(b.group.kind) == "system") pages.back().emplace_back(b.group.object, b.rect);
+    }
+    return pages;
 }
 
 } // namespace pagesfixture

@@ -213,23 +213,7 @@ void MakeTall(CPellarkDoc& doc)
                 for (CClef* staff : *part) staff->m_spacingBelow = 14;
 }
 
-// Prints the job on an A4 page at 600 dpi and returns, page by page, the
-// boxes of the systems drawn; a system not drawn at all is missing.
-std::vector<std::vector<std::pair<const void*, CRect>>> PrintedSystems(CPellarkDoc& doc, CSize& page)
-{
-    std::vector<std::vector<std::pair<const void*, CRect>>> pages;
-    page = CSize(MulDiv(2100, 600, 254), MulDiv(2970, 600, 254));
-    CBoundsDC dc(600, 600, true, page);
-    CPrintJob job(doc, dc);
-    for (int n = 1; n <= job.PageCount(); ++n) {
-        dc.Clear();
-        job.PrintPage(n);
-        pages.emplace_back();
-        for (const CBoundsDC::Box& b : dc.Groups())
-            if (std::string(b.group.kind) == "system") pages.back().emplace_back(b.group.object, b.rect);
-    }
-    return pages;
-}
+using pagesfixture::PrintedSystems;
 
 // A page holds the systems that fit: tall systems take more pages than the
 // staves per page would give them, each wholly on one page and none left out,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -513,6 +514,30 @@ TEST_F(ImportedScore, NoSyllableMeetsAnother)
     }
     EXPECT_EQ(syllables, 960);
     EXPECT_EQ(met, "");
+}
+
+// Every system of a long import is printed once, wholly on its page,
+// whatever the staves per page the import set.
+TEST_F(ImportedScore, EverySystemLiesWhollyOnAPage)
+{
+    Print(240);
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((dir / "score240.plk").string()));
+    std::set<const void*> systems;
+    for (CSystemArray* s : doc.m_sections)
+        for (CStaveArray* system : *s)
+            if (system) systems.insert(system);
+    ASSERT_GE(systems.size(), 60u);
+    CSize page;
+    const auto pages = pagesfixture::PrintedSystems(doc, page);
+    std::map<const void*, int> drawn;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const auto& [system, box] : pages[p]) {
+            ++drawn[system];
+            EXPECT_GE(box.top, 0) << "page " << p + 1;
+            EXPECT_LE(box.bottom, page.cy) << "page " << p + 1;
+        }
+    for (const void* system : systems) EXPECT_EQ(drawn[system], 1);
 }
 
 TEST_F(ImportedScore, PagesGrowWithTheMusicAndTheHeadingsStandApart)
