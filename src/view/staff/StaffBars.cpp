@@ -234,20 +234,20 @@ void StaffPainter::DrawClefKeyChange(nChord& c, int x)
         const DWORD mask = 0x3F0F;
         const DWORD own = static_cast<DWORD>(c.rhythm) & mask;
         if (own == (static_cast<DWORD>(m_layout.positionKey) & mask)) {
-            s.m_clef = e->value1 & 15;
-            s.m_raiseClef = e->value2;
-            const int glyph = 33 + s.m_clef + 4 * SquareClefs(s);
+            m_layout.drawnClef = e->value1 & 15;
+            m_layout.raise = e->value2;
+            const int clef = m_layout.drawnClef;
+            const int glyph = 33 + clef + 4 * SquareClefs(s);
             LOGFONT small = m_staffFont;
             small.lfHeight = small.lfHeight * 2 / 3;
             CFont old = m_dc.SelectObject(CFont(small));
             static constexpr int kClefLine[5] = {1, 1, 3, 2, 2};
-            int y = BottomLine() - s.m_raiseClef * (m_sp / 2);
-            if (s.m_clef >= 0 && s.m_clef < 5) y -= kClefLine[s.m_clef] * m_sp;
+            int y = BottomLine() - m_layout.raise * (m_sp / 2);
+            if (clef >= 0 && clef < 5) y -= kClefLine[clef] * m_sp;
             const UINT oldAlign = m_dc.SetTextAlign(TA_BASELINE);
             Glyph(glyph, x, y);
             m_dc.SetTextAlign(oldAlign);
             m_dc.SelectObject(old);
-            m_layout.drawnClef = s.m_clef;
             if (ClefCarry* carry = ClefCarry::Current(); carry && DefinitionStaff()) carry->Set(DefinitionStaff(), e);
         }
     }

@@ -162,7 +162,6 @@ int StaffLayout::CourseY(int course) const
 
 int StaffLayout::StepY(int step) const
 {
-    const int raise = staff ? static_cast<int>(staff->m_raiseClef) : 0;
     return rect.top + 8 * lineSpacing - ((raise - CClef::GetClefReference(drawnClef) + step - 1) * lineSpacing) / 2;
 }
 

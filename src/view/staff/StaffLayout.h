@@ -77,7 +77,8 @@ struct StaffLayout {
     std::vector<int> columns[2];
     int voiceSlots[2] = {0, 0}; // slots of each voice laid out
     // What the drawing worked out for the staff's signs.
-    int drawnClef = 0;    // the clef in force at the staff's start
+    int drawnClef = 0;    // the clef in force where the drawing stands (at its end, the last)
+    int raise = 0;        // that clef's raise, in staff steps
     int staffKind = 0;    // the instrument's tablature style
     int flagBaseline = 0; // where rhythm flags stand
     int smallGap = 0;     // a quarter of the letters' mean width

@@ -253,8 +253,6 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         m_baseTick = spacing->baseTick;
     }
 
-    const LONG savedClef = s.m_clef;
-    const LONG savedRaise = s.m_raiseClef;
     const EventsAboveStaff above;
     bool ok = true;
     try {
@@ -284,8 +282,6 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         m_dc.SelectObject(oldBrush);
         m_dc.SelectObject(old);
     }
-    s.m_clef = savedClef;
-    s.m_raiseClef = savedRaise;
     s.ClearPedals();
     rect.bottom = m_layout.rect.bottom;
     RecordLayout();
@@ -522,6 +518,7 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     m_half = m_penWidth / 2;
     m_layout.penHalf = m_half;
     m_layout.drawnClef = m_startClef;
+    m_layout.raise = s.m_raiseClef;
     m_layout.rect.top = m_top;
     m_layout.belowUnit = MulDiv(MulDiv(40, m_gu.LogPixelsY(), 254), m_opt.draw.zoom, 100);
     SetFlagBaseline();
@@ -603,7 +600,7 @@ void StaffPainter::DrawClef()
     const int drawn = m_layout.drawnClef;
     const int glyph = 33 + drawn + 4 * SquareClefs(s);
     const int x = m_left - m_label + m_sp / 2;
-    int y = m_top + (m_lines - 1) * m_sp - s.m_raiseClef * (m_sp / 2);
+    int y = m_top + (m_lines - 1) * m_sp - m_layout.raise * (m_sp / 2);
     if (!m_dc.IsPrinting() && m_spaceWidth != m_sp) {
         if (drawn == CClef::clefF)
             y += 3;
@@ -639,7 +636,7 @@ int StaffPainter::DrawKeySignature(int x, bool afterClef)
     const int w = GlyphWidth(glyph);
     for (int k = 0; k < count; ++k) {
         const int pos = (s.m_key.m_flats ? kFlats[k] : kSharps[k]) + shift;
-        const int y = m_top - (s.m_raiseClef + pos) * (m_sp / 2) + 10 * (m_sp / 2);
+        const int y = m_top - (m_layout.raise + pos) * (m_sp / 2) + 10 * (m_sp / 2);
         Glyph(glyph, x, y);
         x += w;
     }

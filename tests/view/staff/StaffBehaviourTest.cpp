@@ -241,6 +241,39 @@ TEST(StaffDrawing, APrintAfterTheScreenIsThePrintAlone)
     }
 }
 
+// Each voice pass starts in the staff's own clef: a raised clef change
+// drawn in the lower voice's pass (the active one, which draws the staff)
+// leaves the upper voice's notes where they stand without it.
+TEST(StaffDrawing, AClefChangeOfTheLowerVoiceLeavesTheUpperVoicesNotes)
+{
+    const auto upperHeads = [](bool change) {
+        Section f;
+        stafffix::Staff(f.Def(), false, CClef::clefG);
+        f.Voices(0, "3:n72 3:n74 |", "2:n60 | 2:n62 |");
+        f.Part().GetAt(0)->m_voicesShown = CClef::voicesBoth;
+        if (change) {
+            nChord* bar = nullptr;
+            for (nChord* c : f.Part().m_voice2)
+                if (c && c->IsBarLine() && !bar) bar = c;
+            EXPECT_NE(bar, nullptr);
+            if (!bar) return std::string();
+            bar->flags = 1 | (2 << 2) | (1 << 4);
+            bar->rhythm = 0; // part 0, staff 0
+            bar->events.Add(new CMetaEvent(MetaType::ClefChange, CString(), 65536 + CClef::clefF, 4, 0));
+        }
+        StaffPlace place;
+        place.activeVoice = 1;
+        std::istringstream in(Log(f, false, nullptr, 0, place));
+        std::string heads; // the upper voice's quarter notes
+        for (std::string line; std::getline(in, line);)
+            if (line.find(G(103)) != std::string::npos) heads += line + "\n";
+        return heads;
+    };
+    const std::string plain = upperHeads(false);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(upperHeads(true), plain);
+}
+
 TEST(StaffCursor, MovesAndCaretPoints)
 {
     Section f;
