@@ -45,7 +45,9 @@ public:
     // time, so that a large load never holds all its bytes at once. source
     // fills up to n bytes and returns how many (0 only at the end).
     using Source = std::function<size_t(BYTE* into, size_t n)>;
-    static constexpr size_t kSourceWindow = size_t(1) << 20;
+    // A quarter of a megabyte: the window is the only memory a load holds
+    // besides what it makes, and a larger one reads no faster.
+    static constexpr size_t kSourceWindow = size_t(1) << 18;
     CArchive(Source source, size_t totalBytes, size_t windowBytes = kSourceWindow);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;

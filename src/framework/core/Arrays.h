@@ -35,8 +35,10 @@ protected:
     Items m_items;
 };
 
-// An owning array of objects, stored as a count and one object reference each.
-template <class T, class Items = std::vector<T*>> class CObjectArray : public CObject, public CheckedVector<T*, Items> {
+// An owning list of objects, stored as a count and one object reference
+// each. Not an object itself: a list that is a member of its owner (a
+// chord's notes and events) takes no room for a class of its own.
+template <class T, class Items = std::vector<T*>> class CObjectList : public CheckedVector<T*, Items> {
     using Base = CheckedVector<T*, Items>;
 
 protected:
@@ -51,11 +53,10 @@ protected:
     static constexpr size_t kStoreAhead = 4;
 
 public:
-    CObjectArray() = default;
-    CObjectArray(const CObjectArray&) = delete;
-    CObjectArray& operator=(const CObjectArray&) = delete;
-    ~CObjectArray() override { RemoveAll(); }
-
+    CObjectList() = default;
+    CObjectList(const CObjectList&) = delete;
+    CObjectList& operator=(const CObjectList&) = delete;
+    ~CObjectList() { RemoveAll(); }
     T* GetAt(int i) const { return Base::GetAt(i); }
     T* operator[](int i) const { return GetAt(i); }
     int Add(T* p)
@@ -102,7 +103,7 @@ public:
         return it == this->m_items.end() ? -1 : static_cast<int>(it - this->m_items.begin());
     }
 
-    void Serialize(CArchive& ar) override
+    void Serialize(CArchive& ar)
     {
         if (ar.IsStoring()) {
             const size_t n = this->m_items.size();
@@ -128,6 +129,12 @@ public:
             for (size_t i = 0; i < n; ++i) this->m_items.push_back(static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T))));
         }
     }
+};
+
+// An owning array that is an object of its own, stored by its class.
+template <class T, class Items = std::vector<T*>> class CObjectArray : public CObject, public CObjectList<T, Items> {
+public:
+    void Serialize(CArchive& ar) override { CObjectList<T, Items>::Serialize(ar); }
 };
 
 // Plain values stored as a count and then the values raw.

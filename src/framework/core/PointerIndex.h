@@ -50,7 +50,10 @@ private:
         return static_cast<Offset>(Address(p) & ((std::uint64_t(1) << kRegionBits) - 1)) + 1;
     }
 
-    // Open addressing with linear probing, at most half full. Objects lie at
+    // Open addressing with linear probing, at most three quarters full and
+    // grown twofold: eleven to twenty-one bytes an object (at most half full
+    // and grown fourfold, a region of chords took fifty bytes a chord, most
+    // of the memory a save adds to the document's). Objects lie at
     // regular strides, which a plain mask of the address crowds into a few
     // slots, and so does a single multiply for some strides (136-byte chords
     // took eleven probes an insert): a multiply, a fold and a multiply spread
@@ -77,10 +80,8 @@ private:
             size_t i = Home(key);
             for (; m_slots[i].key; i = (i + 1) & m_mask)
                 if (m_slots[i].key == key) return &m_slots[i].value;
-            if ((m_count + 1) * 2 > m_slots.size()) {
-                // Four times larger while small: a region of small objects
-                // fills thousands of slots, and each growth moves them all.
-                Rehash(m_slots.size() * (m_slots.size() < 4096 ? 4 : 2));
+            if ((m_count + 1) * 4 > m_slots.size() * 3) {
+                Rehash(m_slots.size() * 2);
                 for (i = Home(key); m_slots[i].key; i = (i + 1) & m_mask) {
                 }
             }

@@ -1,4 +1,5 @@
 #include "framework/core/InlineVector.h"
+#include "framework/core/CompactVector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,24 @@ namespace {
 
 using Small = CInlineVector<int>;
 
-void ExpectSame(const Small& s, const std::vector<int>& v)
+template <class Small> void ExpectSame(const Small& s, const std::vector<int>& v)
 {
     ASSERT_EQ(s.size(), v.size());
     EXPECT_EQ(s.empty(), v.empty());
     EXPECT_TRUE(std::equal(s.begin(), s.end(), v.begin(), v.end()));
 }
 
-// The same edits on the vector kept in place and on a std::vector, across
-// the step from the two values in place to the heap and back.
-TEST(InlineVector, EditsAsAStdVector)
+template <class T> class SmallVectors : public ::testing::Test {
+};
+using SmallVectorTypes = ::testing::Types<CInlineVector<int>, CCompactVector<int>>;
+TYPED_TEST_SUITE(SmallVectors, SmallVectorTypes);
+
+// The same edits on the small vector and on a std::vector, across the step
+// from the two values in place to the heap and back (for the vector kept in
+// place) and from no values to some and back.
+TYPED_TEST(SmallVectors, EditAsAStdVector)
 {
+    using Small = TypeParam;
     struct Step {
         const char* what;
         std::function<void(Small&)> small;
@@ -89,3 +97,19 @@ TEST(InlineVector, TwoInPlaceTakeNoMoreRoomThanAStdVector)
 }
 
 } // namespace
+
+TEST(CompactVector, TakesOnePointerAndNoHeapWhileEmpty)
+{
+    static_assert(sizeof(CCompactVector<void*>) == sizeof(void*));
+    CCompactVector<int> v;
+    EXPECT_EQ(v.data(), nullptr);
+    EXPECT_EQ(v.begin(), v.end());
+    v.assign(std::size_t(0), 5);
+    v.resize(0);
+    EXPECT_EQ(v.capacity(), 0u) << "nothing asked for room";
+    v.push_back(1);
+    EXPECT_EQ(v.size(), 1u);
+    CCompactVector<int> moved(std::move(v));
+    EXPECT_EQ(v.data(), nullptr);
+    EXPECT_EQ(moved[0], 1);
+}
