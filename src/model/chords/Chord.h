@@ -57,7 +57,7 @@ public:
 };
 
 // The notes of a chord; the first two are kept inside the chord.
-class nNoteArray : public CObjectArray<nNotes, CInlineVector<nNotes*>> {
+class nNoteArray : public CObjectList<nNotes, CInlineVector<nNotes*>> {
 public:
     nNotes* SetNote(int pitch, int course, int staffPitch, bool byCourse);
     bool RemoveNote(int key, bool byCourse);

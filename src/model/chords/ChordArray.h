@@ -180,7 +180,7 @@ int MoveNoteOneCourse(nNotes& note, int direction, const nCourseTuning& instrume
 // The voices of one part (not owned).
 class CVoicesArray : public CObject {
 public:
-    std::vector<nChordArray*> voices;
+    CInlineVector<nChordArray*> voices; // a part's two voices in place
     int maxBarCount = 0;
     int counterA = 0;
     int counterB = 0;

@@ -4,6 +4,7 @@
 #include "framework/core/Arrays.h"
 #include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
+#include "framework/core/CompactVector.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Object.h"
 
@@ -128,7 +129,8 @@ private:
 using MetaEventEditor = std::function<int(CMetaEvent&, int which)>;
 void SetMetaEventEditor(MetaEventEditor editor);
 
-class CMetaEventArray : public CObjectArray<CMetaEvent> {
+// A chord's events: a list in the room of one pointer, as most chords have none.
+class CMetaEventArray : public CObjectList<CMetaEvent, CCompactVector<CMetaEvent*>> {
 public:
     CMetaEvent* FindType(int type) const;
     int FindTypeIndex(int type) const;

@@ -5,6 +5,7 @@
 // ornament is played.
 #include "framework/core/Archive.h"
 #include "framework/core/Arrays.h"
+#include "framework/core/BlockPool.h"
 #include "framework/core/CString.h"
 #include "framework/core/Object.h"
 #include "framework/core/Types.h"
@@ -40,6 +41,8 @@ class COrnamentProps : public CObject {
 
 public:
     COrnamentProps();
+    static void* operator new(size_t n) { return CBlockPool::New<COrnamentProps>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<COrnamentProps>(p, n); }
     // glyphKind -1: looked up in the list of the row's font.
     COrnamentProps(int glyph, int row, int nameIndex, int glyphKind);
     COrnamentProps(const COrnamentProps&) = default;

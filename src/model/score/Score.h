@@ -18,6 +18,8 @@ class XMLWriter;
 
 class CBar : public CObject {
 public:
+    static void* operator new(size_t n) { return CBlockPool::New<CBar>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<CBar>(p, n); }
     CPoint m_first, m_second;
     int m_value = 0;
     int m_more = 0;
@@ -41,6 +43,8 @@ class CInstrument : public CObjectArray<CClef> {
     DECLARE_SERIAL(CInstrument)
 public:
     CInstrument();
+    static void* operator new(size_t n) { return CBlockPool::New<CInstrument>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<CInstrument>(p, n); }
     // A part for a definition: a copy of each staff descriptor, empty voices.
     explicit CInstrument(CInstrumentDlg* definition);
     ~CInstrument() override;
@@ -89,6 +93,8 @@ class CStaveArray : public CObjectArray<CInstrument> {
     DECLARE_SERIAL(CStaveArray)
 public:
     CStaveArray() = default;
+    static void* operator new(size_t n) { return CBlockPool::New<CStaveArray>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<CStaveArray>(p, n); }
     void Serialize(CArchive& ar) override;
     // Deletes the chords of every part, voice 2 first.
     void DeleteAllChords();
