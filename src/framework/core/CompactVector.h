@@ -3,6 +3,8 @@
 // it is empty: the events of a chord, which nearly every chord of a document
 // leaves empty, took three words of each chord as a std::vector. The size
 // and the capacity are kept on the heap in front of the values.
+#include "framework/core/InlineVector.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +14,10 @@
 #include <type_traits>
 #include <utility>
 
-template <class V> class CCompactVector {
+template <class V> class CCompactVector : public corvin_detail::SmallVectorTypes<V> {
     static_assert(std::is_trivially_copyable_v<V> && alignof(V) <= alignof(std::max_align_t));
 
 public:
-    using value_type = V;
-    using size_type = std::size_t;
-    using difference_type = std::ptrdiff_t;
-    using reference = V&;
-    using const_reference = const V&;
-    using iterator = V*;
-    using const_iterator = const V*;
-
     CCompactVector() = default;
     CCompactVector(const CCompactVector& o) { assign(o.begin(), o.end()); }
     CCompactVector(CCompactVector&& o) noexcept : m_heap(std::exchange(o.m_heap, nullptr)) {}
@@ -43,29 +37,29 @@ public:
     }
     ~CCompactVector() { Release(); }
 
-    size_type size() const { return m_heap ? m_heap->size : 0; }
+    std::size_t size() const { return m_heap ? m_heap->size : 0; }
     bool empty() const { return size() == 0; }
-    size_type capacity() const { return m_heap ? m_heap->capacity : 0; }
+    std::size_t capacity() const { return m_heap ? m_heap->capacity : 0; }
     V* data() { return m_heap ? m_heap->values() : nullptr; }
     const V* data() const { return m_heap ? m_heap->values() : nullptr; }
     V* begin() { return data(); }
     V* end() { return data() + size(); }
     const V* begin() const { return data(); }
     const V* end() const { return data() + size(); }
-    V& operator[](size_type i) { return data()[i]; }
-    const V& operator[](size_type i) const { return data()[i]; }
+    V& operator[](std::size_t i) { return data()[i]; }
+    const V& operator[](std::size_t i) const { return data()[i]; }
     V& front() { return data()[0]; }
     const V& front() const { return data()[0]; }
     V& back() { return data()[size() - 1]; }
     const V& back() const { return data()[size() - 1]; }
 
-    void reserve(size_type n)
+    void reserve(std::size_t n)
     {
         if (n > capacity()) Grow(n);
     }
     void push_back(V v)
     {
-        if (size() == capacity()) Grow(std::max<size_type>(1, capacity() * 2));
+        if (size() == capacity()) Grow(std::max<std::size_t>(1, capacity() * 2));
         m_heap->values()[m_heap->size++] = v;
     }
     void pop_back() { --m_heap->size; }
@@ -73,14 +67,14 @@ public:
     {
         if (m_heap) m_heap->size = 0;
     }
-    void resize(size_type n, V v = V())
+    void resize(std::size_t n, V v = V())
     {
         if (n == 0) return clear();
         reserve(n);
-        for (size_type i = m_heap->size; i < n; ++i) m_heap->values()[i] = v;
+        for (std::size_t i = m_heap->size; i < n; ++i) m_heap->values()[i] = v;
         m_heap->size = static_cast<std::uint32_t>(n);
     }
-    void assign(size_type n, V v)
+    void assign(std::size_t n, V v)
     {
         clear();
         resize(n, v);
@@ -88,26 +82,18 @@ public:
     template <std::input_iterator It> void assign(It first, It last)
     {
         clear();
-        const size_type n = static_cast<size_type>(std::distance(first, last));
+        const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
         if (n == 0) return;
         reserve(n);
         for (; first != last; ++first) m_heap->values()[m_heap->size++] = *first;
     }
-    V* insert(const V* at, V v)
-    {
-        const size_type i = static_cast<size_type>(at - data());
-        push_back(v);
-        std::rotate(begin() + i, end() - 1, end());
-        return begin() + i;
-    }
+    V* insert(const V* at, V v) { return corvin_detail::InsertInto(*this, at, v); }
     V* erase(const V* at) { return erase(at, at + 1); }
     V* erase(const V* first, const V* last)
     {
-        V* d = data();
-        const size_type i = static_cast<size_type>(first - d), j = static_cast<size_type>(last - d);
-        if (i != j) std::memmove(d + i, d + j, (size() - j) * sizeof(V));
-        if (m_heap) m_heap->size -= static_cast<std::uint32_t>(j - i);
-        return d + i;
+        const std::size_t n = corvin_detail::EraseFrom(data(), size(), first, last);
+        if (m_heap) m_heap->size -= static_cast<std::uint32_t>(n);
+        return data() + (first - data());
     }
     void swap(CCompactVector& o) noexcept { std::swap(m_heap, o.m_heap); }
 
@@ -122,9 +108,9 @@ private:
         std::uint32_t capacity;
         V* values() { return reinterpret_cast<V*>(reinterpret_cast<char*>(this) + kValuesAt); }
     };
-    static constexpr size_type kValuesAt = (sizeof(Heap) + alignof(V) - 1) / alignof(V) * alignof(V);
+    static constexpr std::size_t kValuesAt = (sizeof(Heap) + alignof(V) - 1) / alignof(V) * alignof(V);
 
-    void Grow(size_type n)
+    void Grow(std::size_t n)
     {
         auto* fresh = static_cast<Heap*>(::operator new(kValuesAt + n * sizeof(V)));
         fresh->size = static_cast<std::uint32_t>(size());

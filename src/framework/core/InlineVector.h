@@ -12,10 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-template <class V, unsigned N = 2> class CInlineVector {
-    static_assert(std::is_trivially_copyable_v<V> && N > 0);
-
-public:
+namespace corvin_detail {
+// The names of a standard container's types.
+template <class V> struct SmallVectorTypes {
     using value_type = V;
     using size_type = std::size_t;
     using difference_type = std::ptrdiff_t;
@@ -23,7 +22,29 @@ public:
     using const_reference = const V&;
     using iterator = V*;
     using const_iterator = const V*;
+};
 
+// The edits in the middle that the small vectors share: v's push_back and
+// values; the count erased.
+template <class Vec, class V> V* InsertInto(Vec& v, const V* at, V value)
+{
+    const std::size_t i = static_cast<std::size_t>(at - v.data());
+    v.push_back(value);
+    std::rotate(v.begin() + i, v.end() - 1, v.end());
+    return v.begin() + i;
+}
+template <class V> std::size_t EraseFrom(V* d, std::size_t size, const V* first, const V* last)
+{
+    const std::size_t i = static_cast<std::size_t>(first - d), j = static_cast<std::size_t>(last - d);
+    if (i != j) std::memmove(d + i, d + j, (size - j) * sizeof(V));
+    return j - i;
+}
+} // namespace corvin_detail
+
+template <class V, unsigned N = 2> class CInlineVector : public corvin_detail::SmallVectorTypes<V> {
+    static_assert(std::is_trivially_copyable_v<V> && N > 0);
+
+public:
     CInlineVector() = default;
     CInlineVector(const CInlineVector& o) { assign(o.begin(), o.end()); }
     CInlineVector(CInlineVector&& o) noexcept { TakeFrom(o); }
@@ -43,40 +64,40 @@ public:
     }
     ~CInlineVector() { Release(); }
 
-    size_type size() const { return m_size; }
+    std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    size_type capacity() const { return m_capacity; }
+    std::size_t capacity() const { return m_capacity; }
     V* data() { return IsInline() ? m_inline : m_heap; }
     const V* data() const { return IsInline() ? m_inline : m_heap; }
     V* begin() { return data(); }
     V* end() { return data() + m_size; }
     const V* begin() const { return data(); }
     const V* end() const { return data() + m_size; }
-    V& operator[](size_type i) { return data()[i]; }
-    const V& operator[](size_type i) const { return data()[i]; }
+    V& operator[](std::size_t i) { return data()[i]; }
+    const V& operator[](std::size_t i) const { return data()[i]; }
     V& front() { return data()[0]; }
     const V& front() const { return data()[0]; }
     V& back() { return data()[m_size - 1]; }
     const V& back() const { return data()[m_size - 1]; }
 
-    void reserve(size_type n)
+    void reserve(std::size_t n)
     {
         if (n > m_capacity) Grow(n);
     }
     void push_back(V v)
     {
-        if (m_size == m_capacity) Grow(static_cast<size_type>(m_capacity) * 2);
+        if (m_size == m_capacity) Grow(static_cast<std::size_t>(m_capacity) * 2);
         data()[m_size++] = v;
     }
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
-    void resize(size_type n, V v = V())
+    void resize(std::size_t n, V v = V())
     {
         reserve(n);
-        for (size_type i = m_size; i < n; ++i) data()[i] = v;
+        for (std::size_t i = m_size; i < n; ++i) data()[i] = v;
         m_size = static_cast<std::uint32_t>(n);
     }
-    void assign(size_type n, V v)
+    void assign(std::size_t n, V v)
     {
         clear();
         resize(n, v);
@@ -84,24 +105,15 @@ public:
     template <std::input_iterator It> void assign(It first, It last)
     {
         clear();
-        reserve(static_cast<size_type>(std::distance(first, last)));
+        reserve(static_cast<std::size_t>(std::distance(first, last)));
         for (; first != last; ++first) data()[m_size++] = *first;
     }
-    V* insert(const V* at, V v)
-    {
-        const size_type i = static_cast<size_type>(at - data());
-        push_back(v);
-        std::rotate(begin() + i, end() - 1, end());
-        return begin() + i;
-    }
+    V* insert(const V* at, V v) { return corvin_detail::InsertInto(*this, at, v); }
     V* erase(const V* at) { return erase(at, at + 1); }
     V* erase(const V* first, const V* last)
     {
-        V* d = data();
-        const size_type i = static_cast<size_type>(first - d), j = static_cast<size_type>(last - d);
-        if (i != j) std::memmove(d + i, d + j, (m_size - j) * sizeof(V));
-        m_size -= static_cast<std::uint32_t>(j - i);
-        return d + i;
+        m_size -= static_cast<std::uint32_t>(corvin_detail::EraseFrom(data(), m_size, first, last));
+        return data() + (first - data());
     }
     void swap(CInlineVector& o) noexcept
     {
@@ -117,7 +129,7 @@ public:
 
 private:
     bool IsInline() const { return m_capacity == N; }
-    void Grow(size_type n)
+    void Grow(std::size_t n)
     {
         V* fresh = new V[n];
         std::copy(begin(), end(), fresh);
