@@ -26,6 +26,7 @@
 #include "shell/dialogs/MidiPlaylist.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
 #include "view/pages/LineFitting.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/ui/SectionListBoxes.h"
 
 #include <QApplication>
@@ -277,7 +278,7 @@ bool CDocumentController::OnLoadTableOfContents()
 {
     m_doc.FillSectionList();
     CTitlePage& title = m_doc.m_settings.m_titlePage;
-    title.WriteRTFContents(m_doc.m_sectionList);
+    WriteRTFContents(title, m_doc.m_sectionList);
     return CRichTextDlg::EditPreface(title.m_contentsRtf, Parent()) != 0;
 }
 

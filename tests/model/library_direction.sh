@@ -3,7 +3,8 @@
 # interchange formats and the window: its sources include nothing of theirs,
 # its libraries need none of theirs, and no other library defines a function
 # that a model header declares (a declaration the model cannot keep alone);
-# nor does any define what the document's own header declares.
+# nor does any define what the document's own header or its settings'
+# headers (page settings, title page, document settings) declare.
 # Arguments: the project's src folder, then the model's libraries.
 set -uo pipefail
 src=$1
@@ -57,5 +58,6 @@ libdir=$(dirname "$1")
 # The model's classes (not those of its dialogs), and the document's own.
 defined_only_by "$(find "$src/model" -name '*.h' -not -path '*/ui/*' -exec cat {} + | classes_of -)" \
     "libcorvin_model libcorvin_model_ui" model
-defined_only_by "$(classes_of "$src/document/doc/PellarkDoc.h")" "libcorvin_document" document
+defined_only_by "$(classes_of "$src/document/doc/PellarkDoc.h" "$src/document/settings/PageSettings.h" \
+    "$src/document/settings/TitlePage.h" "$src/document/settings/DocumentSettings.h")" "libcorvin_document" document
 exit $fail

@@ -8,8 +8,6 @@
 #include "document/settings/TitlePage.h"
 
 #include <ctime>
-
-class CDC;
 #include <functional>
 #include <vector>
 
@@ -46,16 +44,6 @@ public:
     // "%s : p. %d" without line breaks or double blanks.
     CString PageLabel(int pageIndex) const;
 
-    // --- Drawing (view/pages) -------------------------------------------------
-    // The header text and the page number of a printed page.
-    void DrawPageHeader(CDC& dc, int pageIndex, const CRect& pageRect);
-    // The title-text page: the title page drawn into the page band and the
-    // document's title blocks placed at its origin; returns the band moved
-    // by the origin.
-    CRect GetTitleTextRect(CDC& dc, CRect rect);
-    // Centres the title text blocks horizontally between x1 and x2 (logical
-    // units of the context they were drawn on).
-    void CenterTitleTexts(CDC& dc, int x1, int x2);
     // The document's six blocks (title, author, sources, entabulator,
     // copyright, header), then the title page's main title, author, publisher.
     std::vector<CTrackText*> TitleTextBlocks();
@@ -63,10 +51,6 @@ public:
     // blocks, then the title picture (withPicture) and the formatted title;
     // null when none.
     CTrackText* TitleBlockAt(CPoint device, bool withPicture);
-    // A block drawn on screen moved by moved device units at its last scale,
-    // kept in the unit it places itself by; false when nothing moved (the
-    // picture is not moved).
-    bool MoveTitleBlock(CTrackText& block, CSize moved, CSize dpi);
 
     // The descriptive data as XML: the MusicXML header, the own XML
     // document part (with the section titles in document order), the file

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <array>
 
-class CDC;
-
 class CPageDlg : public CObject {
     DECLARE_SERIAL(CPageDlg)
 public:
@@ -62,18 +60,6 @@ public:
     // Systems per page as pagination and page drawing divide by it.
     // A stored value outside 1 to 24 sizes nothing.
     int StavesPerPage() const { return std::clamp(m_systemsPerPage, 1, 24); }
-
-    // --- Drawing (view/pages) -------------------------------------------------
-    // The page number (counted from 1) in its placement on the sheet.
-    void DrawPageNumber(CDC& dc, int pageNumber);
-    // A bar number above a staff at (x, y), s being the staff space.
-    void DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y) const;
-    // A text in the small font.
-    void DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect& r, const CString& text, int x, int y);
-    // A text drawn on one line with font index of these settings at their
-    // zoom (100 when printing): every line break is drawn as a blank. Returns
-    // the rectangle the text covers.
-    CRect ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT align, int x, int y) const;
 
     // Display and layout state.
     int m_colorSyntax = 1;

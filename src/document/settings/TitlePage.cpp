@@ -85,3 +85,13 @@ int CTitlePage::BuildPageSequences(PageSequencing& pages, const std::function<in
     pages.m_frontPageCount = count;
     return pages.GetSize();
 }
+
+int CTitlePage::SectionPageNumber(const PageSequencing& pages, int section) const
+{
+    if (!m_includePageNumbers) return -1;
+    for (int i = 0; i < pages.GetSize(); ++i) {
+        const PageSequencing::stPageSequence* e = pages.Entry(i);
+        if (e->kind == PageSequencing::kSectionPage && e->a == section) return e->position - pages.m_frontPageCount + 1;
+    }
+    return 0;
+}

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class CDC;
-
 class CTitlePage : public CObject {
     DECLARE_SERIAL(CTitlePage)
 public:
@@ -26,18 +24,6 @@ public:
     // text is built by the caller before.
     int BuildPageSequences(PageSequencing& pages, const std::function<int(const CRTFPreface&)>& measurePages);
 
-    // --- Drawing (view/pages) -------------------------------------------------
-    // Frame, picture and title blocks into the rectangle; returns the origin
-    // the document's own title blocks are placed at.
-    CPoint DrawTitlePage(CDC& dc, const CRect& rect);
-    // One front page: a preface page, a contents page or a facsimile. 1.
-    int PrintFrontPage(const PageSequencing::stPageSequence& entry, CDC& dc, const CStringArray& sectionList);
-    // The table of contents as RTF in the contents holder.
-    void WriteRTFContents(const CStringArray& sectionList);
-    // One table cell (and the row's end when endRow); page -1 has no page column.
-    CString FormatContentsRow(int index, const CStringArray& entries, bool endRow, int page) const;
-    // The drawn table of contents, or the RTF one's current page.
-    void DrawContentsPage(CDC& dc, const CStringArray& sectionList);
     // The printed page number of section s in the page list (1 for the first
     // page after the front pages), 0 when it has none, -1 when the table
     // shows no page numbers.

@@ -18,6 +18,7 @@
 #include "view/pages/PageSheet.h"
 #include "view/pages/PageSystems.h"
 #include "view/pages/RtfText.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/pages/TrackTextDraw.h"
 #include "view/staff/StaffLayout.h"
 
@@ -179,7 +180,7 @@ int Paginate(CPellarkDoc& doc, bool build)
     if (doc.m_sectionList.GetSize() == 0) doc.FillSectionList();
     CTitlePage& title = doc.m_settings.m_titlePage;
     if (page.m_printAllSections) {
-        if (title.m_contentsFlags == CTitlePage::kContentsRtf) title.WriteRTFContents(doc.m_sectionList);
+        if (title.m_contentsFlags == CTitlePage::kContentsRtf) WriteRTFContents(title, doc.m_sectionList);
         doc.m_settings.AddFrontMatterPages(MeasurePages);
     }
     page.m_sectionComments.m_rtf = kCommentsListHeader;
@@ -269,7 +270,7 @@ int Paginate(CPellarkDoc& doc, bool build)
         page.m_pages.ResolveSectionPages(starts);
     }
     if (title.m_contentsFlags == CTitlePage::kContentsRtf && title.m_includePageNumbers)
-        title.WriteRTFContents(doc.m_sectionList);
+        WriteRTFContents(title, doc.m_sectionList);
     return page.m_pages.GetSize();
 }
 
@@ -337,7 +338,7 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
                 }
             }
             if (!page.m_doNotPrintTitles) DrawSectionHeadings(doc, dc, p, page.m_newPageOnNewSection != 0);
-            doc.m_settings.DrawPageHeader(dc, p, page.m_pageRect);
+            DrawPageHeader(doc.m_settings, dc, p, page.m_pageRect);
         } catch (const std::exception&) {
             ShowMessage(CString("An error occured while printing"));
             return;
@@ -359,7 +360,7 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
         // The first page shows the headings on screen as in print.
         if (p == 0)
             if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(doc, *s, dc, *first, page);
-        page.DrawPageNumber(dc, p + 1);
+        DrawPageNumber(page, dc, p + 1);
     }
     if (!page.m_footnotes.IsEmpty())
         DrawBlockText(page.m_fonts[CPageDlg::kFootnotes], dc, page.m_footnotes, TA_LEFT | TA_BOTTOM, 1, textArea.left,

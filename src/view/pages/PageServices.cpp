@@ -68,7 +68,7 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     }
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
-        page.DrawBarNumber(dc, space, first, rect.left, top);
+        DrawBarNumber(page, dc, space, first, rect.left, top);
 }
 
 // The instruments' names at the left of a system that asks for them, each

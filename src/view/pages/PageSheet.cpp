@@ -116,25 +116,25 @@ CRect ComputePageBand(CPageDlg& page, CDC& dc)
     return band;
 }
 
-void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
+void DrawPageNumber(CPageDlg& page, CDC& dc, int pageNumber)
 {
-    if (m_doNotPrintPageNumbers || (pageNumber == 1 && m_skipFirstPageNumber)) return;
-    const int n = pageNumber + m_documentPageOffset;
+    if (page.m_doNotPrintPageNumbers || (pageNumber == 1 && page.m_skipFirstPageNumber)) return;
+    const int n = pageNumber + page.m_documentPageOffset;
     CString label;
-    const int percent = m_pageNumberText.Find(u'%');
+    const int percent = page.m_pageNumberText.Find(u'%');
     if (percent >= 0)
-        label.Format("%s %d %s", m_pageNumberText.Left(percent).ToUtf8().c_str(), n,
-                     m_pageNumberText.Mid(percent + 1).ToUtf8().c_str());
+        label.Format("%s %d %s", page.m_pageNumberText.Left(percent).ToUtf8().c_str(), n,
+                     page.m_pageNumberText.Mid(percent + 1).ToUtf8().c_str());
     else
-        label.Format("%s %d", m_pageNumberText.ToUtf8().c_str(), n);
+        label.Format("%s %d", page.m_pageNumberText.ToUtf8().c_str(), n);
     // The number is drawn, never kept: the stored block stays as it was read.
-    const int flags = m_pageNumberBlock.m_flags | 0x10;
-    const CRect& s = m_sheetRect;
+    const int flags = page.m_pageNumberBlock.m_flags | 0x10;
+    const CRect& s = page.m_sheetRect;
     const bool odd = pageNumber % 2 == 1;
     int x = s.right - PageUnits(dc, 100), y = s.top;
     UINT align = TA_RIGHT | TA_TOP;
     const int centre = s.left + (s.right - s.left) / 2;
-    switch (m_pageNumberPlacement) {
+    switch (page.m_pageNumberPlacement) {
     case 0: x = odd ? s.right : s.left, y = s.top, align = (odd ? TA_RIGHT : TA_LEFT) | TA_BOTTOM; break;
     case 1: x = odd ? s.right : s.left, y = s.bottom, align = (odd ? TA_RIGHT : TA_LEFT) | TA_TOP; break;
     case 2: x = centre, y = s.bottom, align = TA_CENTER | TA_TOP; break;
@@ -146,12 +146,12 @@ void CPageDlg::DrawPageNumber(CDC& dc, int pageNumber)
     default: break;
     }
     if (label.IsEmpty()) return;
-    DrawBlockText(m_pageNumberBlock.m_font, dc, label, align, flags, x, y, static_cast<float>(m_zoom));
+    DrawBlockText(page.m_pageNumberBlock.m_font, dc, label, align, flags, x, y, static_cast<float>(page.m_zoom));
 }
 
-void CPageDlg::DrawSmallText(CDC& dc, COLORREF color, UINT align, const CRect&, const CString& text, int x, int y)
+void DrawSmallText(CPageDlg& page, CDC& dc, COLORREF color, UINT align, const CRect&, const CString& text, int x, int y)
 {
-    dfLogFont& font = m_fonts[kSmallFont];
+    dfLogFont& font = page.m_fonts[CPageDlg::kSmallFont];
     font.m_color = color;
     DrawBlockText(font, dc, text, align, (align & TA_CENTER) == TA_CENTER ? 17u : 1u, x, y,
                   static_cast<float>(ActiveZoom()));

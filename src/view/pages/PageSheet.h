@@ -26,3 +26,9 @@ int LinearPageWidth(const CPellarkDoc& doc);
 CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber);
 // The sheet of a text page with fixed margins; the text area is kept.
 CRect ComputePageBand(CPageDlg& page, CDC& dc);
+
+// The page number (counted from 1) in its placement on the sheet.
+void DrawPageNumber(CPageDlg& page, CDC& dc, int pageNumber);
+// A text in the small font of the page settings.
+void DrawSmallText(CPageDlg& page, CDC& dc, COLORREF color, UINT align, const CRect& r, const CString& text, int x,
+                   int y);

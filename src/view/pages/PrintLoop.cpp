@@ -6,6 +6,7 @@
 #include "framework/gdi/DC.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/RtfText.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/staff/StaffLayout.h"
 
 CSize PreparePageRect(CPellarkDoc& doc, CDC& dc)
@@ -97,7 +98,7 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
     ActiveDocumentScope active(&doc);
     const PageSequencing::stPageSequence* e = page.m_pages.Entry(n - 1);
     if (e->kind == PageSequencing::kTitlePage) {
-        doc.m_settings.GetTitleTextRect(dc, page.m_pageRect);
+        GetTitleTextRect(doc.m_settings, dc, page.m_pageRect);
     } else if (e->kind == PageSequencing::kDocumentPreface) {
         // The document keeps one preface, the title page's.
         CRTFPreface& preface = doc.m_settings.m_titlePage.m_preface;
@@ -105,7 +106,7 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
         PrintRtfPage(preface, dc);
     } else {
         if (doc.m_sectionList.GetSize() == 0) doc.FillSectionList();
-        doc.m_settings.m_titlePage.PrintFrontPage(*e, dc, doc.m_sectionList);
+        PrintFrontPage(doc.m_settings.m_titlePage, *e, dc, doc.m_sectionList);
     }
 }
 

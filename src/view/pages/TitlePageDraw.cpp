@@ -1,5 +1,7 @@
 // The front matter on the page: the title page, the title-text page of the
 // document settings, the running header and the table of contents.
+#include "view/pages/TitlePageDraw.h"
+
 #include "document/settings/DocumentSettings.h"
 
 #include "framework/core/MulDiv.h"
@@ -53,67 +55,68 @@ void KeepDrawn(CTrackText& b, const CTrackText& drawn)
 
 // ---- the title page -----------------------------------------------------------
 
-CPoint CTitlePage::DrawTitlePage(CDC& dc, const CRect& rect)
+CPoint DrawTitlePage(CTitlePage& title, CDC& dc, const CRect& rect)
 {
     dc.SetBkMode(TRANSPARENT);
-    m_frameRect = rect;
+    title.m_frameRect = rect;
     // The page's left edge is where this drawing puts it; the stored origin
     // keeps its own.
-    const CPoint origin(rect.left, m_origin.y);
+    const CPoint origin(rect.left, title.m_origin.y);
     const int inset = MulDiv(150, dc.GetDeviceCaps(LOGPIXELSX), 254);
-    m_frameRect.DeflateRect(inset, inset);
+    title.m_frameRect.DeflateRect(inset, inset);
     const int zoom = ActiveZoom();
-    if (m_frameKind != 0) {
+    if (title.m_frameKind != 0) {
         GraphicUtil g(&dc, zoom);
-        g.DrawFrameRect(5, m_frameRect);
-        if (m_frameKind >= 2) {
-            m_frameRect.DeflateRect(inset / 6, inset / 6);
-            g.DrawFrameRect(3, m_frameRect);
+        g.DrawFrameRect(5, title.m_frameRect);
+        if (title.m_frameKind >= 2) {
+            title.m_frameRect.DeflateRect(inset / 6, inset / 6);
+            g.DrawFrameRect(3, title.m_frameRect);
         }
-        if (m_frameKind == 3) {
-            m_frameRect.DeflateRect(inset / 6 / 2, inset / 6 / 2);
-            g.DrawFrameRect(2, m_frameRect);
+        if (title.m_frameKind == 3) {
+            title.m_frameRect.DeflateRect(inset / 6 / 2, inset / 6 / 2);
+            g.DrawFrameRect(2, title.m_frameRect);
         }
     }
-    m_picture.m_origin = origin;
-    m_picture.m_lastScale = zoom;
-    DrawPictureScaled(m_picture, dc, origin.x, origin.y);
-    for (CTrackText* b : {&m_mainTitle, &m_publisher, &m_author}) {
+    title.m_picture.m_origin = origin;
+    title.m_picture.m_lastScale = zoom;
+    DrawPictureScaled(title.m_picture, dc, origin.x, origin.y);
+    for (CTrackText* b : {&title.m_mainTitle, &title.m_publisher, &title.m_author}) {
         if (b->IsHidden()) continue;
         b->m_origin = origin;
         CTrackText drawn = *b;
         DrawTrackText(drawn, dc, zoom, origin.x, origin.y);
         KeepDrawn(*b, drawn);
     }
-    if (!m_formattedTitle.IsHidden()) {
+    if (!title.m_formattedTitle.IsHidden()) {
         // Its block keeps its size and place from the page's origin; one
         // never placed stands at the default place.
-        CRTFTrackText drawn = m_formattedTitle;
+        CRTFTrackText drawn = title.m_formattedTitle;
         drawn.m_tracker = drawn.m_blockRect;
         if (!dc.IsPrinting()) drawn.m_origin = origin;
         if (drawn.m_tracker.Width() == 0) drawn.SetRectFromPoint(200, 200, 400, 200);
         DrawRichTextOnPage(drawn, dc);
-        if (!dc.IsPrinting()) KeepDrawn(m_formattedTitle, drawn);
+        if (!dc.IsPrinting()) KeepDrawn(title.m_formattedTitle, drawn);
     }
     return origin;
 }
 
-int CTitlePage::PrintFrontPage(const PageSequencing::stPageSequence& entry, CDC& dc, const CStringArray& sectionList)
+int PrintFrontPage(CTitlePage& title, const PageSequencing::stPageSequence& entry, CDC& dc,
+                   const CStringArray& sectionList)
 {
     switch (entry.kind) {
     case PageSequencing::kPreface:
-        m_preface.m_currentPage = entry.b + 1;
-        PrintRtfPage(m_preface, dc);
+        title.m_preface.m_currentPage = entry.b + 1;
+        PrintRtfPage(title.m_preface, dc);
         break;
     case PageSequencing::kContents:
-        if (m_contentsFlags == kContentsRtf) {
-            m_contentsRtf.m_currentPage = entry.b + 1;
-            PrintRtfPage(m_contentsRtf, dc);
+        if (title.m_contentsFlags == CTitlePage::kContentsRtf) {
+            title.m_contentsRtf.m_currentPage = entry.b + 1;
+            PrintRtfPage(title.m_contentsRtf, dc);
         } else {
-            DrawContentsPage(dc, sectionList);
+            DrawContentsPage(title, dc, sectionList);
         }
         break;
-    case PageSequencing::kFacsimile: DrawFacsimileImage(m_facsimiles, entry.b, dc); break;
+    case PageSequencing::kFacsimile: DrawFacsimileImage(title.m_facsimiles, entry.b, dc); break;
     default: break;
     }
     return 1;
@@ -121,17 +124,10 @@ int CTitlePage::PrintFrontPage(const PageSequencing::stPageSequence& entry, CDC&
 
 // ---- the table of contents ------------------------------------------------------
 
-int CTitlePage::SectionPageNumber(const PageSequencing& pages, int section) const
-{
-    if (!m_includePageNumbers) return -1;
-    for (int i = 0; i < pages.GetSize(); ++i) {
-        const PageSequencing::stPageSequence* e = pages.Entry(i);
-        if (e->kind == PageSequencing::kSectionPage && e->a == section) return e->position - pages.m_frontPageCount + 1;
-    }
-    return 0;
-}
+namespace {
 
-CString CTitlePage::FormatContentsRow(int index, const CStringArray& entries, bool endRow, int page) const
+// One table cell (and the row's end when endRow); page -1 has no page column.
+CString FormatContentsRow(int index, const CStringArray& entries, bool endRow, int page)
 {
     const CString text = index < entries.GetSize() ? entries.GetAt(index) : CString();
     CString pageText;
@@ -147,9 +143,11 @@ CString CTitlePage::FormatContentsRow(int index, const CStringArray& entries, bo
     return cell;
 }
 
-void CTitlePage::WriteRTFContents(const CStringArray& sectionList)
+} // namespace
+
+void WriteRTFContents(CTitlePage& title, const CStringArray& sectionList)
 {
-    CString& text = m_contentsRtf.m_rtf;
+    CString& text = title.m_contentsRtf.m_rtf;
     text.Empty();
     const int n = sectionList.GetSize();
     if (n == 0) return;
@@ -159,33 +157,33 @@ void CTitlePage::WriteRTFContents(const CStringArray& sectionList)
            "\\fprq2\\fcharset0 MS Sans Serif;}";
     text.AppendFormat("{\\f2\\fswiss\\fprq2\\fcharset0 %s; }}{\\colortbl;\\red0\\green0\\blue0;}\n\\viewkind4\\pgnlcrm"
                       "\\margl500\\margr500\\margb1400\\margt1000\\sectd\n",
-                      EscapeRtf(m_contentsHeader.m_font.GetFaceName()).ToUtf8().c_str());
-    if (!m_contentsHeader.m_text.IsEmpty())
+                      EscapeRtf(title.m_contentsHeader.m_font.GetFaceName()).ToUtf8().c_str());
+    if (!title.m_contentsHeader.m_text.IsEmpty())
         text.AppendFormat(
             "\\uc1\\pard\\qc\\cf1\\lang1033\\plain\\fs20\\ul\\f0\\fs32 %s \\par\\ulnone\\f1\\par\n\\pard\\f2"
             "\\fs%d\n",
-            EscapeRtf(m_contentsHeader.m_text).ToUtf8().c_str(), m_contentsHeader.m_font.m_size / 6);
-    const int X = m_twoColumns ? W / 2 : W;
+            EscapeRtf(title.m_contentsHeader.m_text).ToUtf8().c_str(), title.m_contentsHeader.m_font.m_size / 6);
+    const int X = title.m_twoColumns ? W / 2 : W;
     text += "\\sectd\\qc\\trowd\\trgaph140\\trbrdrr\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\qc";
     auto cells = [&](int right) {
-        if (m_includePageNumbers)
+        if (title.m_includePageNumbers)
             text.AppendFormat("\\cellx%d\\cellx%d\n", right - 1000, right);
         else
             text.AppendFormat("\\cellx%d\n", right);
     };
     cells(X);
-    if (m_twoColumns) cells(W);
+    if (title.m_twoColumns) cells(W);
     CStringArray entries;
     std::vector<int> pages;
     for (int i = 0; i < n; ++i) {
         if (Excluded(sectionList.GetAt(i))) continue;
         entries.Add(sectionList.GetAt(i));
-        pages.push_back(GetActivePageSettings() ? SectionPageNumber(GetActivePageSettings()->m_pages, i)
-                                                : (m_includePageNumbers ? 0 : -1));
+        pages.push_back(GetActivePageSettings() ? title.SectionPageNumber(GetActivePageSettings()->m_pages, i)
+                                                : (title.m_includePageNumbers ? 0 : -1));
     }
     const int m = entries.GetSize();
     auto pageOf = [&](int k) { return k < m ? pages[static_cast<size_t>(k)] : -1; };
-    if (!m_twoColumns) {
+    if (!title.m_twoColumns) {
         for (int k = 0; k < m; ++k) text += FormatContentsRow(k, entries, true, pageOf(k));
     } else {
         const int rows = (m + 1) / 2;
@@ -194,17 +192,17 @@ void CTitlePage::WriteRTFContents(const CStringArray& sectionList)
             text += FormatContentsRow(r + rows, entries, true, pageOf(r + rows));
         }
     }
-    if (m_printDateStamp)
+    if (title.m_printDateStamp)
         text.AppendFormat("\\pard\\f0\\par\\pard\\ql\\f2\\fs16 Generated by Corvin version %s - %s\\par\n",
                           CString(kProgramVersion).ToUtf8().c_str(), EscapeRtf(DateStamp()).ToUtf8().c_str());
     text += "\n\\pard\\fs48\\par\\pard\\fs24\\qc  \\par\\sect\\page\\par";
 }
 
-void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
+void DrawContentsPage(CTitlePage& title, CDC& dc, const CStringArray& sectionList)
 {
-    if (m_contentsFlags == kContentsRtf) {
-        WriteRTFContents(sectionList);
-        PrintRtfPage(m_contentsRtf, dc);
+    if (title.m_contentsFlags == CTitlePage::kContentsRtf) {
+        WriteRTFContents(title, sectionList);
+        PrintRtfPage(title.m_contentsRtf, dc);
         return;
     }
     const int n = sectionList.GetSize();
@@ -219,12 +217,12 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
     // Stored margins may be any number: the sum is bounded.
     const int centre =
         static_cast<int>(std::clamp<long long>(page.Width() / 2 + static_cast<long long>(xm), INT_MIN, INT_MAX));
-    dfLogFont& font = m_contentsHeader.m_font;
+    dfLogFont& font = title.m_contentsHeader.m_font;
     const int size = font.m_size;
     // The heading is drawn visible, whatever its stored flags say.
-    if (!m_contentsHeader.m_text.IsEmpty()) {
+    if (!title.m_contentsHeader.m_text.IsEmpty()) {
         font.m_size = ClampedSum(size, size);
-        const CRect h = DrawBlockText(font, dc, m_contentsHeader.m_text, TA_CENTER | TA_TOP, 1, centre, page.top,
+        const CRect h = DrawBlockText(font, dc, title.m_contentsHeader.m_text, TA_CENTER | TA_TOP, 1, centre, page.top,
                                       static_cast<float>(zoom));
         page.top = ClampedSum(page.top, h.Height());
         font.m_size = size;
@@ -237,8 +235,8 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
     for (int i = 0; i < n; ++i) {
         const CString& label = sectionList.GetAt(i);
         if (Excluded(label)) continue;
-        lines.push_back({label + (m_includePageNumbers ? CString(" ..... ") : CString()),
-                         settings ? SectionPageNumber(settings->m_pages, i) : -1});
+        lines.push_back({label + (title.m_includePageNumbers ? CString(" ..... ") : CString()),
+                         settings ? title.SectionPageNumber(settings->m_pages, i) : -1});
     }
     dc.SaveDC();
     // Measured in the table's own font, so that the shrink to fit is right.
@@ -249,7 +247,7 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
             CRect r(page.left, 0, page.right, 0);
             h += dc.DrawText(l.text, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         }
-        return m_twoColumns ? h / 2 : h;
+        return title.m_twoColumns ? h / 2 : h;
     };
     int H = totalHeight();
     if (H > page.Height() && H > 0) {
@@ -259,11 +257,11 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
     }
     dc.SetTextColor(font.m_color);
     dc.SetBkMode(TRANSPARENT);
-    CRect t(page.left, page.top + xm, m_twoColumns ? centre - xm : page.right, page.top + xm + H);
+    CRect t(page.left, page.top + xm, title.m_twoColumns ? centre - xm : page.right, page.top + xm + H);
     const int firstTop = t.top;
     const int count = static_cast<int>(lines.size());
     for (int j = 0; j < count; ++j) {
-        if (m_twoColumns && j == count / 2) {
+        if (title.m_twoColumns && j == count / 2) {
             dc.MoveTo(centre - xm / 2, firstTop);
             dc.LineTo(centre - xm / 2, t.top);
             t.left = centre + xm / 2;
@@ -277,7 +275,7 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
         dc.DrawText(lines[static_cast<size_t>(j)].text, &r,
                     DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP | DT_NOPREFIX);
         const int p = lines[static_cast<size_t>(j)].page;
-        if (m_includePageNumbers && p != 0 && p != -1) {
+        if (title.m_includePageNumbers && p != 0 && p != -1) {
             CRect pr = r;
             dc.DrawText(CString::Formatted("p. %d", p), &pr,
                         DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP | DT_NOPREFIX);
@@ -285,7 +283,7 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
         t.top += h;
     }
     dc.RestoreDC(-1);
-    if (m_printDateStamp) {
+    if (title.m_printDateStamp) {
         font.m_size = MulDiv(size, 75, 100);
         CString stamp;
         stamp.Format("Document generated by CorvinTab version %s\n%s\n", CString(kProgramVersion).ToUtf8().c_str(),
@@ -299,23 +297,23 @@ void CTitlePage::DrawContentsPage(CDC& dc, const CStringArray& sectionList)
 
 // ---- the document settings' pages ---------------------------------------------------
 
-void CDocumentSettings::DrawPageHeader(CDC& dc, int pageIndex, const CRect& pageRect)
+void DrawPageHeader(CDocumentSettings& settings, CDC& dc, int pageIndex, const CRect& pageRect)
 {
-    CPageDlg& page = m_pageSettings;
-    if (!m_headerBlock.IsHidden())
-        DrawTrackTextAtOffset(m_headerBlock, dc, page.m_zoom, pageRect.left, page.m_sheetRect.top);
-    (void)PageLabel(pageIndex);
-    page.DrawPageNumber(dc, pageIndex + 1);
+    CPageDlg& page = settings.m_pageSettings;
+    if (!settings.m_headerBlock.IsHidden())
+        DrawTrackTextAtOffset(settings.m_headerBlock, dc, page.m_zoom, pageRect.left, page.m_sheetRect.top);
+    (void)settings.PageLabel(pageIndex);
+    DrawPageNumber(page, dc, pageIndex + 1);
 }
 
-CRect CDocumentSettings::GetTitleTextRect(CDC& dc, CRect rect)
+CRect GetTitleTextRect(CDocumentSettings& settings, CDC& dc, CRect rect)
 {
-    if (dc.IsPrinting() && m_titlePage.m_titlePageFlags == 0) return rect;
-    CRect band = ComputePageBand(m_pageSettings, dc);
-    const CPoint origin = m_titlePage.DrawTitlePage(dc, band);
-    if (!(m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata)) {
-        for (CTrackText* b :
-             {&m_authorBlock, &m_titleBlock, &m_sourcesBlock, &m_copyrightBlock, &m_entabulatorBlock, &m_headerBlock}) {
+    if (dc.IsPrinting() && settings.m_titlePage.m_titlePageFlags == 0) return rect;
+    CRect band = ComputePageBand(settings.m_pageSettings, dc);
+    const CPoint origin = DrawTitlePage(settings.m_titlePage, dc, band);
+    if (!(settings.m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata)) {
+        for (CTrackText* b : {&settings.m_authorBlock, &settings.m_titleBlock, &settings.m_sourcesBlock,
+                              &settings.m_copyrightBlock, &settings.m_entabulatorBlock, &settings.m_headerBlock}) {
             if (b->IsHidden()) continue;
             b->m_origin = origin;
             CTrackText drawn = *b;
@@ -337,39 +335,14 @@ CSize DeviceDpi(const CDC& dc)
 
 } // namespace
 
-std::vector<CTrackText*> CDocumentSettings::TitleTextBlocks()
+bool MoveTitleBlock(CDocumentSettings& settings, CTrackText& b, CSize moved, CSize dpi)
 {
-    return {&m_titleBlock,  &m_authorBlock,           &m_sourcesBlock,       &m_entabulatorBlock,     &m_copyrightBlock,
-            &m_headerBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher};
-}
-
-CTrackText* CDocumentSettings::TitleBlockAt(CPoint device, bool withPicture)
-{
-    const bool metadata = !(m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata);
-    std::vector<CTrackText*> blocks = TitleTextBlocks();
-    if (withPicture) blocks.push_back(&m_titlePage.m_picture);
-    blocks.push_back(&m_titlePage.m_formattedTitle);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        CTrackText* b = blocks[i];
-        // The document's own six blocks are not drawn when the title page
-        // leaves them out.
-        if (i < 6 && !metadata) continue;
-        CRect r = b == &m_titlePage.m_picture ? m_titlePage.m_picture.m_pictureRect : b->m_tracker;
-        r.NormalizeRect();
-        if (b == &m_titlePage.m_picture ? !m_titlePage.m_picture.m_fileName.IsEmpty() : !b->IsHidden())
-            if (r.PtInRect(device)) return b;
-    }
-    return nullptr;
-}
-
-bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
-{
-    if ((moved.cx == 0 && moved.cy == 0) || &b == &m_titlePage.m_picture) return false;
+    if ((moved.cx == 0 && moved.cy == 0) || &b == &settings.m_titlePage.m_picture) return false;
     b.m_tracker.OffsetRect(moved.cx, moved.cy);
-    if (&b == &m_titlePage.m_formattedTitle) {
+    if (&b == &settings.m_titlePage.m_formattedTitle) {
         // Rich text keeps its place unscaled, in screen units; one never
         // placed moves from the default place it is drawn at.
-        CRTFTrackText& rich = m_titlePage.m_formattedTitle;
+        CRTFTrackText& rich = settings.m_titlePage.m_formattedTitle;
         if (rich.m_blockRect.Width() == 0) {
             const CRect tracker = rich.m_tracker;
             rich.m_tracker = CRect();
@@ -383,7 +356,7 @@ bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
     const int scale = b.m_lastScale > 0 ? b.m_lastScale : 100;
     const CSize unscaled(MulDiv(moved.cx, 100, scale), MulDiv(moved.cy, 100, scale));
     const int dx = std::max(dpi.cx, 1), dy = std::max(dpi.cy, 1);
-    const std::vector<CTrackText*> own = TitleTextBlocks();
+    const std::vector<CTrackText*> own = settings.TitleTextBlocks();
     if (std::find(own.begin(), own.begin() + 6, &b) != own.begin() + 6) {
         // The document's blocks are placed by their position (screen units at
         // scale 100); the offset keeps the same place in tenths of a millimetre.
@@ -397,10 +370,10 @@ bool CDocumentSettings::MoveTitleBlock(CTrackText& b, CSize moved, CSize dpi)
     return true;
 }
 
-void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
+void CenterTitleTexts(CDocumentSettings& settings, CDC& dc, int x1, int x2)
 {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
-    const std::vector<CTrackText*> blocks = TitleTextBlocks();
+    const std::vector<CTrackText*> blocks = settings.TitleTextBlocks();
     for (size_t i = 0; i < blocks.size(); ++i) {
         CTrackText* b = blocks[i];
         const CRect r = MeasureTrackText(*b, dc);
@@ -416,6 +389,6 @@ void CDocumentSettings::CenterTitleTexts(CDC& dc, int x1, int x2)
             now = at.x;
             half = r.Width() / 2;
         }
-        MoveTitleBlock(*b, CSize(left + (right - left) / 2 - half - now, 0), DeviceDpi(dc));
+        MoveTitleBlock(settings, *b, CSize(left + (right - left) / 2 - half - now, 0), DeviceDpi(dc));
     }
 }

@@ -85,7 +85,7 @@ private:
     // Figured bass and chord names are drawn on one line.
     CRect LineText(int fontIndex, const CString& text, int x, int y)
     {
-        if (page) return page->ReplaceLineBreaks(fontIndex, dc, text, TA_BASELINE | TA_LEFT, x, y);
+        if (page) return ReplaceLineBreaks(*page, fontIndex, dc, text, TA_BASELINE | TA_LEFT, x, y);
         return Text(fontIndex, OneLine(text), x, y);
     }
 
@@ -547,11 +547,11 @@ void EventPainter::Alfabeto()
 
 } // namespace
 
-CRect CPageDlg::ReplaceLineBreaks(int index, CDC& dc, const CString& text, UINT align, int x, int y) const
+CRect ReplaceLineBreaks(const CPageDlg& page, int index, CDC& dc, const CString& text, UINT align, int x, int y)
 {
-    if (index < 0 || index >= kFontCount) return CRect();
-    dfLogFont font = m_fonts[static_cast<size_t>(index)];
-    const int zoom = dc.IsPrinting() ? 100 : std::max(10, m_zoom);
+    if (index < 0 || index >= CPageDlg::kFontCount) return CRect();
+    dfLogFont font = page.m_fonts[static_cast<size_t>(index)];
+    const int zoom = dc.IsPrinting() ? 100 : std::max(10, page.m_zoom);
     return DrawAlignedText(font, dc, OneLine(text), align, false, x, y, static_cast<float>(zoom));
 }
 

@@ -44,23 +44,23 @@ void StaffPainter::DrawRepeatDots(int x, int side)
     m_dc.SetTextAlign(old);
 }
 
-void CPageDlg::DrawBarNumber(CDC& dc, int staffSpace, int number, int x, int y) const
+void DrawBarNumber(const CPageDlg& page, CDC& dc, int staffSpace, int number, int x, int y)
 {
     const CString text = CString::FromNumber(number);
-    y -= staffSpace + (staffSpace / 2) * m_barNumberHeight;
-    dfLogFont font = m_fonts[kBarNumbers];
+    y -= staffSpace + (staffSpace / 2) * page.m_barNumberHeight;
+    dfLogFont font = page.m_fonts[CPageDlg::kBarNumbers];
     dc.SaveDC();
-    CreateScaledFont(font, dc, static_cast<float>(m_zoom));
+    CreateScaledFont(font, dc, static_cast<float>(page.m_zoom));
     x -= dc.GetTextExtent(text).cx / 2;
     dc.RestoreDC(-1);
-    DrawBlockText(font, dc, text, TA_BASELINE | TA_CENTER, m_outlineBarNumbers ? kBlockBorder | kBlockOutline : 1u, x,
-                  y, static_cast<float>(m_zoom));
+    DrawBlockText(font, dc, text, TA_BASELINE | TA_CENTER, page.m_outlineBarNumbers ? kBlockBorder | kBlockOutline : 1u,
+                  x, y, static_cast<float>(page.m_zoom));
 }
 
 void StaffPainter::DrawBarNumber(int number, int x)
 {
     // The page's bar-number label in its font, above the staff.
-    if (m_page) m_page->DrawBarNumber(m_dc, m_sp, number, x, Top());
+    if (m_page) ::DrawBarNumber(*m_page, m_dc, m_sp, number, x, Top());
 }
 
 void StaffPainter::DrawBar(nChord& bar, int i, int x)

@@ -2,6 +2,7 @@
 // The drawing of the score's objects: a system's parts, a part's staves, a
 // staff with its voices, note figures, meta-events and chord diagrams. Each
 // records where it drew in the objects it draws (for the caret and hits).
+#include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Types.h"
 
@@ -60,6 +61,13 @@ void DrawMetaEvent(CMetaEvent& event, CDC* dc, const StaffLayout& staff, const C
 // The events one step below the other; the last drawn, or null.
 CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& staff, CRect rect, int width, int step,
                            const CPageDlg* page);
+// A text drawn on one line with font index of the page settings at their
+// zoom (100 when printing): every line break is drawn as a blank. Returns the
+// rectangle the text covers.
+CRect ReplaceLineBreaks(const CPageDlg& page, int index, CDC& dc, const CString& text, UINT align, int x, int y);
+// A bar number above a staff at (x, y), in the page settings' bar-number font;
+// staffSpace is the staff's line spacing.
+void DrawBarNumber(const CPageDlg& page, CDC& dc, int staffSpace, int number, int x, int y);
 // The note's glyph link event drawn at the rectangle; 0 when it has none.
 int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, const CRect& rect, const nNotes* note,
                        const CPageDlg* page);

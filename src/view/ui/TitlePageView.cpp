@@ -10,6 +10,7 @@
 #include "model/blocks/TrackText.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/pages/TrackTextDraw.h"
 
 #include <QImage>
@@ -73,7 +74,7 @@ void CTitlePageView::OnDraw(CDC& dc)
     const int dpi = logicalDpiX();
     page.m_pageRect = CRect(0, 0, MulDiv(MulDiv(m_pageSize.cx, page.m_zoom, 100), dpi, 254),
                             MulDiv(MulDiv(m_pageSize.cy, page.m_zoom, 100), dpi, 254));
-    m_pageRect = m_doc->m_settings.GetTitleTextRect(dc, page.m_pageRect);
+    m_pageRect = GetTitleTextRect(m_doc->m_settings, dc, page.m_pageRect);
 }
 
 void CTitlePageView::OnPaintOverlay(QPainter& painter)
@@ -106,7 +107,7 @@ bool CTitlePageView::OnCenterTitles()
     painter.translate(o.x, o.y);
     CPainterDC dc(&painter, viewport());
     OnDraw(dc);
-    m_doc->m_settings.CenterTitleTexts(dc, m_pageRect.left, m_pageRect.right);
+    CenterTitleTexts(m_doc->m_settings, dc, m_pageRect.left, m_pageRect.right);
     Changed();
     return true;
 }
@@ -157,7 +158,7 @@ bool CTitlePageView::OnLButtonUp(CPoint client)
     viewport()->update();
     if (!block) return false;
     const CSize moved(client.x - m_dragFrom.x, client.y - m_dragFrom.y);
-    if (!m_doc->m_settings.MoveTitleBlock(*block, moved, CSize(logicalDpiX(), logicalDpiY()))) return false;
+    if (!MoveTitleBlock(m_doc->m_settings, *block, moved, CSize(logicalDpiX(), logicalDpiY()))) return false;
     Changed();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "support/TabSections.h"
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PrintLoop.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/pages/qt/QtPageServices.h"
 #include "view/staff/StaffLayout.h"
 
@@ -181,7 +182,7 @@ void DrawEverything(CPellarkDoc& doc)
     CPainterDC dc(&painter, 96, 96, false, QSize(900, 1200));
     PreparePageRect(doc, dc);
     DrawDocumentPage(doc, dc, 0);
-    doc.m_settings.GetTitleTextRect(dc, doc.m_settings.m_pageSettings.m_pageRect);
+    GetTitleTextRect(doc.m_settings, dc, doc.m_settings.m_pageSettings.m_pageRect);
 }
 
 struct Fixture {

@@ -9,6 +9,7 @@
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
 #include "view/pages/RtfText.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/pages/TrackTextDraw.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -50,7 +51,7 @@ TEST(PageNumbers, StandInTheirPlacementOnTheSheet)
         page.m_sheetRect = sheet;
         page.m_pageNumberPlacement = c.placement;
         CRecordingDC dc(96, 96, true);
-        page.DrawPageNumber(dc, c.page);
+        DrawPageNumber(page, dc, c.page);
         const CRect r = DrawnText(dc, dc, page.m_pageNumberBlock.m_font, CString::Formatted(" %d", c.page));
         const std::string at = std::to_string(c.placement) + " on page " + std::to_string(c.page);
         switch (c.where[0]) {
@@ -87,7 +88,7 @@ TEST(PageNumbers, TextOffsetAndSuppression)
         page.m_skipFirstPageNumber = c.skipFirst;
         page.m_doNotPrintPageNumbers = c.none;
         CRecordingDC dc(96, 96, true);
-        page.DrawPageNumber(dc, c.page);
+        DrawPageNumber(page, dc, c.page);
         if (!*c.label) {
             EXPECT_TRUE(dc.Log().empty()) << c.text << " " << c.page;
             continue;
@@ -174,7 +175,7 @@ protected:
 TEST_F(Contents, RtfTableListsTheSectionsInTwoColumns)
 {
     title.m_twoColumns = 1;
-    title.WriteRTFContents(list);
+    WriteRTFContents(title, list);
     const std::string rtf = title.m_contentsRtf.m_rtf.ToUtf8();
     EXPECT_NE(rtf.find("\\pard\\f2\\fs20\n"), std::string::npos); // 120 tenths of a point / 6
     EXPECT_EQ(rtf.find("Sketch"), std::string::npos);
@@ -196,7 +197,7 @@ TEST_F(Contents, PageNumbersComeFromThePageListAndSkipLeftOutSections)
     page.m_pages.AddSequence(4, PageSequencing::kSectionPage, 1, 0);
     page.m_pages.AddSequence(4, PageSequencing::kSectionPage, 2, 0);
     SetActivePageSettings(&page);
-    title.WriteRTFContents(list);
+    WriteRTFContents(title, list);
     SetActivePageSettings(nullptr);
     const std::string rtf = title.m_contentsRtf.m_rtf.ToUtf8();
     EXPECT_NE(rtf.find("Almande\\i0 \\cell\\pard\\intbl p. 1"), std::string::npos) << rtf;
@@ -207,7 +208,7 @@ TEST_F(Contents, PageNumbersComeFromThePageListAndSkipLeftOutSections)
 
 TEST_F(Contents, EndingPageBreakAddsNoEmptyPage)
 {
-    title.WriteRTFContents(list);
+    WriteRTFContents(title, list);
     EXPECT_EQ(MeasureRtfForPrinter(title.m_contentsRtf), 1);
     PageSequencing pages;
     title.BuildPageSequences(pages,
@@ -231,7 +232,7 @@ TEST(TitleTextPage, DrawsTheDocumentsTitlesUnlessTheTitlePageLeavesThemOut)
         st.m_pageSettings.m_pageRect = CRect(0, 0, 2480, 3508);
         CRecordingDC dc(300, 300, true, CSize(2480, 3508));
         const CRect given(1, 2, 3, 4);
-        const CRect r = st.GetTitleTextRect(dc, given);
+        const CRect r = GetTitleTextRect(st, dc, given);
         const std::string log = dc.Joined();
         EXPECT_EQ(log.find("\"Main title\"") != std::string::npos, c.page) << c.flags;
         EXPECT_EQ(log.find("\"Document title\"") != std::string::npos, c.titles) << c.flags;
@@ -244,8 +245,8 @@ TEST(TitleTextPage, CentringTakesTheLimitsInEitherOrder)
     CRecordingDC dc;
     CDocumentSettings a, b;
     a.m_titleBlock.m_text = b.m_titleBlock.m_text = "A title of some length";
-    a.CenterTitleTexts(dc, 100, 900);
-    b.CenterTitleTexts(dc, 900, 100);
+    CenterTitleTexts(a, dc, 100, 900);
+    CenterTitleTexts(b, dc, 900, 100);
     EXPECT_EQ(a.m_titleBlock.m_offset, b.m_titleBlock.m_offset);
     const int w = MeasureTrackText(a.m_titleBlock, dc).Width();
     // The document's blocks are placed by their position; the offset keeps
@@ -288,11 +289,11 @@ TEST(TitlePage, CentredTitlesPrintWholeAndCentredOnThePage)
             st.m_pageSettings.m_pageRect = CRect(0, 0, 794, 1123);
             // On screen: drawn, then centred between the page's edges.
             CImageDC screen(794, 1123, 96);
-            st.GetTitleTextRect(screen, st.m_pageSettings.m_pageRect);
-            st.CenterTitleTexts(screen, 0, 794);
+            GetTitleTextRect(st, screen, st.m_pageSettings.m_pageRect);
+            CenterTitleTexts(st, screen, 0, 794);
             CImageDC print(1240, 1754, 150, true);
             st.m_pageSettings.m_pageRect = CRect(0, 0, 1240, 1754);
-            st.GetTitleTextRect(print, st.m_pageSettings.m_pageRect);
+            GetTitleTextRect(st, print, st.m_pageSettings.m_pageRect);
             const QRect ink = Ink(print.Image());
             ASSERT_FALSE(ink.isEmpty());
             EXPECT_GT(ink.left(), 0) << "not cut at the left edge";

@@ -549,7 +549,7 @@ TEST(PageText, FiguredBassAndChordNamesDrawOnOneLineInTheirPageFont)
     page.m_fonts[CPageDlg::kChordNames].m_lf.SetFaceName(u"Chord Face");
     auto draw = [&](bool printing, int index, const char16_t* text) {
         CRecordingDC dc(96, 96, printing);
-        page.ReplaceLineBreaks(index, dc, CString(text), TA_BASELINE | TA_LEFT, 10, 20);
+        ReplaceLineBreaks(page, index, dc, CString(text), TA_BASELINE | TA_LEFT, 10, 20);
         return dc.Joined();
     };
     const std::string screen = draw(false, CPageDlg::kContinuo, u"6\r4\n3");
