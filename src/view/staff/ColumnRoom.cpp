@@ -28,6 +28,16 @@ std::vector<const nChordArray*> VoicesWithTexts(const CInstrument& part)
     return out;
 }
 
+// Every voice of the system's parts.
+std::vector<const nChordArray*> AllVoices(const CStaveArray& system)
+{
+    std::vector<const nChordArray*> voices;
+    for (const CInstrument* part : system.items())
+        if (part)
+            for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
+    return voices;
+}
+
 bool HasLyric(const nChord& c)
 {
     for (const CMetaEvent* e : c.events.items())
@@ -141,11 +151,7 @@ SystemColumns LayOutSystemColumns(const CStaveArray& system, CDC& dc, const CPag
     const bool proportional = opt.hasPage && opt.proportional;
     // The parts' bar lines one above the other.
     if (system.GetSize() >= 2 && !proportional) {
-        std::vector<const nChordArray*> voices;
-        for (const CInstrument* part : system.items())
-            if (part)
-                for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
-        out.bars = BarAlignment::Of(voices);
+        out.bars = BarAlignment::Of(AllVoices(system));
         out.columns = std::max(out.columns, out.bars.columns);
     } else if (system.GetSize() >= 2) {
         // Each voice first where its staff's own proportional spacing puts it.
@@ -193,11 +199,7 @@ SystemColumns LayOutSystemColumns(const CStaveArray& system, CDC& dc, const CPag
     out.crowded = LeastLineWidth(least, std::min(floor, out.columnWidth)) > width;
     if (out.bars.voices.empty()) {
         // Every voice of the system takes the widened columns, not only those with texts.
-        std::vector<const nChordArray*> voices;
-        for (const CInstrument* part : system.items())
-            if (part)
-                for (const nChordArray* v : part->m_voices.voices) voices.push_back(v);
-        out.bars = BarAlignment::Slots(voices);
+        out.bars = BarAlignment::Slots(AllVoices(system));
         out.bars.columns = out.columns;
     }
     out.bars.edges = std::move(edges);
