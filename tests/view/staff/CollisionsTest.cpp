@@ -135,6 +135,7 @@ CMetaEvent* Event(nChord* c, int type, const char* text, int v1 = 0, int v2 = 0,
 struct Crowd {
     const char* name;
     std::function<void(Section&)> build;
+    bool proportional = false;
 };
 
 void Lute13(CInstrumentDlg& d)
@@ -167,6 +168,37 @@ void Syllables(nChordArray& v, const std::vector<const char*>& words)
 {
     for (size_t i = 0; i < words.size(); ++i)
         if (*words[i]) Event(v.GetAt(static_cast<int>(i)), MetaType::Lyric, words[i]);
+}
+
+// Syllables wider than the room their chords leave them.
+void LongSyllables(Section& f)
+{
+    Lute13(f.Def());
+    f.Voices(0, "4:0/2 4:0/3 4:1/0 4:0/0 | 4:0/2 4:1/0 4:0/3 4:2/0 | 4:0/0 4:1/2 |");
+    Syllables(f.Part().m_voice1, {"Benedictus", "qui", "venit", "Hosanna", "", "excelsis", "Sanctissima", "Dominus",
+                                  "Sabaoth", "", "gloria", "tua"});
+}
+
+// Two parts whose bars hold different numbers of chords, both with long syllables.
+void LongSyllablesOfTwoParts(Section& f)
+{
+    LuteAndGuitar(f);
+    f.Voices(0, "3:0/2 3:0/3 | 4:1/0 4:0/0 4:0/2 4:1/0 | 3:0/3 3:2/0 |");
+    f.Voices(1, "4:0/0 4:1/2 4:2/0 4:0/0 | 3:1/2 3:2/0 | 4:0/2 4:3/2 4:0/0 4:1/0 |");
+    Syllables(f.Part(0).m_voice1, {"Miserere", "nobis", "", "Agnus", "Dei", "qui", "tollis", "", "peccata", "mundi"});
+    Syllables(f.Part(1).m_voice1, {"Kyrie", "eleison", "Christe", "eleison", "", "Domine", "Deus", "", "Laudamus", "te",
+                                   "benedicimus", "te"});
+}
+
+// A bar of half notes beside one of sixteenths under long syllables: the
+// line cannot widen the short notes' bar as a whole.
+void LongSyllablesInALongBar(Section& f)
+{
+    Lute13(f.Def());
+    f.Voices(0, "2:0/2 2:0/3 | 5:1/0 5:0/0 5:0/2 5:1/0 5:0/3 5:2/0 5:0/0 5:1/2 5:0/2 5:0/3 5:1/0 5:0/0 5:0/2 5:1/0 "
+                "5:0/3 5:2/0 |");
+    Syllables(f.Part().m_voice1, {"Ave", "Maria", "", "gratia", "et", "plena", "in", "tecum", "et", "Jesus", "in",
+                                  "fructus", "et", "ventris", "in", "Sancta", "et", "Domine", "in"});
 }
 
 const Crowd kCrowds[] = {
@@ -232,23 +264,11 @@ const Crowd kCrowds[] = {
          Event(v.GetAt(6), MetaType::ChordName, "Cmaj7(b9)");
          Event(v.GetAt(7), MetaType::ChordName, "F#m7b5");
      }},
-    {"syllables wider than their columns",
-     [](Section& f) {
-         Lute13(f.Def());
-         f.Voices(0, "4:0/2 4:0/3 4:1/0 4:0/0 | 4:0/2 4:1/0 4:0/3 4:2/0 | 4:0/0 4:1/2 |");
-         Syllables(f.Part().m_voice1, {"Benedictus", "qui", "venit", "Hosanna", "", "excelsis", "Sanctissima",
-                                       "Dominus", "Sabaoth", "", "gloria", "tua"});
-     }},
-    {"syllables of two parts in shared bars",
-     [](Section& f) {
-         LuteAndGuitar(f);
-         f.Voices(0, "3:0/2 3:0/3 | 4:1/0 4:0/0 4:0/2 4:1/0 | 3:0/3 3:2/0 |");
-         f.Voices(1, "4:0/0 4:1/2 4:2/0 4:0/0 | 3:1/2 3:2/0 | 4:0/2 4:3/2 4:0/0 4:1/0 |");
-         Syllables(f.Part(0).m_voice1,
-                   {"Miserere", "nobis", "", "Agnus", "Dei", "qui", "tollis", "", "peccata", "mundi"});
-         Syllables(f.Part(1).m_voice1, {"Kyrie", "eleison", "Christe", "eleison", "", "Domine", "Deus", "", "Laudamus",
-                                        "te", "benedicimus", "te"});
-     }},
+    {"syllables wider than their columns", LongSyllables},
+    {"syllables of two parts in shared bars", LongSyllablesOfTwoParts},
+    {"syllables wider than their columns, proportional", LongSyllables, true},
+    {"syllables of two parts in shared bars, proportional", LongSyllablesOfTwoParts, true},
+    {"syllables in a long bar of short notes, proportional", LongSyllablesInALongBar, true},
     {"a guitar under a lute's diapasons",
      [](Section& f) {
          GuitarUnderLute(f);
@@ -275,7 +295,10 @@ struct Printed {
     explicit Printed(const Crowd& c)
     {
         c.build(f);
-        drawn = DrawSystemParts(f.System(), &dc, &page, 0, CRect(300, 600, 2400, 600)) != 0;
+        page.m_proportionalShown = c.proportional ? 1 : 0;
+        // Proportional rows as the first of two systems, whose columns fill the line.
+        const ULONGLONG position = c.proportional ? ULONGLONG{1} << 16 : 0;
+        drawn = DrawSystemParts(f.System(), &dc, &page, 0, CRect(300, 600, 2400, 600), position) != 0;
     }
 };
 

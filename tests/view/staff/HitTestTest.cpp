@@ -2,6 +2,8 @@
 // a point, and nothing between systems.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "StaffFixtures.h"
 #include "document/settings/PageSettings.h"
 #include "framework/gdi/BoundsDC.h"
@@ -243,12 +245,14 @@ namespace {
 // their bar lines still stand one above the other, each part's chords in
 // order within its bars; the caret, a click and a dragged selection follow
 // the columns drawn. With equal and proportional spacing, on a full line and
-// on a section's short last line, on screen and at a printer's resolution.
+// on a section's short last line, on screen and at a printer's resolution,
+// and under syllables that widen the bars they stand in.
 struct BarLinesCase {
     const char* name;
     bool proportional;
     bool lastSystem;
     int dpi;
+    bool syllables = false;
 };
 
 class SystemBars : public testing::TestWithParam<BarLinesCase> {};
@@ -269,12 +273,34 @@ TEST_P(SystemBars, TheBarLinesOfAllPartsLineUp)
     page.m_proportionalShown = c.proportional ? 1 : 0;
     page.m_systemTrackers = 0;
     const int k = c.dpi / 96;
-    CBoundsDC dc(c.dpi, c.dpi, false, CSize(1000 * k, 1000 * k));
+    std::unique_ptr<CBoundsDC> dc;
     LayoutRecorder recorder;
-    dc.SetLayoutSink(&recorder);
     // The first of two systems, or the only one.
     const ULONGLONG position = c.lastSystem ? 0 : ULONGLONG{1} << 16;
-    ASSERT_EQ(DrawSystemParts(f.System(), &dc, &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), position), 1);
+    const auto draw = [&] {
+        recorder = LayoutRecorder();
+        dc = std::make_unique<CBoundsDC>(c.dpi, c.dpi, false, CSize(1000 * k, 1000 * k));
+        dc->SetLayoutSink(&recorder);
+        return DrawSystemParts(f.System(), dc.get(), &page, 0, CRect(100 * k, 100 * k, 900 * k, 400 * k), position);
+    };
+    // Each part's cells as the line lays them out without syllables.
+    std::vector<int> natural[2];
+    if (c.syllables) {
+        ASSERT_EQ(draw(), 1);
+        for (int part = 0; part < 2; ++part)
+            for (int i = 0; i < f.Part(part).m_voice1.GetSize(); ++i)
+                natural[part].push_back(recorder.page.systems[0].Staff(part, 0)->CellX(i, 0));
+        const std::vector<const char*> words[2] = {
+            {"Gloria", "in", "", "excelsis", "Deo", "et", "in", "", "terra"},
+            {"pax", "ho", "mi", "ni", "bus", "bo", "nae", "vo", "", "Laudamus", "te"}};
+        for (int part = 0; part < 2; ++part)
+            for (size_t i = 0; i < words[part].size(); ++i)
+                if (*words[part][i])
+                    f.Part(part)
+                        .m_voice1.GetAt(static_cast<int>(i))
+                        ->events.Add(new CMetaEvent(MetaType::Lyric, CString(words[part][i]), 0, 0, 0));
+    }
+    ASSERT_EQ(draw(), 1);
     ASSERT_EQ(recorder.page.systems.size(), 1u);
     const SystemLayout& laid = recorder.page.systems[0];
     std::vector<int> bars[2];
@@ -293,7 +319,7 @@ TEST_P(SystemBars, TheBarLinesOfAllPartsLineUp)
             if (chord->IsBarLine()) {
                 // Drawn where the layout has it; the line's closing bar line
                 // may stand at the staff's end.
-                const CBoundsDC::Box* bar = dc.Find(chord);
+                const CBoundsDC::Box* bar = dc->Find(chord);
                 ASSERT_NE(bar, nullptr) << where;
                 if (i + 1 < v.GetSize()) EXPECT_NEAR(bar->rect.CenterPoint().x, x, 3 * k) << where;
                 bars[part].push_back(bar->rect.CenterPoint().x);
@@ -301,7 +327,7 @@ TEST_P(SystemBars, TheBarLinesOfAllPartsLineUp)
             }
             // The caret's column lies on the letter, and a click on the
             // letter finds its part and cell.
-            const CBoundsDC::Box* letter = dc.Find(chord->notes.GetAt(0));
+            const CBoundsDC::Box* letter = dc->Find(chord->notes.GetAt(0));
             ASSERT_NE(letter, nullptr) << where;
             const CRect& r = letter->rect;
             const int column = staff.CaretPoint(CPoint(i, 0), 0).x + 4;
@@ -318,6 +344,27 @@ TEST_P(SystemBars, TheBarLinesOfAllPartsLineUp)
         EXPECT_EQ(staff.ChordRange(staff.SelectionRect(drag, 0), 0), std::make_pair(first, last - first + 1))
             << c.name << " part " << part;
     }
+    if (c.syllables) {
+        // Widened bar by bar: within each bar the chords keep their proportions.
+        bool widened = false;
+        for (int part = 0; part < 2; ++part) {
+            const StaffLayout& staff = *laid.Staff(part, 0);
+            const nChordArray& v = f.Part(part).m_voice1;
+            int from = staff.rect.left, naturalFrom = staff.rect.left, first = 0;
+            for (int i = 0; i < v.GetSize(); ++i) {
+                if (!v.GetAt(i)->IsBarLine()) continue;
+                const double factor = static_cast<double>(staff.CellX(i, 0) - from) / (natural[part][i] - naturalFrom);
+                widened = widened || factor > 1.05;
+                for (int j = first; j <= i; ++j)
+                    EXPECT_NEAR(staff.CellX(j, 0) - from, factor * (natural[part][j] - naturalFrom), 2 * k)
+                        << c.name << " part " << part << " slot " << j;
+                from = staff.CellX(i, 0);
+                naturalFrom = natural[part][i];
+                first = i + 1;
+            }
+        }
+        EXPECT_TRUE(widened) << c.name << ": no bar was widened";
+    }
     ASSERT_EQ(bars[0].size(), 3u) << c.name;
     ASSERT_EQ(bars[1].size(), 3u) << c.name;
     for (size_t b = 0; b < bars[0].size(); ++b) EXPECT_EQ(bars[0][b], bars[1][b]) << c.name << " bar line " << b + 1;
@@ -327,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Spacing, SystemBars,
                          testing::Values(BarLinesCase{"equal", false, false, 96},
                                          BarLinesCase{"proportional", true, false, 96},
                                          BarLinesCase{"proportional600", true, false, 600},
-                                         BarLinesCase{"proportionalLastLine", true, true, 96}),
+                                         BarLinesCase{"proportionalLastLine", true, true, 96},
+                                         BarLinesCase{"proportionalUnderSyllables", true, false, 96, true}),
                          [](const testing::TestParamInfo<BarLinesCase>& i) { return std::string(i.param.name); });
 
 } // namespace
