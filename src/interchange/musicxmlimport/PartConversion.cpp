@@ -210,6 +210,7 @@ class notevisitor : public visitor<S_chord>,
                     public visitor<S_fret>,
                     public visitor<S_fermata>,
                     public visitor<S_lyric>,
+                    public visitor<S_syllabic>,
                     public visitor<S_text> {
 public:
     NoteData note;
@@ -256,8 +257,24 @@ public:
     void visitStart(S_string& e) override { note.string = e->ValueAsInt(); }
     void visitStart(S_fret& e) override { note.fret = e->ValueAsInt(); }
     void visitStart(S_fermata&) override { note.fermata = true; }
-    void visitStart(S_lyric&) override { fInLyric = note.lyric.empty(); }
-    void visitEnd(S_lyric&) override { fInLyric = false; }
+    void visitStart(S_lyric&) override
+    {
+        fInLyric = note.lyric.empty();
+        fWordGoesOn = false;
+    }
+    void visitEnd(S_lyric&) override
+    {
+        // A syllable that a later one of its word follows carries the
+        // hyphen, as a syllable typed or read from Guitar Pro does.
+        if (fInLyric && fWordGoesOn && !note.lyric.empty() && note.lyric.back() != '-') note.lyric += '-';
+        fInLyric = false;
+    }
+    void visitStart(S_syllabic& e) override
+    {
+        if (!fInLyric) return;
+        const std::string& s = e->getValue();
+        fWordGoesOn = s == "begin" || s == "middle";
+    }
     void visitStart(S_text& e) override
     {
         if (fInLyric) note.lyric += e->getValue();
@@ -265,6 +282,7 @@ public:
 
 private:
     bool fInLyric = false;
+    bool fWordGoesOn = false;
 };
 
 struct ClefData {

@@ -2,6 +2,7 @@
 // column, each recording where it drew for hit-testing and dragging.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "document/settings/PageSettings.h"
@@ -22,6 +23,20 @@ CString OneLine(CString s)
     return s;
 }
 
+// A hyphen after the syllable that ended at o.right, centred in the gap to
+// the next syllable of its word when the gap holds it.
+void DrawHyphen(CDC& dc, const WordHyphens::Open& o, std::optional<int> nextLeft)
+{
+    dfLogFont f = o.page ? o.page->m_fonts[static_cast<size_t>(CPageDlg::kLyrics)] : dfLogFont();
+    const CString hyphen("-");
+    const CFont old = CreateScaledFont(f, dc, static_cast<float>(o.zoom));
+    const int w = dc.GetTextExtent(hyphen).cx;
+    dc.SelectObject(old);
+    int x = o.right;
+    if (nextLeft && *nextLeft - o.right >= w) x = (o.right + *nextLeft - w) / 2;
+    DrawAlignedText(f, dc, hyphen, TA_BASELINE | TA_LEFT, false, x, o.y, static_cast<float>(o.zoom));
+}
+
 // A step byte: bit 7 the sign, bits 0-6 the magnitude.
 int SignedStep(int byte)
 {
@@ -40,6 +55,8 @@ public:
     void Draw();
     // Pixels the event is raised by to stand clear of the chord's other events.
     int lift = 0;
+    // The verse a lyric belongs to: its place among the chord's lyrics.
+    int verse = 0;
 
 private:
     // The user's offset of the current placement in device pixels.
@@ -94,6 +111,7 @@ private:
     // line before the events drawn at the chord moved it down.
     int ClearOfSigns(int fontIndex, int bottom) const;
     void TextRoutine();
+    CRect Syllable(int x, int y);
     void TimeSignature();
     void LineRoutine();
     void Pedal();
@@ -256,11 +274,31 @@ void EventPainter::TextRoutine()
         break;
     }
     case MetaType::MidiController: r = Text(CPageDlg::kMidiEvents, e.text, x, y, TA_BASELINE, true); break;
-    case MetaType::Lyric: r = Text(CPageDlg::kLyrics, e.text, x, y); break;
+    case MetaType::Lyric: r = Syllable(x, y); break;
     default: r = Text(CPageDlg::kCaptions, e.text, x, y); break;
     }
     if (r.IsRectEmpty()) r = CRect(rect.left, rect.top, rect.left + step, rect.top + step);
     Store(r);
+}
+
+// A syllable its word goes on from ends in a hyphen; within a voice's
+// drawing the hyphen goes between it and the word's next syllable.
+CRect EventPainter::Syllable(int x, int y)
+{
+    WordHyphens* hyphens = WordHyphens::Current();
+    const int n = e.text.GetLength();
+    const bool goesOn = hyphens && n > 1 && e.text.GetAt(n - 1) == u'-';
+    const CRect r = Text(CPageDlg::kLyrics, goesOn ? e.text.Left(n - 1) : e.text, x, y);
+    if (!hyphens) return r;
+    auto& open = hyphens->open;
+    const auto before =
+        std::find_if(open.begin(), open.end(), [&](const WordHyphens::Open& o) { return o.verse == verse; });
+    if (before != open.end()) {
+        DrawHyphen(dc, *before, r.left);
+        open.erase(before);
+    }
+    if (goesOn) open.push_back(WordHyphens::Open{verse, r.right, y, page, opt.draw.zoom});
+    return r;
 }
 
 void EventPainter::TimeSignature()
@@ -558,11 +596,12 @@ CRect ReplaceLineBreaks(const CPageDlg& page, int index, CDC& dc, const CString&
 namespace {
 
 void DrawEvent(CMetaEvent& e, CDC& dc, const StaffLayout& staff, const CRect& rect, int width, int step,
-               const CPageDlg* page, int index, int lift = 0)
+               const CPageDlg* page, int index, int lift = 0, int verse = 0)
 {
     CDrawGroupScope group(dc, DrawGroup{"event", &e, index});
     EventPainter painter(e, dc, staff, rect, width, step, page);
     painter.lift = lift;
+    painter.verse = verse;
     painter.Draw();
 }
 
@@ -589,6 +628,12 @@ bool StandsAbove(int type)
 }
 
 } // namespace
+
+void WordHyphens::Finish(CDC& dc)
+{
+    for (const Open& o : open) DrawHyphen(dc, o, std::nullopt);
+    open.clear();
+}
 
 void DrawMetaEvent(CMetaEvent& event, CDC* dc, const StaffLayout& staff, const CRect& rect, int width, int step,
                    const CPageDlg* page, int index)
@@ -623,8 +668,8 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& 
         if (e->type == MetaType::Lyric) {
             CRect verse = first;
             verse.OffsetRect(0, verses * step);
+            DrawEvent(*e, *dc, staff, verse, width, step, page, index, 0, verses);
             ++verses;
-            DrawMetaEvent(*e, dc, staff, verse, width, step, page, index);
         } else if (StandsAbove(e->type)) {
             // Measured where it would stand, then raised over the chord's
             // events above the staff that it would meet.

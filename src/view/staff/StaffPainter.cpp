@@ -419,6 +419,7 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
 
     // Music text stands on its baseline from here on.
     m_dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    WordHyphens hyphens;
     for (int i = 0; i < m_count; ++i) {
         nChord* c = voice.GetAt(i);
         const int x = ColumnX(i);
@@ -430,6 +431,7 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
                               m_gu.ScaleX(75));
         }
     }
+    hyphens.Finish(m_dc);
     DropOpenTuplet();
     FlushGroups();
     FlushTabGroup();

@@ -54,6 +54,36 @@ private:
     std::vector<CRect>* m_saved;
 };
 
+// The hyphens of the words of a voice while it is drawn: a syllable its
+// word goes on from hands its hyphen to the next syllable of its verse,
+// which centres it in the gap between them; a word going on in the next
+// system keeps its hyphen after the syllable.
+class WordHyphens {
+public:
+    WordHyphens() : m_saved(Current()) { Current() = this; }
+    ~WordHyphens() { Current() = m_saved; }
+    WordHyphens(const WordHyphens&) = delete;
+    WordHyphens& operator=(const WordHyphens&) = delete;
+    static WordHyphens*& Current()
+    {
+        thread_local WordHyphens* hyphens = nullptr;
+        return hyphens;
+    }
+    // Where a syllable ended whose word goes on: its right edge and baseline.
+    struct Open {
+        int verse = 0;
+        int right = 0, y = 0;
+        const CPageDlg* page = nullptr;
+        int zoom = 100;
+    };
+    std::vector<Open> open;
+    // Draws the hyphens of the words that go on past the voice's last syllable.
+    void Finish(CDC& dc);
+
+private:
+    WordHyphens* m_saved;
+};
+
 // A draw made only to measure leaves what the draw for real still reads as
 // it was: the clef changes the page carries and the footnotes of the page
 // being drawn.

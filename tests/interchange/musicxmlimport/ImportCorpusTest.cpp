@@ -759,3 +759,64 @@ TEST(MusicXmlSuite, ChordDiagramsBecomeChartsShownOnTheirChords)
             }
     EXPECT_EQ(charts, 8) << "one for each frame of the file";
 }
+
+// The suite's lyric files, read by hand: every note's first lyric with the
+// hyphen of a syllable its word goes on from (begin, middle) arrives as the
+// lyric of its chord. Left out: 42a, whose second voice on the staff takes
+// no texts, and 61i, whose chord notes carry the second and third verses
+// (the import keeps the first verse).
+TEST(MusicXmlSuite, LyricsArriveWithTheHyphensOfTheirWords)
+{
+    const std::vector<std::string> files = {"61a-Lyrics.xml",
+                                            "61b-MultipleLyrics.xml",
+                                            "61c-Lyrics-Pianostaff.xml",
+                                            "61h-Lyrics-BeamsMelismata.xml",
+                                            "43f-MultiStaff-Lyrics.xml",
+                                            "61d-Lyrics-Melisma.xml",
+                                            "61e-Lyrics-Chords.xml",
+                                            "61f-Lyrics-GracedNotes.xml",
+                                            "61g-Lyrics-NameNumber.xml",
+                                            "61j-Lyrics-Elisions.xml",
+                                            "61k-Lyrics-SpannersExtenders.xml",
+                                            "99b-Lyrics-BeamsMelismata-IgnoreBeams.xml",
+                                            "31d-Directions-Compounds.xml",
+                                            "32a-Notations.xml",
+                                            "33i-Ties-NotEnded.xml",
+                                            "01c-Pitches-NoVoiceElement.xml"};
+    if (!fs::exists(kSuite / files.front())) GTEST_SKIP() << "MusicXML test suite not found under " << kSuite;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        CMusicXmlReader reader;
+        ASSERT_EQ(reader.ReadFile((kSuite / file).string()), 0);
+        std::multiset<std::string> source;
+        std::function<void(const MusicXML2::Sxmlelement&)> walk = [&](const MusicXML2::Sxmlelement& e) {
+            if (!e) return;
+            if (e->getName() != "note") {
+                for (const MusicXML2::Sxmlelement& c : e->elements) walk(c);
+                return;
+            }
+            const MusicXML2::Sxmlelement lyric = Child(e, "lyric");
+            if (!lyric) return;
+            std::string text;
+            bool goesOn = false;
+            for (const MusicXML2::Sxmlelement& c : lyric->elements) {
+                if (!c) continue;
+                if (c->getName() == "text") text += c->getValue();
+                if (c->getName() == "syllabic") goesOn = c->getValue() == "begin" || c->getValue() == "middle";
+            }
+            if (!text.empty()) source.insert(goesOn ? text + "-" : text);
+        };
+        walk(reader.Root());
+        ASSERT_FALSE(source.empty());
+        auto doc = Import(kSuite / file);
+        ASSERT_TRUE(doc);
+        CSystemArray& s = Section(*doc);
+        std::multiset<std::string> imported;
+        for (int d = 0; d < s.m_definitions.GetSize(); ++d)
+            for (int v = 0; v < 2; ++v)
+                for (const Slot& x : Voice(s, d, v))
+                    for (const Event& e : x.events)
+                        if (e.type == MetaType::Lyric) imported.insert(e.text);
+        EXPECT_EQ(imported, source);
+    }
+}

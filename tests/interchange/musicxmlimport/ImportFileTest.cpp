@@ -4,6 +4,7 @@
 #include "ImportFacts.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
+#include "interchange/musicxml/MusicXmlDocument.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
 #include "model/instruments/InstrumentPresets.h"
 
@@ -528,4 +529,44 @@ TEST(MusicXmlImportFile, VoiceListsNameOnlyChordsTheSystemsHold)
                 if (c && !c->IsContinuationBar())
                     EXPECT_TRUE(held.count(c)) << "definition " << d << " voice " << voice;
     }
+}
+
+TEST(MusicXmlImportFile, ASyllableItsWordGoesOnFromKeepsItsHyphenAndTheExportKeepsIt)
+{
+    auto sung = [](const std::string& lyrics) {
+        return "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type>" +
+               lyrics + "</note>";
+    };
+    auto lyric = [](const std::string& syllabic, const std::string& text, int number = 1) {
+        return "<lyric number=\"" + std::to_string(number) + "\">" +
+               (syllabic.empty() ? "" : "<syllabic>" + syllabic + "</syllabic>") + "<text>" + text + "</text></lyric>";
+    };
+    // A hyphen the text already has is not doubled; no syllabic is a word of
+    // its own; the first verse's syllabic holds, not a later verse's.
+    const std::string text = OnePart({sung(lyric("begin", "Glo")) + sung(lyric("middle", "ri")) +
+                                          sung(lyric("end", "a")) + sung(lyric("single", "Hey")),
+                                      sung(lyric("begin", "A-")) + sung(lyric("end", "men")) + sung(lyric("", "la")) +
+                                          sung(lyric("single", "so") + lyric("begin", "Ky", 2))});
+    const std::vector<std::string> expected = {"Glo-", "ri-", "a", "Hey", "A-", "men", "la", "so"};
+    auto syllables = [](CSystemArray& s) {
+        std::vector<std::string> out;
+        for (const Slot& c : Voice(s, 0))
+            for (const Event& e : c.events)
+                if (e.type == MetaType::Lyric) out.push_back(e.text);
+        return out;
+    };
+    Imported r = Import(text);
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(syllables(r.Section()), expected);
+
+    const std::string exported = (testsupport::OwnTempFolder() / "hyphens.xml").string();
+    {
+        Messages quiet;
+        ASSERT_TRUE(ExportDocumentMusicXml(*r.doc, exported, r.doc->m_sections.GetSize() - 1));
+    }
+    std::ifstream in(exported, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Imported again = Import(written);
+    ASSERT_EQ(again.status, 1);
+    EXPECT_EQ(syllables(again.Section()), expected);
 }

@@ -201,6 +201,15 @@ void LongSyllablesInALongBar(Section& f)
                                   "fructus", "et", "ventris", "in", "Sancta", "et", "Domine", "in"});
 }
 
+// Words of many syllables under sixteenths: their hyphens in the gaps.
+void HyphenatedWords(Section& f)
+{
+    Lute13(f.Def());
+    f.Voices(0, "5:0/2 5:0/3 5:1/0 5:0/0 4:0/2 4:1/0 | 5:0/3 5:2/0 5:0/0 5:1/2 4:0/2 4:1/0 |");
+    Syllables(f.Part().m_voice1,
+              {"Be-", "ne-", "dic-", "tus", "Glo-", "ri-", "", "a", "Ho-", "san-", "na", "ex-", "cel-"});
+}
+
 const Crowd kCrowds[] = {
     {"lyrics under letters and diapasons",
      [](Section& f) {
@@ -269,6 +278,8 @@ const Crowd kCrowds[] = {
     {"syllables wider than their columns, proportional", LongSyllables, true},
     {"syllables of two parts in shared bars, proportional", LongSyllablesOfTwoParts, true},
     {"syllables in a long bar of short notes, proportional", LongSyllablesInALongBar, true},
+    {"hyphenated words under quick notes", HyphenatedWords},
+    {"hyphenated words under quick notes, proportional", HyphenatedWords, true},
     {"a guitar under a lute's diapasons",
      [](Section& f) {
          GuitarUnderLute(f);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -358,6 +359,77 @@ TEST(StaffEvents, DrawingPassesOverEmptyAndInvalidEventsAndGoesOn)
     ASSERT_EQ(c.events.GetSize(), 3);
     EXPECT_EQ(c.events.GetAt(1)->type, MetaType::Pedal);
     EXPECT_EQ(c.events.GetAt(2)->type, MetaType::Lyric);
+}
+
+TEST(StaffEvents, AWordsHyphensStandBetweenItsSyllablesAndNoneAfterItsEnd)
+{
+    // Two verses; a melisma holds a hyphen over a chord without a syllable,
+    // and a word the next system goes on with keeps its hyphen at the end.
+    Section f;
+    stafffix::Staff(f.Def(), false);
+    f.Voices(0, "3:n60 3:n62 3:n64 3:n65 | 3:n67 3:n65 3:n64 3:n62 |");
+    nChordArray& v = f.Part().m_voice1;
+    const std::vector<std::pair<int, const char*>> syllables = {
+        {0, "Glo-"}, {0, "Sing"}, {1, "ri-"}, {1, "to-"}, {2, "a"}, {2, "day"}, {3, "Hal-"}, {6, "le"}, {7, "lu-"}};
+    for (auto [chord, text] : syllables)
+        v.GetAt(chord)->events.Add(new CMetaEvent(MetaType::Lyric, CString(text), 0, 0, 0));
+
+    struct Run {
+        int x, y, right;
+        std::string text;
+    };
+    std::vector<Run> runs;
+    const std::string log = Log(f);
+    const std::regex textOut("TextOut (-?\\d+),(-?\\d+) \"([^\"]*)\" font\\(([^,]*),(-?\\d+),");
+    std::istringstream in(log);
+    std::string lyricFace;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, textOut)) continue;
+        if (m[3] == "Glo") lyricFace = m[4];
+        if (lyricFace.empty() || m[4] != lyricFace) continue;
+        LOGFONT lf;
+        lf.lfHeight = std::stoi(m[5]);
+        const int x = std::stoi(m[1]);
+        runs.push_back({x, std::stoi(m[2]), x + CRecordingDC::CharWidth(lf) * CString::FromUtf8(m[3].str()).GetLength(),
+                        m[3].str()});
+    }
+    ASSERT_FALSE(runs.empty()) << log;
+    auto line = [&](int y) {
+        std::vector<Run> out;
+        for (const Run& r : runs)
+            if (r.y == y) out.push_back(r);
+        std::sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.x < b.x; });
+        std::string words;
+        for (const Run& r : out) words += (words.empty() ? "" : " ") + r.text;
+        return std::make_pair(out, words);
+    };
+    std::set<int> baselines;
+    for (const Run& r : runs) baselines.insert(r.y);
+    ASSERT_EQ(baselines.size(), 2u) << log;
+    const auto [verse1, words1] = line(*baselines.begin());
+    const auto [verse2, words2] = line(*baselines.rbegin());
+    EXPECT_EQ(words1, "Glo - ri - a Hal - le lu -");
+    EXPECT_EQ(words2, "Sing to - day");
+    for (const auto* verse : {&verse1, &verse2})
+        for (size_t i = 0; i < verse->size(); ++i) {
+            const Run& r = (*verse)[i];
+            if (r.text != "-") continue;
+            ASSERT_GT(i, 0u);
+            const Run& before = (*verse)[i - 1];
+            EXPECT_GE(r.x, before.right) << r.x;
+            if (i + 1 == verse->size()) {
+                EXPECT_EQ(r.x, before.right) << "the word goes on in the next system";
+                continue;
+            }
+            const Run& after = (*verse)[i + 1];
+            EXPECT_LE(r.right, after.x);
+            EXPECT_LE(std::abs((r.x - before.right) - (after.x - r.right)), 1)
+                << "centred in the gap to " << after.text;
+        }
+    // The drawing leaves the syllables as they are stored.
+    EXPECT_EQ(v.GetAt(0)->events.GetAt(0)->text.ToUtf8(), "Glo-");
+    EXPECT_EQ(v.GetAt(7)->events.GetAt(0)->text.ToUtf8(), "lu-");
 }
 
 TEST(StaffEvents, TextStepsAndStoredRectangles)
