@@ -45,6 +45,22 @@ function(corvin_outside_links name)
   target_link_libraries(${name}_outside INTERFACE ${outside})
 endfunction()
 
+# corvin_load_on_demand(TARGET PKG_MODULE DEFINE): TARGET opens the library
+# of the pkg-config module when it first needs it (framework/core/LoadedLibrary.h)
+# instead of linking it: it compiles against the module's headers and gets
+# DEFINE, the library's name as the linker would have recorded it.
+function(corvin_load_on_demand target module define)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(${define}_PKG REQUIRED ${module})
+  find_library(${define}_LIBRARY NAMES ${${define}_PKG_LIBRARIES} HINTS ${${define}_PKG_LIBRARY_DIRS} REQUIRED)
+  file(REAL_PATH ${${define}_LIBRARY} file)
+  get_filename_component(soname ${file} NAME)
+  string(REGEX REPLACE "^(lib[^.]+\\.so\\.[0-9]+).*$" "\\1" soname ${soname})
+  target_compile_definitions(${target} PRIVATE ${define}="${soname}")
+  target_include_directories(${target} PRIVATE ${${define}_PKG_INCLUDE_DIRS})
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+endfunction()
+
 # corvin_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l] [FILTER gtest-filter])
 # One GoogleTest executable registered with CTest. Tests find the shared
 # corpus through CORVIN_CORPUS_DIR and their own fixtures through

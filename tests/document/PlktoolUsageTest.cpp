@@ -65,6 +65,8 @@ std::string LoadedLibraries(const std::string& args)
     return RunPlktool("LD_DEBUG=files " PLKTOOL_PATH, args + " 2>&1 >/dev/null | grep 'file='", true).out;
 }
 
+// Nor the sound, font and Braille libraries, which the tool opens when a
+// command first needs them.
 TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
 {
     const std::string plk = (testsupport::OwnTempFolder() / "plktool-start.plk").string();
@@ -74,13 +76,15 @@ TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
         std::fputs("<score-partwise><part-list/></score-partwise>\n", f);
         std::fclose(f);
     }
-    for (const std::string& args :
-         {std::string("version"), "info '" + plk + "'", "dump '" + plk + "'", "xmltree '" + xml + "'"}) {
+    const std::string copy = (testsupport::OwnTempFolder() / "plktool-start-copy.plk").string();
+    for (const std::string& args : {std::string("version"), "info '" + plk + "'", "resave '" + plk + "' '" + copy + "'",
+                                    "dump '" + plk + "'", "xmltree '" + xml + "'"}) {
         ASSERT_EQ(RunPlktool(PLKTOOL_PATH, args).status, 0) << args;
         const std::string loaded = LoadedLibraries(args);
         EXPECT_NE(loaded.find("libstdc++"), std::string::npos) << args << "\n" << loaded;
         // The project's code is linked into the tool, not loaded with it.
-        for (const char* heavy : {"libQt6", "libfluidsynth", "plktool-qt", "libcorvin_"})
+        for (const char* heavy :
+             {"libQt6", "libfluidsynth", "plktool-qt", "libcorvin_", "libasound", "libfontconfig", "liblouis"})
             EXPECT_EQ(loaded.find(heavy), std::string::npos) << args << " loaded " << heavy << "\n" << loaded;
     }
     // A command that draws loads them with its module, and still works.
@@ -92,6 +96,10 @@ TEST(PlktoolUsage, CommandsThatOnlyReadLoadNeitherQtNorTheSynthesizer)
     // The module takes the reading code from the tool: a library of the
     // project loaded beside it would be a second copy of that code.
     EXPECT_EQ(drawing.find("libcorvin_"), std::string::npos) << drawing;
+    // Braille text opens its library when it translates the first words.
+    const std::string braille = (testsupport::OwnTempFolder() / "plktool-start.txt").string();
+    const std::string translating = LoadedLibraries("braille '" + plk + "' '" + braille + "'");
+    EXPECT_NE(translating.find("liblouis"), std::string::npos) << translating;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Slots a thread keeps for each lasting pool, and how many go to or come
@@ -31,6 +33,81 @@ struct KeptSlots {
 #define CORVIN_FIXED_TLS __attribute__((tls_model("initial-exec")))
 CORVIN_FIXED_TLS thread_local KeptSlots t_kept[kMaxLastingPools];
 CORVIN_FIXED_TLS thread_local bool t_keptGivenBack = false;
+
+// Blocks are cut from regions mapped 2 MiB at a time, not taken from the
+// heap one by one: an aligned heap block of 64 KiB cost a mapping of twice
+// its size, a page of its own for the heap's header (6% more memory) and a
+// system call. A block given back is kept for the next pool that needs one,
+// and its pages go back to the system.
+class BlockSource {
+public:
+    static constexpr size_t kRegionBytes = size_t(2) << 20;
+
+    void* Take()
+    {
+        Lock();
+        void* b = m_free;
+        if (b) {
+            m_free = *static_cast<void**>(b);
+        } else {
+            if (m_fresh == m_end && !MapRegion()) {
+                Unlock();
+                return nullptr;
+            }
+            b = m_fresh;
+            m_fresh += CBlockPool::kBlockBytes;
+        }
+        Unlock();
+        return b;
+    }
+
+    void Give(void* b)
+    {
+        // The first page keeps the link; the rest comes back zeroed when the
+        // block is used again.
+        constexpr size_t kPage = 4096;
+        ::madvise(static_cast<char*>(b) + kPage, CBlockPool::kBlockBytes - kPage, MADV_DONTNEED);
+        Lock();
+        *static_cast<void**>(b) = m_free;
+        m_free = b;
+        Unlock();
+    }
+
+private:
+    bool MapRegion()
+    {
+        // Mapped a block longer, then cut to blocks on their alignment.
+        constexpr size_t kAlign = CBlockPool::kBlockBytes;
+        const size_t span = kRegionBytes + kAlign;
+        void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        char* const start = static_cast<char*>(p);
+        char* const aligned =
+            reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kAlign - 1) & ~(kAlign - 1));
+        if (aligned > start) ::munmap(start, static_cast<size_t>(aligned - start));
+        char* const end = aligned + kRegionBytes;
+        if (start + span > end) ::munmap(end, static_cast<size_t>(start + span - end));
+        m_fresh = aligned;
+        m_end = end;
+        return true;
+    }
+
+    void Lock()
+    {
+        while (m_lock.exchange(true, std::memory_order_acquire))
+            while (m_lock.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void Unlock() { m_lock.store(false, std::memory_order_release); }
+
+    std::atomic<bool> m_lock{false};
+    char* m_fresh = nullptr;
+    char* m_end = nullptr;
+    void* m_free = nullptr;
+};
+
+// Constant-initialized and never destroyed: blocks are given back while
+// the program ends.
+constinit BlockSource g_blocks;
 
 } // namespace
 
@@ -69,7 +146,7 @@ void CBlockPool::Lock()
 
 CBlockPool::~CBlockPool()
 {
-    std::free(m_spare);
+    if (m_spare) g_blocks.Give(m_spare);
 }
 
 void CBlockPool::Link(Block* b)
@@ -99,7 +176,7 @@ void* CBlockPool::TakeLocked()
         b = m_spare;
         m_spare = nullptr;
         if (!b) {
-            b = static_cast<Block*>(std::aligned_alloc(kBlockBytes, kBlockBytes));
+            b = static_cast<Block*>(g_blocks.Take());
             if (!b) return nullptr;
             m_blocks.fetch_add(1, std::memory_order_relaxed);
         }
@@ -138,7 +215,7 @@ CBlockPool::Block* CBlockPool::GiveBackLocked(void* p)
 void CBlockPool::FreeBlock(Block* b)
 {
     m_blocks.fetch_sub(1, std::memory_order_relaxed);
-    std::free(b);
+    g_blocks.Give(b);
 }
 
 void CBlockPool::GiveBack(void* const* slots, size_t count)

@@ -2,6 +2,8 @@
 
 #include "framework/gdi/GlyphService.h"
 
+#include "framework/core/LoadedLibrary.h"
+
 #include <fontconfig/fontconfig.h>
 
 namespace {
@@ -72,23 +74,55 @@ int DrawnWeight(int lfWeight)
     return lfWeight;
 }
 
+namespace {
+
+// The font library is loaded when a face is first looked up: the commands
+// that only read and write documents never do.
+// clang-format off
+#define CORVIN_FC_FUNCTIONS(X)                                                                                 \
+    X(FcInit) X(FcPatternCreate) X(FcPatternAddString) X(FcObjectSetBuild) X(FcFontList) X(FcFontSetDestroy) \
+    X(FcObjectSetDestroy) X(FcPatternDestroy)
+// clang-format on
+
+struct FontconfigLibrary {
+    CORVIN_FC_FUNCTIONS(CORVIN_LIBRARY_POINTER)
+};
+
+// Null when the library cannot be loaded or lacks a function.
+const FontconfigLibrary* Fontconfig()
+{
+    static const FontconfigLibrary* const library = []() -> const FontconfigLibrary* {
+        try {
+            static const FontconfigLibrary api = CORVIN_LIBRARY_LOAD(FontconfigLibrary, CORVIN_FC_FUNCTIONS,
+                                                                     CORVIN_FONTCONFIG_SONAME, "the font library");
+            return &api;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }();
+    return library;
+}
+
+} // namespace
+
 bool IsFaceInstalled(const CString& storedFace)
 {
     if (MusicFontFromFace(storedFace)) return true;
     CString face = SubstituteFace(storedFace);
     face.Trim();
     if (face.IsEmpty()) return false;
-    if (!FcInit()) return false;
+    const FontconfigLibrary* fc = Fontconfig();
+    if (!fc || !fc->FcInit()) return false;
     const std::string family = face.ToUtf8();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcPattern* pattern = fc->FcPatternCreate();
+    fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* properties = fc->FcObjectSetBuild(FC_FAMILY, nullptr);
     // Listing matches the family exactly (ignoring case), unlike matching,
     // which always finds some face.
-    FcFontSet* fonts = FcFontList(nullptr, pattern, properties);
+    FcFontSet* fonts = fc->FcFontList(nullptr, pattern, properties);
     const bool found = fonts && fonts->nfont > 0;
-    if (fonts) FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(properties);
-    FcPatternDestroy(pattern);
+    if (fonts) fc->FcFontSetDestroy(fonts);
+    fc->FcObjectSetDestroy(properties);
+    fc->FcPatternDestroy(pattern);
     return found;
 }

@@ -1,7 +1,8 @@
 #include "framework/midiout/FluidSynthSink.h"
 
-#include <alsa/asoundlib.h>
-#include <dlfcn.h>
+#include "framework/core/LoadedLibrary.h"
+#include "framework/midiout/AlsaLibrary.h"
+
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -37,26 +38,14 @@ namespace {
 // clang-format on
 
 struct FluidLibrary {
-#define CORVIN_FLUID_POINTER(name) decltype(&::name) name = nullptr;
-    CORVIN_FLUID_FUNCTIONS(CORVIN_FLUID_POINTER)
-#undef CORVIN_FLUID_POINTER
+    CORVIN_FLUID_FUNCTIONS(CORVIN_LIBRARY_POINTER)
 };
 
 // Throws std::runtime_error when the library or one of its functions is missing.
 const FluidLibrary& Fluid()
 {
-    static const FluidLibrary library = [] {
-        const std::string name = CORVIN_FLUIDSYNTH_SONAME;
-        void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) throw std::runtime_error("the synthesizer library " + name + " cannot be loaded");
-        FluidLibrary l;
-#define CORVIN_FLUID_LOOKUP(fn)                                                                                        \
-    l.fn = reinterpret_cast<decltype(l.fn)>(::dlsym(handle, #fn));                                                     \
-    if (!l.fn) throw std::runtime_error("the synthesizer library " + name + " lacks " + std::string(#fn));
-        CORVIN_FLUID_FUNCTIONS(CORVIN_FLUID_LOOKUP)
-#undef CORVIN_FLUID_LOOKUP
-        return l;
-    }();
+    static const FluidLibrary library =
+        CORVIN_LIBRARY_LOAD(FluidLibrary, CORVIN_FLUID_FUNCTIONS, CORVIN_FLUIDSYNTH_SONAME, "the synthesizer library");
     return library;
 }
 
@@ -70,8 +59,12 @@ void QuietFluidLog()
     done = true;
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         Fluid().fluid_set_log_function(level, nullptr, nullptr);
-    // So does the sound library under the audio driver, on a machine without sound cards.
-    snd_lib_error_set_handler(IgnoreAlsaError);
+    // So does the sound library under the audio driver, on a machine without
+    // sound cards; without that library there is nothing to quiet.
+    try {
+        Alsa().snd_lib_error_set_handler(IgnoreAlsaError);
+    } catch (const std::exception&) {
+    }
 }
 
 void WriteLe(std::FILE* f, std::uint32_t v, int bytes)

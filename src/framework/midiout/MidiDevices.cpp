@@ -1,13 +1,21 @@
 #include "framework/midiout/MidiDevices.h"
 
+#include "framework/midiout/AlsaLibrary.h"
 #include "framework/midiout/FluidSynthSink.h"
 
-#include <alsa/asoundlib.h>
-
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace midiout {
+
+const AlsaLibrary& Alsa()
+{
+    static const AlsaLibrary library =
+        CORVIN_LIBRARY_LOAD(AlsaLibrary, CORVIN_ALSA_FUNCTIONS, CORVIN_ALSA_SONAME, "the sound library");
+    return library;
+}
 
 namespace {
 
@@ -22,8 +30,8 @@ public:
     }
     ~AlsaSequencerSink() override
     {
-        snd_midi_event_free(m_coder);
-        snd_seq_close(m_seq);
+        Alsa().snd_midi_event_free(m_coder);
+        Alsa().snd_seq_close(m_seq);
     }
     void ShortMessage(std::uint32_t message) override
     {
@@ -33,12 +41,12 @@ public:
         const int size = (bytes[0] & 0xF0) == 0xC0 || (bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
-        snd_midi_event_reset_encode(m_coder);
-        if (snd_midi_event_encode(m_coder, bytes, size, &ev) <= 0 || ev.type == SND_SEQ_EVENT_NONE) return;
+        Alsa().snd_midi_event_reset_encode(m_coder);
+        if (Alsa().snd_midi_event_encode(m_coder, bytes, size, &ev) <= 0 || ev.type == SND_SEQ_EVENT_NONE) return;
         snd_seq_ev_set_source(&ev, m_port);
         snd_seq_ev_set_subs(&ev);
         snd_seq_ev_set_direct(&ev);
-        snd_seq_event_output_direct(m_seq, &ev);
+        Alsa().snd_seq_event_output_direct(m_seq, &ev);
     }
     void Reset() override
     {
@@ -65,31 +73,40 @@ std::vector<MidiOutputDevice> ListOutputDevices(const std::string& sequencerPath
     out.push_back({0, "CorvinTab Synthesizer", -1, -1});
     std::error_code ec;
     if (!std::filesystem::exists(sequencerPath, ec)) return out;
+    const AlsaLibrary* alsa = nullptr;
+    try {
+        alsa = &Alsa();
+    } catch (const std::exception&) {
+        return out;
+    }
     snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return out;
-    const int self = snd_seq_client_id(seq);
-    snd_seq_client_info_t* client;
-    snd_seq_port_info_t* port;
-    snd_seq_client_info_alloca(&client);
-    snd_seq_port_info_alloca(&port);
-    snd_seq_client_info_set_client(client, -1);
-    while (snd_seq_query_next_client(seq, client) >= 0) {
-        const int c = snd_seq_client_info_get_client(client);
+    if (alsa->snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return out;
+    const int self = alsa->snd_seq_client_id(seq);
+    // The records' sizes are the library's own (its alloca macros call it by name).
+    std::vector<std::max_align_t> clientBytes(alsa->snd_seq_client_info_sizeof() / sizeof(std::max_align_t) + 1);
+    std::vector<std::max_align_t> portBytes(alsa->snd_seq_port_info_sizeof() / sizeof(std::max_align_t) + 1);
+    auto* client = reinterpret_cast<snd_seq_client_info_t*>(clientBytes.data());
+    auto* port = reinterpret_cast<snd_seq_port_info_t*>(portBytes.data());
+    alsa->snd_seq_client_info_set_client(client, -1);
+    while (alsa->snd_seq_query_next_client(seq, client) >= 0) {
+        const int c = alsa->snd_seq_client_info_get_client(client);
         if (c == self || c == SND_SEQ_CLIENT_SYSTEM) continue;
-        snd_seq_port_info_set_client(port, c);
-        snd_seq_port_info_set_port(port, -1);
-        while (snd_seq_query_next_port(seq, port) >= 0) {
-            if ((snd_seq_port_info_get_capability(port) & kWritable) != kWritable) continue;
-            if (snd_seq_port_info_get_capability(port) & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
+        alsa->snd_seq_port_info_set_client(port, c);
+        alsa->snd_seq_port_info_set_port(port, -1);
+        while (alsa->snd_seq_query_next_port(seq, port) >= 0) {
+            const unsigned caps = alsa->snd_seq_port_info_get_capability(port);
+            if ((caps & kWritable) != kWritable) continue;
+            if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
             MidiOutputDevice d;
             d.id = static_cast<int>(out.size());
             d.client = c;
-            d.port = snd_seq_port_info_get_port(port);
-            d.name = std::string(snd_seq_client_info_get_name(client)) + ": " + snd_seq_port_info_get_name(port);
+            d.port = alsa->snd_seq_port_info_get_port(port);
+            d.name =
+                std::string(alsa->snd_seq_client_info_get_name(client)) + ": " + alsa->snd_seq_port_info_get_name(port);
             out.push_back(std::move(d));
         }
     }
-    snd_seq_close(seq);
+    alsa->snd_seq_close(seq);
     return out;
 }
 
@@ -103,23 +120,28 @@ std::shared_ptr<MidiSink> OpenOutputDevice(const MidiOutputDevice& device, std::
             return nullptr;
         }
     }
+    const AlsaLibrary* alsa = nullptr;
+    try {
+        alsa = &Alsa();
+    } catch (const std::exception&) {
+    }
     snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
+    if (!alsa || alsa->snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
         error = "Cannot open the ALSA sequencer";
         return nullptr;
     }
-    snd_seq_set_client_name(seq, "CorvinTab");
+    alsa->snd_seq_set_client_name(seq, "CorvinTab");
     const int port =
-        snd_seq_create_simple_port(seq, "CorvinTab output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        alsa->snd_seq_create_simple_port(seq, "CorvinTab output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     snd_midi_event_t* coder = nullptr;
-    if (port < 0 || snd_seq_connect_to(seq, port, device.client, device.port) < 0 ||
-        snd_midi_event_new(16, &coder) < 0) {
-        snd_seq_close(seq);
+    if (port < 0 || alsa->snd_seq_connect_to(seq, port, device.client, device.port) < 0 ||
+        alsa->snd_midi_event_new(16, &coder) < 0) {
+        alsa->snd_seq_close(seq);
         error = "Cannot connect to " + device.name;
         return nullptr;
     }
-    snd_midi_event_no_status(coder, 1);
+    alsa->snd_midi_event_no_status(coder, 1);
     return std::make_shared<AlsaSequencerSink>(seq, port, coder, device.name);
 }
 

@@ -3,6 +3,8 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Version.h"
 
+#include "framework/core/LoadedLibrary.h"
+
 #include <liblouis/liblouis.h>
 
 #include <cstdio>
@@ -119,6 +121,16 @@ void Heading(BrailleSink& sink, int& lineNumber, int barNumber)
 // languages, which contractions would garble.
 constexpr const char* kWordsTable = "en-ueb-g1.ctb";
 
+// The Braille library is loaded for the first words it translates.
+decltype(&::lou_translateString) TranslateString()
+{
+    static const auto translate = [] {
+        const CLoadedLibrary louis(CORVIN_LOUIS_SONAME, "the Braille library");
+        return reinterpret_cast<decltype(&::lou_translateString)>(louis.Symbol("lou_translateString"));
+    }();
+    return translate;
+}
+
 // One line of words through liblouis, grown until the whole line fits.
 CString TranslateLine(const std::u16string& line)
 {
@@ -134,7 +146,7 @@ CString TranslateLine(const std::u16string& line)
     for (;;) {
         int inLength = static_cast<int>(in.size());
         int outLength = static_cast<int>(out.size());
-        if (!lou_translateString(kWordsTable, in.data(), &inLength, out.data(), &outLength, nullptr, nullptr, 0))
+        if (!TranslateString()(kWordsTable, in.data(), &inLength, out.data(), &outLength, nullptr, nullptr, 0))
             throw std::runtime_error(std::string("cannot translate the words into Braille (liblouis table ") +
                                      kWordsTable + ")");
         if (inLength >= static_cast<int>(in.size())) {

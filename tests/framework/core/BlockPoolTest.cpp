@@ -41,6 +41,37 @@ TEST(BlockPool, SlotsAreDistinctAlignedAndReused)
     EXPECT_LE(pool.BlockCount(), 1u);
 }
 
+// A block given back keeps only the link to the next one: the next pool
+// that takes it, of another slot size, gets every slot whole.
+TEST(BlockPool, BlocksGivenBackServeTheNextPoolWhole)
+{
+    std::set<std::uintptr_t> given;
+    {
+        CBlockPool first(40, 8);
+        std::vector<void*> live;
+        for (size_t i = 0; i < 4 * CBlockPool::kBlockBytes / 40; ++i) {
+            live.push_back(first.Allocate());
+            std::memset(live.back(), 0x5A, 40);
+        }
+        for (void* p : live) given.insert(reinterpret_cast<std::uintptr_t>(p) & ~(CBlockPool::kBlockBytes - 1));
+        for (void* p : live) CBlockPool::Free(p);
+    }
+    CBlockPool second(104, 16);
+    std::vector<unsigned char*> live;
+    size_t reused = 0;
+    for (size_t i = 0; i < 4 * CBlockPool::kBlockBytes / 104; ++i) {
+        auto* p = static_cast<unsigned char*>(second.Allocate());
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+        reused += given.count(reinterpret_cast<std::uintptr_t>(p) & ~(CBlockPool::kBlockBytes - 1));
+        std::memset(p, static_cast<int>(i & 0xFF), 104);
+        live.push_back(p);
+    }
+    EXPECT_GT(reused, 0u) << "the blocks given back were not used again";
+    for (size_t i = 0; i < live.size(); ++i)
+        for (size_t k = 0; k < 104; ++k) ASSERT_EQ(live[i][k], i & 0xFF) << "slot " << i << " overlaps another";
+    for (void* p : live) CBlockPool::Free(p);
+}
+
 TEST(BlockPool, ObjectsMadeAndFreedInTurnKeepOneBlock)
 {
     CBlockPool pool(136, 8);
