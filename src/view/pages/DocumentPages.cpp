@@ -115,8 +115,10 @@ bool Unplaced(const CTrackText& b)
 // The section's title, comments and author blocks at its first system; one
 // never placed stands where the screen would place it, in the room kept
 // for the headings over the system's ink (at the page's top without one).
+// "Do not print titles" keeps no room and shows none, on screen as in print.
 void DrawHeadingBlocks(CPellarkDoc& doc, CSystemArray& s, CDC& dc, CStaveArray& first, const CPageDlg& page)
 {
+    if (page.m_doNotPrintTitles) return;
     const int room = HeadingRoom(doc, &first);
     const int top = room > 0 ? first.m_rect.top - PageUnitsZoomed(page, dc, room + SystemExtentOf(doc, &first).above)
                              : page.m_textArea.top;

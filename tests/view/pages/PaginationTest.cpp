@@ -495,6 +495,67 @@ TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
     EXPECT_EQ(page.m_pageRect.right, 800) << "a page of its paper otherwise";
 }
 
+// Where a text was first drawn: its reference point; (-1, -1) when not drawn.
+CPoint DrawnAt(const CRecordingDC& dc, const std::string& text)
+{
+    for (const std::string& l : dc.Log())
+        if (l.rfind("TextOut", 0) == 0 && l.find("\"" + text + "\"") != std::string::npos) {
+            const size_t comma = l.find(',');
+            return CPoint(std::stoi(l.substr(8, comma - 8)), std::stoi(l.substr(comma + 1)));
+        }
+    return CPoint(-1, -1);
+}
+
+// "Do not print titles" leaves the headings out of the first page on screen
+// as in print, whichever sections print, and keeps no room for them: the
+// first system stands at the top of the page. Without it the headings stand
+// over the first system.
+TEST_F(Pagination, WithoutTitlesNoPageDrawsTheHeadingsAndTheFirstSystemTakesTheirRoom)
+{
+    Sections(doc, {3, 2}, 2);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    s.m_commentsBlock.m_text = "Comments";
+    s.m_authorBlock.m_text = "Author";
+    struct Case {
+        const char* name;
+        bool printing, allSections;
+    } cases[] = {
+        {"screen", false, false}, {"the current section printed", true, false}, {"all sections printed", true, true}};
+    for (const Case& c : cases) {
+        int firstTop[2] = {};
+        for (int noTitles : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (noTitles ? ", without titles" : ", with titles"));
+            page.m_printAllSections = c.allSections;
+            page.m_doNotPrintTitles = noTitles;
+            CRecordingDC dc(96, 96, c.printing, CSize(794, 1123));
+            LayoutRecorder recorder;
+            dc.SetLayoutSink(&recorder);
+            if (c.printing) {
+                CPrintJob job(doc, dc);
+                ASSERT_GT(job.PageCount(), 0);
+                job.PrintPage(1);
+            } else {
+                PreparePageRect(doc, dc);
+                DrawDocumentPage(doc, dc, 0);
+            }
+            ASSERT_FALSE(recorder.page.systems.empty());
+            firstTop[noTitles] = recorder.page.systems.front().rect.top;
+            for (const char* heading : {"S0", "Comments", "Author"}) {
+                const CPoint at = DrawnAt(dc, heading);
+                if (noTitles) {
+                    EXPECT_EQ(at, CPoint(-1, -1)) << heading;
+                } else {
+                    EXPECT_NE(at, CPoint(-1, -1)) << heading;
+                    EXPECT_LT(at.y, firstTop[0]) << heading << " over the first system";
+                }
+            }
+        }
+        EXPECT_LT(firstTop[1], firstTop[0]) << c.name << ": no room kept without titles";
+    }
+    page.m_doNotPrintTitles = 0;
+}
+
 // On screen the first page shows the headings; a block never placed stands
 // at a place of its own, one the user gave stays, and drawing, on screen or
 // in print, places nothing.
@@ -509,14 +570,7 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     s.m_authorBlock.m_text = "Author";
     s.m_authorBlock.m_offset = CPoint(40, 50);
 
-    auto drawnAt = [](const CRecordingDC& dc, const std::string& text) {
-        for (const std::string& l : dc.Log())
-            if (l.rfind("TextOut", 0) == 0 && l.find("\"" + text + "\"") != std::string::npos) {
-                const size_t comma = l.find(',');
-                return CPoint(std::stoi(l.substr(8, comma - 8)), std::stoi(l.substr(comma + 1)));
-            }
-        return CPoint(-1, -1);
-    };
+    const auto drawnAt = DrawnAt;
     {
         CRecordingDC printer(96, 96, true, CSize(794, 1123));
         PreparePageRect(doc, printer);
