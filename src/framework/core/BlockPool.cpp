@@ -34,14 +34,15 @@ struct KeptSlots {
 CORVIN_FIXED_TLS thread_local KeptSlots t_kept[kMaxLastingPools];
 CORVIN_FIXED_TLS thread_local bool t_keptGivenBack = false;
 
-// Blocks are cut from regions mapped 2 MiB at a time, not taken from the
-// heap one by one: an aligned heap block of 64 KiB cost a mapping of twice
-// its size, a page of its own for the heap's header (6% more memory) and a
-// system call. A block given back is kept for the next pool that needs one,
+// Blocks are cut from regions of address space mapped 32 MiB at a time, not
+// taken from the heap one by one: an aligned heap block of 64 KiB cost a
+// mapping of twice its size, a page of its own for the heap's header (6%
+// more memory) and a system call. A region takes memory only as its blocks
+// are used. A block given back is kept for the next pool that needs one,
 // and its pages go back to the system.
 class BlockSource {
 public:
-    static constexpr size_t kRegionBytes = size_t(2) << 20;
+    static constexpr size_t kRegionBytes = size_t(32) << 20;
 
     void* Take()
     {
