@@ -151,6 +151,8 @@ void CCorvinTabApp::OnSessionOptions()
     m_mainFrame->update();
     if (CPellarkView* view = m_mainFrame->ActiveView()) {
         view->UpdateScrollSizes();
+        // The options may change what the page draws: laid out anew.
+        view->InvalidateLayout();
         view->viewport()->update();
     }
 }

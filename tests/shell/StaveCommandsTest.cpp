@@ -7,6 +7,8 @@
 #include "DialogInput.h"
 #include "WindowFixtures.h"
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
+#include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "framework/ui/Profile.h"
@@ -17,6 +19,7 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/TransformDialogs.h"
+#include "view/pages/DocumentPages.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAction>
@@ -1053,10 +1056,19 @@ TEST(StaveCommands, AGuitarOrGrandStaffVersionPutsFewerSystemsOnAPageAndReflowsT
         const int perPage = w.Section().m_stavesPerPage;
         EXPECT_GE(perPage, 1);
         EXPECT_LT(perPage, 24);
+        // The first page laid out as the window measures it.
         const CStaveArray& first = *w.Section().GetAt(0);
+        CImageDC screen(1, 1, 96);
+        CBoundsDC measure(96, 96, false, CSize(20000, 20000), &screen);
+        LayoutRecorder recorder;
+        measure.SetLayoutSink(&recorder);
+        DrawDocumentPage(*w.doc, measure, 0);
+        const SystemLayout* laid = recorder.page.Find(&first);
+        ASSERT_TRUE(laid);
+        const int height = laid->box.Height();
         const int available = w.doc->m_settings.m_pageSettings.m_textArea.Height();
-        EXPECT_LE(perPage * first.m_rect.Height(), available);
-        EXPECT_GT((perPage + 1) * (first.m_rect.Height() + MulDiv(180, 96, 254)), available);
+        EXPECT_LE(perPage * height, available);
+        EXPECT_GT((perPage + 1) * (height + MulDiv(180, 96, 254)), available);
         if (std::string(item) != "Split Instrument voices") {
             // Reflowed to the paper: other systems than the music had.
             EXPECT_NE(w.Section().GetSize(), systems);

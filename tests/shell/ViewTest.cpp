@@ -2,10 +2,12 @@
 // parts and systems, the selection, and printing to PDF.
 #include "WindowFixtures.h"
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/RecordingDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
 #include "support/DefaultInstrument.h"
 #include "support/Patience.h"
+#include "view/pages/PrintLoop.h"
 #include "view/ui/PellarkView.h"
 #include "view/ui/SectionListBoxes.h"
 #include "view/ui/ViewCursors.h"
@@ -41,10 +43,10 @@ PageLayout LayOut(CSystemArray& s)
     PageLayout page;
     for (int i = 0; i < s.GetSize(); ++i) {
         CStaveArray* system = s.GetAt(i);
-        system->m_rect = CRect(80, 180 + 300 * i, 720, 460 + 300 * i);
         SystemLayout& laid = page.systems.emplace_back();
         laid.system = system;
-        laid.rect = system->m_rect;
+        laid.rect = CRect(80, 180 + 300 * i, 720, 460 + 300 * i);
+        laid.box = laid.rect;
         for (int p = 0; p < system->GetSize(); ++p) {
             CInstrument* part = system->GetAt(p);
             CClef* staff = part->GetAt(0);
@@ -53,10 +55,9 @@ PageLayout LayOut(CSystemArray& s)
             staff->m_staffLines = p == 0 ? 6 : 5;
             staff->m_columnCount = part->m_voice1.GetSize() + 1;
             staff->m_cursorLines = p == 0 ? 6 : 17;
-            part->m_rect = CRect(100, top, 700, top + 80);
             PartLayout& partLaid = laid.parts.emplace_back();
             partLaid.part = part;
-            partLaid.rect = part->m_rect;
+            partLaid.rect = CRect(100, top, 700, top + 80);
             StaffLayout& staffLaid = partLaid.staves.emplace_back();
             staffLaid.staff = staff;
             staffLaid.rect = CRect(100, top, 700, top + 60);
@@ -81,6 +82,47 @@ struct OpenView {
         view->show();
         view->OnInitialUpdate();
         if (!doc.m_sections.IsEmpty()) view->SetPageLayout(LayOut(*doc.GetCurrentSection()));
+    }
+    QTemporaryDir dir;
+    std::string path;
+    CPellarkDoc doc;
+    std::unique_ptr<CPellarkView> view;
+};
+
+// A document shown and painted as the window paints it, its own layout.
+struct PaintedView {
+    // Each part of every system holds four bars of quarters.
+    explicit PaintedView(int systems, int parts)
+    {
+        CPellarkView::SetDefaultZoom(100);
+        {
+            CPellarkDoc made;
+            auto* s = new CSystemArray;
+            window::BuildSection(*s, systems, parts);
+            for (CStaveArray* system : *s)
+                for (int p = 1; p < parts; ++p) scorebuild::Fill(*s, system->GetAt(p)->m_voice1, scorebuild::Bars(4));
+            s->Update(true);
+            made.m_sections.Add(s);
+            made.m_sections.m_current = 0;
+            path = (dir.path() + "/painted.plk").toStdString();
+            EXPECT_TRUE(made.OnSaveDocument(path));
+        }
+        EXPECT_TRUE(doc.OnOpenDocument(path));
+        view = std::make_unique<CPellarkView>(&doc);
+        view->resize(900, 700);
+        view->show();
+        view->OnInitialUpdate();
+        Paint();
+    }
+    void Paint() { view->viewport()->grab(); }
+    // The top line of each part of every system of the page shown, as last painted.
+    std::vector<int> PartTops() const
+    {
+        std::vector<int> tops;
+        for (const SystemLayout& system : view->CurrentPageLayout().systems)
+            for (const PartLayout& part : system.parts)
+                if (!part.staves.empty()) tops.push_back(part.staves.front().rect.top);
+        return tops;
     }
     QTemporaryDir dir;
     std::string path;
@@ -603,4 +645,83 @@ TEST(EditingView, PreviewOpensOnTheCurrentSectionAndClosingOnAnotherShowsIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(v.doc.m_sections.m_current, 0);
     EXPECT_EQ(v.view->GetCurrentPage(), 0);
+}
+
+// The model keeps no rectangle of the last drawing: a document printed at
+// 600 dpi after the screen painted it goes to a system of the page shown,
+// scrolls and places its caret as one never printed.
+TEST(EditingView, APrintBeforeAMoveScrollsAndPlacesTheCaretAsWithoutIt)
+{
+    struct Shown {
+        CPoint scroll;
+        std::optional<CPoint> caret;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto go = [](bool print) {
+        PaintedView v(12, 2);
+        CPellarkView& view = *v.view;
+        view.SetZoom(200);
+        v.Paint();
+        // The first system of the page not wholly in the window.
+        int below = -1;
+        int top = 0;
+        const PageLayout& page = view.CurrentPageLayout();
+        for (size_t i = 0; i < page.systems.size() && below < 0; ++i)
+            if (view.LogicalToDevice(CPoint(0, page.systems[i].box.bottom)).y > view.viewport()->height()) {
+                below = static_cast<int>(i);
+                top = page.systems[i].box.top;
+            }
+        EXPECT_GT(below, 0);
+        if (print) {
+            CRecordingDC printer(600, 600, true, CSize(4961, 7016));
+            EXPECT_GT(PrintDocument(v.doc, printer, {}), 0);
+        }
+        view.GoToSystem(below);
+        EXPECT_EQ(view.GetScrollPosition().y, top - 100) << "scrolled to the system as painted";
+        return Shown{view.GetScrollPosition(), view.CaretPoint()};
+    };
+    const Shown alone = go(false);
+    ASSERT_TRUE(alone.caret);
+    const Shown printed = go(true);
+    EXPECT_EQ(printed.scroll, alone.scroll);
+    EXPECT_EQ(printed.caret, alone.caret);
+}
+
+// The screen measures the ink of a system's parts once: a second paint with
+// no edit in between measures nothing again (a change made behind the
+// view's back leaves the parts where they stood), and an edit measures
+// again and moves the parts it moved, as a fresh view would draw them.
+TEST(EditingView, ASecondPaintMeasuresNothingAnEditMeasuresAgain)
+{
+    const auto nameChords = [](CPellarkDoc& doc) {
+        for (CStaveArray* system : *doc.GetCurrentSection()) {
+            system->GetAt(0)->m_voice1.GetAt(0)->events.Add(new CMetaEvent(MetaType::Lyric, CString("la"), 0, 0, 0));
+            system->GetAt(1)->m_voice1.GetAt(0)->events.Add(
+                new CMetaEvent(MetaType::ChordName, CString("Gm7"), 0, 0, 0));
+        }
+    };
+    PaintedView v(4, 2);
+    const std::vector<int> before = v.PartTops();
+    ASSERT_GE(before.size(), 4u);
+    ASSERT_EQ(before.size() % 2, 0u);
+    nameChords(v.doc);
+    v.Paint();
+    EXPECT_EQ(v.PartTops(), before) << "painted from the measure kept";
+
+    v.doc.SetModifiedFlag();
+    v.doc.UpdateAllViews(nullptr);
+    v.Paint();
+    // Taller systems: the page may hold fewer.
+    const std::vector<int> after = v.PartTops();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]) << "the first system stays";
+    for (size_t i = 0; i + 1 < std::min(after.size(), before.size()); i += 2)
+        EXPECT_GT(after[i + 1] - after[i], before[i + 1] - before[i])
+            << "system " << i / 2 << ": the second part clears the lyrics";
+    PaintedView fresh(4, 2);
+    nameChords(fresh.doc);
+    fresh.doc.SetModifiedFlag();
+    fresh.doc.UpdateAllViews(nullptr);
+    fresh.Paint();
+    EXPECT_EQ(fresh.PartTops(), after);
 }

@@ -214,7 +214,6 @@ void CStaveArray::Serialize(CArchive& ar)
     }
     ar.Value(m_positionWord).Value(m_layoutC2).Value(m_layoutC3).Value(m_skip).Value(m_layoutC1);
     ar.Value(m_storedRect);
-    if (!storing) m_rect = m_storedRect;
     if (storing || VersionAtLeast(u"7.9")) ar.Value(m_currentPart);
     if (storing || VersionAtLeast(u"9.175")) ar.Value(m_label);
     if (storing || VersionAtLeast(u"9.6.5.9")) ar.Value(m_restart).Value(m_systemOption);

@@ -50,7 +50,6 @@ public:
     ~CInstrument() override;
     void Serialize(CArchive& ar) override;
 
-    virtual int GetHeight() const { return m_rect.Height(); }
     virtual CClef* GetCurrentStave() const { return GetAt(m_currentStaff); }
 
     nChordArray& GetActiveVoice() { return m_activeVoice ? m_voice2 : m_voice1; }
@@ -70,7 +69,6 @@ public:
 
     int m_activeVoice = 0;
     CVoicesArray m_voices; // refers to the two voices below
-    CRect m_rect;
     int m_currentStaff = 0;
     nChordArray m_voice1;
     nChordArray m_voice2;
@@ -113,6 +111,9 @@ public:
     const CRTFTrackText& RichText() const { return Blocks().richText; }
     CRTFTrackText& RichText() { return OwnBlocks().richText; }
     bool HasBlocksOfItsOwn() const { return m_blocks != nullptr; }
+    // The rectangle the file has for the system; where it is drawn is the
+    // view's (its layout), never this.
+    const CRect& StoredRect() const { return m_storedRect; }
 
     int m_systemOption = 0;
     int m_restart = 0;
@@ -121,10 +122,8 @@ public:
     int m_layoutC1 = 0, m_layoutC2 = 0, m_layoutC3 = 0;
     DWORD m_positionWord = 0;
     int m_layoutPair[2] = {4, 4};
-    int m_headerWidth = 50;
     CBarArray m_bars;
     int m_value = 0;
-    CRect m_rect; // where the system was drawn last
     int m_currentPart = 0;
     CKey m_key;
     CTrackText* m_endText = nullptr; // not owned
@@ -133,8 +132,8 @@ private:
     const CSystemBlocks& Blocks() const;
     CSystemBlocks& OwnBlocks();
 
-    // The rectangle as the file had it, stored again as it was: where the
-    // system is drawn depends on the device, and drawing is no edit.
+    // Stored again as the file had it: where the system is drawn depends on
+    // the device, and drawing is no edit.
     CRect m_storedRect;
 
     std::unique_ptr<CSystemBlocks> m_blocks;

@@ -89,10 +89,9 @@ CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page, i
     return places[block];
 }
 
-// That place as an offset from the first system, as the block keeps it; the
-// headings' room begins at top (device units).
-CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CStaveArray& first, const CPageDlg& page,
-                            int top)
+// That place as an offset from the first system's box, as the block keeps
+// it; the headings' room begins at top (device units).
+CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CRect& first, const CPageDlg& page, int top)
 {
     const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
     const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
@@ -102,8 +101,8 @@ CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CStaveArr
     PageBlock place;
     place.dpi = CSize(dpiX, dpiY);
     place.scale = zoom;
-    return place.DeviceToOffset(CPoint(area.left + fromScreen(at.x, dpiX) - first.m_rect.left,
-                                       top + fromScreen(at.y, dpiY) - first.m_rect.top));
+    return place.DeviceToOffset(
+        CPoint(area.left + fromScreen(at.x, dpiX) - first.left, top + fromScreen(at.y, dpiY) - first.top));
 }
 
 // A heading block that has been given no place yet.
@@ -116,20 +115,25 @@ bool Unplaced(const CTrackText& b)
 // never placed stands where the screen would place it, in the room kept
 // for the headings over the system's ink (at the page's top without one).
 // "Do not print titles" keeps no room and shows none, on screen as in print.
-void DrawHeadingBlocks(CPellarkDoc& doc, CSystemArray& s, CDC& dc, CStaveArray& first, const CPageDlg& page)
+// Nothing when the first system was not drawn on the page.
+void DrawHeadingBlocks(CPellarkDoc& doc, CSystemArray& s, CDC& dc, CStaveArray& first, const SystemBoxes& boxes,
+                       const CPageDlg& page)
 {
     if (page.m_doNotPrintTitles) return;
+    const CRect* found = FindBox(boxes, &first);
+    if (!found) return;
+    const CRect box = *found;
     const int room = HeadingRoom(doc, &first);
-    const int top = room > 0 ? first.m_rect.top - PageUnitsZoomed(page, dc, room + SystemExtentOf(doc, &first).above)
-                             : page.m_textArea.top;
+    const int top =
+        room > 0 ? box.top - PageUnitsZoomed(page, dc, room + SystemExtentOf(doc, &first).above) : page.m_textArea.top;
     CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
     for (int i = 0; i < 3; ++i) {
         CTrackText& b = *blocks[i];
         // Drawn at the offset it would be given; it keeps the one it stores
         // (none) until the user places it.
         const CPoint stored = b.m_offset;
-        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, first, page, top);
-        const CRect drawn = DrawTrackTextAtOffset(b, dc, page.m_zoom, first.m_rect.left, first.m_rect.top);
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, s, box, page, top);
+        const CRect drawn = DrawTrackTextAtOffset(b, dc, page.m_zoom, box.left, box.top);
         LayoutRecorder::Block(dc, PageBlock::kHeading, b, drawn, page.m_zoom, &first);
         b.m_offset = stored;
     }
@@ -279,7 +283,7 @@ int Paginate(CPellarkDoc& doc, bool build)
 namespace {
 
 // The heading blocks of the sections that begin on printed page p.
-void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSection)
+void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSection, const SystemBoxes& boxes)
 {
     CPageDlg& page = doc.m_settings.m_pageSettings;
     const int front = page.m_pages.m_frontPageCount;
@@ -290,7 +294,7 @@ void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSect
         CSystemArray* s = doc.m_sections.GetAt(e->a);
         CheckIndex(e->start, size, "DrawSectionHeadings");
         if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(e->start)])
-            DrawHeadingBlocks(doc, *s, dc, *first, page);
+            DrawHeadingBlocks(doc, *s, dc, *first, boxes, page);
         return;
     }
     for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
@@ -299,13 +303,12 @@ void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSect
         const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
         CheckIndex(at, size, "DrawSectionHeadings");
         if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(at)])
-            DrawHeadingBlocks(doc, *s, dc, *first, page);
+            DrawHeadingBlocks(doc, *s, dc, *first, boxes, page);
     }
 }
 
-} // namespace
-
-void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
+// The page drawn, and where it drew its systems.
+void DrawPage(CPellarkDoc& doc, CDC& dc, int p, SystemBoxes& boxes)
 {
     CPageDlg& page = doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
@@ -322,7 +325,7 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
         try {
             const PageSequencing::stPageSequence* e = page.m_pages.Entry(page.m_pages.m_frontPageCount + p);
             if (!page.m_newPageOnNewSection) {
-                textArea = DrawPageSystems(doc, dc, doc.m_workSection, e->start, e->count, p);
+                textArea = DrawPageSystems(doc, dc, doc.m_workSection, e->start, e->count, p, &boxes);
             } else {
                 if (e->kind == PageSequencing::kBlank) return;
                 CSystemArray* s = doc.m_sections.GetAt(e->a);
@@ -336,10 +339,10 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
                     PrintRtfPage(page.m_sectionComments, dc);
                     return;
                 case PageSequencing::kFacsimile: DrawFacsimileImage(s->m_facsimiles, e->b, dc); return;
-                default: textArea = DrawPageSystems(doc, dc, doc.m_workSection, e->start, e->count, p); break;
+                default: textArea = DrawPageSystems(doc, dc, doc.m_workSection, e->start, e->count, p, &boxes); break;
                 }
             }
-            if (!page.m_doNotPrintTitles) DrawSectionHeadings(doc, dc, p, page.m_newPageOnNewSection != 0);
+            if (!page.m_doNotPrintTitles) DrawSectionHeadings(doc, dc, p, page.m_newPageOnNewSection != 0, boxes);
             DrawPageHeader(doc.m_settings, dc, p, page.m_pageRect);
         } catch (const std::exception&) {
             ShowMessage(CString("An error occured while printing"));
@@ -355,13 +358,13 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
         const auto& runs = doc.m_pagination.sectionPages;
         if (p >= 0 && p < static_cast<int>(runs.size()))
             textArea = DrawPageSystems(doc, dc, systems, runs[static_cast<size_t>(p)].first,
-                                       runs[static_cast<size_t>(p)].count, p);
+                                       runs[static_cast<size_t>(p)].count, p, &boxes);
         else
-            textArea = DrawPageSystems(doc, dc, systems, s->GetSize(), 0, p);
+            textArea = DrawPageSystems(doc, dc, systems, s->GetSize(), 0, p, &boxes);
         s->m_pageRect = textArea;
         // The first page shows the headings on screen as in print.
         if (p == 0)
-            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(doc, *s, dc, *first, page);
+            if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(doc, *s, dc, *first, boxes, page);
         DrawPageNumber(page, dc, p + 1);
     }
     if (!page.m_footnotes.IsEmpty())
@@ -369,11 +372,18 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
                       page.m_pageRect.bottom, static_cast<float>(page.m_zoom));
 }
 
-void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
-                          int commentsAlignment)
+} // namespace
+
+void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int p)
 {
-    const CStaveArray* first = section.IsEmpty() ? nullptr : section.GetAt(0);
-    if (!first) return;
+    SystemBoxes boxes;
+    DrawPage(doc, dc, p, boxes);
+}
+
+void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, const CRect& first, int titleAlignment,
+                          int authorAlignment, int commentsAlignment)
+{
+    if (section.IsEmpty() || !section.GetAt(0)) return;
     const int zoom = dc.IsPrinting() ? 100 : (page.m_zoom > 0 ? page.m_zoom : 100);
     PageBlock place;
     place.dpi = CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
@@ -385,12 +395,12 @@ void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, 
         CTrackText& b = *blocks[i];
         if (b.IsHidden() || modes[i] < 0 || modes[i] > 2) continue;
         // Never placed: its height is the one the page would give it.
-        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, section, *first, page, area.top);
+        if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, section, first, page, area.top);
         b.m_lastScale = zoom;
         AlignTrackText(b, modes[i], area.left, 0, area.right, 0, 0, dc);
         // A centred block is drawn around its x.
         const int x = b.m_position.x + ((b.m_flags & CTrackText::kCentered) ? b.m_tracker.Width() / 2 : 0);
-        b.m_offset.x = place.DeviceToOffset(CPoint(x - first->m_rect.left, 0)).x;
+        b.m_offset.x = place.DeviceToOffset(CPoint(x - first.left, 0)).x;
     }
 }
 
@@ -402,8 +412,12 @@ void LayoutTitlesForPrinter(CPellarkDoc& doc, CDC& dc, int titleAlignment, int a
     const CSize pixels =
         dc.IsPrinting() ? CSize(dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)) : CSize(20000, 20000);
     CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), pixels, &dc);
-    DrawDocumentPage(doc, memory, 0);
-    LayoutPageTextBlocks(*s, memory, doc.m_settings.m_pageSettings, titleAlignment, authorAlignment, commentsAlignment);
+    SystemBoxes boxes;
+    DrawPage(doc, memory, 0, boxes);
+    const CRect* first = FindBox(boxes, s->GetAt(0));
+    if (!first) return;
+    LayoutPageTextBlocks(*s, memory, doc.m_settings.m_pageSettings, *first, titleAlignment, authorAlignment,
+                         commentsAlignment);
 }
 
 void ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)
@@ -448,8 +462,11 @@ void RecomputeSystemsPerPage(CPellarkDoc& doc, CDC& dc)
     // the height of a system.
     CBoundsDC memory(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY), dc.IsPrinting(), CSize(20000, 20000),
                      &dc);
-    DrawDocumentPage(doc, memory, 0);
+    SystemBoxes boxes;
+    DrawPage(doc, memory, 0, boxes);
+    const CRect* first = FindBox(boxes, s->GetAt(0));
+    if (!first) return;
     const CRect& area = doc.m_settings.m_pageSettings.m_textArea;
-    const int height = std::max(1, static_cast<int>(s->GetAt(0)->m_rect.Height()));
+    const int height = std::max(1, static_cast<int>(first->Height()));
     s->m_stavesPerPage = s->ComputeSystemsPerPage(memory.GetDeviceCaps(LOGPIXELSY), area.top, area.bottom, height);
 }

@@ -39,10 +39,10 @@ void LayoutTitlesForPrinter(CPellarkDoc& doc, CDC& dc, int titleAlignment, int a
 
 // The title, comments and author blocks between the page's text area's edges
 // as dc lays them out (0 left, 1 right, 2 centred; another value leaves the
-// block), at the page's zoom unless printing; the section's first system must
-// have been laid out on the page.
-void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, int titleAlignment, int authorAlignment,
-                          int commentsAlignment);
+// block), at the page's zoom unless printing; first is the box the page drew
+// the section's first system in.
+void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, const CRect& first, int titleAlignment,
+                          int authorAlignment, int commentsAlignment);
 
 // The facsimile picture shown beside the score, part of the document.
 CPLViewerDoc& GetFacsimileDocument(CPellarkDoc& doc);

@@ -57,16 +57,14 @@ template <class F> void EachField(CClef& c, StaffGeometry& g, F f)
     f(c.m_cursorLines, g.cursorLines);
 }
 
-// Measuring draws on another device than the screen's: the system, its
-// parts and staves get their screen geometry back afterwards.
+// Measuring draws on another device than the screen's: the staves get the
+// counts the screen left them back afterwards.
 class GeometryScope {
 public:
     explicit GeometryScope(CStaveArray& system)
-        : m_system(system), m_rect(system.m_rect), m_header(system.m_headerWidth)
     {
         for (CInstrument* part : system) {
             if (!part) continue;
-            m_parts.emplace_back(part, part->m_rect);
             for (CClef* c : *part) {
                 if (!c) continue;
                 m_staves.emplace_back(c, StaffGeometry{});
@@ -76,19 +74,12 @@ public:
     }
     ~GeometryScope()
     {
-        m_system.m_rect = m_rect;
-        m_system.m_headerWidth = m_header;
-        for (auto& [part, rect] : m_parts) part->m_rect = rect;
         for (auto& [c, kept] : m_staves) EachField(*c, kept, [](auto& field, auto& k) { field = k; });
     }
     GeometryScope(const GeometryScope&) = delete;
     GeometryScope& operator=(const GeometryScope&) = delete;
 
 private:
-    CStaveArray& m_system;
-    CRect m_rect;
-    int m_header;
-    std::vector<std::pair<CInstrument*, CRect>> m_parts;
     std::vector<std::pair<CClef*, StaffGeometry>> m_staves;
 };
 

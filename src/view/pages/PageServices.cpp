@@ -87,13 +87,13 @@ void DrawNameBlocks(CStaveArray& system, const SystemLayout& laid, const CPageDl
         const auto laidPart = std::find_if(laid.parts.begin(), laid.parts.end(),
                                            [&](const PartLayout& p) { return p.part == part && !p.staves.empty(); });
         if (laidPart == laid.parts.end()) continue;
-        const int x = part->m_rect.left - system.m_headerWidth - laidPart->staves.front().columnWidth +
+        const CRect& drawn = laidPart->rect;
+        const int x = drawn.left - laid.header - laidPart->staves.front().columnWidth +
                       MulDiv(b.m_offset.x, dc.GetDeviceCaps(LOGPIXELSX), 254);
-        const int y =
-            (part->m_rect.top + part->m_rect.bottom) / 2 + MulDiv(b.m_offset.y, dc.GetDeviceCaps(LOGPIXELSY), 254);
+        const int y = (drawn.top + drawn.bottom) / 2 + MulDiv(b.m_offset.y, dc.GetDeviceCaps(LOGPIXELSY), 254);
         const CRect size = DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, kBlockMeasureOnly, x, y, zoom);
-        const CRect drawn = DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, b.m_flags, x, y - size.Height() / 2, zoom);
-        LayoutRecorder::Block(dc, PageBlock::kName, b, drawn, 100, &system);
+        const CRect block = DrawBlockText(b.m_font, dc, b.m_text, TA_RIGHT, b.m_flags, x, y - size.Height() / 2, zoom);
+        LayoutRecorder::Block(dc, PageBlock::kName, b, block, 100, &system);
     }
 }
 
@@ -129,7 +129,7 @@ int DrawSystemMusic(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int ind
     SystemLayout laid;
     const int ok =
         DrawSystemParts(system, &dc, &page, static_cast<DWORD>(indexWord) << 20, music, SystemPosition(system), &laid);
-    rect.bottom = std::max(system.m_rect.bottom, top) + space;
+    rect.bottom = std::max(static_cast<int>(laid.rect.bottom), top) + space;
     DrawSystemBlocks(system, page, dc, space, rect, top);
     DrawNameBlocks(system, laid, page, dc);
     if (!ok) ReportDrawingFailure(CString("Error drawing staff..."));

@@ -11,8 +11,15 @@
 
 #include <algorithm>
 
+const CRect* FindBox(const SystemBoxes& boxes, const CStaveArray* system)
+{
+    for (const SystemBox& b : boxes)
+        if (b.system == system) return &b.rect;
+    return nullptr;
+}
+
 CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>& systems, int first, int count,
-                      int pageNumber)
+                      int pageNumber, SystemBoxes* boxes)
 {
     CPageDlg& page = doc.m_settings.m_pageSettings;
     const CRect area = DrawPageSheet(page, dc, pageNumber);
@@ -57,7 +64,13 @@ CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>
         const int indexWord = (first + i) & 0xFF;
         DrawSystem(*system, g, page, indexWord, r);
         r.bottom = std::max(r.bottom, r.top);
-        system->m_rect = r;
+        if (boxes) boxes->push_back({system, r});
+        if (LayoutRecorder* recorder = LayoutRecorder::Of(dc))
+            for (auto laid = recorder->page.systems.rbegin(); laid != recorder->page.systems.rend(); ++laid)
+                if (laid->system == system) {
+                    laid->box = r;
+                    break;
+                }
         int next = std::max(r.bottom, ClampedSum(y, units(extents[static_cast<size_t>(i)].height)));
         if (system->m_endText && !system->m_endText->IsHidden()) {
             const CRect drawn = DrawTrackTextAtOffset(*system->m_endText, dc, page.m_zoom, r.left, r.bottom);

@@ -10,7 +10,18 @@ class CDC;
 class CPellarkDoc;
 class CStaveArray;
 
+// Where a page drew a system: from its indent and the room over its signs
+// to below its blocks.
+struct SystemBox {
+    const CStaveArray* system = nullptr;
+    CRect rect;
+};
+using SystemBoxes = std::vector<SystemBox>;
+// The box of a system drawn, or null.
+const CRect* FindBox(const SystemBoxes& boxes, const CStaveArray* system);
+
 // A null entry is an empty place that moves the following systems down.
-// Returns the page's text area; each system drawn keeps its rectangle.
+// Returns the page's text area; boxes, when given, receives where each
+// system was drawn, and so does the context's layout recorder.
 CRect DrawPageSystems(CPellarkDoc& doc, CDC& dc, const std::vector<CStaveArray*>& systems, int first, int count,
-                      int pageNumber);
+                      int pageNumber, SystemBoxes* boxes = nullptr);

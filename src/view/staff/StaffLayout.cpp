@@ -194,7 +194,7 @@ ClefCarry*& ClefCarry::Current()
     return current;
 }
 
-const std::vector<CRect>* PartInks::Find(const CStaveArray* system, const Key& key) const
+const std::vector<PartInks::Measure>* PartInks::Find(const CStaveArray* system, const Key& key) const
 {
     const auto found = m_kept.find(system);
     if (found == m_kept.end()) return nullptr;
@@ -203,15 +203,15 @@ const std::vector<CRect>* PartInks::Find(const CStaveArray* system, const Key& k
     return nullptr;
 }
 
-void PartInks::Keep(const CStaveArray* system, const Key& key, std::vector<CRect> inks)
+void PartInks::Keep(const CStaveArray* system, const Key& key, std::vector<Measure> parts)
 {
     auto& kept = m_kept[system];
     for (auto& [k, held] : kept)
         if (k == key) {
-            held = std::move(inks);
+            held = std::move(parts);
             return;
         }
-    kept.emplace_back(key, std::move(inks));
+    kept.emplace_back(key, std::move(parts));
 }
 
 PartInks*& PartInks::Current()

@@ -140,11 +140,10 @@ private:
     std::vector<std::pair<const CClef*, const CMetaEvent*>> m_changes;
 };
 
-// The ink of each part of a system as a measuring drawing found it, below the
-// top the part was drawn at, per resolution, zoom and width. A print job
-// keeps them from its pagination to its pages, so that a system of several
-// parts is measured once, not at every drawing; without one every drawing
-// measures.
+// What a measuring drawing found of each part of a system, per resolution,
+// zoom and width. A print job keeps it from its pagination to its pages, the
+// screen until an edit, so that a system is measured once, not at every
+// drawing; without one every drawing measures.
 class PartInks {
 public:
     struct Key {
@@ -154,14 +153,19 @@ public:
         bool printing = false;
         bool operator==(const Key&) const = default;
     };
-    // The inks kept for the system, one a part (empty for an empty place); null when none.
-    const std::vector<CRect>* Find(const CStaveArray* system, const Key& key) const;
-    void Keep(const CStaveArray* system, const Key& key, std::vector<CRect> inks);
-    // The inks of the print job under way, or null.
+    struct Measure {
+        CRect ink;              // below the top the part was drawn at; empty unless the parts stand by their ink
+        std::vector<int> lifts; // the room over each of its staves, none for a part of one staff
+    };
+    // One a part (empty for an empty place); null when none is kept.
+    const std::vector<Measure>* Find(const CStaveArray* system, const Key& key) const;
+    void Keep(const CStaveArray* system, const Key& key, std::vector<Measure> parts);
+    void Clear() { m_kept.clear(); }
+    // The measures of the print job or the screen drawing under way, or null.
     static PartInks*& Current();
 
 private:
-    std::unordered_map<const CStaveArray*, std::vector<std::pair<Key, std::vector<CRect>>>> m_kept;
+    std::unordered_map<const CStaveArray*, std::vector<std::pair<Key, std::vector<Measure>>>> m_kept;
 };
 
 // Makes a value current for its lifetime (a carry for a page's drawing, the
@@ -201,8 +205,11 @@ struct ChordPlace {
 
 struct SystemLayout {
     const CStaveArray* system = nullptr;
-    CRect rect;     // the parts' area, as the system keeps it
+    CRect rect;     // the parts' area
     int header = 0; // the room for clef and key left of it
+    // The system's room on its page: from its indent, from the room over its
+    // signs to below its blocks; empty where no page drew it.
+    CRect box;
     std::vector<PartLayout> parts;
     // Its lyrics need more room than the line has and were squeezed.
     bool crowded = false;

@@ -40,12 +40,10 @@ CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG 
                   int columnWidth, int flags, const CPageDlg* page, int systemColumns)
 {
     const MeasuringDraw keep;
-    const CRect kept = part.m_rect;
     SignBoundsDC bounds(dc);
     StaffLifts* lifts = StaffLifts::Kept();
     if (lifts) *lifts = StaffLifts{&part, false, {}};
     DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page, systemColumns);
-    part.m_rect = kept;
     return bounds.Bounds();
 }
 
@@ -68,9 +66,9 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
     if (!dc) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
     GraphicUtil gu(dc, &opt.draw);
-    part.m_rect = rect;
     PartLayout drawn;
     drawn.part = &part;
+    drawn.rect = rect;
     LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
     if (recorder) recorder->BeginPart(part);
     int ok = 1;
@@ -135,10 +133,9 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
         drawn.staves.push_back(std::move(laid));
     }
     rect.bottom = rect.top;
-    part.m_rect.bottom = rect.top;
-    drawn.rect = part.m_rect;
+    drawn.rect.bottom = rect.top;
+    if (recorder) recorder->EndPart(drawn.rect);
     if (laidPart) *laidPart = std::move(drawn);
-    if (recorder) recorder->EndPart(part.m_rect);
     if (staves >= 2) {
         const int unit = MulDiv(1, gu.LogPixelsX(), 254) * ((partFlags & 2) ? 2 : 1);
         const int x = rect.left - headerWidth - std::max(1, unit);
@@ -176,15 +173,13 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
                   (std::clamp(system.m_key.m_count, 0, 7) + 1) * dc->GetTextExtent(CString(" ")).cx;
         dc->SelectObject(old);
     }
-    system.m_headerWidth = header;
     rect.left += header;
-    system.m_rect = rect;
     LayoutRecorder* recorder = LayoutRecorder::Of(*dc);
     if (recorder) recorder->BeginSystem(system);
-    laid.rect = system.m_rect;
+    laid.rect = rect;
     laid.header = header;
     if (system.m_skip) {
-        if (recorder) recorder->EndSystem(system.m_rect, header);
+        if (recorder) recorder->EndSystem(laid.rect, header);
         return 1;
     }
     // Stored words: any number may come from a damaged file.
@@ -215,14 +210,15 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         ~LiftsScope() { StaffLifts::Kept() = saved; }
     } liftsScope;
     std::optional<int> above; // where the ink of the part above ends
-    // The parts' inks below their tops: as a print job measured them before,
-    // unless a clef carried from an earlier system may change them.
-    PartInks* kept = parts >= 2 ? PartInks::Current() : nullptr;
+    // The parts' inks below their tops and their staves' room: as measured
+    // before (by a print job, or the screen until an edit), unless a clef
+    // carried from an earlier system may change them.
+    PartInks* kept = PartInks::Current();
     if (const ClefCarry* carry = ClefCarry::Current(); carry && !carry->IsEmpty()) kept = nullptr;
     const PartInks::Key key{gu.LogPixelsY(), opt.draw.zoom, rect.Width(), dc->IsPrinting()};
-    const std::vector<CRect>* known = kept ? kept->Find(&system, key) : nullptr;
+    const std::vector<PartInks::Measure>* known = kept ? kept->Find(&system, key) : nullptr;
     if (known && static_cast<int>(known->size()) != parts) known = nullptr;
-    std::vector<CRect> inks(static_cast<size_t>(std::max(parts, 0)));
+    std::vector<PartInks::Measure> measures(static_cast<size_t>(std::max(parts, 0)));
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = system.GetAt(i);
         if (!part) continue;
@@ -241,13 +237,14 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         const DWORD word = (indexWord & 0xFFF00000u) | ((static_cast<DWORD>((parts - 1) * 64 + i) << 8) & 0xFFF00u);
         const int flags = (system.m_layoutC1 & 1) | (system.m_systemOption ? 2 : 0);
         const int top = rect.top;
+        PartInks::Measure& measure = measures[static_cast<size_t>(i)];
+        if (known) measure = (*known)[static_cast<size_t>(i)];
+        liftsScope.lifts = StaffLifts{part, known != nullptr, measure.lifts};
         if (parts >= 2) {
             // Parts stand apart by their ink, not by a fixed gap: the flags
             // of one clear the bass letters and lyrics of the part above.
-            CRect& ink = inks[static_cast<size_t>(i)];
-            if (known) {
-                ink = (*known)[static_cast<size_t>(i)];
-            } else {
+            CRect& ink = measure.ink;
+            if (!known) {
                 ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns);
                 ink.OffsetRect(0, -top);
             }
@@ -260,8 +257,8 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         PartLayout drawn;
         if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page, columns, &drawn)) ok = 0;
         if (d) d->m_key = definitionKey;
+        if (!known && liftsScope.lifts.measured) measure.lifts = liftsScope.lifts.lifts;
         // The room made above the part is its own: the parts still meet.
-        part->m_rect.top = top;
         if (recorder && !recorder->page.systems.empty() && !recorder->page.systems.back().parts.empty())
             recorder->page.systems.back().parts.back().rect.top = top;
         drawn.rect.top = top;
@@ -271,15 +268,14 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         }
         laid.parts.push_back(std::move(drawn));
     }
-    if (kept && !known) kept->Keep(&system, key, std::move(inks));
-    system.m_rect.bottom = rect.top;
-    laid.rect = system.m_rect;
+    if (kept && !known) kept->Keep(&system, key, std::move(measures));
+    laid.rect.bottom = rect.top;
     laid.crowded = laidOut.crowded;
-    if (recorder) recorder->EndSystem(system.m_rect, header, laidOut.crowded);
+    if (recorder) recorder->EndSystem(laid.rect, header, laidOut.crowded);
     if (parts >= 2) {
         CPen old = dc->SelectObject(CPen(PS_SOLID, std::max(1, gu.ScaleX(20)), 0));
         for (int x : {given.left + header - header, rect.right}) {
-            const int lx = x == rect.right ? rect.right : system.m_rect.left - header;
+            const int lx = x == rect.right ? rect.right : laid.rect.left - header;
             dc->MoveTo(lx, firstLine);
             dc->LineTo(lx, lastLine + 1);
         }
@@ -291,7 +287,7 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
             for (const CInstrument* part : system.items()) braces = braces || (part && part->GetSize() >= 2);
             const int u = gu.ScaleY(8 * kBracketThickness);
             const int hooks = 2 * u * 5;
-            const int line = system.m_rect.left - header - gu.ScaleX(braces ? 100 + 50 * kBraceWidth + 150 : 100);
+            const int line = laid.rect.left - header - gu.ScaleX(braces ? 100 + 50 * kBraceWidth + 150 : 100);
             CDrawGroupScope bracket(*dc, DrawGroup{"bracket", &system, 0});
             gu.DrawBracket(false, lastLine - firstLine, kBracketThickness, 0, line - hooks - hooks / 2 + u, firstLine);
         }

@@ -125,6 +125,16 @@ void CPellarkView::SetPageLayout(PageLayout layout) const
     m_layoutSection = m_doc->m_sections.m_current;
 }
 
+PartInks& CPellarkView::ScreenPartInks() const
+{
+    // Every change that marks the document modified is an edit, notified or not.
+    if (m_partInksEdits != m_doc->EditCount()) {
+        m_partInks.Clear();
+        m_partInksEdits = m_doc->EditCount();
+    }
+    return m_partInks;
+}
+
 const PageLayout& CPellarkView::CurrentPageLayout() const
 {
     const bool fresh = m_layoutValid && m_layoutPage == m_currentPage && m_layoutZoom == GetZoom() &&
@@ -138,7 +148,10 @@ const PageLayout& CPellarkView::CurrentPageLayout() const
     CBoundsDC bounds(logicalDpiX(), logicalDpiY(), false, CSize(20000, 20000), &measure);
     LayoutRecorder recorder;
     bounds.SetLayoutSink(&recorder);
-    PageDrawing().DrawPage(*m_doc, bounds, m_currentPage);
+    {
+        const CurrentScope<PartInks> inks(ScreenPartInks());
+        PageDrawing().DrawPage(*m_doc, bounds, m_currentPage);
+    }
     SetPageLayout(std::move(recorder.page));
     return m_pageLayout;
 }
@@ -202,7 +215,10 @@ void CPellarkView::OnDraw(CDC& dc)
     }
     LayoutRecorder recorder;
     dc.SetLayoutSink(&recorder);
-    PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
+    {
+        const CurrentScope<PartInks> inks(ScreenPartInks());
+        PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
+    }
     dc.SetLayoutSink(nullptr);
     SetPageLayout(std::move(recorder.page));
     DrawSelection(dc, false);
@@ -261,18 +277,22 @@ void CPellarkView::OnUpdate(CDocView*, long hint, CObject* hintObject)
     if (hint <= 0) {
         viewport()->update();
     } else {
+        // Where the last paint drew what changed.
         CRect r;
         const CPageDlg& ps = m_doc->m_settings.m_pageSettings;
         const int w = MulDiv(MulDiv(ps.m_columnWidth / 7, logicalDpiX(), 254) * 7, ps.m_zoom, 100);
         if (hint == 2 || hint == 4) {
-            if (CInstrument* part = GetCurrentPart()) {
-                r = part->m_rect;
-                const int x = CaretPoint() ? CaretPoint()->x : r.left;
-                r.left = x - w;
-                r.right = x + w;
-            }
+            CInstrument* part = GetCurrentPart();
+            if (const SystemLayout* laid = part ? m_pageLayout.Find(m_doc->GetCurrentSystem()) : nullptr)
+                for (const PartLayout& drawn : laid->parts)
+                    if (drawn.part == part) {
+                        r = drawn.rect;
+                        const int x = CaretPoint() ? CaretPoint()->x : r.left;
+                        r.left = x - w;
+                        r.right = x + w;
+                    }
         } else if (auto* system = dynamic_cast<CStaveArray*>(hintObject)) {
-            r = system->m_rect;
+            if (const SystemLayout* laid = m_pageLayout.Find(system)) r = laid->box;
         }
         if (r.IsRectEmpty()) {
             viewport()->update();

@@ -80,7 +80,12 @@ public:
     const StaffLayout* CurrentStaffLayout() const;
     // The page shown laid out as given, as if just drawn.
     void SetPageLayout(PageLayout layout) const;
-    void InvalidateLayout() const { m_layoutValid = false; }
+    // The layout is stale; so are the measures of the parts' ink kept for it.
+    void InvalidateLayout() const
+    {
+        m_layoutValid = false;
+        m_partInks.Clear();
+    }
     void SetTrackerRect(const CRect& r) { m_tracker = r; }
     CRect GetTrackerRect() const { return m_tracker; }
     int SetCursorToBar(int bar);
@@ -495,6 +500,10 @@ private:
     mutable int m_layoutPage = -1;
     mutable int m_layoutZoom = 0;
     mutable int m_layoutSection = -1;
+    // What the screen's drawings measured of the parts, until an edit.
+    mutable PartInks m_partInks;
+    mutable int m_partInksEdits = -1;
+    PartInks& ScreenPartInks() const;
     // What the left button does while it is down.
     // kLegato: the band of "Dynamic legato", tracked from the caret until a click.
     enum class DragKind { kNone, kBand, kBlock, kEvent, kLegato };

@@ -111,9 +111,11 @@ void CPellarkView::ScrollSystemIntoView()
     }
     if (!system || system->m_skip) return;
     const CRect client = ClientRect();
-    if (!client.PtInRect(LogicalToDevice(CPoint(0, system->m_rect.top))) ||
-        !client.PtInRect(LogicalToDevice(CPoint(0, system->m_rect.bottom))))
-        ScrollToPosition(CPoint(0, system->m_rect.top - 100));
+    // Where the page shown draws it; nothing to scroll to when it does not.
+    if (const SystemLayout* laid = CurrentPageLayout().Find(system))
+        if (!client.PtInRect(LogicalToDevice(CPoint(0, laid->box.top))) ||
+            !client.PtInRect(LogicalToDevice(CPoint(0, laid->box.bottom))))
+            ScrollToPosition(CPoint(0, laid->box.top - 100));
     m_scrollSystemIntoView = 0;
     PlaceCaret();
 }

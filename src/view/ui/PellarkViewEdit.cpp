@@ -334,6 +334,7 @@ void CPellarkView::OnToggleActiveVoice()
     CClef* staff = GetCurrentStave();
     if (!part || !staff || staff->m_voicesShown != CClef::voicesBoth) return;
     part->m_activeVoice = !part->m_activeVoice;
+    InvalidateLayout();
     viewport()->update();
     PlaceCaret();
 }

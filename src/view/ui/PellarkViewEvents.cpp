@@ -152,6 +152,7 @@ void CPellarkView::RegisterEventCommands()
 
 void CPellarkView::AfterEventCommand()
 {
+    InvalidateLayout();
     viewport()->update();
     setFocus();
     PlaceCaret();

@@ -120,6 +120,7 @@ void CPellarkView::OnChar(char16_t c)
     if (ps.m_proportionalShown) {
         // The first character only brings the editing layout back.
         ps.m_proportionalShown = 0;
+        InvalidateLayout();
         viewport()->update();
         return;
     }

@@ -187,12 +187,10 @@ TEST(ApplyDefinition, MoreStavesAppendCopiesInEverySystem)
     d.AddStaff();
     d.GetStaff(2)->m_tablature = 1;
     d.GetStaff(2)->m_spacingBelow = 5;
-    const int bottom = t.s.GetSystem(0)->GetAt(0)->m_rect.bottom;
     ApplyInstrumentDefinition(t.s, d, 0);
     for (CStaveArray* sys : t.s) {
         CInstrument* part = sys->GetAt(0);
         ASSERT_EQ(part->GetSize(), 3);
-        EXPECT_EQ(part->m_rect.bottom, bottom) << "the part's height is the next drawing's";
         EXPECT_EQ(part->GetAt(2)->m_tablature, 1);
         EXPECT_EQ(part->GetAt(2)->m_spacingBelow, 5);
         EXPECT_EQ(part->GetAt(2)->GetOwner(), &d);
@@ -212,7 +210,6 @@ TEST(ApplyDefinition, FewerStavesRemoveTheSurplusAndResetTheCurrentStaff)
         sys->GetAt(0)->m_currentStaff = 2;
         sys->GetAt(0)->GetAt(0)->m_clef = CClef::clefF; // overwritten by the descriptor
     }
-    const int bottom = t.s.GetSystem(0)->GetAt(0)->m_rect.bottom;
     d.GetStaves().DeleteAt(2);
     d.GetStaves().DeleteAt(1);
     d.GetStaff(0)->m_clef = CClef::clefC;
@@ -221,7 +218,6 @@ TEST(ApplyDefinition, FewerStavesRemoveTheSurplusAndResetTheCurrentStaff)
         CInstrument* part = sys->GetAt(0);
         ASSERT_EQ(part->GetSize(), 1);
         EXPECT_EQ(part->m_currentStaff, 0);
-        EXPECT_EQ(part->m_rect.bottom, bottom) << "the part's height is the next drawing's";
         EXPECT_EQ(part->GetAt(0)->m_clef, CClef::clefC);
     }
 }
@@ -274,14 +270,12 @@ TEST(Staves, DeleteCurrentStaffScenarios)
     t.s.m_currentSystem = 1;
     CInstrument& part = *t.s.GetSystem(1)->GetAt(0);
     part.m_currentStaff = 0;
-    const int bottom = part.m_rect.bottom;
     EXPECT_EQ(DeleteCurrentStaff(t.s), 2);
     EXPECT_EQ(d.GetStaffCount(), 1);
     EXPECT_EQ(d.GetStaff(0)->m_tablature, 1);
     for (CStaveArray* sys : t.s) {
         ASSERT_EQ(sys->GetAt(0)->GetSize(), 1);
         EXPECT_EQ(sys->GetAt(0)->GetAt(0)->m_tablature, 1);
-        EXPECT_EQ(sys->GetAt(0)->m_rect.bottom, bottom) << "the part's height is the next drawing's";
     }
     EXPECT_EQ(t.Tags(), "0 1 2");
 }
@@ -320,14 +314,12 @@ TEST(Staves, AddStaffToCurrentPart)
         added->m_tablature = 1;
         return true;
     };
-    const int bottom = t.s.GetSystem(1)->GetAt(0)->m_rect.bottom;
     EXPECT_EQ(AddStaffToCurrentPart(t.s, accept), 1);
     EXPECT_EQ(d.GetStaffCount(), 2);
     for (CStaveArray* sys : t.s) {
         ASSERT_EQ(sys->GetAt(0)->GetSize(), 2);
         EXPECT_EQ(sys->GetAt(0)->GetAt(1)->m_tablature, 1);
     }
-    EXPECT_EQ(t.s.GetSystem(1)->GetAt(0)->m_rect.bottom, bottom) << "the part's height is the next drawing's";
 }
 
 TEST(SectionProperties, OkStoresTheWordsAndHandsTheKeyOn)

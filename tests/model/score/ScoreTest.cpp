@@ -120,7 +120,7 @@ TEST(SectionArchive, GatesOnBothSidesOfTheirLiterals)
         const CStaveArray& sys = *s.GetSystem(0);
         EXPECT_EQ(sys.Picture().m_fileName, c.systemTail ? "p.png" : "");
         EXPECT_EQ(sys.m_layoutC1, c.systemTail ? 3 : 0);
-        EXPECT_EQ(sys.m_rect, c.systemTail ? CRect(1, 2, 3, 4) : CRect());
+        EXPECT_EQ(sys.StoredRect(), c.systemTail ? CRect(1, 2, 3, 4) : CRect());
         EXPECT_EQ(s.m_titleBlock.m_text, "Pavan");
         EXPECT_EQ(s.m_metreNumerator, 3);
         EXPECT_EQ(s.m_valueA, 60);

@@ -584,6 +584,8 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
         EXPECT_NE(drawnAt(printer, "S0"), drawnAt(printer, "Comments"));
     }
     CRecordingDC screen(96, 96, false, CSize(1200, 1400));
+    LayoutRecorder recorder;
+    screen.SetLayoutSink(&recorder);
     PreparePageRect(doc, screen);
     DrawDocumentPage(doc, screen, 0);
     const CRect area = page.m_textArea;
@@ -591,9 +593,10 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     const CPoint title = drawnAt(screen, "S0");
     EXPECT_EQ(title.y, area.top + 10) << "the title at the top";
     EXPECT_EQ(s.m_authorBlock.m_offset, CPoint(40, 50));
-    const CStaveArray& first = *s.GetAt(0);
+    const SystemLayout* first = recorder.page.Find(s.GetAt(0));
+    ASSERT_TRUE(first);
     EXPECT_EQ(drawnAt(screen, "Author"),
-              CPoint(first.m_rect.left + MulDiv(40, 96, 254), first.m_rect.top + MulDiv(50, 96, 254)));
+              CPoint(first->box.left + MulDiv(40, 96, 254), first->box.top + MulDiv(50, 96, 254)));
 
     // The blocks stand at the same places on the next drawing, still unplaced.
     EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "the screen places nothing";

@@ -21,6 +21,7 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "support/ReferenceImage.h"
 #include "view/staff/StaffDraw.h"
+#include "view/staff/StaffLayout.h"
 #include "view/staff/SystemImage.h"
 
 namespace {
@@ -302,6 +303,7 @@ struct Printed {
     CPageDlg page;
     CImageDC measure{1, 1, 300, true};
     InkBoundsDC dc{300, &measure};
+    SystemLayout laid;
     bool drawn = false;
     explicit Printed(const Crowd& c)
     {
@@ -309,7 +311,7 @@ struct Printed {
         page.m_proportionalShown = c.proportional ? 1 : 0;
         // Proportional rows as the first of two systems, whose columns fill the line.
         const ULONGLONG position = c.proportional ? ULONGLONG{1} << 16 : 0;
-        drawn = DrawSystemParts(f.System(), &dc, &page, 0, CRect(300, 600, 2400, 600), position) != 0;
+        drawn = DrawSystemParts(f.System(), &dc, &page, 0, CRect(300, 600, 2400, 600), position, &laid) != 0;
     }
 };
 
@@ -408,7 +410,7 @@ TEST_P(SystemOpenings, BracketAndBraceStandLeftOfTheOpeningLine)
     // The hooks stay within the system: over its first staff's ink, above
     // where the next system may begin.
     EXPECT_GE(bracket.top, staves.top);
-    EXPECT_LE(bracket.bottom, p.f.System().m_rect.bottom);
+    EXPECT_LE(bracket.bottom, p.laid.rect.bottom);
     const bool braced = p.f.Part(0).GetSize() >= 2;
     EXPECT_EQ(!brace.IsRectEmpty(), braced);
     if (!braced) return;

@@ -88,8 +88,9 @@ TEST(HitTest, NothingBetweenSystems)
     const PageLayout& page = recorder.page;
     CStaveArray& first = *f.s.GetAt(0);
     CStaveArray& second = *f.s.GetAt(1);
-    ASSERT_EQ(DrawSystemParts(first, &dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
-    const int gapTop = first.m_rect.bottom;
+    SystemLayout firstLaid;
+    ASSERT_EQ(DrawSystemParts(first, &dc, nullptr, 0, CRect(100, 100, 900, 400), 0, &firstLaid), 1);
+    const int gapTop = firstLaid.rect.bottom;
     ASSERT_EQ(DrawSystemParts(second, &dc, nullptr, 0, CRect(100, gapTop + 300, 900, gapTop + 600)), 1);
 
     f.s.m_currentSystem = 0;
@@ -136,7 +137,8 @@ TEST(SystemLayout, EachPartStandsBelowThePartBefore)
         const StaffLayout& first = *laid.Staff(0, 0);
         const StaffLayout& second = *laid.Staff(1, 0);
         EXPECT_GE(second.rect.top, first.rect.top + first.Extent().cy) << failing;
-        EXPECT_EQ(f.Part(1).m_rect.top, f.Part(0).m_rect.bottom) << failing;
+        ASSERT_EQ(laid.parts.size(), 2u);
+        EXPECT_EQ(laid.parts[1].rect.top, laid.parts[0].rect.bottom) << failing;
         const CBoundsDC::Box* a = dc.Find(&f.Part(0));
         const CBoundsDC::Box* b = dc.Find(&f.Part(1));
         ASSERT_TRUE(a && b);
