@@ -3,6 +3,12 @@
 // one takes open.
 #include "BenchDocument.h"
 #include "document/doc/PellarkDoc.h"
+#include "framework/core/BlockPool.h"
+#include "model/chords/Chord.h"
+#include "model/chords/MetaEvent.h"
+#include "model/instruments/Pedal.h"
+#include "model/ornaments/OrnamentTable.h"
+#include "model/score/Score.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,19 +91,41 @@ void BM_SaveDocument(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
 }
 
-// Heap in use while the document is open, per byte of its file.
+// The blocks of the pools a document's records come from. They are mapped
+// apart from the C library's heap, whose own count does not see them.
+size_t PoolBytes()
+{
+    const size_t blocks = CBlockPool::Of<nChord>().BlockCount() + CBlockPool::Of<nNotes>().BlockCount() +
+                          CBlockPool::Of<CMetaEvent>().BlockCount() + CBlockPool::Of<CPedal>().BlockCount() +
+                          CBlockPool::Of<COrnamentProps>().BlockCount() + CBlockPool::Of<CBar>().BlockCount() +
+                          CBlockPool::Of<CInstrument>().BlockCount() + CBlockPool::Of<CStaveArray>().BlockCount();
+    return blocks * CBlockPool::kBlockBytes;
+}
+
+// Memory in use while the document is open, per byte of its file: the
+// heap's bytes (its large blocks, which the C library maps on their own,
+// included) and the pools' blocks.
+size_t HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void BM_OpenDocumentHeap(benchmark::State& state)
 {
     Fixture& f = TheFixture(static_cast<int>(state.range(0)));
-    double perByte = 0;
+    double perByte = 0, poolShare = 0;
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const size_t heapBefore = HeapBytes(), poolsBefore = PoolBytes();
         auto doc = std::make_unique<CPellarkDoc>();
         doc->OnOpenDocument(f.path);
-        perByte = static_cast<double>(mallinfo2().uordblks - before) /
-                  static_cast<double>(std::filesystem::file_size(f.path));
+        const double heap = static_cast<double>(HeapBytes()) - static_cast<double>(heapBefore);
+        const double pools = static_cast<double>(PoolBytes()) - static_cast<double>(poolsBefore);
+        perByte = (heap + pools) / static_cast<double>(std::filesystem::file_size(f.path));
+        poolShare = pools / (heap + pools);
     }
     state.counters["heap_bytes_per_file_byte"] = perByte;
+    state.counters["pool_share"] = poolShare;
 }
 
 } // namespace
