@@ -9,11 +9,8 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "model/score/Score.h"
 #include "view/staff/SystemImage.h"
-#if __has_include("view/staff/StaffLayout.h")
 #include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
-#define CORVIN_HAS_STAFF_LAYOUT 1
-#endif
 
 namespace {
 
@@ -101,8 +98,9 @@ BENCHMARK(BM_LayoutSectionThroughBounds)->Unit(benchmark::kMillisecond);
 
 // The section drawn page-wise at screen-to-print resolution, as the view
 // draws it: every system laid out (its layout kept, where the drawing keeps
-// one) and painted into an image of A4's width.
-void BM_LayOutAndDrawSectionAt150Dpi(benchmark::State& state)
+// one) and painted into an image of A4's width. kept: the parts' measures
+// kept from one drawing to the next, as the view keeps them until an edit.
+void LayOutAndDrawAt150Dpi(benchmark::State& state, bool kept)
 {
     EnsureQtDrawing();
     auto section = BuildSection();
@@ -110,23 +108,35 @@ void BM_LayOutAndDrawSectionAt150Dpi(benchmark::State& state)
     page.m_systemTrackers = 0;
     constexpr int kDpi150 = 150;
     CImageDC dc(1240, 400, kDpi150, false);
+    PartInks inks;
+    PartInks* saved = PartInks::Current();
+    if (kept) PartInks::Current() = &inks;
     for (auto _ : state) {
-#ifdef CORVIN_HAS_STAFF_LAYOUT
         LayoutRecorder recorder;
         dc.SetLayoutSink(&recorder);
-#endif
         for (int i = 0; i < kSystems; ++i) {
             dc.FillSolidRect(CRect(0, 0, 1240, 400), RGB(255, 255, 255));
             DrawSystemParts(*section->GetAt(i), &dc, &page, 0, CRect(90, 100, 1150, 100),
                             (ULONGLONG{kSystems - 1} << 16) | i);
         }
-#ifdef CORVIN_HAS_STAFF_LAYOUT
         dc.SetLayoutSink(nullptr);
         benchmark::DoNotOptimize(recorder.page.systems.size());
-#endif
     }
+    PartInks::Current() = saved;
     state.SetItemsProcessed(state.iterations() * kSystems);
 }
+
+void BM_LayOutAndDrawSectionAt150Dpi(benchmark::State& state)
+{
+    LayOutAndDrawAt150Dpi(state, false);
+}
 BENCHMARK(BM_LayOutAndDrawSectionAt150Dpi)->Unit(benchmark::kMillisecond);
+
+// The same drawn again with nothing edited, as the view repaints it.
+void BM_RepaintSectionAt150Dpi(benchmark::State& state)
+{
+    LayOutAndDrawAt150Dpi(state, true);
+}
+BENCHMARK(BM_RepaintSectionAt150Dpi)->Unit(benchmark::kMillisecond);
 
 } // namespace
