@@ -8,9 +8,9 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "model/score/Score.h"
-#include "view/staff/SystemImage.h"
 #include "view/staff/StaffDraw.h"
 #include "view/staff/StaffLayout.h"
+#include "view/staff/SystemImage.h"
 
 namespace {
 
