@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -21,13 +21,12 @@ int Info(const plktool::Args& args)
     const int status = plktool::OpenDocument(path, doc);
     if (status == 1) return 1;
     // The signature and the version are the file's first two strings: its
-    // start is read again, not all of it.
-    std::vector<BYTE> head(kHeadBytes);
+    // start is read again, not all of it, into a buffer not cleared first.
+    const std::unique_ptr<BYTE[]> head(new BYTE[kHeadBytes]);
     std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
+    in.read(reinterpret_cast<char*>(head.get()), static_cast<std::streamsize>(kHeadBytes));
     const uintmax_t size = std::filesystem::file_size(path);
-    CArchive ar(head.data(), head.size());
+    CArchive ar(head.get(), static_cast<size_t>(in.gcount()));
     CString signature, version;
     ar >> signature >> version;
     long systems = 0, chords = 0, notes = 0;

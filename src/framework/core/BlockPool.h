@@ -3,7 +3,7 @@
 // allocation each: a document holds hundreds of thousands of chords and
 // notes, and making and freeing them one by one was most of the time of an
 // open. Each object is still freed on its own (editing deletes chords and
-// notes singly); a block goes back to the heap when its last object is freed.
+// notes singly); the pages of a block emptied go back to the system.
 //
 // The pool of a type (Of<T>) lasts as long as the program and keeps a few
 // slots for each thread, so that making or freeing an object takes no lock:

@@ -37,7 +37,7 @@ TEST(BlockPool, SlotsAreDistinctAlignedAndReused)
     }
     EXPECT_EQ(pool.BlockCount(), blocks);
     for (void* p : live) CBlockPool::Free(p);
-    // Emptied blocks go back to the heap; one is kept for the next object.
+    // Emptied blocks are given back; one is kept for the next object.
     EXPECT_LE(pool.BlockCount(), 1u);
 }
 
