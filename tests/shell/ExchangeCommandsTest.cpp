@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QUrl>
@@ -84,13 +85,13 @@ std::string Q(const QString& path)
     return fixtures::ShellQuote(path.toStdString());
 }
 
-// The application with a saved two-section document open.
+// The application with a saved two-section document open, or the document given.
 struct OpenApp {
-    OpenApp()
+    explicit OpenApp(const QString& document = {})
     {
         Profile::Settings().clear();
         Profile::Flush();
-        path = QString::fromStdString(window::SaveDocument(dir, "suite.plk", {3, 2}));
+        path = document.isEmpty() ? QString::fromStdString(window::SaveDocument(dir, "suite.plk", {3, 2})) : document;
         ok = app.InitInstance({"corvintab", "--no-splash", path});
         if (ok && !app.Documents().empty()) doc = app.Documents()[0];
         app.m_xmlFolder = dir.path();
@@ -823,4 +824,64 @@ TEST(ExchangeCommands, AnImportedScoreOfLongSyllablesTakesTheLinesOfTheToolsImpo
     int bars = 0;
     for (int n : lines) bars += n;
     EXPECT_EQ(bars, 24);
+}
+
+namespace {
+
+// The words of every page of a PDF with their boxes in points, as
+// pdftotext -bbox gives them, one line a word.
+std::vector<std::vector<std::string>> PdfWords(const QString& pdf)
+{
+    const fixtures::ToolRun r = fixtures::RunCommand("pdftotext -bbox " + Q(pdf) + " -", false);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::vector<std::string>> pages;
+    const QRegularExpression item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                  "yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = item.globalMatch(QString::fromStdString(r.out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == "<page ") {
+            pages.emplace_back();
+            continue;
+        }
+        if (pages.empty()) continue;
+        pages.back().push_back(m.captured(5).toStdString() + " " + m.captured(1).toStdString() + "," +
+                               m.captured(2).toStdString() + " " + m.captured(3).toStdString() + "," +
+                               m.captured(4).toStdString());
+    }
+    return pages;
+}
+
+} // namespace
+
+// An imported score of two parts, with lyrics, headings and words: the
+// window's Export as PDF prints the pages plktool prints, as many of them,
+// with the same words at the same places on every page.
+TEST(ExchangeCommands, ExportAsPdfPrintsThePagesOfTheToolWordForWord)
+{
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils are not installed";
+    if (std::system("command -v python3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir scores;
+    const QString xml = scores.filePath("sonata.xml"), plk = scores.filePath("sonata.plk");
+    const std::string script = std::string(CORVIN_SOURCE_DIR) + "/tests/view/pages/sidebyside/make_score.py";
+    ASSERT_EQ(fixtures::RunCommand("python3 " + fixtures::ShellQuote(script) + " 2 60 > " + Q(xml)).status, 0);
+    Tool("import-musicxml " + Q(xml) + " " + Q(plk));
+    OpenApp a(plk);
+    ASSERT_TRUE(a.ok);
+    ASSERT_NE(a.doc, nullptr);
+    const QString window = a.Out("window.pdf"), tool = a.Out("tool.pdf");
+    // Shown at a zoom of its own and scrolled on: the export prints the paper's pages all the same.
+    ASSERT_TRUE(a.Run("Zoom 150%"));
+    QTest::keyClick(a.app.MainFrame(), Qt::Key_PageDown);
+    a.prompts.files = {window};
+    ASSERT_TRUE(a.Run("Export as PDF"));
+    ASSERT_TRUE(QFileInfo(window).isFile());
+    Tool("pdf " + Q(plk) + " " + Q(tool));
+    const auto windowPages = PdfWords(window), toolPages = PdfWords(tool);
+    ASSERT_GE(toolPages.size(), 2u) << "60 bars of two parts";
+    ASSERT_EQ(windowPages.size(), toolPages.size());
+    for (size_t p = 0; p < toolPages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_FALSE(toolPages[p].empty());
+        EXPECT_EQ(windowPages[p], toolPages[p]);
+    }
 }
