@@ -12,6 +12,7 @@
 #include "shell/dialogs/SectionDlg.h"
 #include "shell/dialogs/TitlePageDlg.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/pages/LineFitting.h"
 #include "view/ui/SectionListBoxes.h"
 
 CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
@@ -109,13 +110,17 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
               [this](CCmdUI& ui) { ui.Enable(m_app && m_app->SectionBuffer().GetSize() > 1); });
 }
 
+CDocumentController::~CDocumentController() = default;
+
 void CDocumentController::BeginEdit(bool snapshot)
 {
     m_doc.BeginEdit(snapshot);
+    if (!m_fittedLines) m_fittedLines = std::make_unique<FittedLines>(m_doc);
 }
 
 void CDocumentController::EndEdit(bool changed)
 {
+    m_fittedLines.reset();
     m_doc.EndEdit(changed);
 }
 

@@ -7,6 +7,7 @@
 #include "framework/ui/CommandRouter.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,12 +16,14 @@ class QWidget;
 class CCorvinTabApp;
 class CInstrumentDlg;
 class CPellarkDoc;
+class FittedLines;
 
 class CDocumentController : public CCmdTarget, public CEditableDocument {
 public:
     // app may be null: the edit bracket alone (the document's own commands
     // then do nothing).
     CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc);
+    ~CDocumentController() override;
 
     CPellarkDoc& Document() const { return m_doc; }
     CEditableDocument* EditableDocument() override { return this; }
@@ -249,4 +252,6 @@ private:
 
     CCorvinTabApp* m_app;
     CPellarkDoc& m_doc;
+    // While an edit runs, the lines it lays out again fit their syllables.
+    std::unique_ptr<FittedLines> m_fittedLines;
 };

@@ -6,7 +6,10 @@
 #include "document/ui/DocumentWizard.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/Files.h"
+#include "framework/core/MulDiv.h"
+#include "framework/gdi/BoundsDC.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/PrinterPage.h"
 #include "framework/ui/Profile.h"
 #include "framework/ui/ShellServices.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
@@ -21,6 +24,7 @@
 #include "support/Patience.h"
 #include "support/PlktoolRun.h"
 #include "support/XmlLint.h"
+#include "view/pages/PrintLoop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -767,8 +773,9 @@ TEST(ExchangeCommands, TheFacsimileListDialogEditsLinksAndCaptionsTogether)
 
 namespace {
 
-// A one-part MusicXML score of bars of four quarters, each note with a syllable.
-std::string LongSyllables(int bars)
+// A one-part MusicXML score of bars of four quarters ending on a final bar
+// line, the first sungBeats notes of each bar with a syllable.
+std::string SungScore(int bars, const std::string& syllable, int sungBeats = 4)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"2.0\"><part-list>"
                       "<score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list><part id=\"P1\">";
@@ -778,10 +785,11 @@ std::string LongSyllables(int bars)
             xml += "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
                    "<clef><sign>G</sign><line>2</line></clef></attributes>";
         for (int n = 0; n < 4; ++n)
-            xml +=
-                "<note><pitch><step>" + std::string(1, "CDEFGAB"[(m + n) % 7]) +
-                "</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type><lyric><text>Sanctissima" +
-                std::to_string(m) + "</text></lyric></note>";
+            xml += "<note><pitch><step>" + std::string(1, "CDEFGAB"[(m + n) % 7]) +
+                   "</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type>" +
+                   (n < sungBeats ? "<lyric><text>" + syllable + std::to_string(m) + "</text></lyric>" : "") +
+                   "</note>";
+        if (m == bars) xml += "<barline location=\"right\"><bar-style>light-heavy</bar-style></barline>";
         xml += "</measure>";
     }
     return xml + "</part></score-partwise>\n";
@@ -801,6 +809,72 @@ std::vector<int> BarsPerSystem(const CSystemArray& s)
     return out;
 }
 
+// The chords of a section's first part in order by their syllables, a bar
+// a line; a system's end closes its last bar.
+std::string Music(const CSystemArray& s)
+{
+    std::string out, bar;
+    for (const CStaveArray* system : s) {
+        for (const nChord* c : system->GetAt(0)->m_voice1) {
+            if (c && c->IsBarLine() && !bar.empty()) {
+                out += bar + "\n";
+                bar.clear();
+            }
+            if (!c || !c->IsOrdinary()) continue;
+            const CMetaEvent* lyric = c->events.FindType(MetaType::Lyric);
+            bar += (bar.empty() ? "" : " ") + (lyric ? lyric->text.ToUtf8() : std::string("-"));
+        }
+        if (!bar.empty()) out += bar + "\n";
+        bar.clear();
+    }
+    return out;
+}
+
+// The bytes a save writes for a section.
+std::string Bytes(CSystemArray& s)
+{
+    const std::vector<BYTE> bytes = SaveObjectToMemory(s);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The current section replaced by the one the bytes store, as an undo step
+// reads it back.
+void ReadBack(CPellarkDoc& doc, const std::vector<BYTE>& bytes)
+{
+    std::unique_ptr<CSystemArray> s = LoadSectionFromMemory(bytes);
+    ASSERT_NE(s, nullptr);
+    s->m_position = doc.m_sections.m_current;
+    doc.m_sections.SetAt(doc.m_sections.m_current, s.release());
+    doc.UpdateAllViews(nullptr, 0);
+}
+
+// Each pair of syllables whose boxes meet on a page the document prints, one line each.
+std::string SyllablesThatMeet(CPellarkDoc& doc)
+{
+    const CSize paper(MulDiv(2100, 600, 254), MulDiv(2970, 600, 254));
+    CBoundsDC dc(600, 600, true, paper);
+    CPrintJob job(doc, dc);
+    std::string out;
+    for (int n = 1; n <= job.PageCount(); ++n) {
+        const size_t first = dc.Groups().size();
+        job.PrintPage(n);
+        std::vector<std::pair<std::string, CRect>> boxes;
+        for (size_t i = first; i < dc.Groups().size(); ++i) {
+            const CBoundsDC::Box& b = dc.Groups()[i];
+            const auto* e =
+                std::string(b.group.kind) == "event" ? static_cast<const CMetaEvent*>(b.group.object) : nullptr;
+            if (e && e->type == MetaType::Lyric && !b.rect.IsRectEmpty()) boxes.emplace_back(e->text.ToUtf8(), b.rect);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                CRect both;
+                if (both.IntersectRect(boxes[i].second, boxes[j].second))
+                    out += "page " + std::to_string(n) + ": " + boxes[i].first + " meets " + boxes[j].first + "\n";
+            }
+    }
+    return out;
+}
+
 } // namespace
 
 // Syllables too long for lines of four bars: the window's import gives the
@@ -810,7 +884,7 @@ TEST(ExchangeCommands, AnImportedScoreOfLongSyllablesTakesTheLinesOfTheToolsImpo
 {
     OpenApp a;
     ASSERT_TRUE(a.ok);
-    Spill(a.Out("long.xml"), LongSyllables(24));
+    Spill(a.Out("long.xml"), SungScore(24, "Sanctissima"));
     Tool("import-musicxml " + Q(a.Out("long.xml")) + " " + Q(a.Out("long.plk")));
     CPellarkDoc tool;
     ASSERT_TRUE(tool.OnOpenDocument(a.Out("long.plk").toStdString()));
@@ -884,4 +958,75 @@ TEST(ExchangeCommands, ExportAsPdfPrintsThePagesOfTheToolWordForWord)
         EXPECT_FALSE(toolPages[p].empty());
         EXPECT_EQ(windowPages[p], toolPages[p]);
     }
+}
+
+// The commands that lay a section's lines out again (a fixed number of bars
+// per system, the reformat, a paste's reflow) on an imported score: lines
+// too narrow for long syllables take fewer bars, none lost, and no syllable
+// meets another on the printed pages, where counting alone crowds them; a
+// section of short syllables comes out byte for byte as counting lays it out.
+TEST(ExchangeCommands, CommandsThatLayOutLinesAgainKeepSyllablesApartAndEveryBar)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> items;
+        std::vector<int> numbers;                  // typed into the command's prompt
+        std::function<void(CPellarkDoc&)> counted; // the command's layout by counting alone
+        int copies;                                // how often the music is there afterwards
+    } cases[] = {
+        {"bars per system",
+         {"Set fixed number of bars per system"},
+         {4},
+         [](CPellarkDoc& d) { d.GetCurrentSection()->ResetBarsPerSystem(4); },
+         1},
+        {"reformat",
+         {"Reformat pages"},
+         {},
+         [](CPellarkDoc& d) {
+             const CPageDlg& page = d.m_settings.m_pageSettings;
+             d.ReflowToPaper(GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize));
+         },
+         1},
+        {"paste voice",
+         {"Copy voice", "Paste voice"},
+         {},
+         [](CPellarkDoc& d) {
+             std::unique_ptr<CInstrumentDlg> buffer;
+             ASSERT_TRUE(d.CopyVoice(buffer));
+             ASSERT_TRUE(d.PasteVoice(buffer.get()));
+         },
+         2},
+    };
+    for (const Case& c : cases)
+        for (const bool fits : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fits ? ", short syllables" : ", long syllables"));
+            OpenApp a;
+            ASSERT_TRUE(a.ok);
+            Spill(a.Out("sung.xml"), fits ? SungScore(24, "la", 1) : SungScore(24, "Sanctissima"));
+            a.prompts.files = {a.Out("sung.xml")};
+            const int section = a.doc->m_sections.GetSize();
+            ASSERT_TRUE(a.Run("Import MusicXML file"));
+            ASSERT_EQ(a.doc->m_sections.m_current, section);
+            const std::string once = Music(*a.doc->GetCurrentSection());
+            ASSERT_EQ(std::count(once.begin(), once.end(), '\n'), 24);
+            // Both layouts start from the section as a snapshot reads it back.
+            ReadBack(*a.doc, SaveObjectToMemory(*a.doc->GetCurrentSection()));
+            const std::vector<BYTE> start = SaveObjectToMemory(*a.doc->GetCurrentSection());
+
+            a.prompts.numbers.assign(c.numbers.begin(), c.numbers.end());
+            for (const QString& item : c.items) ASSERT_TRUE(a.Run(item));
+            std::string music;
+            for (int k = 0; k < c.copies; ++k) music += once;
+            EXPECT_EQ(Music(*a.doc->GetCurrentSection()), music) << "every bar and syllable in its place";
+            const std::string fitted = Bytes(*a.doc->GetCurrentSection());
+            EXPECT_EQ(SyllablesThatMeet(*a.doc), "");
+
+            // The command's layout by counting slots or bars alone, from the same start.
+            ReadBack(*a.doc, start);
+            c.counted(*a.doc);
+            if (fits)
+                EXPECT_TRUE(SameBytes(fitted, Bytes(*a.doc->GetCurrentSection())));
+            else
+                EXPECT_NE(SyllablesThatMeet(*a.doc), "") << "counting alone crowds the long syllables";
+        }
 }

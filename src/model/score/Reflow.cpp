@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "model/score/LineFitter.h"
+
 namespace {
 
 bool IsBreak(const nChord* c)
@@ -219,7 +221,27 @@ int CSystemArray::Reflow(int pass, int elements)
             }
         }
     }
-    return Update(true);
+    const int updated = Update(true);
+    if (pass == 0) LineFitter::Apply(*this, {elements, 0});
+    return updated;
+}
+
+LineFitter*& LineFitter::Current()
+{
+    thread_local LineFitter* current = nullptr;
+    return current;
+}
+
+void LineFitter::Apply(CSystemArray& section, const Limit& limit)
+{
+    LineFitter* fitter = Current();
+    if (!fitter) return;
+    Current() = nullptr;
+    struct Restore {
+        LineFitter* fitter;
+        ~Restore() { Current() = fitter; }
+    } restore{fitter};
+    fitter->Fit(section, limit);
 }
 
 void CSystemArray::LayOutImported(unsigned steps, int lineLength)
@@ -297,4 +319,5 @@ void CSystemArray::ResetBarsPerSystem(int barsPerSystem)
     }
     Update(true);
     ClearVoiceLists();
+    LineFitter::Apply(*this, {0, std::max(barsPerSystem, 1)});
 }

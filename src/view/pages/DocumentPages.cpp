@@ -13,6 +13,7 @@
 #include "framework/gdi/DC.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/pages/FacsimileDraw.h"
+#include "view/pages/LineFitting.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
 #include "view/pages/PageSheet.h"
@@ -425,6 +426,8 @@ void ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function
     CPageDlg& page = doc.m_settings.m_pageSettings;
     CSystemArray* s = doc.GetCurrentSection();
     if (!s) return;
+    // Lines too narrow for their syllables take fewer bars.
+    const FittedLines fitted(doc);
     if (!ask) {
         doc.PushUndo();
         doc.ReflowToPaper(paper);

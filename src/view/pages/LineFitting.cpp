@@ -10,9 +10,24 @@
 
 namespace {
 
+bool HasSyllables(const CStaveArray& system)
+{
+    for (const CInstrument* part : system.items())
+        if (part)
+            for (const nChordArray* v : part->m_voices.voices)
+                if (v)
+                    for (const nChord* c : *v)
+                        if (c)
+                            for (const CMetaEvent* e : c->events.items())
+                                if (e && e->type == MetaType::Lyric && !e->text.IsEmpty()) return true;
+    return false;
+}
+
 // The system's syllables need more room than its printed line has.
 bool Crowded(CPellarkDoc& doc, CStaveArray& system)
 {
+    // Only syllables crowd a line: a system without any needs no drawing.
+    if (!HasSyllables(system)) return false;
     LayoutRecorder layout;
     MeasureSystem(doc, &system, &layout);
     return std::any_of(layout.page.systems.begin(), layout.page.systems.end(),
@@ -55,7 +70,7 @@ void GiveBack(nChordArray& voice, int count, nChordArray& list)
 
 } // namespace
 
-bool FitLinesToPage(CPellarkDoc& doc, CSystemArray& section, int elements)
+bool FitLinesToPage(CPellarkDoc& doc, CSystemArray& section, int elements, int bars)
 {
     bool crowded = false;
     for (CStaveArray* system : section)
@@ -66,7 +81,7 @@ bool FitLinesToPage(CPellarkDoc& doc, CSystemArray& section, int elements)
     if (!crowded || section.m_definitions.GetSize() == 0) return false;
 
     // Everything into the first system, then into the lists.
-    section.Reflow(1, elements);
+    section.Reflow(1, 1);
     std::vector<Voice> voices;
     for (int d = 0; d < section.m_definitions.GetSize(); ++d) {
         CInstrumentDlg* def = section.RebuildVoiceList(0, d, 0, 0);
@@ -82,24 +97,39 @@ bool FitLinesToPage(CPellarkDoc& doc, CSystemArray& section, int elements)
     for (int i = 0; left(); ++i) {
         CStaveArray* system = i < section.GetSize() ? section.GetAt(i) : section.AddSystem(0);
         if (!system || system->m_skip) continue;
-        for (int bars = 0; left(); ++bars) {
-            std::vector<int> taken;
+        for (int taken = 1; left(); ++taken) {
+            std::vector<int> moved;
             int slots = 0;
             for (const Voice& v : voices) {
                 nChordArray& voice = PartVoice(*system, v);
-                taken.push_back(TakeBar(*v.list, voice));
+                moved.push_back(TakeBar(*v.list, voice));
                 slots = std::max(slots, voice.GetSize());
             }
-            if (bars > 0 && Crowded(doc, *system)) {
+            if (taken > 1 && Crowded(doc, *system)) {
                 for (size_t k = 0; k < voices.size(); ++k)
-                    GiveBack(PartVoice(*system, voices[k]), taken[k], *voices[k].list);
+                    GiveBack(PartVoice(*system, voices[k]), moved[k], *voices[k].list);
                 break;
             }
-            if (slots > elements) break;
+            if ((elements > 0 && slots > elements) || (bars > 0 && taken >= bars)) break;
         }
     }
     section.ClearVoiceLists();
     section.DeleteBlankSystems();
     section.Update(true);
     return true;
+}
+
+FittedLines::FittedLines(CPellarkDoc& doc) : m_doc(doc), m_saved(Current())
+{
+    Current() = this;
+}
+
+FittedLines::~FittedLines()
+{
+    Current() = m_saved;
+}
+
+void FittedLines::Fit(CSystemArray& section, const Limit& limit)
+{
+    FitLinesToPage(m_doc, section, limit.elements, limit.bars);
 }
