@@ -211,6 +211,7 @@ class notevisitor : public visitor<S_chord>,
                     public visitor<S_fermata>,
                     public visitor<S_lyric>,
                     public visitor<S_syllabic>,
+                    public visitor<S_elision>,
                     public visitor<S_text> {
 public:
     NoteData note;
@@ -274,6 +275,11 @@ public:
         if (!fInLyric) return;
         const std::string& s = e->getValue();
         fWordGoesOn = s == "begin" || s == "middle";
+    }
+    // Two words sung on one note stay two words: the elision's sign, or a blank.
+    void visitStart(S_elision& e) override
+    {
+        if (fInLyric && !note.lyric.empty()) note.lyric += e->getValue().empty() ? std::string(" ") : e->getValue();
     }
     void visitStart(S_text& e) override
     {

@@ -761,8 +761,9 @@ TEST(MusicXmlSuite, ChordDiagramsBecomeChartsShownOnTheirChords)
 }
 
 // The suite's lyric files, read by hand: every note's first lyric with the
-// hyphen of a syllable its word goes on from (begin, middle) arrives as the
-// lyric of its chord. Left out: 42a, whose second voice on the staff takes
+// hyphen of a syllable its word goes on from (begin, middle), and words
+// elided on one note with the elision between them, arrives as the lyric of
+// its chord. Left out: 42a, whose second voice on the staff takes
 // no texts, and 61i, whose chord notes carry the second and third verses
 // (the import keeps the first verse).
 TEST(MusicXmlSuite, LyricsArriveWithTheHyphensOfTheirWords)
@@ -802,6 +803,7 @@ TEST(MusicXmlSuite, LyricsArriveWithTheHyphensOfTheirWords)
             for (const MusicXML2::Sxmlelement& c : lyric->elements) {
                 if (!c) continue;
                 if (c->getName() == "text") text += c->getValue();
+                if (c->getName() == "elision") text += c->getValue().empty() ? " " : c->getValue();
                 if (c->getName() == "syllabic") goesOn = c->getValue() == "begin" || c->getValue() == "middle";
             }
             if (!text.empty()) source.insert(goesOn ? text + "-" : text);

@@ -531,7 +531,7 @@ TEST(MusicXmlImportFile, VoiceListsNameOnlyChordsTheSystemsHold)
     }
 }
 
-TEST(MusicXmlImportFile, ASyllableItsWordGoesOnFromKeepsItsHyphenAndTheExportKeepsIt)
+TEST(MusicXmlImportFile, LyricsKeepTheHyphensOfTheirWordsAndTheWordsOfOneNoteAndTheExportKeepsBoth)
 {
     auto sung = [](const std::string& lyrics) {
         return "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type>" +
@@ -543,11 +543,28 @@ TEST(MusicXmlImportFile, ASyllableItsWordGoesOnFromKeepsItsHyphenAndTheExportKee
     };
     // A hyphen the text already has is not doubled; no syllabic is a word of
     // its own; the first verse's syllabic holds, not a later verse's.
-    const std::string text = OnePart({sung(lyric("begin", "Glo")) + sung(lyric("middle", "ri")) +
-                                          sung(lyric("end", "a")) + sung(lyric("single", "Hey")),
-                                      sung(lyric("begin", "A-")) + sung(lyric("end", "men")) + sung(lyric("", "la")) +
-                                          sung(lyric("single", "so") + lyric("begin", "Ky", 2))});
-    const std::vector<std::string> expected = {"Glo-", "ri-", "a", "Hey", "A-", "men", "la", "so"};
+    const std::string text =
+        OnePart({sung(lyric("begin", "Glo")) + sung(lyric("middle", "ri")) + sung(lyric("end", "a")) +
+                     sung(lyric("single", "Hey")),
+                 sung(lyric("begin", "A-")) + sung(lyric("end", "men")) + sung(lyric("", "la")) +
+                     sung(lyric("single", "so") + lyric("begin", "Ky", 2)),
+                 sung(lyric("single", "d</text><elision>\xE2\x80\xBF</elision><text>e")) +
+                     sung(lyric("single", "f</text><elision/><text>g")) +
+                     sung(lyric("", "h</text><elision/><syllabic>begin</syllabic><text>i")) + sung(lyric("end", "j"))});
+    // Two words sung on one note keep the elision's sign between them, or a blank.
+    const std::vector<std::string> expected = {"Glo-",
+                                               "ri-",
+                                               "a",
+                                               "Hey",
+                                               "A-",
+                                               "men",
+                                               "la",
+                                               "so",
+                                               "d\xE2\x80\xBF"
+                                               "e",
+                                               "f g",
+                                               "h i-",
+                                               "j"};
     auto syllables = [](CSystemArray& s) {
         std::vector<std::string> out;
         for (const Slot& c : Voice(s, 0))

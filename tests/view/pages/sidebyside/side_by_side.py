@@ -2,7 +2,9 @@
 """Prints the same MusicXML files with plktool and with MuseScore 3 and
 compares the pages: the bars and lyric syllables each printed (none may be
 lost) and the pairs of words whose boxes overlap on a page (no more than
-MuseScore's).
+MuseScore's). "last bar" is the highest bar number printed, the first bar
+of the last system: it differs where the two programs break their lines
+differently, with no bar lost.
 
     side_by_side.py PLKTOOL [FILE.xml ...]
 
@@ -83,7 +85,7 @@ def main():
             files.append(path)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     failed = False
-    print(f"{'file':32} {'':10} {'pages':>5} {'syllables':>9} {'bar nos':>7} {'overlaps':>8}")
+    print(f"{'file':32} {'':10} {'pages':>5} {'syllables':>9} {'last bar':>8} {'overlaps':>8}")
     for xml in files:
         name = os.path.splitext(os.path.basename(xml))[0]
         plk = os.path.join(tmp, name + ".plk")
@@ -96,7 +98,7 @@ def main():
         for who, pdf in (("corvin", ours), ("musescore", theirs)):
             ws = words(pdf)
             rows[who] = (pages(pdf), len(syllables(ws)), max(bar_numbers(ws) or {0}), overlaps(ws))
-            print(f"{name:32} {who:10} {rows[who][0]:5} {rows[who][1]:9} {rows[who][2]:7} {rows[who][3]:8}")
+            print(f"{name:32} {who:10} {rows[who][0]:5} {rows[who][1]:9} {rows[who][2]:8} {rows[who][3]:8}")
         c, m = rows["corvin"], rows["musescore"]
         if c[1] < m[1]:
             print(f"  lost syllables: {m[1] - c[1]}")
