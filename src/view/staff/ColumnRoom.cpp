@@ -320,9 +320,10 @@ SystemColumns LayOutSystemColumns(const CStaveArray& system, CDC& dc, const CPag
         out.columns = std::max(out.columns, out.bars.columns);
     }
     // Each voice first where its staff's own proportional spacing puts it.
-    std::vector<BarAlignment::Natural> natural;
-    if (proportional) natural = ProportionalPlaces(system, width, out.columns, positionWord, opt, gu.LogPixelsX());
-    if (proportional && system.GetSize() >= 2) out.bars = BarAlignment::Of(natural, true);
+    const auto natural = [&] {
+        return ProportionalPlaces(system, width, out.columns, positionWord, opt, gu.LogPixelsX());
+    };
+    if (proportional && system.GetSize() >= 2) out.bars = BarAlignment::Of(natural(), true);
     int columnWidth = MulDiv(MulDiv(opt.fixedColumnWidth, gu.LogPixelsX(), 254), opt.draw.zoom, 100);
     if (out.columns > 0 && static_cast<long long>(out.columns) * columnWidth > width) columnWidth = width / out.columns;
     out.columnWidth = std::max(1, columnWidth);
@@ -333,10 +334,13 @@ SystemColumns LayOutSystemColumns(const CStaveArray& system, CDC& dc, const CPag
     for (const CInstrument* part : system.items())
         if (part)
             for (const nChordArray* v : VoicesWithTexts(*part)) texts.push_back(v);
-    if (texts.empty()) return out;
+    const auto sung = [](const nChordArray* v) {
+        return std::any_of(v->begin(), v->end(), [](const nChord* c) { return c && HasLyric(*c); });
+    };
+    if (std::none_of(texts.begin(), texts.end(), sung)) return out;
     if (proportional) {
         // A part alone lays its staff out itself unless its syllables need room.
-        BarAlignment places = out.bars.voices.empty() ? BarAlignment::Of(natural, true) : out.bars;
+        BarAlignment places = out.bars.voices.empty() ? BarAlignment::Of(natural(), true) : out.bars;
         if (WidenForSyllables(places, texts, width, dc, page, out.crowded)) out.bars = std::move(places);
         return out;
     }
