@@ -5,6 +5,7 @@
 #include "document/ui/PageSettingsDlg.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/RecordingDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
@@ -333,6 +334,40 @@ TEST(PageSettingsDialog, TypedValuesAreKeptDrawnSavedAndOpenedAgain)
     EXPECT_EQ(q.m_bracketSystems, 0);
     EXPECT_EQ(q.m_barNumberHeight, 3);
     EXPECT_EQ(q.m_tabLineThickness, 4);
+}
+
+// "Do not print titles" turned on in the dialog: the window's pages are the
+// printed ones again, the first page holding the systems the headings
+// made room for, and no heading shows.
+TEST(PageSettingsDialog, WithoutTitlesTheWindowsPagesAreThePrintedOnes)
+{
+    PageApp a(40);
+    ASSERT_TRUE(a.ok);
+    CSystemArray& s = *a.doc->GetCurrentSection();
+    s.m_commentsBlock.m_text = "A first line of comments\na second\na third\na fourth\na fifth\na sixth";
+    a.doc->UpdateAllViews(nullptr);
+    QTest::qWait(50);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    const int secondBefore = a.doc->FirstSystemOfPage(1);
+    const auto firstPageText = [&](const QString& name) {
+        return fixtures::RunCommand("pdftotext -f 1 -l 1 " + fixtures::ShellQuote(a.Pdf(name)) + " -").out;
+    };
+    EXPECT_NE(firstPageText("titled.pdf").find("comments"), std::string::npos);
+    modal::WhenShown<CPageSettingsDlg>([&](CPageSettingsDlg& d) {
+        Toggle(modal::Control<QCheckBox>(d, "Do not print titles"));
+        Press(d, "OK");
+    });
+    a.Run(cmd::kPageLayout);
+    EXPECT_EQ(a.Page().m_doNotPrintTitles, 1);
+    QTest::qWait(50);
+    EXPECT_GT(a.doc->FirstSystemOfPage(1), secondBefore) << "the headings' room goes to the music";
+    EXPECT_EQ(PdfPages(a.Pdf("untitled.pdf")), view->GetPageCount());
+    EXPECT_EQ(firstPageText("untitled.pdf").find("comments"), std::string::npos);
+    // The screen's first page draws no heading either.
+    CRecordingDC screen(96, 96, false, CSize(1200, 1600));
+    DrawDocumentPage(*a.doc, screen, 0);
+    EXPECT_EQ(screen.Joined().find("comments"), std::string::npos);
 }
 
 TEST(PageSettingsDialog, CancelAndRefusedValuesChangeNothing)
