@@ -3,6 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 
 #include "framework/core/Prompt.h"
+#include "model/score/StaffCounts.h"
 
 #include <algorithm>
 
@@ -127,6 +128,10 @@ void CPellarkDoc::RemoveView(CDocView* view)
 
 void CPellarkDoc::UpdateAllViews(CDocView* sender, long hint, CObject* hintObject)
 {
+    // What an edit changed, the staves' counts follow before a view reads
+    // them: no view works them out by drawing.
+    for (CSystemArray* section : m_sections)
+        if (section) SettleStaffCounts(*section);
     // A view may close itself while it is told; work on a copy.
     const std::vector<CDocView*> views = m_views;
     for (CDocView* v : views)

@@ -86,17 +86,6 @@ CVoiceGroup& CClef::GetVoiceGroup(int voice)
     return m_voiceGroups[voice == 0 ? 0 : 1];
 }
 
-void CClef::SetPedals(std::vector<CPedal*>&& pedals)
-{
-    // Most chords have none: the staff then keeps nothing on the heap.
-    if (pedals.empty()) {
-        m_pedals.reset();
-        return;
-    }
-    if (!m_pedals) m_pedals = std::make_unique<std::vector<CPedal*>>();
-    *m_pedals = std::move(pedals);
-}
-
 void CClef::ResetLayout()
 {
     m_staffLines = 5;

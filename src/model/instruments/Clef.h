@@ -1,7 +1,8 @@
 #pragma once
-// One staff of an instrument: tablature or notation, clef, key, pedals, the
-// voices it shows, its spacing and display options, and its edit cursor.
-// Where the staff is drawn is the view's: the staff keeps none of it.
+// One staff of an instrument: tablature or notation, clef, the voices it
+// shows, its spacing and display options, and its edit cursor. Where the
+// staff is drawn, and the key and pedals in force there, are the view's: the
+// staff keeps none of it.
 #include "framework/core/Arrays.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
@@ -65,11 +66,11 @@ public:
     // A staff made for a definition: its spacing, notation mode and voices.
     explicit CClef(CInstrumentDlg* owner);
     CClef(const CClef& other);
-    CClef& operator=(const CClef& other); // settings only: not the key, pedals or instrument
+    CClef& operator=(const CClef& other); // settings only: not the tablature instrument
     ~CClef() override;
 
     // Layout defaults, clef and the display options; keeps the tablature flag,
-    // spacing, voices shown, owner, key and pedals.
+    // spacing, voices shown and owner.
     void ResetLayout();
     void ResetVoiceGroups();
     // Made on first use: only a staff that is drawn needs them.
@@ -91,9 +92,10 @@ public:
     static int GetClefStepFor(int clef, int offset, int row);
     // The step of the line below the staff's bottom line for a clef type.
     static int GetClefReference(int clef);
-    // MIDI pitch of the bottom and top line under the staff's key.
-    int GetBottomLinePitch() const;
-    int GetTopLinePitch() const;
+    // MIDI pitch of the bottom and top line in a key: the key in force where
+    // the staff stands (a system's, a definition's).
+    int GetBottomLinePitch(const CKey& key) const;
+    int GetTopLinePitch(const CKey& key) const;
     // The cursor moves, by their navigation codes (the key's code - 0x20).
     enum CursorMove {
         kCursorNext = 0, // Space
@@ -110,6 +112,8 @@ public:
     // Settings (kept and archived).
     // A new staff shows tablature: this is a tablature editor.
     LONG m_tablature = 1;
+    // Counts of the staff's music that the model keeps right itself
+    // (StaffCounts.h): the drawing reads them, never writes them.
     LONG m_staffLines = 5;
     LONG m_columnCount = 0;
     LONG m_cursorLines = 0;
@@ -123,17 +127,6 @@ public:
     LONG m_voicesShown = voicesUpper;
     LONG m_raiseClef = 0;     // staff steps, -8..8
     LONG m_flagDirection = 0; // the lowest note sets the lower voice's flags
-    CKey m_key;
-    // The pedals in force at the chord being drawn: the definition's (not
-    // owned), held only while a staff with pedals is drawn.
-    void SetPedals(std::vector<CPedal*>&& pedals);
-    // The first active pedal of the string; null when the staff has none.
-    const CPedal* FindPedalForString(int string) const
-    {
-        return m_pedals ? FirstPedalForString(*m_pedals, string) : nullptr;
-    }
-    // Leaves the staff without pedals.
-    void ClearPedals() { m_pedals.reset(); }
 
     // The edit cursor: cell and row.
     CPoint m_cursor;
@@ -145,7 +138,6 @@ private:
     CInstrumentDlg* m_owner = nullptr;
     CTabInstrument* m_tabInstrument = nullptr;
     std::unique_ptr<CVoiceGroup[]> m_voiceGroups; // two
-    std::unique_ptr<std::vector<CPedal*>> m_pedals;
 };
 
 // Staff descriptors of a definition, owned, in staff order.

@@ -21,15 +21,15 @@ int CClef::GetClefStepFor(int clef, int offset, int row)
     return ClefReference(clef) + 17 - row - offset;
 }
 
-int CClef::GetBottomLinePitch() const
+int CClef::GetBottomLinePitch(const CKey& key) const
 {
     static constexpr int kNaturals[7] = {0, 2, 4, 5, 7, 9, 11};
     const int s = static_cast<BYTE>(ClefReference(m_clef) - m_raiseClef + 9);
-    return 12 * (s / 7) + kNaturals[s % 7] + m_key.GetKeyAccidental(s % 7);
+    return 12 * (s / 7) + kNaturals[s % 7] + key.GetKeyAccidental(s % 7);
 }
 
-int CClef::GetTopLinePitch() const
+int CClef::GetTopLinePitch(const CKey& key) const
 {
     // The top line is the cursor's row 0.
-    return m_key.StepToPitch(GetClefStepFor(m_clef, m_raiseClef, 0));
+    return key.StepToPitch(GetClefStepFor(m_clef, m_raiseClef, 0));
 }

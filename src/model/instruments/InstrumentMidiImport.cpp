@@ -437,6 +437,6 @@ bool CInstrumentDlg::FillFromMidiImport(const nMidiImportTrack& track, const nMi
     m_voice1.RebuildTiming(numerator, denominator);
     if (!m_voice2.IsEmpty()) m_voice2.RebuildTiming(numerator, denominator);
     if (CClef* staff = GetStaffCount() > 0 ? GetStaff(0) : nullptr)
-        m_voice1.MarkVoiceSplit(staff->GetTopLinePitch() & 0xFF, staff->m_flagDirection);
+        m_voice1.MarkVoiceSplit(staff->GetTopLinePitch(m_key) & 0xFF, staff->m_flagDirection);
     return true;
 }

@@ -12,7 +12,8 @@ void CSystemArray::FormatFlagBeams(int part)
         CInstrument& p = *system->GetAt(part);
         if (p.GetSize() == 0) continue;
         const CClef& staff = *p.GetAt(std::clamp(p.m_currentStaff, 0, p.GetSize() - 1));
-        const int limit = (staff.GetTopLinePitch() & 0xFF) + (staff.m_clef <= CClef::clefF ? 6 : 7);
+        // The key in force in this system, whether or not it was ever drawn.
+        const int limit = (staff.GetTopLinePitch(system->m_key) & 0xFF) + (staff.m_clef <= CClef::clefF ? 6 : 7);
         p.GetActiveVoice().MarkVoiceSplit(limit, staff.m_flagDirection, true);
     }
 }
@@ -22,6 +23,6 @@ void CInstrumentDlg::SetStemDirectionsFromStaves()
     for (int i = 0; i < GetStaffCount() && i < m_voices.GetSize(); ++i) {
         const CClef* staff = GetStaff(i);
         nChordArray* voice = m_voices.GetAt(i);
-        if (staff && voice) voice->MarkVoiceSplit(staff->GetTopLinePitch() & 0xFF, staff->m_flagDirection, true);
+        if (staff && voice) voice->MarkVoiceSplit(staff->GetTopLinePitch(m_key) & 0xFF, staff->m_flagDirection, true);
     }
 }

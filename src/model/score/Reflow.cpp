@@ -1,5 +1,6 @@
 // The section's linear voice lists and the re-layout of bars over systems.
 #include "model/score/Score.h"
+#include "model/score/StaffCounts.h"
 
 #include <algorithm>
 
@@ -303,6 +304,7 @@ int CSystemArray::Update(bool linkFlag)
         RebuildVoiceList(0, d, 1, 0);
         m_definitions.GetAt(d)->ReleaseVoiceLists();
     }
+    SettleStaffCounts(*this);
     return PropagateKeys();
 }
 

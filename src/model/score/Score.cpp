@@ -149,6 +149,12 @@ void SettleStaffCounts(CStaveArray& system)
     }
 }
 
+void SettleStaffCounts(CSystemArray& section)
+{
+    for (CStaveArray* system : section)
+        if (system) SettleStaffCounts(*system);
+}
+
 // ---- CStaveArray ----------------------------------------------------------
 
 namespace {

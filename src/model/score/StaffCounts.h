@@ -1,13 +1,16 @@
 #pragma once
-// The counts a staff's drawing works out and its archive stores: its lines,
-// its cursor rows and its columns. Saving works them out the same way, so
-// that a saved file is the same whether or not its pages were drawn.
+// The counts a staff's archive stores: its lines, its cursor rows and its
+// columns, as its music and its instrument give them. The model keeps them
+// right itself (after loading, an import and every edit) and saving works
+// them out again, so that the caret and a saved file are the same whether
+// or not a page was ever drawn; the drawing only reads them.
 #include "model/instruments/Clef.h"
 
 #include <optional>
 
 class CInstrumentDlg;
 class CStaveArray;
+class CSystemArray;
 class nChordArray;
 
 struct StaffCounts {
@@ -29,3 +32,5 @@ std::optional<StaffCounts> DrawnStaffCounts(const CClef& staff, const CInstrumen
                                             const nChordArray& upper, const nChordArray& lower);
 // Every staff of a system that is drawn takes its drawn counts.
 void SettleStaffCounts(CStaveArray& system);
+// The same for every system of a section.
+void SettleStaffCounts(CSystemArray& section);

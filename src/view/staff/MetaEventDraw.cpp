@@ -223,7 +223,7 @@ void EventPainter::PlacementGuide()
     e.location.rect2.NormalizeRect();
     CRect r = e.location.Rect(which);
     if (r.IsRectEmpty()) return;
-    const int bottomLine = laid.rect.top + laid.lineSpacing * (static_cast<int>(staff.m_staffLines) - 1);
+    const int bottomLine = laid.rect.top + laid.lineSpacing * (laid.lines - 1);
     const bool fromTop = std::abs(r.bottom - rect.top) < std::abs(r.bottom - bottomLine);
     const CPoint start(rect.left, fromTop ? rect.top : bottomLine);
     const CPoint end(std::abs(r.left - rect.left) <= std::abs(r.right - rect.left) ? r.left : r.right,
@@ -305,7 +305,7 @@ void EventPainter::TimeSignature()
 {
     const bool visible = (e.value1 & 1) != 0;
     if (!visible && dc.IsPrinting()) return;
-    const int lines = which ? std::max(1, staff.m_staffLines) : 5;
+    const int lines = which ? std::max(1, laid.lines) : 5;
     const int sp = laid.lineSpacing;
     const int cx = rect.left + Offset().x;
     const int half = ((lines - 1) * sp) / 2;

@@ -83,7 +83,7 @@ public:
 
 private:
     int Width(const CString& s) const { return m_dc.GetTextExtent(s).cx; }
-    int Pitch(int step) const { return m_staff.m_key.StepToPitch(step); }
+    int Pitch(int step) const { return m_laid.key.StepToPitch(step); }
 
     CRect Notation(DWORD noteWord, DWORD flags, const CMusicPattern& p, const CRect& place)
     {
@@ -147,7 +147,7 @@ private:
     {
         const int y = m_laid.StepY(step);
         m_dc.TextOut(x, y, OneChar(base + v));
-        if (const int glyph = AccidentalGlyph(m_staff.m_key.GetAccidentalSign(step, Pitch(step) + alteration))) {
+        if (const int glyph = AccidentalGlyph(m_laid.key.GetAccidentalSign(step, Pitch(step) + alteration))) {
             const UINT old = m_dc.SetTextAlign(TA_RIGHT | TA_BASELINE);
             m_dc.TextOut(x, y, OneChar(glyph));
             m_dc.SetTextAlign(old);
@@ -163,7 +163,7 @@ private:
         for (int i = 0; i < p.GetCount() && i < static_cast<int>(g.positions.size()); ++i) {
             step += p.GetValue(i);
             const int glyph =
-                AccidentalGlyph(m_staff.m_key.GetAccidentalSign(step, Pitch(step) + (i == 0 ? alteration : 0)));
+                AccidentalGlyph(m_laid.key.GetAccidentalSign(step, Pitch(step) + (i == 0 ? alteration : 0)));
             if (!glyph) continue;
             int x = g.positions[i].x, y = g.positions[i].stemEnd - 2 * m_sp;
             if (down) {

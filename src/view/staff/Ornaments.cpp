@@ -265,8 +265,8 @@ void StaffPainter::DrawNoteLines(nNotes& n, int x, int y)
     const int x2 = ColumnX(j);
     int y2 = y;
     if (target && !m_tabStaff)
-        y2 = m_layout.StepY(m_staff.m_key.PitchToStep(target->pitch + m_staff.m_key.m_transposition)) +
-             (y - m_layout.StepY(m_staff.m_key.PitchToStep(n.pitch + m_staff.m_key.m_transposition)));
+        y2 = m_layout.StepY(m_layout.key.PitchToStep(target->pitch + m_layout.key.m_transposition)) +
+             (y - m_layout.StepY(m_layout.key.PitchToStep(n.pitch + m_layout.key.m_transposition)));
     CDrawGroupScope group(m_dc, DrawGroup{"tie", &n, lower});
     if (lower == 3 || lower == 4 || lower == 7 || lower == 12) {
         // Straight styled lines take the fingering colour; slide lines stay black.

@@ -225,7 +225,7 @@ void StaffPainter::DrawClefKeyChange(nChord& c, int x)
     if (m_tabStaff) return;
     const CMetaEvent* e = c.events.FindType(MetaType::ClefChange);
     if (!e) return;
-    CClef& s = m_staff;
+    const CClef& s = m_staff;
     const int zoomed = MulDiv(e->location.offset1.x, m_gu.LogPixelsX(), 2540) * m_opt.draw.zoom / 100;
     x += c.IsSpecial() ? -(m_columnWidth / 2) : m_sp / 2;
     x += zoomed;
@@ -260,8 +260,8 @@ void StaffPainter::DrawClefKeyChange(nChord& c, int x)
             kx = DrawKeySignature(kx, false);
             m_cancel = false;
         }
-        s.m_key.m_count = count;
-        s.m_key.m_flats = flats ? 1 : 0;
+        m_layout.key.m_count = count;
+        m_layout.key.m_flats = flats ? 1 : 0;
         DrawKeySignature(kx, false);
     }
     m_dc.SelectObject(CFont(m_staffFont));

@@ -38,9 +38,11 @@ struct StaffPlace {
 int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD indexWord, const CRect& rect,
                     ULONGLONG positionWord = 0, SystemLayout* laid = nullptr);
 // The part's staves from the rectangle's top, which moves down past them; 0
-// when a staff failed. laid, when given, becomes the part as drawn.
+// when a staff failed. laid, when given, becomes the part as drawn. key: the
+// key the part is drawn in (its system's); its definition's when null.
 int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth,
-             int columnWidth, int partFlags, const CPageDlg* page, int systemColumns = 0, PartLayout* laid = nullptr);
+             int columnWidth, int partFlags, const CPageDlg* page, int systemColumns = 0, PartLayout* laid = nullptr,
+             const CKey* key = nullptr);
 // The staff's voices into rect (its top is the top line; its bottom becomes
 // the staff's bottom). Page settings may be null. False when the staff could
 // not be drawn; the rest of the page goes on. laid, when given, becomes the

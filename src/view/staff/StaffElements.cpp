@@ -135,7 +135,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
     if (m_def) {
         std::vector<CPedal*> pedals;
         CollectActivePedals(c.events, pedals, m_def->m_pedals);
-        m_staff.SetPedals(std::move(pedals));
+        m_pedals = std::move(pedals);
     }
 
     m_prevChordX = m_chordX;
@@ -146,9 +146,9 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
     m_bassChord = &c;
     m_prevStep = -1000;
     // Letters counted from a fret position: staff notation shows the pitches they sound.
-    const int savedTransposition = m_staff.m_key.m_transposition;
+    const int savedTransposition = m_layout.key.m_transposition;
     if ((c.markByte >> 4) != 0 && !c.notes.IsEmpty())
-        m_staff.m_key.m_transposition += (c.markByte >> 4) - m_tab->GetLowestFret(c);
+        m_layout.key.m_transposition += (c.markByte >> 4) - m_tab->GetLowestFret(c);
     if (code != 4 || m_tabStaff) {
         for (int n = 0; n < c.notes.GetSize(); ++n) {
             nNotes* note = c.notes.GetAt(n);
@@ -163,7 +163,7 @@ void StaffPainter::DrawChord(nChord& c, int i, int x)
             high = std::max(high, static_cast<int>(pos.y));
         }
     }
-    m_staff.m_key.m_transposition = savedTransposition;
+    m_layout.key.m_transposition = savedTransposition;
     if (!c.notes.IsEmpty() && c.extraFlags != 0 && code != 4 && low <= high) DrawRhythmSign(c, x, high, low);
     if (m_tabStaff && code == 4) {
         if (m_tab->m_flagOption) {
@@ -495,11 +495,11 @@ void StaffPainter::DrawNotationNote(nChord& c, nNotes& n, CPoint& pos, int index
         x += headW;
 
     int pedal = 0;
-    if (const CPedal* p = m_staff.FindPedalForString(n.course)) pedal = p->m_halfSteps;
-    const int pitch = n.pitch + m_staff.m_key.m_transposition + pedal;
-    int step = m_staff.m_key.PitchToStep(pitch);
-    char sign = m_staff.m_key.GetAccidentalSign(step, static_cast<BYTE>(pitch));
-    if (n.extra & 0x04) RespellNote(m_staff.m_key, step, sign);
+    if (const CPedal* p = FirstPedalForString(m_pedals, n.course)) pedal = p->m_halfSteps;
+    const int pitch = n.pitch + m_layout.key.m_transposition + pedal;
+    int step = m_layout.key.PitchToStep(pitch);
+    char sign = m_layout.key.GetAccidentalSign(step, static_cast<BYTE>(pitch));
+    if (n.extra & 0x04) RespellNote(m_layout.key, step, sign);
     if (std::abs(step - m_prevStep) == 1) {
         x += second ? -(headW + m_sp / 14) : headW + m_sp / 14;
         if (!otherVoice && v > 2) glyph = base + 8;

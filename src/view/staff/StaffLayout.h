@@ -8,6 +8,7 @@
 // (a LayoutRecorder); without one nothing is kept.
 #include "framework/core/Geometry.h"
 #include "framework/gdi/DC.h"
+#include "model/key/Key.h"
 
 #include <optional>
 #include <unordered_map>
@@ -77,8 +78,11 @@ struct StaffLayout {
     std::vector<int> columns[2];
     int voiceSlots[2] = {0, 0}; // slots of each voice laid out
     // What the drawing worked out for the staff's signs.
-    int drawnClef = 0;    // the clef in force where the drawing stands (at its end, the last)
-    int raise = 0;        // that clef's raise, in staff steps
+    int drawnClef = 0; // the clef in force where the drawing stands (at its end, the last)
+    int raise = 0;     // that clef's raise, in staff steps
+    // The key in force where the drawing stands, as written: the system's,
+    // transposed for the instrument, then each key change of the staff.
+    CKey key;
     int staffKind = 0;    // the instrument's tablature style
     int flagBaseline = 0; // where rhythm flags stand
     int smallGap = 0;     // a quarter of the letters' mean width

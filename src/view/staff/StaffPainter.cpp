@@ -140,7 +140,7 @@ MeasuringDraw::~MeasuringDraw()
     }
 }
 
-StaffPainter::StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place)
+StaffPainter::StaffPainter(const CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place)
     : m_staff(staff), m_place(place), m_dc(dc), m_page(page), m_opt(PageDrawOptionsFor(page, dc)),
       m_gu(&dc, &m_opt.draw)
 {
@@ -214,7 +214,7 @@ std::optional<ProportionalSpacing> ProportionalSpacing::For(const CVoicesArray& 
 
 bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key, int columnWidth)
 {
-    CClef& s = m_staff;
+    const CClef& s = m_staff;
     m_gu.m_zoom = m_opt.draw.zoom;
     m_layout = StaffLayout();
     m_layout.staff = &s;
@@ -222,6 +222,8 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     m_layout.rect = rect;
     m_layout.indent = labelWidth;
     m_layout.tablature = s.m_tablature != 0;
+    m_layout.cursorLines = s.m_cursorLines; // until the drawing counts its own
+    m_layout.key = key;
     // Each voice pass starts in this clef, whether or not it draws the staff.
     m_startClef = StartClef();
     if (!m_tab) {
@@ -282,7 +284,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
         m_dc.SelectObject(oldBrush);
         m_dc.SelectObject(old);
     }
-    s.ClearPedals();
+    m_pedals.clear();
     rect.bottom = m_layout.rect.bottom;
     RecordLayout();
     return ok;
@@ -291,7 +293,7 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
 void StaffPainter::MeasureSigns(CVoicesArray& voices, const CRect& rect, int labelWidth, const CKey& key,
                                 int columnWidth)
 {
-    CClef& s = m_staff;
+    const CClef& s = m_staff;
     SignBoundsDC bounds(m_dc);
     {
         const MeasuringDraw keep;
@@ -312,7 +314,6 @@ void StaffPainter::RecordLayout()
     m_layout.lines = m_lines;
     m_layout.lineSpacing = m_sp;
     m_layout.penHalf = m_half;
-    m_layout.cursorLines = s.m_cursorLines;
     m_layout.tablature = s.m_tablature != 0;
     m_layout.columnWidth = m_columnWidth;
     if (LayoutRecorder* recorder = LayoutRecorder::Of(m_dc)) recorder->AddStaff(StaffLayout(m_layout));
@@ -339,7 +340,6 @@ void StaffPainter::SelectStaffFont()
 
 void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& key, int callerColumnWidth)
 {
-    CClef& s = m_staff;
     m_highlight = CRect(-1, 0, -1, 0);
     const CFont oldFont = m_dc.GetCurrentFont();
     SelectStaffFont();
@@ -438,7 +438,6 @@ void StaffPainter::DrawContent(nChordArray& voice, int voiceIndex, const CKey& k
 
     m_dc.SelectObject(oldFont);
     m_dc.SetTextColor(0);
-    s.m_columnCount = m_count + 1;
 }
 
 void StaffPainter::SetSpacings()
@@ -494,11 +493,11 @@ void StaffPainter::SetFlagBaseline()
 
 void StaffPainter::DrawStaffLines(const CKey& key)
 {
-    CClef& s = m_staff;
+    const CClef& s = m_staff;
     m_dc.SetTextAlign(TA_BASELINE);
     m_dc.SetBkMode(TRANSPARENT);
-    s.m_key = key;
-    if (s.m_key.m_transposition != 0) TransposeKeyForDisplay(s.m_key, s.m_key.m_transposition);
+    m_layout.key = key;
+    if (key.m_transposition != 0) TransposeKeyForDisplay(m_layout.key, key.m_transposition);
 
     m_dc.GetTextMetrics(&m_tm);
     // Staggered letters stand apart by a quarter of these letters' width.
@@ -508,7 +507,6 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     const StaffCounts counts = StaffLineCounts(s, *m_tab);
     m_lines = counts.lines;
     m_layout.lines = m_lines;
-    s.m_staffLines = m_lines;
 
     if (m_tabStaff)
         m_penWidth = m_opt.lineThickness >= 0 ? m_gu.ScaleY(m_opt.lineThickness * 5) : m_gu.ScaleY(1);
@@ -525,7 +523,7 @@ void StaffPainter::DrawStaffLines(const CKey& key)
     m_layout.belowUnit = MulDiv(MulDiv(40, m_gu.LogPixelsY(), 254), m_opt.draw.zoom, 100);
     SetFlagBaseline();
     m_layout.rect.bottom = m_top + m_layout.Extent().cy - m_sp;
-    s.m_cursorLines = counts.cursorRows;
+    m_layout.cursorLines = counts.cursorRows;
 
     if (m_drawStaff) {
         const int left = m_left - m_label;
@@ -598,7 +596,7 @@ int StaffPainter::StartClef() const
 
 void StaffPainter::DrawClef()
 {
-    CClef& s = m_staff;
+    const CClef& s = m_staff;
     const int drawn = m_layout.drawnClef;
     const int glyph = 33 + drawn + 4 * SquareClefs(s);
     const int x = m_left - m_label + m_sp / 2;
@@ -621,9 +619,9 @@ void StaffPainter::DrawClef()
 int StaffPainter::DrawKeySignature(int x, bool afterClef)
 {
     if (m_tabStaff) return 0;
-    CClef& s = m_staff;
     const bool cancel = m_cancel;
-    const int glyph = cancel ? 152 : s.m_key.m_flats ? 151 : 150;
+    const CKey& key = m_layout.key;
+    const int glyph = cancel ? 152 : key.m_flats ? 151 : 150;
     if (afterClef) x += 3 * m_dc.GetTextExtent(CString("!")).cx / 2;
     static constexpr int kSharps[7] = {10, 7, 11, 8, 5, 9, 6};
     static constexpr int kFlats[7] = {6, 9, 5, 8, 4, 7, 3};
@@ -634,10 +632,10 @@ int StaffPainter::DrawKeySignature(int x, bool afterClef)
     case 4: shift = 3; break;
     default: break;
     }
-    const int count = std::clamp(s.m_key.m_count, 0, 7);
+    const int count = std::clamp(key.m_count, 0, 7);
     const int w = GlyphWidth(glyph);
     for (int k = 0; k < count; ++k) {
-        const int pos = (s.m_key.m_flats ? kFlats[k] : kSharps[k]) + shift;
+        const int pos = (key.m_flats ? kFlats[k] : kSharps[k]) + shift;
         const int y = m_top - (m_layout.raise + pos) * (m_sp / 2) + 10 * (m_sp / 2);
         Glyph(glyph, x, y);
         x += w;

@@ -121,7 +121,7 @@ public:
     // Cycles the written form of a note under a key: the step and its sign.
     static void RespellNote(const CKey& key, int& step, char& sign);
 
-    StaffPainter(CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place = {});
+    StaffPainter(const CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place = {});
     // The staff as this draw laid it out.
     const StaffLayout& Layout() const { return m_layout; }
     // Draws the voices the staff shows; false when drawing raised an error.
@@ -237,7 +237,8 @@ private:
     int Top() const { return m_top; }
     int BottomLine() const { return m_top + (m_lines - 1) * m_sp; }
 
-    CClef& m_staff;
+    // Read only: a drawing changes nothing of the document.
+    const CClef& m_staff;
     StaffPlace m_place;
     CDC& m_dc;
     const CVoicesArray* m_voices = nullptr; // the voices being drawn
@@ -262,6 +263,8 @@ private:
     nChordArray* m_voice = nullptr;
     int m_voiceIndex = 0;
     StaffLayout m_layout;
+    // The definition's pedals in force at the chord being drawn (not owned).
+    std::vector<CPedal*> m_pedals;
     int m_count = 0;
     int m_left = 0, m_right = 0;
     CRect m_highlight;

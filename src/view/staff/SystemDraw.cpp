@@ -37,14 +37,28 @@ struct StaffLifts {
 
 // The ink of a part drawn at the rectangle's top, drawing nothing.
 CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG positionWord, int header,
-                  int columnWidth, int flags, const CPageDlg* page, int systemColumns)
+                  int columnWidth, int flags, const CPageDlg* page, int systemColumns, const CKey& key)
 {
     const MeasuringDraw keep;
     SignBoundsDC bounds(dc);
     StaffLifts* lifts = StaffLifts::Kept();
     if (lifts) *lifts = StaffLifts{&part, false, {}};
-    DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page, systemColumns);
+    DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page, systemColumns, nullptr, &key);
     return bounds.Bounds();
+}
+
+// A part is drawn in its system's key, in its definition's transposition.
+CKey SystemKey(const CStaveArray& system, const CInstrumentDlg* d)
+{
+    CKey key = d ? d->m_key : CKey();
+    if (!d) return key;
+    key.m_tonicAccidental = system.m_key.m_tonicAccidental;
+    key.m_modeWord = system.m_key.m_modeWord;
+    key.m_keyNameIndex = system.m_key.m_keyNameIndex;
+    key.m_flats = system.m_key.m_flats;
+    key.m_count = system.m_key.m_count;
+    key.m_unarchived[1] = 0;
+    return key;
 }
 
 } // namespace
@@ -61,7 +75,8 @@ bool DrawStaff(CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int lab
 }
 
 int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG positionWord, int headerWidth,
-             int columnWidth, int partFlags, const CPageDlg* page, int systemColumns, PartLayout* laidPart)
+             int columnWidth, int partFlags, const CPageDlg* page, int systemColumns, PartLayout* laidPart,
+             const CKey* drawnKey)
 {
     if (!dc) return 0;
     const PageDrawOptions opt = PageDrawOptionsFor(page, *dc);
@@ -73,7 +88,7 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
     if (recorder) recorder->BeginPart(part);
     int ok = 1;
     const int staves = part.GetSize();
-    const CKey key = part.m_definition ? part.m_definition->m_key : CKey();
+    const CKey key = drawnKey ? *drawnKey : part.m_definition ? part.m_definition->m_key : CKey();
     CVoicesArray voices;
     voices.Add(&part.m_voice1);
     voices.Add(&part.m_voice2);
@@ -222,18 +237,7 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = system.GetAt(i);
         if (!part) continue;
-        // The part is drawn in the system's key, which its definition lends
-        // it for this drawing only: the definition keeps the key it stores.
-        CInstrumentDlg* d = part->m_definition;
-        const CKey definitionKey = d ? d->m_key : CKey();
-        if (d) {
-            d->m_key.m_tonicAccidental = system.m_key.m_tonicAccidental;
-            d->m_key.m_modeWord = system.m_key.m_modeWord;
-            d->m_key.m_keyNameIndex = system.m_key.m_keyNameIndex;
-            d->m_key.m_flats = system.m_key.m_flats;
-            d->m_key.m_count = system.m_key.m_count;
-            d->m_key.m_unarchived[1] = 0;
-        }
+        const CKey partKey = SystemKey(system, part->m_definition);
         const DWORD word = (indexWord & 0xFFF00000u) | ((static_cast<DWORD>((parts - 1) * 64 + i) << 8) & 0xFFF00u);
         const int flags = (system.m_layoutC1 & 1) | (system.m_systemOption ? 2 : 0);
         const int top = rect.top;
@@ -245,7 +249,8 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
             // of one clear the bass letters and lyrics of the part above.
             CRect& ink = measure.ink;
             if (!known) {
-                ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns);
+                ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns,
+                                  partKey);
                 ink.OffsetRect(0, -top);
             }
             if (!ink.IsRectEmpty()) {
@@ -255,8 +260,8 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         }
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
         PartLayout drawn;
-        if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page, columns, &drawn)) ok = 0;
-        if (d) d->m_key = definitionKey;
+        if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page, columns, &drawn, &partKey))
+            ok = 0;
         if (!known && liftsScope.lifts.measured) measure.lifts = liftsScope.lifts.lifts;
         // The room made above the part is its own: the parts still meet.
         if (recorder && !recorder->page.systems.empty() && !recorder->page.systems.back().parts.empty())

@@ -1,4 +1,5 @@
 #include "model/instruments/Clef.h"
+#include "model/instruments/TabInstrument.h"
 
 #include "ArchiveBytes.h"
 
@@ -28,30 +29,27 @@ TEST(Clef, DefaultDescriptor)
     EXPECT_EQ(clef.GetOwner(), nullptr);
 }
 
-TEST(Clef, SettingsCopyKeepsOwnKeyAndPedals)
+// The key and the pedals in force where a staff is drawn are the drawing's:
+// a staff holds neither, and a copy takes the settings and the owner only.
+TEST(Clef, SettingsCopyKeepsOwnTablatureInstrument)
 {
+    CTabInstrument tab, other;
     CClef a, b;
     a.m_tablature = 1;
     a.m_clef = CClef::clefF;
     a.m_raiseClef = -3;
     a.m_voicesShown = 2;
-    a.m_key.Set(3, false);
-    CPedal pedal;
-    pedal.m_stringMask = 1;
-    pedal.m_halfSteps = 2;
-    a.SetPedals({&pedal});
-    EXPECT_EQ(a.FindPedalForString(0), &pedal);
+    a.SetOwner(nullptr, &tab);
+    b.SetOwner(nullptr, &other);
     b = a;
     EXPECT_EQ(b.m_tablature, 1);
     EXPECT_EQ(b.m_clef, CClef::clefF);
     EXPECT_EQ(b.m_raiseClef, -3);
     EXPECT_EQ(b.m_voicesShown, 2);
-    EXPECT_EQ(b.m_key.GetCount(), 0);
-    EXPECT_EQ(b.FindPedalForString(0), nullptr);
+    EXPECT_EQ(b.GetTabInstrument(), &other);
     CClef c(a);
     EXPECT_EQ(c.m_clef, CClef::clefF);
-    EXPECT_EQ(c.m_key.GetCount(), 0);
-    EXPECT_EQ(c.FindPedalForString(0), nullptr);
+    EXPECT_EQ(c.GetTabInstrument(), nullptr);
 }
 
 TEST(ClefArchive, ElevenValuesAsWritten)

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,34 @@ void DrawEverything(CPellarkDoc& doc)
     GetTitleTextRect(doc.m_settings, dc, doc.m_settings.m_pageSettings.m_pageRect);
 }
 
+// What a drawing could leave in the model that a save does not show: the
+// staves' stored counts (a save works them out again), their clef, raise and
+// cursor, and the definitions' keys, which the systems' keys are drawn in.
+std::string ModelState(const CPellarkDoc& doc)
+{
+    std::ostringstream out;
+    const auto staff = [&](const CClef& c) {
+        out << c.m_staffLines << ',' << c.m_columnCount << ',' << c.m_cursorLines << ',' << c.m_clef << ','
+            << c.m_raiseClef << ',' << c.m_cursor.x << ',' << c.m_cursor.y << ' ';
+    };
+    for (const CSystemArray* section : doc.m_sections) {
+        for (const CInstrumentDlg* d : section->m_definitions) {
+            const CKey& k = d->m_key;
+            out << "key " << k.m_count << ',' << k.m_flats << ',' << k.m_transposition << ',' << k.m_modeWord << ','
+                << k.m_keyNameIndex << ',' << k.m_tonicAccidental << ',' << k.m_unarchived[0] << ','
+                << k.m_unarchived[1] << " staves ";
+            for (int i = 0; i < d->GetStaffCount(); ++i) staff(*d->GetStaff(i));
+            out << '\n';
+        }
+        for (const CStaveArray* system : *section) {
+            for (const CInstrument* part : *system)
+                for (const CClef* c : *part) staff(*c);
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
 struct Fixture {
     const char* name;
     std::function<void(CPellarkDoc&, const fs::path&)> build;
@@ -200,8 +229,17 @@ TEST_P(DrawingKeepsTheDocument, SavedBytesAndModifiedFlag)
 {
     const fs::path dir = Dir(GetParam().name);
     {
+        // Made in memory and never drawn: the model already holds what the
+        // drawing would work out, and two drawings change none of it.
         CPellarkDoc made;
         GetParam().build(made, dir);
+        made.SetModifiedFlag(false);
+        const std::string state = ModelState(made);
+        for (int round = 0; round < 2; ++round) {
+            DrawEverything(made);
+            EXPECT_EQ(ModelState(made), state) << "round " << round;
+            EXPECT_FALSE(made.IsModified()) << "round " << round;
+        }
         ASSERT_TRUE(made.OnSaveDocument((dir / "made.plk").string()));
     }
     for (const bool linear : {false, true}) {
@@ -216,9 +254,11 @@ TEST_P(DrawingKeepsTheDocument, SavedBytesAndModifiedFlag)
         const std::string mode = linear ? "-linear" : "";
         const std::string opened = Saved(doc, dir / ("opened" + mode + ".plk"));
         doc.SetModifiedFlag(false);
+        const std::string state = ModelState(doc);
         for (int round = 0; round < 2; ++round) {
             DrawEverything(doc);
             EXPECT_FALSE(doc.IsModified()) << "round " << round;
+            EXPECT_EQ(ModelState(doc), state) << "round " << round;
             const std::string drawn = Saved(doc, dir / ("drawn" + mode + ".plk"));
             EXPECT_TRUE(drawn == opened) << "round " << round << ": " << Difference(drawn, opened);
             doc.SetModifiedFlag(false);
@@ -230,6 +270,55 @@ INSTANTIATE_TEST_SUITE_P(Documents, DrawingKeepsTheDocument,
                          testing::Values(Fixture{"Guitar", Guitar}, Fixture{"LuteWithDiapasons", LuteWithDiapasons},
                                          Fixture{"MultiPart", MultiPart}, Fixture{"Blocks", Blocks}),
                          [](const testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
+
+// Stems turn where a voice crosses its staff's top line, a pitch that the
+// key in force in the system gives: the same whether or not, and wherever,
+// the section was drawn before.
+TEST(FlagBeams, StemsTurnInTheKeyOfTheirSystemWhetherOrNotItWasDrawn)
+{
+    InstallQtPageServices();
+    const fs::path file = Dir("FlagBeams") / "guitar.plk";
+    {
+        CPellarkDoc made;
+        Guitar(made, {});
+        ASSERT_TRUE(made.OnSaveDocument(file.string()));
+    }
+    CPellarkDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(file.string()));
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    // B4 opens systems 1 (C major) and 5 (two sharps). The staff notation's
+    // G8 clef has its top line on F4 (F sharp in two sharps), the limit six
+    // semitones above: 71 in C, 72 in two sharps.
+    for (CStaveArray* system : s) {
+        system->GetAt(0)->m_currentStaff = 0;
+        for (int at : {1, 5})
+            if (system == s.GetAt(at)) system->GetAt(0)->m_voice1.GetAt(0)->notes.GetAt(0)->pitch = 71;
+    }
+    const CClef& staff = *s.GetAt(5)->GetAt(0)->GetAt(0);
+    ASSERT_EQ(staff.m_tablature, 0);
+    ASSERT_EQ(staff.GetTopLinePitch(s.GetAt(5)->m_key), 66);
+    const auto turns = [&] {
+        s.FormatFlagBeams(0);
+        std::vector<bool> marked;
+        for (int at : {1, 5}) marked.push_back((s.GetAt(at)->GetAt(0)->m_voice1.GetAt(0)->flags & 0x80) != 0);
+        return marked;
+    };
+    const std::vector<bool> expected{true, false};
+    EXPECT_EQ(turns(), expected) << "never drawn";
+    const auto drawPage = [&](int page) {
+        Paginate(doc, false);
+        CRecordingDC screen(96, 96, false, CSize(96 * 9, 96 * 12));
+        PreparePageRect(doc, screen);
+        DrawDocumentPage(doc, screen, page);
+    };
+    const int last = std::max(1, Paginate(doc, false)) - 1;
+    drawPage(last);
+    EXPECT_EQ(turns(), expected) << "after the last page";
+    drawPage(0);
+    EXPECT_EQ(turns(), expected) << "after the first page";
+    DrawEverything(doc);
+    EXPECT_EQ(turns(), expected) << "after every page";
+}
 
 // A print job measures the ink of its systems' parts once, in its
 // pagination, and prints each part where a measure at every drawing puts it.

@@ -214,8 +214,8 @@ TEST(NotationNotes, PedalsInForceRetuneTheirCourses)
         EXPECT_EQ(v.GetAt(0)->events.GetSize(), 1) << t.name;
         EXPECT_EQ(v.GetAt(2)->events.GetSize(), 1) << t.name;
         EXPECT_EQ(prompt.All(), "") << t.name;
-        // The staff holds no pedal once drawn.
-        EXPECT_EQ(f.Part().GetAt(0)->FindPedalForString(1), nullptr) << t.name;
+        // No pedal stays engaged from one drawing to the next.
+        EXPECT_EQ(Log(f), log) << t.name;
         // The fix-up after loading takes them out, said once for the section.
         f.s.FixUpAfterLoad();
         EXPECT_EQ(v.GetAt(0)->events.GetSize(), 0) << t.name;

@@ -16,6 +16,7 @@
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/GlyphService.h"
 #include "framework/gdi/RecordingDC.h"
+#include "model/score/StaffCounts.h"
 #include "support/RecordingPrompt.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/staff/StaffDraw.h"
@@ -281,6 +282,8 @@ TEST(StaffCursor, MovesAndCaretPoints)
     stafffix::Lute(f.Def(), "GDAFCG", 6);
     stafffix::Staff(f.Def(), true);
     f.Voices(0, "3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0 3:0/0");
+    // The counts are the model's, as an edit leaves them; the drawing only reads them.
+    SettleStaffCounts(f.System());
     const StaffLayout laid = LaidOut(f);
     CClef& s = *f.Part().GetAt(0);
     // One column more than the voice's slots (its bar lines included).
@@ -579,13 +582,24 @@ TEST(VoiceFormatting, StemsTurnWhereTheVoiceRisesAboveTheStaffAndBack)
     EXPECT_EQ(Count(log, G(103)), 2);
 }
 
-TEST(VoiceFormatting, TopLinePitchesOfTheClefs)
+TEST(VoiceFormatting, TopLinePitchesOfTheClefsInTheirKeys)
 {
+    // The key alters the line's step where it has a sign for it.
+    struct Case {
+        int clef;
+        CKey key;
+        int pitch;
+    };
+    const Case cases[] = {
+        {CClef::clefG, CKey(), 77},         {CClef::clefG8, CKey(), 65},        {CClef::clefF, CKey(), 57},
+        {CClef::clefC, CKey(), 67},         {CClef::clefG, CKey(1, false), 78}, {CClef::clefG, CKey(1, true), 77},
+        {CClef::clefF, CKey(3, true), 56},  {CClef::clefF, CKey(2, true), 57},  {CClef::clefC, CKey(3, false), 68},
+        {CClef::clefG8, CKey(7, true), 64},
+    };
     CClef s;
-    for (auto [clef, pitch] : {std::pair{CClef::clefG, 77}, std::pair{CClef::clefG8, 65}, std::pair{CClef::clefF, 57},
-                               std::pair{CClef::clefC, 67}}) {
-        s.m_clef = clef;
-        EXPECT_EQ(s.GetTopLinePitch(), pitch) << clef;
+    for (const Case& c : cases) {
+        s.m_clef = c.clef;
+        EXPECT_EQ(s.GetTopLinePitch(c.key), c.pitch) << c.clef << " " << c.key.GetCount() << c.key.IsFlats();
     }
 }
 
