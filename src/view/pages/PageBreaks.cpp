@@ -44,45 +44,6 @@ private:
     int m_counter;
 };
 
-// The counts drawing leaves on a staff, which the caret reads until the next
-// drawing.
-struct StaffGeometry {
-    decltype(CClef::m_columnCount) columnCount;
-    decltype(CClef::m_cursorLines) cursorLines;
-};
-
-template <class F> void EachField(CClef& c, StaffGeometry& g, F f)
-{
-    f(c.m_columnCount, g.columnCount);
-    f(c.m_cursorLines, g.cursorLines);
-}
-
-// Measuring draws on another device than the screen's: the staves get the
-// counts the screen left them back afterwards.
-class GeometryScope {
-public:
-    explicit GeometryScope(CStaveArray& system)
-    {
-        for (CInstrument* part : system) {
-            if (!part) continue;
-            for (CClef* c : *part) {
-                if (!c) continue;
-                m_staves.emplace_back(c, StaffGeometry{});
-                EachField(*c, m_staves.back().second, [](auto& field, auto& kept) { kept = field; });
-            }
-        }
-    }
-    ~GeometryScope()
-    {
-        for (auto& [c, kept] : m_staves) EachField(*c, kept, [](auto& field, auto& k) { field = k; });
-    }
-    GeometryScope(const GeometryScope&) = delete;
-    GeometryScope& operator=(const GeometryScope&) = delete;
-
-private:
-    std::vector<std::pair<CClef*, StaffGeometry>> m_staves;
-};
-
 } // namespace
 
 int PageMusicHeight(const CPellarkDoc& doc)
@@ -98,7 +59,6 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system, CLayoutSink* l
     if (!system) return {0, kEmptyPlace};
     CPageDlg& page = doc.m_settings.m_pageSettings;
     MeasureScope scope(page);
-    GeometryScope geometry(*system);
     // A system measured alone carries no clef change from another.
     ClefCarry none;
     const CurrentScope<ClefCarry> carried(none);
