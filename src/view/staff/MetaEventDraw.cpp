@@ -352,7 +352,7 @@ void EventPainter::LineRoutine()
 
 void EventPainter::Pedal()
 {
-    CInstrumentDlg* def = staff.GetOwner();
+    CInstrumentDlg* def = laid.definition;
     // An event naming a pedal the instrument lacks is left out of the drawing.
     if (!def || e.value1 < 0 || e.value1 >= def->m_pedals.GetSize() || !def->m_pedals.GetAt(e.value1)) return;
     const CPedal& p = *def->m_pedals.GetAt(e.value1);
@@ -490,8 +490,7 @@ void EventPainter::PlacedGlyph()
 
 void EventPainter::ChordChart()
 {
-    CTabInstrument* tab = staff.GetTabInstrument();
-    if (!tab && staff.GetOwner()) tab = &staff.GetOwner()->m_tab;
+    CTabInstrument* tab = laid.tab;
     const nChord* chord = nullptr;
     if (e.type == MetaType::TabChordChart)
         chord = e.linkedChord;
@@ -579,7 +578,7 @@ void EventPainter::Alfabeto()
     // '[' shows as "+", and value 3 stars the letter.
     const CString letter = CAlfabeto::GetLetterText(static_cast<WORD>(e.value1 & 0xFFFF), e.value3 != 0);
     // The letter takes the colour of the alfabeto chart's font.
-    const COLORREF colour = ColourSetting(opt, staff.GetOwner(), kChartColour);
+    const COLORREF colour = ColourSetting(opt, laid.definition, kChartColour);
     Store(gu.DrawFontText(rect.left + o.x, rect.top + o.y - step, letter, 12, 0, colour, TA_BASELINE | TA_CENTER));
 }
 

@@ -56,10 +56,8 @@ public:
         : m_laid(laid), m_staff(*laid.staff), m_dc(dc), m_opt(PageDrawOptionsFor(page, dc)), m_gu(&dc, &m_opt.draw),
           m_sp(std::max(2, laid.lineSpacing)), m_top(laid.rect.top)
     {
-        const CClef& staff = m_staff;
-        m_def = staff.GetOwner();
-        m_tab = staff.GetTabInstrument();
-        if (!m_tab && m_def) m_tab = &m_def->m_tab;
+        m_def = laid.definition;
+        m_tab = laid.tab;
     }
 
     CRect Draw(DWORD noteWord, DWORD flags, int pattern, const CRect& place)

@@ -15,6 +15,7 @@ class CMetaEvent;
 class CMetaEventArray;
 class CPageDlg;
 class CStaveArray;
+class CInstrumentDlg;
 class CTabInstrument;
 class CVoicesArray;
 class GraphicUtil;
@@ -30,6 +31,8 @@ struct StaffPlace {
     int systemColumns = 0;     // chord columns of the system
     int activeVoice = 0;       // the voice edited when both are shown
     bool selected = false;     // the label is shaded
+    // The part's definition, which draws a staff that names no owner.
+    CInstrumentDlg* definition = nullptr;
 };
 
 // The parts, their joins and the first bar's number into the rectangle; 0
@@ -47,7 +50,7 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
 // the staff's bottom). Page settings may be null. False when the staff could
 // not be drawn; the rest of the page goes on. laid, when given, becomes the
 // staff as drawn.
-bool DrawStaff(CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
+bool DrawStaff(const CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
                int columnWidth, const CPageDlg* page, const StaffPlace& place = {}, StaffLayout* laid = nullptr);
 // A note figure (one note, or the small notes of a numbered pattern) at the
 // place's left and top, on the staff as laid out; the rectangle it covers,

@@ -16,6 +16,8 @@
 #include <vector>
 
 class CClef;
+class CInstrumentDlg;
+class CTabInstrument;
 class CInstrument;
 class CMetaEvent;
 class CStaveArray;
@@ -61,6 +63,10 @@ struct BarAlignment {
 // One staff as laid out: its lines, its cursor rows and its columns.
 struct StaffLayout {
     const CClef* staff = nullptr;
+    // The instrument and letters the staff was drawn with: its owner's, or
+    // for a staff that names none, its part's.
+    CInstrumentDlg* definition = nullptr;
+    CTabInstrument* tab = nullptr;
     ULONGLONG positionKey = 0; // staff, part and system indexes and counts
     CRect rect;                // columns from left to right; the top line to the staff's bottom
     int indent = 0;            // the label's room left of rect.left

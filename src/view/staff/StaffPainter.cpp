@@ -144,7 +144,7 @@ StaffPainter::StaffPainter(const CClef& staff, CDC& dc, const CPageDlg* page, co
     : m_staff(staff), m_place(place), m_dc(dc), m_page(page), m_opt(PageDrawOptionsFor(page, dc)),
       m_gu(&dc, &m_opt.draw)
 {
-    m_def = staff.GetOwner();
+    m_def = staff.GetOwner() ? staff.GetOwner() : place.definition;
     m_tab = staff.GetTabInstrument();
     if (!m_tab && m_def) m_tab = &m_def->m_tab;
 }
@@ -218,6 +218,8 @@ bool StaffPainter::Draw(CVoicesArray& voices, CRect& rect, int labelWidth, const
     m_gu.m_zoom = m_opt.draw.zoom;
     m_layout = StaffLayout();
     m_layout.staff = &s;
+    m_layout.definition = m_def;
+    m_layout.tab = m_tab;
     m_layout.positionKey = m_place.positionKey;
     m_layout.rect = rect;
     m_layout.indent = labelWidth;

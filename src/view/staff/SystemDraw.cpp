@@ -63,7 +63,7 @@ CKey SystemKey(const CStaveArray& system, const CInstrumentDlg* d)
 
 } // namespace
 
-bool DrawStaff(CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
+bool DrawStaff(const CClef& staff, CDC* dc, CVoicesArray& voices, CRect& rect, int labelWidth, const CKey& key,
                int columnWidth, const CPageDlg* page, const StaffPlace& place, StaffLayout* laid)
 {
     if (!dc) return false;
@@ -101,8 +101,7 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
             (positionWord << 32) | (indexWord & ~0xFFu) | static_cast<DWORD>(((staves - 1) & 15) * 16 + (k & 15));
         place.systemColumns = systemColumns;
         place.activeVoice = part.m_activeVoice;
-        if (staff->GetOwner() == nullptr && part.m_definition)
-            staff->SetOwner(part.m_definition, &part.m_definition->m_tab);
+        place.definition = part.m_definition;
         return staff;
     };
     // Each staff clears the ink of the one above: its own ink measured first

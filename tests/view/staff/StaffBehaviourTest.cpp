@@ -31,6 +31,9 @@ StaffLayout Undrawn(const CClef& staff)
 {
     StaffLayout laid;
     laid.staff = &staff;
+    laid.definition = staff.GetOwner();
+    laid.tab = staff.GetTabInstrument();
+    if (!laid.tab && laid.definition) laid.tab = &laid.definition->m_tab;
     laid.tablature = staff.m_tablature != 0;
     return laid;
 }
@@ -606,6 +609,28 @@ TEST(VoiceFormatting, TopLinePitchesOfTheClefsInTheirKeys)
 } // namespace
 
 namespace {
+
+// A staff that names no owner is drawn with its part's instrument, as one
+// that names it is, and is left naming none: the drawing links nothing.
+TEST(StaffDraw, AStaffWithoutOwnerIsDrawnWithItsPartsInstrumentAndKeepsNone)
+{
+    Section f;
+    stafffix::Lute(f.Def(), "GDAFCG", 6);
+    stafffix::Staff(f.Def(), true);
+    f.Voices(0, "3:0/2 3:1/0 4:2/3 |");
+    CClef& staff = *f.Part().GetAt(0);
+    const auto drawn = [&] {
+        CRecordingDC dc(96, 96, false);
+        EXPECT_EQ(DrawSystemParts(f.System(), &dc, nullptr, 0, CRect(100, 100, 900, 400)), 1);
+        return dc.Joined();
+    };
+    staff.SetOwner(&f.Def(), &f.Def().m_tab);
+    const std::string owned = drawn();
+    staff.SetOwner(nullptr, nullptr);
+    EXPECT_EQ(drawn(), owned);
+    EXPECT_EQ(staff.GetOwner(), nullptr);
+    EXPECT_EQ(staff.GetTabInstrument(), nullptr);
+}
 
 TEST(StaffDraw, FingeringsOfATablatureLetter)
 {
