@@ -7,11 +7,13 @@
 #include "support/DefaultInstrument.h"
 #include "support/RecordingPrompt.h"
 #include "support/SectionFixtures.h"
+#include "support/TabSections.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -761,6 +763,69 @@ TEST(DocumentCommands, AClefChangeNamesItsPartAndStaffBeforeAnyDrawing)
             if (c && c->events.FindType(MetaType::ClefChange)) made = c;
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->rhythm, 0x101) << "the second part's second staff";
+}
+
+} // namespace
+
+namespace {
+
+// The counts a staff stores and the caret reads (its lines, its cursor rows
+// and its columns) follow the music after loading, an import and an edit,
+// with no page drawn: a staff of six courses on six lines, or staff
+// notation's five lines and seventeen rows; one column more than the slots
+// of the voice it shows.
+TEST(StaffCounts, TheModelKeepsThemAfterLoadingAnImportAndAnEdit)
+{
+    struct Step {
+        const char* name;
+        std::function<void(CPellarkDoc&, CSystemArray&)> run;
+    };
+    const Step steps[] = {
+        {"load", [](CPellarkDoc&, CSystemArray& s) { ASSERT_TRUE(s.FixUpAfterLoad()); }},
+        {"import", [](CPellarkDoc&, CSystemArray& s) { s.LayOutImported(0, 3); }},
+        {"edit",
+         [](CPellarkDoc& doc, CSystemArray& s) {
+             nChordArray& voice = s.GetAt(1)->GetAt(0)->m_voice1;
+             voice.Add(tabfix::Chord(s.GetDefinition(0)->m_tab, 4, {{2, 1}}));
+             doc.SetModifiedAndUpdate(0);
+         }},
+    };
+    for (const Step& step : steps) {
+        CPellarkDoc doc;
+        auto* s = new CSystemArray;
+        CInstrumentDlg* d = tabfix::Instrument(1, 6, {64, 59, 55, 50, 45, 40, 38, 36}, "Guitar");
+        d->GetStaff(0)->m_tablature = 1;
+        d->AddStaff()->m_tablature = 0;
+        const CTabInstrument& tab = d->m_tab;
+        tabfix::Build(*s, d,
+                      {{tabfix::Chord(tab, 4, {{0, 0}}), tabfix::Chord(tab, 4, {{7, 0}}), tabfix::Bar(0)},
+                       {tabfix::Chord(tab, 4, {{1, 2}}), tabfix::Bar(0)}});
+        doc.m_sections.RemoveAll();
+        doc.m_sections.Add(s);
+        doc.m_sections.m_current = 0;
+        ASSERT_TRUE(s->FixUpAfterLoad());
+        // Counts as a file of another program may hold them.
+        for (CStaveArray* system : *s)
+            for (CInstrument* part : *system)
+                for (CClef* staff : *part) {
+                    staff->m_staffLines = 2;
+                    staff->m_cursorLines = 3;
+                    staff->m_columnCount = 99;
+                }
+        step.run(doc, *s);
+        bool kinds[2] = {false, false};
+        for (CStaveArray* system : *s)
+            for (const CInstrument* part : *system) {
+                for (const CClef* staff : *part) {
+                    const bool tablature = staff->IsTablature();
+                    kinds[tablature ? 1 : 0] = true;
+                    EXPECT_EQ(staff->m_staffLines, tablature ? 6 : 5) << step.name;
+                    EXPECT_EQ(staff->m_cursorLines, tablature ? 8 : 17) << step.name;
+                    EXPECT_EQ(staff->m_columnCount, part->m_voice1.GetSize() + 1) << step.name;
+                }
+            }
+        EXPECT_TRUE(kinds[0] && kinds[1]) << step.name << ": both kinds of staff";
+    }
 }
 
 } // namespace
