@@ -1,6 +1,7 @@
 // The document's imports and exports as the window runs them: the file is
 // asked for, the library's reader or writer does the work, and the written
 // file goes to the desktop's program for its kind.
+#include "document/doc/BuiltDocument.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
@@ -354,6 +355,7 @@ void CDocumentController::ImportWithChooser(ChooserImport import)
     // The wait cursor from the choice of the file to the end of the reading,
     // whatever way the reading ends.
     std::optional<WaitCursor> wait;
+    const int before = m_doc.m_sections.GetSize();
     const int added = import(m_doc, [this, &wait](const char* pattern, const char* title, std::string& path) {
         if (!ChooseFile(pattern, title, path)) return false;
         wait.emplace();
@@ -363,6 +365,7 @@ void CDocumentController::ImportWithChooser(ChooserImport import)
     if (added)
         if (CSystemArray* section = m_doc.GetCurrentSection())
             FitLinesToPage(m_doc, *section, CSystemArray::kImportLineLength);
+    if (added) SettleBuiltDocument(m_doc, before);
     wait.reset();
     if (added) ShowImported();
 }
@@ -383,11 +386,13 @@ void CDocumentController::OnImportAbc()
     std::string path;
     if (!ChooseFile("*.abc", "Import abc file", path)) return;
     int added = 0;
+    const int before = m_doc.m_sections.GetSize();
     {
         WaitCursor wait;
         added = import.ImportFile(path);
     }
     if (added <= 0) return;
+    SettleBuiltDocument(m_doc, before);
     // The first tune read is shown.
     m_doc.SetCurrentSection(m_doc.m_sections.GetSize() - added);
     ShowImported();

@@ -5,6 +5,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/gdi/FontSubstitution.h"
 
+#include "support/OnePartScore.h"
 #include "support/RecordingPrompt.h"
 #include "support/ScoreBuilder.h"
 
@@ -343,6 +344,38 @@ TEST(PlktoolDocument, NewInfoResaveAndJsonDump)
     EXPECT_NE(r.out.find("{\"kind\":\"bar\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"kind\":\"rest\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("{\"course\":null,\"pitch\":77}"), std::string::npos) << r.out;
+}
+
+// What the tool makes in memory (a new document, an import) is saved as it
+// stands after an open: resaving it changes no byte.
+TEST(PlktoolDocument, ANewOrImportedDocumentResavesToTheSameBytes)
+{
+    const fs::path dir = OutDir("steady");
+    const std::string xml = (dir / "flute.xml").string(), abc = (dir / "tune.abc").string();
+    const std::string score = fixtures::kOnePartScore;
+    WriteFileAtomically(xml, std::vector<BYTE>(score.begin(), score.end()));
+    const std::string tune = "X:1\nT:Branle\nM:2/4\nL:1/8\nK:G\nGABc|d2d2|\n";
+    WriteFileAtomically(abc, std::vector<BYTE>(tune.begin(), tune.end()));
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"new", ""}, {"import-musicxml", xml}, {"import-abc", abc}};
+    const std::string corpus = CORVIN_CORPUS_DIR;
+    for (const char* file : {"/guitarpro4/bends.gp4", "/guitarpro5/chords.gp5"})
+        if (fs::is_regular_file(corpus + file)) cases.emplace_back("import-gp", corpus + file);
+    if (fs::is_regular_file(corpus + "/musicxml-testsuite/01a-Pitches-Pitches.xml"))
+        cases.emplace_back("import-musicxml", corpus + "/musicxml-testsuite/01a-Pitches-Pitches.xml");
+    int n = 0;
+    for (const auto& [command, in] : cases) {
+        SCOPED_TRACE(command + " " + in);
+        const std::string made = (dir / ("made" + std::to_string(++n) + ".plk")).string();
+        const std::string resaved = (dir / ("resaved" + std::to_string(n) + ".plk")).string();
+        ToolRun r = Tool(command + (in.empty() ? "" : " " + in) + " " + made);
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = Tool("resave " + made + " " + resaved);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<BYTE> first = ReadWholeFile(made), second = ReadWholeFile(resaved);
+        EXPECT_EQ(first.size(), second.size());
+        EXPECT_TRUE(first == second);
+    }
 }
 
 TEST(PlktoolDocument, WarningsGiveStatusTwoAndRefusalsOneLine)

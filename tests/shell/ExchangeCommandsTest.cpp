@@ -21,6 +21,7 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/FacsimileLinksDlg.h"
 #include "shell/dialogs/TabPropertiesDlg.h"
+#include "support/OnePartScore.h"
 #include "support/Patience.h"
 #include "support/PlktoolRun.h"
 #include "support/XmlLint.h"
@@ -1029,4 +1030,59 @@ TEST(ExchangeCommands, CommandsThatLayOutLinesAgainKeepSyllablesApartAndEveryBar
             else
                 EXPECT_NE(SyllablesThatMeet(*a.doc), "") << "counting alone crowds the long syllables";
         }
+}
+
+namespace {
+
+// The spacing below every staff of a section: its definitions' and its parts'.
+std::vector<int> StaffSpacings(const CSystemArray& section)
+{
+    std::vector<int> spacings;
+    for (const CInstrumentDlg* d : section.m_definitions)
+        for (int i = 0; d && i < d->GetStaffCount(); ++i) spacings.push_back(int(d->GetStaff(i)->m_spacingBelow));
+    for (const CStaveArray* system : section)
+        for (const CInstrument* part : *system)
+            for (int i = 0; part && i < part->GetSize(); ++i)
+                if (part->GetAt(i)) spacings.push_back(int(part->GetAt(i)->m_spacingBelow));
+    return spacings;
+}
+
+} // namespace
+
+// A section just imported is what its own store and read-back give: its
+// snapshot reads back with the same staff spacing and bytes, the document
+// saves what opening the saved bytes gives back, and an edit on the section
+// is undone to the document's bytes exactly.
+TEST(ExchangeCommands, AnEditOnAFreshImportIsUndoneToTheDocumentsBytes)
+{
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    std::vector<ImportCase> cases = {{"Import MusicXML file", "flute.xml", fixtures::kOnePartScore, {}}};
+    const QString gp = QString(kCorpus) + "/guitarpro4/bends.gp4";
+    if (QFileInfo(gp).isFile()) cases.push_back({"Import GuitarPro", "bends.gp4", Slurp(gp), {}});
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const QString file = a.Out(c.file);
+        Spill(file, c.bytes);
+        a.prompts.files = {file};
+        ASSERT_TRUE(a.Run(c.item));
+        CSystemArray* section = a.doc->GetCurrentSection();
+        ASSERT_GT(section->GetSize(), 0);
+
+        const std::vector<BYTE> stored = SaveObjectToMemory(*section);
+        const std::unique_ptr<CSystemArray> read = LoadSectionFromMemory(stored);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(StaffSpacings(*read), StaffSpacings(*section));
+        EXPECT_TRUE(SaveObjectToMemory(*read) == stored);
+
+        const std::string saved = DocumentBytes(*a.doc);
+        CPellarkDoc reopened;
+        ASSERT_TRUE(reopened.ReadDocument(reinterpret_cast<const BYTE*>(saved.data()), saved.size(), "saved"));
+        EXPECT_TRUE(SameBytes(DocumentBytes(reopened), saved));
+
+        ASSERT_TRUE(a.Run("Insert system after"));
+        EXPECT_NE(DocumentBytes(*a.doc), saved);
+        ASSERT_TRUE(a.Run("Undo"));
+        EXPECT_TRUE(SameBytes(DocumentBytes(*a.doc), saved));
+    }
 }

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "DocumentOpen.h"
 
+#include "document/doc/BuiltDocument.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
@@ -19,6 +20,7 @@ inline void NewDocument(CPellarkDoc& doc)
     doc.DeleteContents();
     doc.m_sections.Add(new CSystemArray);
     doc.m_sections.m_current = 0;
+    SettleBuiltDocument(doc, 0);
 }
 
 // The sections an import added to the document New made: the empty one New
@@ -56,6 +58,7 @@ int ImportIntoNewDocument(const Args& args, const std::string& command, size_t m
     const int before = doc.m_sections.GetSize();
     if (!import(doc, choose)) return Fail(in + ": " + prompt.message);
     KeepImportedSections(doc, before);
+    SettleBuiltDocument(doc, 0);
     PrintImportedSection(*doc.GetCurrentSection());
     return SaveDocument(doc, args[1]);
 }

@@ -27,6 +27,7 @@ int ImportAbc(const plktool::Args& args)
     const int added = import.ImportFile(in);
     if (added <= 0) return plktool::Fail(prompt.message.empty() ? in + ": no tune read" : prompt.message);
     plktool::KeepImportedSections(doc, before);
+    SettleBuiltDocument(doc, 0);
     for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
         const CSystemArray& s = *doc.m_sections.GetAt(i);
         std::printf("section %d: %s, %d/%d, %d instruments, %d systems\n", i + 1,

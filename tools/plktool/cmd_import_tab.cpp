@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "DocumentOpen.h"
 
+#include "document/doc/BuiltDocument.h"
 #include "interchange/tabtext/TabImport.h"
 
 namespace {
@@ -17,6 +18,7 @@ int ImportTab(const plktool::Args& args)
     doc.m_sections.m_current = 0;
     TabImport import(doc);
     if (!import.Import(args[0])) return plktool::Fail(import.GetError());
+    SettleBuiltDocument(doc, 0);
     return plktool::SaveDocument(doc, args[1]);
 }
 

@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "DocumentOpen.h"
+#include "NewDocument.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ int New(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("new needs OUT.plk");
     CPellarkDoc& doc = plktool::LastingDocument();
-    doc.DeleteContents();
-    doc.m_sections.Add(new CSystemArray);
-    doc.m_sections.m_current = 0;
+    plktool::NewDocument(doc);
     return plktool::SaveDocument(doc, args[0]);
 }
 

@@ -1,5 +1,6 @@
 // The document's life with its views: a new document, the views it tells of
 // changes, and the system that the views show.
+#include "document/doc/BuiltDocument.h"
 #include "document/doc/PellarkDoc.h"
 
 #include "framework/core/Prompt.h"
@@ -29,6 +30,8 @@ int CPellarkDoc::OnNewDocument(bool wizard)
     m_sections.m_current = -1;
     if (!(wizard ? RunDocumentWizard() : InsertNewSection(new CSystemArray))) return 0;
     PostLoad();
+    // The section is read back already; the document's own settings are not.
+    SettleBuiltDocument(*this, m_sections.GetSize());
     m_modified = false;
     return 1;
 }

@@ -465,9 +465,15 @@ void CInstrumentDlg::Serialize(CArchive& ar)
 void CInstrumentDlg::SerializeParts(CArchive& ar)
 {
     const bool storing = ar.IsStoring();
+    // A definition without a name shows its instrument's: a store writes what
+    // the read gives back, not an empty name only the first time.
+    auto nameFromInstrument = [this] {
+        if (m_nameBlock.GetText().IsEmpty() && !m_tab.m_name.IsEmpty()) m_nameBlock.SetText(m_tab.m_name);
+    };
+    if (storing) nameFromInstrument();
     m_nameBlock.Serialize(ar);
     m_tab.Serialize(ar);
-    if (m_nameBlock.GetText().IsEmpty() && !m_tab.m_name.IsEmpty()) m_nameBlock.SetText(m_tab.m_name);
+    if (!storing) nameFromInstrument();
     m_staves.Serialize(ar);
     if (!storing) LinkStaves();
     m_midi.Serialize(ar);

@@ -42,6 +42,19 @@ TEST(Snapshot, CopyHoldsWhatTheArchiveHolds)
     EXPECT_EQ(copy->GetAt(1)->m_bars.m_firstNumber, 1); // derived data rebuilt by the load
 }
 
+// A section made in memory, whose definition has no name of its own: a store
+// changes nothing it would write, so the first store is every later one.
+TEST(Snapshot, AStoreOfASectionBuiltInMemoryIsRepeatedByTheNext)
+{
+    CSystemArray s;
+    ASSERT_GT(s.m_definitions.GetSize(), 0);
+    CInstrumentDlg& d = *s.m_definitions.GetAt(0);
+    d.SetName(CString());
+    d.m_tab.m_name = CString(u"Lute in G");
+    const std::vector<BYTE> first = Stored(s);
+    EXPECT_EQ(Stored(s), first);
+}
+
 TEST(Snapshot, RunsUnderTheProgramVersionWhateverWasOpenedLast)
 {
     ArchiveVersionScope oldFile{CString("6.0")};
