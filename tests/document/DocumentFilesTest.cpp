@@ -356,8 +356,12 @@ TEST(PlktoolDocument, ANewOrImportedDocumentResavesToTheSameBytes)
     WriteFileAtomically(xml, std::vector<BYTE>(score.begin(), score.end()));
     const std::string tune = "X:1\nT:Branle\nM:2/4\nL:1/8\nK:G\nGABc|d2d2|\n";
     WriteFileAtomically(abc, std::vector<BYTE>(tune.begin(), tune.end()));
+    // A MIDI file of the score, from a saved import of it.
+    const std::string opened = (dir / "opened.plk").string(), mid = (dir / "flute.mid").string();
+    ASSERT_EQ(Tool("import-musicxml " + xml + " " + opened).status, 0);
+    ASSERT_EQ(Tool("midi " + opened + " " + mid).status, 0);
     std::vector<std::pair<std::string, std::string>> cases = {
-        {"new", ""}, {"import-musicxml", xml}, {"import-abc", abc}};
+        {"new", ""}, {"import-musicxml", xml}, {"import-abc", abc}, {"import-midi", mid}};
     const std::string corpus = CORVIN_CORPUS_DIR;
     for (const char* file : {"/guitarpro4/bends.gp4", "/guitarpro5/chords.gp5"})
         if (fs::is_regular_file(corpus + file)) cases.emplace_back("import-gp", corpus + file);

@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "DocumentOpen.h"
 
+#include "document/doc/BuiltDocument.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
@@ -50,6 +51,7 @@ int ImportMidi(const plktool::Args& args)
     NameImportedSection(*section, args[0]);
     doc.m_sections.Add(section.release());
     doc.m_sections.m_current = 0;
+    SettleBuiltDocument(doc, 0);
     if (!doc.OnSaveDocument(args[1])) return plktool::Fail(args[1] + ": cannot save the document");
     const CSystemArray& s = *doc.m_sections.GetAt(0);
     for (int i = 0; i < s.m_definitions.GetSize(); ++i) {

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <memory>
 
-void SettleBuiltDocument(CPellarkDoc& doc, int firstBuilt)
+void SettleBuiltDocument(CPellarkDoc& doc, int firstBuilt, int count)
 {
     CSectionArray& sections = doc.m_sections;
-    for (int i = std::max(firstBuilt, 0); i < sections.GetSize(); ++i) {
+    const int end = count < 0 ? sections.GetSize() : std::min(sections.GetSize(), firstBuilt + count);
+    for (int i = std::max(firstBuilt, 0); i < end; ++i) {
         CSystemArray* built = sections.GetAt(i);
         if (!built) continue;
         // A section that cannot be read back stays as it was built.

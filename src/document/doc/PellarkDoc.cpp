@@ -1,5 +1,7 @@
 #include "document/doc/PellarkDoc.h"
 
+#include "document/doc/BuiltDocument.h"
+
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 #include "framework/core/LoadMessages.h"
@@ -461,6 +463,7 @@ bool CPellarkDoc::ImportMidiSection(MidiImport& import, const std::vector<int>& 
     for (int i = 0; i < m_sections.GetSize(); ++i)
         if (m_sections.GetAt(i)) m_sections.GetAt(i)->m_position = i;
     SetCurrentSection(at);
+    SettleBuiltDocument(*this, at, 1);
     m_modified = true;
     return true;
 }
