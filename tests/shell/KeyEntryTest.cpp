@@ -403,7 +403,7 @@ TEST(UndoRedo, EachOfTenEditsUndoesToTheSavedBytesAndRedoes)
         {"Backspace", "Backspace", 1, 2},
         {"'<' on a chord", "<", 0, 0},
         {"a dot", "cmd:32798", 0, 0},
-        {"a half-step higher", "cmd:33120", 0, 0},
+        {"a half-step higher", "run:33120", 0, 0},
         {"a fingering", "cmd:32864", 0, 0},
         {"a rest", "Rest", 1, 0},
         {"a bar line", "Bar", 1, 0},
@@ -427,6 +427,84 @@ TEST(UndoRedo, EachOfTenEditsUndoesToTheSavedBytesAndRedoes)
         EXPECT_EQ(FirstDifference(s.Saved(), after), -1);
         EXPECT_FALSE(s.Enabled(cmd::kEditRedo));
     }
+}
+
+// The commands on the note under the caret and on the staff are edits of
+// the table: the router takes their one undo step and sets the modified flag,
+// and one with nothing to act on leaves neither.
+TEST(UndoRedo, TheCaretNoteAndStaffCommandsAreOneUndoStepOfTheRouter)
+{
+    Session s(Staff::kFrench);
+    const CommandTable& table = CommandTable::Builtin();
+    struct Row {
+        int id;
+        const char* voice;
+        bool changes;   // the saved bytes differ afterwards
+        bool needsNote; // nothing to act on without a note at the caret
+    };
+    const Row rows[] = {
+        {cmd::kRaiseNote, "0a/3 1b/4", true, true},
+        {cmd::kLowerNote, "0b/3 1b/4", true, true},
+        {cmd::kReverseStem, "0a/3", true, true},
+        {cmd::kHideAlteration, "0a/3", true, true},
+        {cmd::kExtendNoteDuration, "0a/3", true, true},
+        {cmd::kDecreaseNoteDuration, "0a/3", true, true},
+        {cmd::kExtendNoteDurationByHalf, "0a/3", true, true},
+        {cmd::kSwitchAlteration, "0a/3", true, true},
+        {cmd::kShowStringNumber, "0a/3", true, true},
+        {cmd::kHarmonicNote, "0a/3", true, true},
+        {cmd::kOctavedNote, "0a/3", true, true},
+        {cmd::kOctavaNote, "0a/3", true, true},
+        {cmd::kSmallNote, "0a/3", true, true},
+        {cmd::kShowRest, "0a/3", true, true},
+        {cmd::kDoubleVoicing, "0a/3", true, true},
+        {cmd::kOffsetNotesInChord, "0a/3", true, true},
+        {cmd::kTiedNoteAbove, "0a/3 0a/3", true, true},
+        {cmd::kSlurAbove, "0a/3 1b/3", true, true},
+        {cmd::kPullOff, "0a/3 1b/3", true, true},
+        {cmd::kMelodyNote, "0a/3", true, true},
+        {cmd::kOffsetNoteLeft, "0a/3", true, true},
+        {cmd::kSquareBrackets, "0a/3", true, true},
+        {cmd::kAddSpacingBelowStaff, "0a/3", true, false},
+        {cmd::kCloseSpacingBelowStaff, "0a/3", true, false},
+        {cmd::kRemoveBeamFormatting, "0a/4 1b/4 2c/4", false, false},
+        {cmd::kRecalculateNotation, "0a/3", false, false},
+        {cmd::kFormatFlagBeams, "0a/4 1b/4 2c/4", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const CommandInfo* info = table.Find(r.id);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->edit, CommandEdit::kEdit) << "the router takes its undo step";
+        s.StageAlone(r.voice, 0, 0);
+        s.doc->m_undo.RemoveAll();
+        const QByteArray before = s.Saved();
+        ASSERT_FALSE(s.doc->IsModified());
+        s.Command(r.id);
+        EXPECT_EQ(s.doc->m_undo.GetSize(), 1) << "one undo step";
+        EXPECT_TRUE(s.doc->IsModified());
+        if (r.changes) EXPECT_NE(FirstDifference(s.Saved(), before), -1) << "the command changed nothing";
+        QTest::keyClick(s.view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(FirstDifference(s.Saved(), before), -1);
+        if (!r.needsNote) continue;
+        // The caret on a course without a note: a beep, no step, no change.
+        s.StageAlone(r.voice, 0, 1);
+        s.doc->m_undo.RemoveAll();
+        s.doc->m_redo.RemoveAll();
+        const QByteArray empty = s.Saved();
+        EXPECT_FALSE(s.Enabled(r.id));
+        EXPECT_TRUE(s.app.Router().Execute(r.id));
+        EXPECT_FALSE(s.doc->CanUndo());
+        EXPECT_FALSE(s.doc->IsModified());
+        EXPECT_EQ(FirstDifference(s.Saved(), empty), -1);
+    }
+    // Shifting the first system's music to the system before it: nothing.
+    s.StageAlone("0a/3", 0, 0);
+    s.doc->m_undo.RemoveAll();
+    s.Saved();
+    EXPECT_TRUE(s.app.Router().Execute(cmd::kShiftStaffDataUp));
+    EXPECT_FALSE(s.doc->CanUndo());
+    EXPECT_FALSE(s.doc->IsModified());
 }
 
 // A passage typed step by step, each step one edit: undoing it one step at

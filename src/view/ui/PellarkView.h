@@ -210,20 +210,34 @@ public:
     void OnEchoOnUpdate() { m_echoOn = !m_echoOn; }
 
     // --- Navigation, key and note-formatting commands ------------------------
-    void OnNavigationCommand(int id);
+    // Edits return whether they changed anything (false: no undo step).
+    void OnMenuPageUp();
+    void OnMenuPageDown();
+    void OnSectionEnd();
     void OnKeyboardCommand(int id);
-    void OnNoteFormatCommand(int id);
+    bool OnNoteFlagCommand(int id);
+    bool OnRaiseNote();
+    bool OnLowerNote();
+    bool OnExtendNoteDuration();
+    bool OnDecreaseNoteDuration();
+    bool OnRemoveBeamFormatting();
+    bool OnRecalculateNotation();
+    bool OnFormatFlagBeams();
+    bool HasSectionAndStaff() const;
+    bool CanEditAtStaff() const;
+    bool CanMoveInSection() const;
+    bool CanEditSectionStaff() const;
     // The note under the caret, or none.
     nNotes* GetCaretNote();
     int ShiftCaretNotePitch(int step);
     int ToggleCaretNoteDisplayFlag(int bit);
     int ToggleCaretNoteDurationFlag(int bit);
-    void ExtendCaretNoteDuration();
-    void ShortenCaretNoteDuration();
+    bool ExtendCaretNoteDuration();
+    bool ShortenCaretNoteDuration();
     void DecreaseFlagValue();
-    void AddSpacingBelowStaff();
-    void CloseSpacingBelowStaff();
-    void ShiftStaffDataUp();
+    bool AddSpacingBelowStaff();
+    bool CloseSpacingBelowStaff();
+    bool ShiftStaffDataUp();
     // The rhythm commands: value id - 32801 for the selection or the cursor chord.
     void OnRhythmCommand(int id);
 
@@ -354,7 +368,8 @@ private:
     bool OnDeleteChordEvents();
     bool HasTablatureStaveFor(int) const;
     bool HasCaretNoteFor(int) const;
-    void ConfigureSlur();
+    bool IsTiedNote(int id) const;
+    bool ConfigureSlur();
     bool OnPasteChords();
     bool CanPasteChords() const;
     bool OnFlagValues(int id);
@@ -365,7 +380,7 @@ private:
     bool IsBourdonFret(int id) const;
     bool OnPedal(int id);
     bool CanAddPedal(int id) const;
-    void OnNoteLinkCommand(int id);
+    bool OnNoteLinkCommand(int id);
     bool HasCaretNote() const;
     bool IsOrnamentChecked(int id) const;
     bool OnInsertSystem(int id);
@@ -422,9 +437,9 @@ private:
     // Shift+0 on a notation staff: the note of the cursor line into the chord.
     void EnterCursorLineNote();
     void Beep() const;
-    void ChangeSpacingBelowStaff(bool add);
-    // A change of the note under the caret with its undo snapshot; the
-    // warning beep and 0 without one.
+    bool ChangeSpacingBelowStaff(bool add);
+    // A change of the note under the caret (the router keeps the undo
+    // snapshot); the warning beep and 0 without one.
     int ChangeCaretNote(const std::function<void(nNotes&)>& change);
     void DrawSelection(CDC& dc, bool recompute);
     // The band or the dragged block's frame while the button is down.

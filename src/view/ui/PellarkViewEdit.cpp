@@ -81,6 +81,12 @@ bool CPellarkView::HasCaretNoteFor(int) const
     return HasCaretNote();
 }
 
+bool CPellarkView::IsTiedNote(int id) const
+{
+    const nNotes* note = const_cast<CPellarkView*>(this)->GetCaretNote();
+    return note && note->links == (id == cmd::kTiedNote ? notelinks::kTie : notelinks::kTieAbove);
+}
+
 bool CPellarkView::OnPasteChords()
 {
     const nChordArray* buffer = GetChordBuffer();
@@ -213,21 +219,19 @@ bool CPellarkView::IsOrnamentChecked(int id) const
     return note && i >= 0 && i < static_cast<int>(std::size(kCodes)) && note->ornament == kCodes[i];
 }
 
-void CPellarkView::OnNoteLinkCommand(int id)
+bool CPellarkView::OnNoteLinkCommand(int id)
 {
     using namespace notelinks;
     if (!GetCaretNote()) {
-        // A tie asked for where no note stands types one first; it is not tied.
+        // A tie asked for where no note stands types one first (its own
+        // undo step, as typed); it is not tied.
         if (id == cmd::kTiedNote && GetCurrentStave()) OnChar(u'a');
         Beep();
-        return;
+        return false;
     }
     if (id == cmd::kDetachedNotes || id == cmd::kReverseSlash)
         if (nChord* chord = m_doc->GetCurrentChord()) chord->notes.SortByCourse();
-    if (id == cmd::kConfigureSlur) {
-        ConfigureSlur();
-        return;
-    }
+    if (id == cmd::kConfigureSlur) return ConfigureSlur();
     const auto change = [id](WORD w) -> WORD {
         switch (id) {
         case cmd::kDeleteSlur: return 0;
@@ -251,9 +255,10 @@ void CPellarkView::OnNoteLinkCommand(int id)
             return WithSign(w, id - cmd::kOffsetNoteLeft + 1);
         return w;
     };
-    ChangeCaretNote([&](nNotes& note) { note.links = change(note.links); });
+    const bool changed = ChangeCaretNote([&](nNotes& note) { note.links = change(note.links); });
     setFocus();
     PlaceCaret();
+    return changed;
 }
 
 void CPellarkView::SetSlurDialog(SlurDialog dialog)
@@ -261,19 +266,20 @@ void CPellarkView::SetSlurDialog(SlurDialog dialog)
     SlurDialogHook() = std::move(dialog);
 }
 
-void CPellarkView::ConfigureSlur()
+bool CPellarkView::ConfigureSlur()
 {
     using namespace notelinks;
     const nNotes* note = GetCaretNote();
-    if (!note || !SlurDialogHook()) return;
+    if (!note || !SlurDialogHook()) return false;
     const WORD w = note->links;
     SlurSettings settings{Length(w) + 1, Height(w), (w & kPositionFlag) != 0, Kind(w), (w & 0x40) != 0};
-    if (!SlurDialogHook()(settings)) return; // Cancel: nothing changes
+    if (!SlurDialogHook()(settings)) return false; // Cancel: nothing changes
     ChangeCaretNote([&](nNotes& n) {
         n.links = FromSlurSettings(settings.length, settings.height, settings.position, settings.kind);
     });
     setFocus();
     PlaceCaret();
+    return true;
 }
 
 bool CPellarkView::HasSystems() const
@@ -360,6 +366,7 @@ void CPellarkView::RegisterSelectionCommands()
     Register(cmd::kDeletePedalEvents, &V::OnDeletePedalEvents, &V::HasCursorChordOfNotes);
     Register(cmd::kDeleteChordEvents, &V::OnDeleteChordEvents, &V::HasCursorChordEvents);
     RegisterRange(cmd::kDeleteSlur, cmd::kShake, &V::OnNoteLinkCommand, &V::HasCaretNoteFor);
+    RegisterRange(cmd::kTiedNote, cmd::kTiedNoteAbove, &V::OnNoteLinkCommand, &V::HasCaretNoteFor, &V::IsTiedNote);
     RegisterRange(cmd::kOffsetNoteLeft, cmd::kMelodyNote, &V::OnNoteLinkCommand, &V::HasCaretNoteFor);
     RegisterRange(cmd::kInsertSystemBefore, cmd::kInsertSystemBefore, &V::OnInsertSystem);
     RegisterRange(cmd::kInsertSystemAfter, cmd::kInsertSystemAfter, &V::OnInsertSystem);

@@ -224,60 +224,57 @@ void CPellarkView::OnRhythmCommand(int id)
 
 // --- Navigation, key and note-formatting commands ------------------------------
 
-void CPellarkView::OnNavigationCommand(int id)
+void CPellarkView::OnMenuPageUp()
 {
-    switch (id) {
-    case 32762: DispatchCommand(cmd::kPageUp); break;
-    case 32763: DispatchCommand(cmd::kPageDown); break;
-    case 32765:
-        GoToSystem(32000);
-        OnKeyNavigation(Qt::Key_End, Qt::NoModifier);
-        break;
-    case 32769: AddSpacingBelowStaff(); break;
-    case 32770: CloseSpacingBelowStaff(); break;
-    case 32771: ShiftStaffDataUp(); break;
-    default:
-        // The section and bar commands have handlers of their own.
-        if (id >= 32762 && id <= 32771) DispatchCommand(id);
-        break;
-    }
+    DispatchCommand(cmd::kPageUp);
 }
 
-void CPellarkView::AddSpacingBelowStaff()
+void CPellarkView::OnMenuPageDown()
 {
-    ChangeSpacingBelowStaff(true);
+    DispatchCommand(cmd::kPageDown);
 }
 
-void CPellarkView::CloseSpacingBelowStaff()
+void CPellarkView::OnSectionEnd()
 {
-    ChangeSpacingBelowStaff(false);
+    GoToSystem(32000);
+    OnKeyNavigation(Qt::Key_End, Qt::NoModifier);
 }
 
-void CPellarkView::ChangeSpacingBelowStaff(bool add)
+bool CPellarkView::AddSpacingBelowStaff()
+{
+    return ChangeSpacingBelowStaff(true);
+}
+
+bool CPellarkView::CloseSpacingBelowStaff()
+{
+    return ChangeSpacingBelowStaff(false);
+}
+
+bool CPellarkView::ChangeSpacingBelowStaff(bool add)
 {
     if (m_doc->m_sections.IsEmpty() || !GetCurrentStave()) {
         Beep();
-        return;
+        return false;
     }
-    m_doc->PushUndo();
     m_doc->GetCurrentSection()->ChangeSpacingBelowStaff(add);
     m_doc->RelinkAndUpdate(0);
+    return true;
 }
 
-void CPellarkView::ShiftStaffDataUp()
+bool CPellarkView::ShiftStaffDataUp()
 {
-    if (m_doc->m_sections.IsEmpty()) return;
+    if (m_doc->m_sections.IsEmpty()) return false;
     CSystemArray* section = m_doc->GetCurrentSection();
     if (section->m_currentSystem <= 0) {
         Beep();
-        return;
+        return false;
     }
-    m_doc->PushUndo();
     section->MergeSystemWithPrevious(section->m_currentSystem);
     section->Update(true);
     m_doc->RelinkAndUpdate(0);
     GoToSystem(m_doc->GetCurrentSection()->m_currentSystem - 1);
     GoToSystem(m_doc->GetCurrentSection()->m_currentSystem + 1);
+    return true;
 }
 
 void CPellarkView::OnKeyboardCommand(int id)
@@ -340,7 +337,6 @@ int CPellarkView::ChangeCaretNote(const std::function<void(nNotes&)>& change)
         Beep();
         return 0;
     }
-    m_doc->PushUndo();
     change(*GetCaretNote());
     m_doc->RelinkAndUpdate(0);
     return 1;
@@ -378,21 +374,21 @@ void StoreAdjustment(nNotes& note, int a, bool negative)
 
 } // namespace
 
-void CPellarkView::ExtendCaretNoteDuration()
+bool CPellarkView::ExtendCaretNoteDuration()
 {
     const nChord* chord = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentChord();
-    if (!chord || chord->ValueCode() < 1) return;
-    ChangeCaretNote([](nNotes& note) {
+    if (!chord || chord->ValueCode() < 1) return false;
+    return ChangeCaretNote([](nNotes& note) {
         const int a = Adjustment(note) + 1;
         StoreAdjustment(note, a, a < 0);
     });
 }
 
-void CPellarkView::ShortenCaretNoteDuration()
+bool CPellarkView::ShortenCaretNoteDuration()
 {
     const nChord* chord = m_doc->m_sections.IsEmpty() ? nullptr : m_doc->GetCurrentChord();
     const int word = chord ? chord->rhythm : 0;
-    ChangeCaretNote([word](nNotes& note) {
+    return ChangeCaretNote([word](nNotes& note) {
         const int a = Adjustment(note) - 1;
         if ((word & (7 - a)) > 7)
             StoreAdjustment(note, 0, false);
@@ -401,7 +397,7 @@ void CPellarkView::ShortenCaretNoteDuration()
     });
 }
 
-void CPellarkView::OnNoteFormatCommand(int id)
+bool CPellarkView::OnNoteFlagCommand(int id)
 {
     struct Flag {
         int id;
@@ -409,59 +405,111 @@ void CPellarkView::OnNoteFormatCommand(int id)
         int bit;
     };
     static constexpr Flag kFlags[] = {
-        {33124, true, 0x80},  {33125, false, 0x20}, {33128, true, 0x04},  {33129, false, 0x04},
-        {33130, false, 0x40}, {33131, false, 0x08}, {33132, false, 0x80}, {33133, false, 0x02},
-        {33134, false, 0x10}, {33135, true, 0x10},  {33136, false, 0x01}, {33141, true, 0x20},
+        {cmd::kReverseStem, true, 0x80},
+        {cmd::kHideAlteration, false, 0x20},
+        {cmd::kExtendNoteDurationByHalf, true, 0x04},
+        {cmd::kSwitchAlteration, false, 0x04},
+        {cmd::kShowStringNumber, false, 0x40},
+        {cmd::kHarmonicNote, false, 0x08},
+        {cmd::kOctavedNote, false, 0x80},
+        {cmd::kOctavaNote, false, 0x02},
+        {cmd::kSmallNote, false, 0x10},
+        {cmd::kShowRest, true, 0x10},
+        {cmd::kDoubleVoicing, false, 0x01},
+        {cmd::kOffsetNotesInChord, true, 0x20},
     };
+    bool changed = false;
     for (const Flag& f : kFlags)
-        if (f.id == id) {
-            f.duration ? ToggleCaretNoteDurationFlag(f.bit) : ToggleCaretNoteDisplayFlag(f.bit);
-            setFocus();
-            return;
-        }
-    const bool haveSection = !m_doc->m_sections.IsEmpty() && GetCurrentStave();
-    switch (id) {
-    case 33120: ShiftCaretNotePitch(+1); break;
-    case 33121: ShiftCaretNotePitch(-1); break;
-    case 33126: ExtendCaretNoteDuration(); break;
-    case 33127: ShortenCaretNoteDuration(); break;
-    case 33137:
-        if (haveSection) {
-            m_doc->PushUndo();
-            m_doc->GetCurrentSection()->ApplyStaffOperation(StaffOperation::kRemoveNoteBeamFormatting);
-            m_doc->RelinkAndUpdate(0);
-        }
-        break;
-    case 33139:
-        if (haveSection) {
-            m_doc->PushUndo();
-            m_doc->RecalculateNotation();
-            m_doc->RelinkAndUpdate(0);
-        }
-        break;
-    case 33142:
-        if (haveSection) {
-            m_doc->PushUndo();
-            m_doc->GetCurrentSection()->FormatFlagBeams(m_doc->GetCurrentSection()->GetCurrentPartIndex());
-            m_doc->RelinkAndUpdate(0);
-        }
-        break;
-    case 33122:
-    case 33123: OnNoteLinkCommand(id); return;
-    default: break;
-    }
+        if (f.id == id) changed = f.duration ? ToggleCaretNoteDurationFlag(f.bit) : ToggleCaretNoteDisplayFlag(f.bit);
     setFocus();
+    return changed;
+}
+
+bool CPellarkView::OnRaiseNote()
+{
+    const bool changed = ShiftCaretNotePitch(+1);
+    setFocus();
+    return changed;
+}
+
+bool CPellarkView::OnLowerNote()
+{
+    const bool changed = ShiftCaretNotePitch(-1);
+    setFocus();
+    return changed;
+}
+
+bool CPellarkView::OnExtendNoteDuration()
+{
+    const bool changed = ExtendCaretNoteDuration();
+    setFocus();
+    return changed;
+}
+
+bool CPellarkView::OnDecreaseNoteDuration()
+{
+    const bool changed = ShortenCaretNoteDuration();
+    setFocus();
+    return changed;
+}
+
+bool CPellarkView::OnRemoveBeamFormatting()
+{
+    if (!HasSectionAndStaff()) return false;
+    m_doc->GetCurrentSection()->ApplyStaffOperation(StaffOperation::kRemoveNoteBeamFormatting);
+    m_doc->RelinkAndUpdate(0);
+    setFocus();
+    return true;
+}
+
+bool CPellarkView::OnRecalculateNotation()
+{
+    if (!HasSectionAndStaff()) return false;
+    m_doc->RecalculateNotation();
+    m_doc->RelinkAndUpdate(0);
+    setFocus();
+    return true;
+}
+
+bool CPellarkView::OnFormatFlagBeams()
+{
+    if (!HasSectionAndStaff()) return false;
+    m_doc->GetCurrentSection()->FormatFlagBeams(m_doc->GetCurrentSection()->GetCurrentPartIndex());
+    m_doc->RelinkAndUpdate(0);
+    setFocus();
+    return true;
+}
+
+bool CPellarkView::HasSectionAndStaff() const
+{
+    return !m_doc->m_sections.IsEmpty() && GetCurrentStave();
+}
+
+bool CPellarkView::CanEditAtStaff() const
+{
+    return !IsPlaying() && GetCurrentStave() != nullptr;
+}
+
+bool CPellarkView::CanMoveInSection() const
+{
+    return !m_doc->m_sections.IsEmpty() && !IsPlaying();
+}
+
+bool CPellarkView::CanEditSectionStaff() const
+{
+    return CanMoveInSection() && GetCurrentStave();
 }
 
 void CPellarkView::RegisterEditCommands()
 {
     const auto hasStaff = [this] { return !IsPlaying() && GetCurrentStave() != nullptr; };
-    OnCommandRange(
-        32762, 32771, [this](int id) { OnNavigationCommand(id); },
-        [this](CCmdUI& ui) {
-            const bool section = !m_doc->m_sections.IsEmpty();
-            ui.Enable(section && !IsPlaying() && (ui.GetID() < 32769 || GetCurrentStave()));
-        });
+    using V = CPellarkView;
+    Register(cmd::kMenuPageUp, &V::OnMenuPageUp, &V::CanMoveInSection);
+    Register(cmd::kMenuPageDown, &V::OnMenuPageDown, &V::CanMoveInSection);
+    Register(cmd::kSectionEnd, &V::OnSectionEnd, &V::CanMoveInSection);
+    Register(cmd::kAddSpacingBelowStaff, &V::AddSpacingBelowStaff, &V::CanEditSectionStaff);
+    Register(cmd::kCloseSpacingBelowStaff, &V::CloseSpacingBelowStaff, &V::CanEditSectionStaff);
+    Register(cmd::kShiftStaffDataUp, &V::ShiftStaffDataUp, &V::CanEditSectionStaff);
     OnCommandRange(
         32784, 32798, [this](int id) { OnKeyboardCommand(id); },
         [this, hasStaff](CCmdUI& ui) {
@@ -474,22 +522,18 @@ void CPellarkView::RegisterEditCommands()
             default: ui.Enable(hasStaff()); break;
             }
         });
-    const auto noteFormatState = [this, hasStaff](CCmdUI& ui) {
-        const int id = ui.GetID();
-        const bool noteCommand = id <= 33136 || id == 33141;
-        const nNotes* note = GetCaretNote();
-        ui.Enable(hasStaff() && (!noteCommand || note != nullptr));
-        if (note && (id == cmd::kTiedNote || id == cmd::kTiedNoteAbove))
-            ui.SetCheck(note->links == (id == cmd::kTiedNote ? notelinks::kTie : notelinks::kTieAbove));
-    };
-    // 33140 does nothing and has no row; the beam slant (33138) is the
-    // instrument definition's, answered by the document.
-    OnCommandRange(
-        33120, 33137, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
-    OnCommandRange(
-        33139, 33139, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
-    OnCommandRange(
-        33141, 33142, [this](int id) { OnNoteFormatCommand(id); }, noteFormatState);
+    // The note under the caret; the beam slant (33138) is the instrument
+    // definition's, answered by the document.
+    Register(cmd::kRaiseNote, &V::OnRaiseNote, &V::HasCaretNote);
+    Register(cmd::kLowerNote, &V::OnLowerNote, &V::HasCaretNote);
+    Register(cmd::kExtendNoteDuration, &V::OnExtendNoteDuration, &V::HasCaretNote);
+    Register(cmd::kDecreaseNoteDuration, &V::OnDecreaseNoteDuration, &V::HasCaretNote);
+    RegisterRange(cmd::kReverseStem, cmd::kHideAlteration, &V::OnNoteFlagCommand, &V::HasCaretNoteFor);
+    RegisterRange(cmd::kExtendNoteDurationByHalf, cmd::kDoubleVoicing, &V::OnNoteFlagCommand, &V::HasCaretNoteFor);
+    RegisterRange(cmd::kOffsetNotesInChord, cmd::kOffsetNotesInChord, &V::OnNoteFlagCommand, &V::HasCaretNoteFor);
+    Register(cmd::kRemoveBeamFormatting, &V::OnRemoveBeamFormatting, &V::CanEditAtStaff);
+    Register(cmd::kRecalculateNotation, &V::OnRecalculateNotation, &V::CanEditAtStaff);
+    Register(cmd::kFormatFlagBeams, &V::OnFormatFlagBeams, &V::CanEditAtStaff);
     OnCommandRange(
         kFirstRhythm, kLastRhythm, [this](int id) { OnRhythmCommand(id); },
         [this, hasStaff](CCmdUI& ui) {
