@@ -283,11 +283,14 @@ void CPellarkView::OnUpdate(CDocView*, long hint, CObject* hintObject)
         const int w = MulDiv(MulDiv(ps.m_columnWidth / 7, logicalDpiX(), 254) * 7, ps.m_zoom, 100);
         if (hint == 2 || hint == 4) {
             CInstrument* part = GetCurrentPart();
+            // Asking for the caret may lay the page out again and replace the
+            // layout read below: ask first.
+            const std::optional<CPoint> caret = part ? CaretPoint() : std::nullopt;
             if (const SystemLayout* laid = part ? m_pageLayout.Find(m_doc->GetCurrentSystem()) : nullptr)
                 for (const PartLayout& drawn : laid->parts)
                     if (drawn.part == part) {
                         r = drawn.rect;
-                        const int x = CaretPoint() ? CaretPoint()->x : r.left;
+                        const int x = caret ? caret->x : r.left;
                         r.left = x - w;
                         r.right = x + w;
                     }
