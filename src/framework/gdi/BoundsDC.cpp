@@ -67,7 +67,7 @@ void CBoundsDC::EndGroup()
 
 void CBoundsDC::Clear()
 {
-    m_bounds = CRect();
+    m_bounds = m_plain = CRect();
     m_groups.clear();
     m_open.clear();
 }
@@ -95,7 +95,24 @@ void CBoundsDC::Add(const CRect& r)
     CRect n = r;
     n.NormalizeRect();
     Unite(m_bounds, n);
+    Unite(m_plain, n);
     for (int i : m_open) Unite(m_groups[i].rect, n);
+}
+
+void CBoundsDC::AddSign(const CRect& sign, const CRect& plain)
+{
+    CRect n = sign;
+    n.NormalizeRect();
+    Unite(m_bounds, n);
+    for (int i : m_open) Unite(m_groups[i].rect, n);
+    CRect p = plain;
+    p.NormalizeRect();
+    Unite(m_plain, p);
+}
+
+void CBoundsDC::Include(const CRect& r)
+{
+    Add(r);
 }
 
 int CBoundsDC::PenHalf() const
@@ -140,6 +157,11 @@ void CBoundsDC::DoPath(const CPathData& path, bool, bool stroke)
 
 void CBoundsDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
 {
+    Add(TextBox(ref, text, font));
+}
+
+CRect CBoundsDC::TextBox(CPoint ref, const CString& text, const LOGFONT& font) const
+{
     TEXTMETRIC tm;
     DoGetTextMetrics(font, &tm);
     CSize s = DoGetTextExtent(text, font);
@@ -154,7 +176,7 @@ void CBoundsDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& font)
         top -= tm.tmAscent;
     else if ((align & TA_VMASK) == TA_BOTTOM)
         top -= tm.tmHeight;
-    Add(CRect(left, top, left + s.cx, top + tm.tmHeight));
+    return CRect(left, top, left + s.cx, top + tm.tmHeight);
 }
 
 CSize CBoundsDC::DoGetTextExtent(const CString& text, const LOGFONT& font) const

@@ -30,6 +30,11 @@ public:
     const std::vector<Box>& Groups() const { return m_groups; }
     // The box of everything drawn.
     const CRect& Bounds() const { return m_bounds; }
+    // The box a plain bounding-box context takes of the same drawing, where a
+    // derived one takes some signs by other boxes.
+    const CRect& PlainBounds() const { return m_plain; }
+    // Takes r as drawn, in the groups open.
+    void Include(const CRect& r);
     // The innermost group of the kind (any kind when null) whose box holds the
     // point; nullptr when none does.
     const Box* HitTest(CPoint p, const char* kind = nullptr) const;
@@ -52,6 +57,11 @@ protected:
     void DoStretchPixels(const CRect& dst, const CPixelView& pixels, const CRect& src, DWORD rop,
                          std::optional<COLORREF> transparent) override;
 
+    // The box of a text as drawn at ref.
+    CRect TextBox(CPoint ref, const CString& text, const LOGFONT& font) const;
+    // A sign taken by the box given, where a plain context takes the plain box.
+    void AddSign(const CRect& sign, const CRect& plain);
+
 private:
     void Add(const CRect& r);
     int PenHalf() const;
@@ -61,6 +71,7 @@ private:
     CSize m_pixels;
     CDC* m_measure;
     CRect m_bounds;
+    CRect m_plain;
     std::vector<Box> m_groups;
     std::vector<int> m_open;
 };

@@ -335,7 +335,6 @@ public:
     CRTFPreface m_secondPreface;
     int m_layoutPair[2] = {4, 4};
     int m_firstPage = 0, m_firstRow = 0;
-    CRect m_pageRect;
     int m_currentSystem = 0;
     CKey m_key;
     DIBornament m_picture;

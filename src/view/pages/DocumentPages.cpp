@@ -362,7 +362,7 @@ void DrawPage(CPellarkDoc& doc, CDC& dc, int p, SystemBoxes& boxes)
                                        runs[static_cast<size_t>(p)].count, p, &boxes);
         else
             textArea = DrawPageSystems(doc, dc, systems, s->GetSize(), 0, p, &boxes);
-        s->m_pageRect = textArea;
+        if (LayoutRecorder* recorder = LayoutRecorder::Of(dc)) recorder->page.area = textArea;
         // The first page shows the headings on screen as in print.
         if (p == 0)
             if (CStaveArray* first = s->GetAt(0)) DrawHeadingBlocks(doc, *s, dc, *first, boxes, page);

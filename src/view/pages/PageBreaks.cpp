@@ -71,6 +71,9 @@ SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system, CLayoutSink* l
     const int top = 4 * MulDiv(printer.physicalHeight, dpi, std::max(printer.dpiY, 1));
     CBoundsDC dc(dpi, dpi, true, CSize(width, 8 * top), measure);
     dc.SetLayoutSink(layout);
+    // Only the extent is wanted unless the layout is: each part is drawn once.
+    InkBoxDrawing boxOnly{layout ? nullptr : &dc};
+    const CurrentScope<InkBoxDrawing> once(boxOnly);
     GraphicUtil g(&dc, 100);
     CRect r(MulDiv(ClampedSum(page.m_leftMargin, SystemLeftOffset(*system, page) * 10), dpi, 254), top,
             width - MulDiv(page.m_rightMargin, dpi, 254), top);

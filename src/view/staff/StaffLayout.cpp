@@ -214,6 +214,12 @@ void PartInks::Keep(const CStaveArray* system, const Key& key, std::vector<Measu
     kept.emplace_back(key, std::move(parts));
 }
 
+InkBoxDrawing*& InkBoxDrawing::Current()
+{
+    thread_local InkBoxDrawing* current = nullptr;
+    return current;
+}
+
 PartInks*& PartInks::Current()
 {
     thread_local PartInks* current = nullptr;
@@ -493,7 +499,7 @@ bool ApplyHit(CStaveArray& system, const std::optional<LayoutHit>& hit)
 
 CStaveArray* HitTestPage(CSystemArray& section, const PageLayout& page, CPoint p)
 {
-    if (!section.m_pageRect.IsRectEmpty() && !section.m_pageRect.PtInRect(p)) return nullptr;
+    if (!page.area.IsRectEmpty() && !page.area.PtInRect(p)) return nullptr;
     for (const SystemLayout& s : page.systems) {
         const int index = section.Find(s.system);
         if (index < 0 || s.system->m_skip) continue;

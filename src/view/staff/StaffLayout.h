@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class CBoundsDC;
 class CClef;
 class CInstrumentDlg;
 class CTabInstrument;
@@ -178,6 +179,15 @@ private:
     std::unordered_map<const CStaveArray*, std::vector<std::pair<Key, std::vector<Measure>>>> m_kept;
 };
 
+// A drawing made for the box of its ink alone (pagination's measure of a
+// system, no layout kept): a part measured for its spacing is not drawn a
+// second time, the box its measure took is taken where the part stands.
+// Current while that context draws.
+struct InkBoxDrawing {
+    CBoundsDC* dc = nullptr;
+    static InkBoxDrawing*& Current();
+};
+
 // Makes a value current for its lifetime (a carry for a page's drawing, the
 // inks for a print job); the one before comes back afterwards.
 template <class T> class CurrentScope {
@@ -254,6 +264,7 @@ struct PageBlock {
 
 // The systems of one drawn page, in drawing order.
 struct PageLayout {
+    CRect area; // the page's text area, where its systems may be hit
     std::vector<SystemLayout> systems;
     std::vector<PageBlock> blocks; // in drawing order
 
@@ -295,5 +306,5 @@ private:
 bool ApplyHit(CStaveArray& system, const std::optional<LayoutHit>& hit);
 // The system of the section under a point of the page laid out; it becomes
 // the current system, its part and staff current. Null between systems, out
-// of the section's page rectangle, or on a system without music of its own.
+// of the page's text area, or on a system without music of its own.
 CStaveArray* HitTestPage(CSystemArray& section, const PageLayout& page, CPoint p);

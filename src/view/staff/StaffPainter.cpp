@@ -112,11 +112,11 @@ void SignBoundsDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& fon
         (CurrentState().textAlign & (TA_CENTER | TA_RIGHT | TA_BOTTOM | TA_BASELINE)) == TA_BASELINE)
         if (const GlyphInfo* g = MusicSign(text.str()[0])) {
             const double space = std::fabs(static_cast<double>(font.lfHeight)) / 4;
-            DoFillRect(CRect(static_cast<int>(std::floor(ref.x + g->left * space)),
-                             static_cast<int>(std::floor(ref.y - g->top * space)),
-                             static_cast<int>(std::ceil(ref.x + g->right * space)),
-                             static_cast<int>(std::ceil(ref.y - g->bottom * space))),
-                       CBrush());
+            AddSign(CRect(static_cast<int>(std::floor(ref.x + g->left * space)),
+                          static_cast<int>(std::floor(ref.y - g->top * space)),
+                          static_cast<int>(std::ceil(ref.x + g->right * space)),
+                          static_cast<int>(std::ceil(ref.y - g->bottom * space))),
+                    TextBox(ref, text, font));
             return;
         }
     CBoundsDC::DoTextOut(ref, text, font);

@@ -35,16 +35,45 @@ struct StaffLifts {
     }
 };
 
-// The ink of a part drawn at the rectangle's top, drawing nothing.
-CRect MeasurePart(CInstrument& part, CDC& dc, CRect rect, DWORD word, ULONGLONG positionWord, int header,
-                  int columnWidth, int flags, const CPageDlg* page, int systemColumns, const CKey& key)
+// A part drawn at the rectangle's top on a context that draws nothing.
+struct MeasuredPart {
+    CRect ink;   // its signs' ink
+    CRect plain; // its box as a plain bounding-box context takes it
+    CRect rect;  // the rectangle its drawing left
+    int ok = 0;
+    PartLayout laid;
+
+    // The part drawn dy lower: its boxes and layout.
+    void Offset(int dy)
+    {
+        plain.OffsetRect(0, dy);
+        rect.OffsetRect(0, dy);
+        laid.rect.OffsetRect(0, dy);
+        for (StaffLayout& s : laid.staves) {
+            s.rect.OffsetRect(0, dy);
+            s.flagBaseline += dy;
+            if (s.signsTop != 0 || s.signsBottom != 0) {
+                s.signsTop += dy;
+                s.signsBottom += dy;
+            }
+        }
+    }
+};
+
+MeasuredPart MeasurePart(CInstrument& part, CDC& dc, const CRect& rect, DWORD word, ULONGLONG positionWord, int header,
+                         int columnWidth, int flags, const CPageDlg* page, int systemColumns, const CKey& key)
 {
     const MeasuringDraw keep;
     SignBoundsDC bounds(dc);
     StaffLifts* lifts = StaffLifts::Kept();
     if (lifts) *lifts = StaffLifts{&part, false, {}};
-    DrawPart(part, &bounds, rect, word, positionWord, header, columnWidth, flags, page, systemColumns, nullptr, &key);
-    return bounds.Bounds();
+    MeasuredPart m;
+    m.rect = rect;
+    m.ok = DrawPart(part, &bounds, m.rect, word, positionWord, header, columnWidth, flags, page, systemColumns, &m.laid,
+                    &key);
+    m.ink = bounds.Bounds();
+    m.plain = bounds.PlainBounds();
+    return m;
 }
 
 // A part is drawn in its system's key, in its definition's transposition.
@@ -233,6 +262,9 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
     const std::vector<PartInks::Measure>* known = kept ? kept->Find(&system, key) : nullptr;
     if (known && static_cast<int>(known->size()) != parts) known = nullptr;
     std::vector<PartInks::Measure> measures(static_cast<size_t>(std::max(parts, 0)));
+    // Drawn for the box of its ink alone: a part measured is not drawn again.
+    CBoundsDC* boxOnly = nullptr;
+    if (const InkBoxDrawing* only = InkBoxDrawing::Current(); only && only->dc == dc && !recorder) boxOnly = only->dc;
     for (int i = 0; i < parts; ++i) {
         CInstrument* part = system.GetAt(i);
         if (!part) continue;
@@ -243,13 +275,15 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         PartInks::Measure& measure = measures[static_cast<size_t>(i)];
         if (known) measure = (*known)[static_cast<size_t>(i)];
         liftsScope.lifts = StaffLifts{part, known != nullptr, measure.lifts};
+        std::optional<MeasuredPart> measured;
         if (parts >= 2) {
             // Parts stand apart by their ink, not by a fixed gap: the flags
             // of one clear the bass letters and lyrics of the part above.
             CRect& ink = measure.ink;
             if (!known) {
-                ink = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns,
-                                  partKey);
+                measured = MeasurePart(*part, *dc, rect, word, positionWord, header, columnWidth, flags, page, columns,
+                                       partKey);
+                ink = measured->ink;
                 ink.OffsetRect(0, -top);
             }
             if (!ink.IsRectEmpty()) {
@@ -259,8 +293,17 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         }
         CDrawGroupScope partGroup(*dc, DrawGroup{"part", part, i});
         PartLayout drawn;
-        if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page, columns, &drawn, &partKey))
+        if (measured && boxOnly) {
+            // What the measure drew, where the part stands: the same drawing lower.
+            measured->Offset(rect.top - top);
+            if (!measured->plain.IsRectEmpty()) boxOnly->Include(measured->plain);
+            rect = measured->rect;
+            drawn = std::move(measured->laid);
+            if (!measured->ok) ok = 0;
+        } else if (!DrawPart(*part, dc, rect, word, positionWord, header, columnWidth, flags, page, columns, &drawn,
+                             &partKey)) {
             ok = 0;
+        }
         if (!known && liftsScope.lifts.measured) measure.lifts = liftsScope.lifts.lifts;
         // The room made above the part is its own: the parts still meet.
         if (recorder && !recorder->page.systems.empty() && !recorder->page.systems.back().parts.empty())

@@ -10,6 +10,7 @@
 #include "support/OwnTempFolder.h"
 #include "support/TabSections.h"
 #include "view/pages/DocumentPages.h"
+#include "view/pages/PageBreaks.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/TitlePageDraw.h"
 #include "view/pages/qt/QtPageServices.h"
@@ -365,6 +366,51 @@ TEST(PrintJob, PartsMeasuredOnceInTheJobStandWhereAFreshMeasurePutsThem)
     // Measured once: a change after the pagination leaves the parts where it measured them.
     EXPECT_EQ(print(true, true).partTops, fresh.partTops);
     EXPECT_NE(print(false, true).partTops, fresh.partTops) << "a fresh measure sees the chord names";
+}
+
+// A lute over a guitar of tablature and staff notation, the parts' names
+// shown, lyrics under the lute and chord names over the guitar.
+void DuoWithTexts(CPellarkDoc& doc)
+{
+    auto* s = new CSystemArray;
+    CInstrumentDlg* lute = tabfix::Instrument(0, 6, tabfix::LuteInG(), "Lute");
+    Section(*s, lute, 4, {{0, 2}, {6, 0}, {1, 0}, {2, 1}});
+    CInstrumentDlg* guitar = tabfix::Instrument(1, 6, {64, 59, 55, 50, 45, 40}, "Guitar");
+    guitar->AddStaff()->m_tablature = 0;
+    s->AddInstrument(guitar);
+    for (CStaveArray* system : *s) {
+        for (nChord* c : Music(guitar->m_tab, {{1, 1}, {0, 3}, {2, 2}, {3, 0}})) system->GetAt(1)->m_voice1.Add(c);
+        system->GetAt(0)->m_voice1.GetAt(0)->events.Add(new CMetaEvent(MetaType::Lyric, CString("la"), 0, 0, 0));
+        system->GetAt(1)->m_voice1.GetAt(0)->events.Add(new CMetaEvent(MetaType::ChordName, CString("Gm7"), 0, 0, 0));
+        system->m_layoutC1 |= 1;
+    }
+    s->Update(true);
+    OneSection(doc, s);
+}
+
+// Pagination measures a system for its extent alone and draws each of its
+// parts once, taking what the part's measure drew where the part stands:
+// the extent is the one a whole drawing of the system gives.
+TEST(SystemMeasure, AnExtentDrawingEachPartOnceIsTheWholeDrawings)
+{
+    InstallQtPageServices();
+    for (const auto build : {+[](CPellarkDoc& d) { MultiPart(d, {}); }, +[](CPellarkDoc& d) { DuoWithTexts(d); }}) {
+        CPellarkDoc doc;
+        build(doc);
+        int systems = 0;
+        for (CSystemArray* section : doc.m_sections)
+            for (CStaveArray* system : *section) {
+                SCOPED_TRACE(testing::Message() << "system " << systems++);
+                LayoutRecorder layout;
+                const SystemExtent whole = MeasureSystem(doc, system, &layout);
+                ASSERT_EQ(layout.page.systems.size(), 1u);
+                ASSERT_EQ(layout.page.systems[0].parts.size(), 2u);
+                const SystemExtent once = MeasureSystem(doc, system);
+                EXPECT_EQ(once.above, whole.above);
+                EXPECT_EQ(once.height, whole.height);
+            }
+        EXPECT_GT(systems, 3);
+    }
 }
 
 } // namespace
