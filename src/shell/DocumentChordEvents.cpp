@@ -120,7 +120,7 @@ bool CDocumentController::OnRepeatEnding()
     if (!c || !m_doc.AddMetaEvent(MetaType::ExtendedAction, &e) || !e) return false;
     e->value3 = (c->flags & 0xF0) * 16;
     // A bar line becomes the repeat bar that carries the ending.
-    if (c->IsBarLine()) c->flags = 0xCD;
+    if (c->IsBarLine()) c->flags = nChord::kEndingBar;
     m_doc.UpdateAllViews(nullptr, 0, m_doc.GetCurrentSystem());
     return true;
 }

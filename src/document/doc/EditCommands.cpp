@@ -105,7 +105,7 @@ void CPellarkDoc::InsertRest(int flagGroup, int rhythm)
     // One snapshot: the insertion below is part of this edit, so that one
     // Undo takes the rest back.
     auto* rest = new nChord;
-    rest->flags = 4;
+    rest->flags = nChord::kInsertedRest;
     rest->rhythm = static_cast<WORD>((flagGroup * 16 + rhythm) & 0xFFFF);
     InsertChordAtCursor(rest);
 }

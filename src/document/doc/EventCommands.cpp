@@ -178,7 +178,7 @@ void CPellarkDoc::InsertEventChord(int type)
             made = std::make_unique<nChord>();
             c = made.get();
         }
-    } else if (!c || c->IsOrdinary() || (type == MetaType::RepeatCount && (c->flags & 0xFF0) != 0x240)) {
+    } else if (!c || c->IsOrdinary() || (type == MetaType::RepeatCount && c->TypeField() != nChord::kRepeatCountType)) {
         made = std::make_unique<nChord>();
         made->flags = nChord::Special;
         c = made.get();

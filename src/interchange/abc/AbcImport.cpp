@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kWhole = 768;
-constexpr WORD kBarBothRepeats = 161; // an end and a begin repeat on one line
 constexpr WORD kLinkTied = 0x0800;
 
 struct AbcError {
@@ -462,7 +461,7 @@ void Parser::Body(const std::string& s)
             const bool left = bar.front() == ':', right = bar.back() == ':';
             WORD flags = nChord::kPlainBar;
             if (left && right)
-                flags = kBarBothRepeats;
+                flags = nChord::kEndAndBeginRepeatBar;
             else if (left)
                 flags = nChord::kEndRepeatBar;
             else if (right)
@@ -705,7 +704,7 @@ int BuildVoice(const Voice& voice, const Tune& tune, CInstrumentDlg& d, std::vec
             if (last && last->IsBarLine()) {
                 // Two bar lines in a row make one; ":| |:" keeps both repeats.
                 if (last->flags == nChord::kEndRepeatBar && e.barFlags == nChord::kBeginRepeatBar)
-                    last->flags = kBarBothRepeats;
+                    last->flags = nChord::kEndAndBeginRepeatBar;
                 else if (e.barFlags != nChord::kPlainBar)
                     last->flags = e.barFlags;
                 continue;

@@ -217,7 +217,7 @@ void MusicXmlPartWriter::WriteBarlineXml(const nChord& c)
     // Two bar lines with nothing between them make no empty measure.
     if (c.rhythm != 128 && m_measureDivisions > 0) m_breakPending = true;
     NoteChange(c);
-    if (masked == 65) {
+    if (masked == nChord::kContinuationBar) {
         // The system break stands between two bars: the next measure starts the system.
         m_newSystem = true;
         return;
@@ -230,8 +230,8 @@ void MusicXmlPartWriter::WriteBarlineXml(const nChord& c)
         left.style = u"heavy-light";
         left.forward = true;
     } else {
-        left.style = masked == 49 ? u"light-light" : (b && s == 4) ? u"dotted" : u"regular";
-        left.red = masked == 17;
+        left.style = masked == nChord::kDoubleBar ? u"light-light" : (b && s == 4) ? u"dotted" : u"regular";
+        left.red = masked == nChord::kPlainBar;
     }
     if (m_breakPending)
         m_left = left;

@@ -75,9 +75,9 @@ WORD RhythmFor(int num, int den)
 // A bar tag's flags: one of the model's bar line styles, else a plain bar.
 WORD BarFlags(int flags)
 {
-    static constexpr int kStyles[] = {17, 129, 145, 161, 49, 193, 209, 33, 225, 241, 177};
-    return std::find(std::begin(kStyles), std::end(kStyles), flags) != std::end(kStyles) ? static_cast<WORD>(flags)
-                                                                                         : 17;
+    const auto& styles = nChord::kBarStyles;
+    return std::find(std::begin(styles), std::end(styles), flags) != std::end(styles) ? static_cast<WORD>(flags)
+                                                                                      : nChord::kPlainBar;
 }
 
 // How far a C clef on a staff line (1 to 5 from the bottom) sits above the
@@ -420,8 +420,8 @@ private:
         chord = nullptr;
     }
     void Bar(const corvinelement& t, size_t&) { BarLine(BarFlags(t.intParam(0))); }
-    void RepeatBegin(const corvinelement&, size_t&) { BarLine(145); }
-    void RepeatEnd(const corvinelement&, size_t&) { BarLine(129); }
+    void RepeatBegin(const corvinelement&, size_t&) { BarLine(nChord::kBeginRepeatBar); }
+    void RepeatEnd(const corvinelement&, size_t&) { BarLine(nChord::kEndRepeatBar); }
     // A first or second ending, on the bar line just read: the text and the
     // chords it spans, as the ending dialog keeps them.
     void Ending(const corvinelement& t, size_t&)
@@ -456,9 +456,9 @@ private:
         auto* e = NewKeyChangeEvent(key.GetCount(), key.IsFlats()).release();
         nChord* last = LastOfCurrentVoice();
         if (last && last->IsBarLine() && (last->flags & 0x0C) == 0) {
-            last->flags = static_cast<WORD>(last->flags | 0x08);
+            last->flags = static_cast<WORD>(last->flags | nChord::kClefOrKeySub);
         } else {
-            last = AppendChord(146);
+            last = AppendChord(nChord::kKeyChangeChord);
         }
         last->events.Add(e);
         spelling.Set(key.GetCount(), key.IsFlats());
@@ -482,7 +482,7 @@ private:
         }
         if (m.m_currentVoice) {
             // Unless the bar line before it stands already.
-            if (m.m_metreSeen && t.intParam(3) == 0) AppendChord(49);
+            if (m.m_metreSeen && t.intParam(3) == 0) AppendChord(nChord::kDoubleBar);
             m.m_currentVoice->AddTimeSignatureChord(beats, beatType);
             chord = nullptr;
         }

@@ -1,6 +1,7 @@
 #include "interchange/musicxmlimport/PartConversion.h"
 
 #include "interchange/musicxmlimport/ElementTypes.h"
+#include "model/chords/Chord.h"
 #include "xmltree/values/enumtables.h"
 
 #include <algorithm>
@@ -546,9 +547,10 @@ public:
 // The bar line the model draws for a bar style word; 0 for a plain one.
 int BarStyleFlags(const std::string& style)
 {
-    static const std::map<std::string, int> k = {{"light-light", 49},  {"light-heavy", 177}, {"heavy", 225},
-                                                 {"heavy-heavy", 225}, {"heavy-light", 225}, {"dotted", 193},
-                                                 {"dashed", 193},      {"none", 33}};
+    static const std::map<std::string, int> k = {
+        {"light-light", nChord::kDoubleBar}, {"light-heavy", nChord::kFinalBar}, {"heavy", nChord::kThickBar},
+        {"heavy-heavy", nChord::kThickBar},  {"heavy-light", nChord::kThickBar}, {"dotted", nChord::kDottedBar},
+        {"dashed", nChord::kDottedBar},      {"none", nChord::kHiddenBar}};
     auto it = k.find(style);
     return it == k.end() ? 0 : it->second;
 }
@@ -589,11 +591,11 @@ struct Measure {
 int BarFlagsBetween(const Measure& m, const Measure* next)
 {
     const bool forward = next && next->repeatForward;
-    if (m.repeatBackward) return forward ? 161 : 129;
-    if (forward) return 145;
+    if (m.repeatBackward) return forward ? nChord::kEndAndBeginRepeatBar : nChord::kEndRepeatBar;
+    if (forward) return nChord::kBeginRepeatBar;
     if (m.rightStyle) return m.rightStyle;
     if (next && next->leftStyle) return next->leftStyle;
-    return 17;
+    return nChord::kPlainBar;
 }
 
 class xmlpart2corvin {
@@ -1048,7 +1050,7 @@ private:
             bool barStands = false;
             if (mi > 0) {
                 const int flags = BarFlagsBetween(fMeasures[mi - 1], &m);
-                if (!metreChange || flags != 17) {
+                if (!metreChange || flags != nChord::kPlainBar) {
                     AddTag(fList, "bar", {flags});
                     barStands = metreChange;
                 }

@@ -117,8 +117,10 @@ void WriteOwnBarlineXml(XMLWriter& w, const nChord& c)
     }
     w.AddAttribute(u"location", u"left");
     w.OpenElement(u"barline");
-    if (masked == 17) w.AddAttribute(u"color", u"red");
-    w.WriteElement(u"bar-style", masked == 49 ? u"light-light" : (b && s == 4) ? u"dotted" : u"regular");
+    if (masked == nChord::kPlainBar) w.AddAttribute(u"color", u"red");
+    w.WriteElement(u"bar-style", masked == nChord::kDoubleBar ? u"light-light"
+                                 : (b && s == 4)              ? u"dotted"
+                                                              : u"regular");
     w.CloseElement();
 }
 

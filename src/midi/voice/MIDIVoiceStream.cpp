@@ -219,7 +219,7 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
         // Bar positions come from the first voice only, so the two voices
         // never count a system twice.
         if (c->IsBarLine() && firstVoice) {
-            if ((flags & 0xFFF3) == 0x41) {
+            if (c->IsContinuationBar()) {
                 ++m_systemCounter;
                 m_barIndex = 0;
             }
@@ -230,7 +230,7 @@ void MIDIVoiceStream::AddChordEvents(const nChordArray& voice, bool firstVoice, 
         if ((flags & 0xF00) == 0xF00) continue;
         const std::int64_t at = std::max<std::int64_t>(c->startTick + offset, 0);
         if (c->IsBarLine()) {
-            if ((flags & 0xC) == 0xC && (flags & 0xFF0) == 0x240)
+            if (c->IsRepeatBar())
                 if (const CMetaEvent* e = c->events.FindType(MetaType::RepeatCount)) offset += e->value1;
             if (firstVoice && (flags & 0x80))
                 AddScoreEvent(static_cast<DWORD>(at), kMidiPositionCue, kRepeatKey, (flags >> 4) & 7, m_inserts);

@@ -570,8 +570,7 @@ void nChord::UpgradeOldChord()
 
 WORD BarStyleFlags(int style)
 {
-    static constexpr WORD table[11] = {17, 129, 145, 161, 49, 193, 209, 33, 225, 241, 177};
-    return style >= 0 && style <= 10 ? table[style] : 0;
+    return style >= 0 && style <= 10 ? nChord::kBarStyles[style] : 0;
 }
 
 std::pair<int, int> nChord::GetFretRange(const CTabInstrument& instrument, std::vector<int>& frets) const

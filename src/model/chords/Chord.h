@@ -127,15 +127,37 @@ public:
 
     enum SlotKind { Ordinary = 0, BarLine = 1, Special = 2 };
     // Flag words of the bar lines and special slots the program makes.
-    static constexpr WORD kPlainBar = 17;
-    static constexpr WORD kContinuationBar = 65;
     static constexpr WORD kBareBar = 1;
-    static constexpr WORD kBarWithKey = 25; // a bar line that also sets the key
-    static constexpr WORD kDoubleBar = 49;
-    static constexpr WORD kEndRepeatBar = 129;
-    static constexpr WORD kBeginRepeatBar = 145;
-    static constexpr WORD kTimeSignatureChord = 18; // the special slot of a metre
-    static constexpr WORD kKeyChangeChord = 146;    // the special slot of a key change
+    // Sub-kinds of a bar line (bits 2-3): it carries a text, a clef or key
+    // change, a repeat event.
+    static constexpr WORD kTextSub = 0x04;
+    static constexpr WORD kClefOrKeySub = 0x08;
+    static constexpr WORD kRepeatSub = 0x0C;
+    static constexpr int kRepeatCountType = 36; // the type field of a bar line that counts repeats
+    static constexpr WORD kContinuationBar = 65;
+    // The eleven bar styles, named as their commands in the bar-line menu.
+    static constexpr WORD kPlainBar = 17;              // "Forced barline"
+    static constexpr WORD kEndRepeatBar = 129;         // "Section left repeat"
+    static constexpr WORD kBeginRepeatBar = 145;       // "Section begin repeat"
+    static constexpr WORD kEndAndBeginRepeatBar = 161; // "Section repeat"
+    static constexpr WORD kDoubleBar = 49;             // "Section separator"
+    static constexpr WORD kDottedBar = 193;            // "Dotted barline"
+    static constexpr WORD kPradineRepeatBar = 209;     // "Pradine repeat"
+    static constexpr WORD kHiddenBar = 33;             // "Hidden barline"
+    static constexpr WORD kThickBar = 225;             // "Thick barline"
+    static constexpr WORD kNoRepeatBar = 241;          // "No repeat"
+    static constexpr WORD kFinalBar = 177;             // "Section ending"
+    // Bar styles 0 to 10 in the order of their commands.
+    static constexpr WORD kBarStyles[11] = {kPlainBar,  kEndRepeatBar, kBeginRepeatBar,   kEndAndBeginRepeatBar,
+                                            kDoubleBar, kDottedBar,    kPradineRepeatBar, kHiddenBar,
+                                            kThickBar,  kNoRepeatBar,  kFinalBar};
+    static constexpr WORD kBarWithKey = kPlainBar | kClefOrKeySub; // a bar line that also sets the key
+    static constexpr WORD kEndingBar = kDottedBar | kRepeatSub;    // the bar line that carries an ending
+    static constexpr WORD kInsertedRest = 4;                       // a rest the user inserts
+    static constexpr WORD kTimeSignatureChord = 18;                // the special slot of a metre
+    static constexpr WORD kKeyChangeChord = 146;                   // the special slot of a key change
+    static constexpr WORD kStaticSpaceChord = 178;                 // a static space (special class 11)
+    static constexpr WORD kBarSpaceChord = 386; // special class 24, kept alive when a voice is cleared
     static constexpr WORD kGroupStart = 0x1000;
     static constexpr WORD kDot = 0x08;
 
@@ -152,7 +174,7 @@ public:
     bool IsContinuationBar() const { return (flags & 0xFFF3) == kContinuationBar; }
     bool IsPlainBar() const { return (flags & 0xFFF3) == kPlainBar; }
     bool IsBareBar() const { return flags == kBareBar; }
-    bool IsRepeatBar() const { return IsBarLine() && SubKind() == 3 && TypeField() == 36; }
+    bool IsRepeatBar() const { return IsBarLine() && (flags & 0x0C) == kRepeatSub && TypeField() == kRepeatCountType; }
     // A key-change slot, or a bar line that carries a key change.
     bool IsKeyChange() const { return (IsBarLine() && SubKind() == 2) || (IsSpecial() && (flags & 0xFF0) == 0x90); }
     bool IsRest() const { return IsOrdinary() && notes.IsEmpty(); }

@@ -413,7 +413,9 @@ void nChordArray::MergeEventIntoBarLine()
     for (int i = 0; i + 1 < GetSize(); ++i) {
         nChord* bar = GetAt(i);
         nChord* next = GetAt(i + 1);
-        if (!bar || !next || !bar->IsBarLine() || !next->IsSpecial() || (next->flags & ~3) != 0x90) continue;
+        if (!bar || !next || !bar->IsBarLine() || !next->IsSpecial() ||
+            (next->flags & ~3) != (nChord::kKeyChangeChord & ~3))
+            continue;
         if (!next->events.IsEmpty()) {
             const CMetaEvent* e = next->events.GetAt(0);
             if (e && !bar->events.FindType(e->type)) bar->events.Add(new CMetaEvent(*e));

@@ -214,7 +214,7 @@ int SplitChordIntoTiedNotes(CInstrument& part, bool tie)
     const int index = CurrentStaff(part).m_cursor.x;
     nChord* slot = SlotAt(voice, index);
     if (!slot) return 0;
-    if (slot->IsBarLine() && slot->SubKind() == 3 && (slot->flags & 0xFF0) == 0x240) {
+    if (slot->IsRepeatBar()) {
         voice.ExpandBarCountChord(index);
         return 1;
     }

@@ -247,7 +247,7 @@ int CSystemArray::InsertEventInAllParts(int system, int position, bool kindFlag)
         for (nChordArray* v : {&part->m_voice1, &part->m_voice2}) {
             if (v->GetSize() <= position || position < 0) continue;
             auto* c = new nChord;
-            c->flags = kindFlag ? 386 : 178;
+            c->flags = kindFlag ? nChord::kBarSpaceChord : nChord::kStaticSpaceChord;
             v->InsertAt(position, c);
             inserted = 1;
         }

@@ -9,13 +9,6 @@
 #include "view/fonts/FontRecordDraw.h"
 #include "view/staff/StaffDraw.h"
 
-namespace {
-
-constexpr WORD kHiddenBar = 33;
-constexpr WORD kDoubleBar = 0x31;
-
-} // namespace
-
 void StaffPainter::ThinLine(int x, int t)
 {
     const int w = std::max(1, m_gu.ScaleX(t));
@@ -67,7 +60,7 @@ void StaffPainter::DrawBar(nChord& bar, int i, int x)
 {
     const WORD flags = bar.flags;
     const WORD style = flags & 0xF3;
-    if (style == kHiddenBar) return;
+    if (style == nChord::kHiddenBar) return;
     int t = m_opt.lineThickness >= 0 ? m_opt.lineThickness * 5 + 10 : 30;
     const int p = m_gu.ScaleX(t);
     const int u = m_gu.ScaleX(50);
@@ -161,7 +154,7 @@ void StaffPainter::DrawBarStyle(WORD flags, int x, bool lineStart, bool lineEnd,
         }
         return;
     }
-    if (flags == kDoubleBar) {
+    if (flags == nChord::kDoubleBar) {
         if (lineStart) x += u;
         ThinLine(x - u, t);
         x = lineEnd ? m_right : x + u / 2;

@@ -38,12 +38,10 @@ constexpr int kFirstRhythm = 32801;
 constexpr int kLastRhythm = 32808;
 constexpr int kFirstBarline = 32809;
 constexpr int kLastBarline = 32819;
-// Chord flags words of the bar-line commands, in command order.
-constexpr WORD kBarlineFlags[] = {17, 129, 145, 161, 49, 193, 209, 33, 225, 241, 177};
 
 bool IsBarCountChord(const nChord* chord)
 {
-    return chord && chord->IsBarLine() && (chord->flags & 0x0C) == 0x0C && (chord->flags & 0xFF0) == 0x240;
+    return chord && chord->IsRepeatBar();
 }
 
 } // namespace
@@ -543,7 +541,7 @@ void CPellarkView::RegisterEditCommands()
     OnCommandRange(
         kFirstBarline, kLastBarline,
         [this](int id) {
-            if (GetCurrentStave()) m_doc->InsertBarline(kBarlineFlags[id - kFirstBarline]);
+            if (GetCurrentStave()) m_doc->InsertBarline(nChord::kBarStyles[id - kFirstBarline]);
             setFocus();
         },
         [hasStaff](CCmdUI& ui) { ui.Enable(hasStaff()); });
