@@ -1,11 +1,7 @@
 #include "model/instruments/Clef.h"
 
-#include "framework/core/Exceptions.h"
+#include <algorithm>
 
-#include <cmath>
-
-IMPLEMENT_DYNAMIC(CNoteGroup, CObject)
-IMPLEMENT_DYNAMIC(CVoiceGroup, CObject)
 IMPLEMENT_SERIAL(CClef, CObject, 0)
 
 namespace {
@@ -15,23 +11,6 @@ namespace {
 constexpr DWORD kStyleTag = 0x43530000u;
 constexpr DWORD kStyleTagMask = 0xFFFF0000u;
 } // namespace
-
-BeamSegment CVoiceGroup::GetBeamSegment() const
-{
-    if (IsEmpty()) throw CInvalidArgException("beam segment of an empty voice group");
-    const CNoteGroup* first = GetAt(0);
-    const CNoteGroup* last = GetAt(GetUpperBound());
-    BeamSegment s;
-    s.x = first->m_x;
-    s.y = first->m_y;
-    s.x1 = last->m_x;
-    s.y1 = last->m_y;
-    s.dx = s.x1 - s.x;
-    s.dy = s.y1 - s.y;
-    s.angle = std::atan2(static_cast<double>(s.dy), static_cast<double>(s.dx));
-    s.length = std::hypot(static_cast<double>(s.dx), static_cast<double>(s.dy));
-    return s;
-}
 
 CClef::CClef()
 {
@@ -73,18 +52,7 @@ CClef& CClef::operator=(const CClef& other)
     return *this;
 }
 
-CClef::~CClef()
-{
-    if (!m_voiceGroups) return;
-    m_voiceGroups[1].RemoveAll();
-    m_voiceGroups[0].RemoveAll();
-}
-
-CVoiceGroup& CClef::GetVoiceGroup(int voice)
-{
-    if (!m_voiceGroups) m_voiceGroups = std::make_unique<CVoiceGroup[]>(2);
-    return m_voiceGroups[voice == 0 ? 0 : 1];
-}
+CClef::~CClef() = default;
 
 void CClef::ResetLayout()
 {
@@ -105,14 +73,6 @@ void CClef::ResetLayout()
 void CClef::ClearDrawingState()
 {
     m_voiceSelector = 0;
-}
-
-void CClef::ResetVoiceGroups()
-{
-    if (m_voiceGroups) {
-        m_voiceGroups[1].RemoveAll();
-        m_voiceGroups[0].RemoveAll();
-    }
 }
 
 void CClef::Serialize(CArchive& ar)

@@ -18,44 +18,6 @@
 class CInstrumentDlg;
 class CTabInstrument;
 
-// One entry of a beam group.
-class CNoteGroup : public CObject {
-    DECLARE_DYNAMIC(CNoteGroup)
-public:
-    CNoteGroup(int item, BYTE flag, int x, int y) : m_item(item), m_x(x), m_y(y), m_flag(flag) {}
-
-    int m_item = 0;
-    int m_x = 0;
-    int m_y = 0;
-    BYTE m_flag = 0;
-    BYTE m_secondFlag = 0;
-    int m_value = 0;
-    int m_marker = 65535;
-    CString m_text;
-};
-
-// The line from the first note group of a beam to the last.
-struct BeamSegment {
-    int x = 0, y = 0, x1 = 0, y1 = 0;
-    int dx = 0, dy = 0;
-    int zero1 = 0, zero2 = 0;
-    double angle = 0.0; // radians, y downwards
-    double length = 0.0;
-};
-
-// The note groups of one voice on one staff, with their beam geometry.
-class CVoiceGroup : public CObjectArray<CNoteGroup> {
-    DECLARE_DYNAMIC(CVoiceGroup)
-public:
-    // Raises CInvalidArgException for an empty group.
-    BeamSegment GetBeamSegment() const;
-
-    int m_positions[4] = {0, 0, 0, 0};
-    float m_slope = 0.0f;
-    double m_stemLength = 0.0;
-    int m_stemData[2] = {0, 0};
-};
-
 class CClef : public CObject {
     DECLARE_SERIAL(CClef)
 public:
@@ -72,9 +34,6 @@ public:
     // Layout defaults, clef and the display options; keeps the tablature flag,
     // spacing, voices shown and owner.
     void ResetLayout();
-    void ResetVoiceGroups();
-    // Made on first use: only a staff that is drawn needs them.
-    CVoiceGroup& GetVoiceGroup(int voice);
 
     CInstrumentDlg* GetOwner() const { return m_owner; }
     CTabInstrument* GetTabInstrument() const { return m_tabInstrument; }
@@ -137,7 +96,6 @@ private:
 
     CInstrumentDlg* m_owner = nullptr;
     CTabInstrument* m_tabInstrument = nullptr;
-    std::unique_ptr<CVoiceGroup[]> m_voiceGroups; // two
 };
 
 // Staff descriptors of a definition, owned, in staff order.

@@ -1,11 +1,13 @@
 #include "view/staff/BeamGroup.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/DC.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 void BeamGroup::AddHead(int index, int rhythm, int x, int y)
 {
@@ -114,8 +116,32 @@ void BeamGroup::StemLine(int x, int y1, int y2)
     dc->SelectObject(old);
 }
 
+CVoiceGroup BeamGroup::Beamed(int beams) const
+{
+    CVoiceGroup g;
+    for (int i = firstNoted; i < count; ++i) {
+        const BeamPosition& p = positions[static_cast<size_t>(i)];
+        auto* n = new CNoteGroup(p.index, static_cast<BYTE>(p.rhythm), p.x, p.stemEnd);
+        n->m_secondFlag = static_cast<BYTE>(p.heads);
+        n->m_value = p.top;
+        n->m_marker = p.bottom;
+        n->m_text = p.text;
+        g.Add(n);
+    }
+    g.m_positions[CVoiceGroup::kBeamY] = beamY;
+    g.m_positions[CVoiceGroup::kBeams] = beams;
+    g.m_positions[CVoiceGroup::kFirstNoted] = firstNoted;
+    g.m_positions[CVoiceGroup::kStemsDown] = stemsDown ? 1 : 0;
+    g.m_slope = slope;
+    g.m_stemLength = stemLength + (extraBeam ? unit : 0);
+    g.m_stemData[0] = thickness;
+    g.m_stemData[1] = GetBeamStep();
+    return g;
+}
+
 void BeamGroup::Draw(int s)
 {
+    drawn.RemoveAll();
     headWidth = s;
     count = static_cast<int>(positions.size());
     minValue = GetMinValue();
@@ -137,7 +163,10 @@ void BeamGroup::Draw(int s)
     for (int threshold : {4, 5, 6})
         if (maxValue > threshold) extremeY += stemsDown ? s / 3 : -(s / 3);
     if (count - firstNoted > 1) {
+        std::optional<CDrawGroupScope> group;
+        if (beamOwner) group.emplace(*gu->m_pDC, DrawGroup{"beam", beamOwner, beamIndex});
         beamY = ComputeBeamLine(extremeY);
+        drawn = Beamed(extraBeam + minValue - 3);
         DrawBeams();
     } else {
         DrawSingleNote(firstNoted);

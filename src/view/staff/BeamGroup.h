@@ -8,6 +8,7 @@
 #include "framework/core/CString.h"
 #include "view/draw/CurveGeometry.h"
 #include "view/draw/GraphicUtil.h"
+#include "view/staff/VoiceGroup.h"
 
 struct BeamPosition {
     int index = 0;
@@ -72,6 +73,15 @@ public:
     int count = 0;
     SegmentFrame frame;
     int zoom = 100;
+    // A beam drawn for a voice of a staff is drawn in a "beam" group of this
+    // object and index; without an object in none.
+    const void* beamOwner = nullptr;
+    int beamIndex = -1;
+    // The beam as drawn: the positions it joins, at its first beam's line;
+    // empty when the group drew no beam.
+    CVoiceGroup drawn;
+    // The beamed positions at their stem ends with the group's geometry.
+    CVoiceGroup Beamed(int beams) const;
 
 private:
     void Add(int index, int rhythm, int x, int y, int heads);

@@ -643,9 +643,13 @@ void StaffPainter::FlushGroups()
         g.baseY = Top() + 2 * m_sp;
         g.ComputeBeamThickness();
         g.FindExtremeHead();
+        std::vector<CVoiceGroup>& drawn = m_layout.beams[m_voiceIndex];
+        g.beamOwner = m_voice;
+        g.beamIndex = static_cast<int>(drawn.size());
         const COLORREF old = m_dc.SetTextColor(g.colour);
         g.Draw(s);
         m_dc.SetTextColor(old);
+        if (!g.drawn.IsEmpty()) drawn.push_back(std::move(g.drawn));
         g.Clear();
     }
 }

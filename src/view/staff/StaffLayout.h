@@ -9,6 +9,7 @@
 #include "framework/core/Geometry.h"
 #include "framework/gdi/DC.h"
 #include "model/key/Key.h"
+#include "view/staff/VoiceGroup.h"
 
 #include <optional>
 #include <unordered_map>
@@ -84,6 +85,8 @@ struct StaffLayout {
     // Equal spacing without it needs no table.
     std::vector<int> columns[2];
     int voiceSlots[2] = {0, 0}; // slots of each voice laid out
+    // The beams drawn for each voice, in drawing order.
+    std::vector<CVoiceGroup> beams[2];
     // What the drawing worked out for the staff's signs.
     int drawnClef = 0; // the clef in force where the drawing stands (at its end, the last)
     int raise = 0;     // that clef's raise, in staff steps
@@ -189,7 +192,8 @@ struct InkBoxDrawing {
 };
 
 // Makes a value current for its lifetime (a carry for a page's drawing, the
-// inks for a print job); the one before comes back afterwards.
+// inks for a print job, a system's bar alignment while it is drawn); the one
+// before comes back afterwards. T::Current() is the slot.
 template <class T> class CurrentScope {
 public:
     explicit CurrentScope(T& value) : m_saved(T::Current()) { T::Current() = &value; }

@@ -28,7 +28,7 @@ struct StaffLifts {
     const CInstrument* part = nullptr;
     bool measured = false;
     std::vector<int> lifts;
-    static StaffLifts*& Kept()
+    static StaffLifts*& Current()
     {
         thread_local StaffLifts* kept = nullptr;
         return kept;
@@ -65,7 +65,7 @@ MeasuredPart MeasurePart(CInstrument& part, CDC& dc, const CRect& rect, DWORD wo
 {
     const MeasuringDraw keep;
     SignBoundsDC bounds(dc);
-    StaffLifts* lifts = StaffLifts::Kept();
+    StaffLifts* lifts = StaffLifts::Current();
     if (lifts) *lifts = StaffLifts{&part, false, {}};
     MeasuredPart m;
     m.rect = rect;
@@ -135,7 +135,7 @@ int DrawPart(CInstrument& part, CDC* dc, CRect& rect, DWORD indexWord, ULONGLONG
     };
     // Each staff clears the ink of the one above: its own ink measured first
     // on a context that draws nothing, from its top line.
-    StaffLifts* kept = StaffLifts::Kept();
+    StaffLifts* kept = StaffLifts::Current();
     std::vector<int> lifts;
     if (kept && kept->part == &part && kept->measured) {
         lifts = kept->lifts;
@@ -236,22 +236,14 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
     const SystemColumns laidOut = LayOutSystemColumns(system, *dc, page, rect.Width(), positionWord);
     const int columns = laidOut.columns;
     const int columnWidth = laidOut.columnWidth;
-    struct AlignedScope {
-        const BarAlignment* saved = BarAlignment::Current();
-        explicit AlignedScope(const BarAlignment& a) { BarAlignment::Current() = &a; }
-        ~AlignedScope() { BarAlignment::Current() = saved; }
-    } aligned(laidOut.bars);
+    const CurrentScope<const BarAlignment> aligned(laidOut.bars);
 
     int ok = 1;
     const int parts = system.GetSize();
     int firstLine = rect.top, lastLine = rect.top;
     // A part's staves measured for its spacing keep their room for its draw.
-    struct LiftsScope {
-        StaffLifts lifts;
-        StaffLifts* saved = StaffLifts::Kept();
-        LiftsScope() { StaffLifts::Kept() = &lifts; }
-        ~LiftsScope() { StaffLifts::Kept() = saved; }
-    } liftsScope;
+    StaffLifts lifts;
+    const CurrentScope<StaffLifts> liftsScope(lifts);
     std::optional<int> above; // where the ink of the part above ends
     // The parts' inks below their tops and their staves' room: as measured
     // before (by a print job, or the screen until an edit), unless a clef
@@ -274,7 +266,7 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
         const int top = rect.top;
         PartInks::Measure& measure = measures[static_cast<size_t>(i)];
         if (known) measure = (*known)[static_cast<size_t>(i)];
-        liftsScope.lifts = StaffLifts{part, known != nullptr, measure.lifts};
+        lifts = StaffLifts{part, known != nullptr, measure.lifts};
         std::optional<MeasuredPart> measured;
         if (parts >= 2) {
             // Parts stand apart by their ink, not by a fixed gap: the flags
@@ -304,7 +296,7 @@ int DrawSystemParts(CStaveArray& system, CDC* dc, const CPageDlg* page, DWORD in
                              &partKey)) {
             ok = 0;
         }
-        if (!known && liftsScope.lifts.measured) measure.lifts = liftsScope.lifts.lifts;
+        if (!known && lifts.measured) measure.lifts = lifts.lifts;
         // The room made above the part is its own: the parts still meet.
         if (recorder && !recorder->page.systems.empty() && !recorder->page.systems.back().parts.empty())
             recorder->page.systems.back().parts.back().rect.top = top;

@@ -165,6 +165,8 @@ void StaffPainter::DrawTabBeamGroup(int d)
         m_dc.SelectObject(old);
     }
     const COLORREF colour = Colour(kFlagColour);
+    std::vector<CVoiceGroup>& drawn = m_layout.beams[m_voiceIndex];
+    CDrawGroupScope group(m_dc, DrawGroup{"beam", m_voice, static_cast<int>(drawn.size())});
     CPen old = m_dc.SelectObject(CPen(PS_SOLID, std::max(1, m_gu.ScaleY(20)), colour));
     for (BeamPosition& p : g.positions) {
         m_dc.MoveTo(p.x, top);
@@ -178,6 +180,9 @@ void StaffPainter::DrawTabBeamGroup(int d)
     // the shortest common value, hooks for the rest.
     const int n = FlagStrokes(g.minValue, m_charKind);
     const int step = g.GetBeamStep();
+    g.firstNoted = 0;
+    g.beamY = beamY;
+    drawn.push_back(g.Beamed(n));
     SegmentFrame f(g.positions.front().x, beamY, g.positions.back().x, beamY);
     for (int k = 0; k < n; ++k) {
         m_gu.FillPenShape(colour, f, g.thickness, true);

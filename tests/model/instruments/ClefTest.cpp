@@ -142,22 +142,4 @@ TEST(ClefArchive, ShortBlockThrows)
     }
 }
 
-TEST(VoiceGroups, BeamSegmentAndReset)
-{
-    CClef clef;
-    CVoiceGroup& g = clef.GetVoiceGroup(0);
-    EXPECT_THROW(g.GetBeamSegment(), CInvalidArgException);
-    g.Add(new CNoteGroup(1, 0, 10, 20));
-    g.Add(new CNoteGroup(2, 0, 40, 60));
-    const BeamSegment s = g.GetBeamSegment();
-    EXPECT_EQ(s.dx, 30);
-    EXPECT_EQ(s.dy, 40);
-    EXPECT_DOUBLE_EQ(s.length, 50.0);
-    EXPECT_EQ(g[0]->m_marker, 65535);
-    clef.GetVoiceGroup(1).Add(new CNoteGroup(3, 1, 0, 0));
-    clef.ResetVoiceGroups();
-    EXPECT_TRUE(clef.GetVoiceGroup(0).IsEmpty());
-    EXPECT_TRUE(clef.GetVoiceGroup(1).IsEmpty());
-}
-
 } // namespace

@@ -4,11 +4,17 @@
 
 #include "StaffFixtures.h"
 #include "document/settings/PageSettings.h"
+#include "framework/core/Exceptions.h"
 #include "framework/gdi/BoundsDC.h"
 #include "framework/gdi/RecordingDC.h"
 #include "view/staff/BeamGroup.h"
 #include "view/staff/StaffDraw.h"
 #include "view/staff/StaffPainter.h"
+#include "view/staff/VoiceGroup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 namespace {
 
@@ -236,6 +242,122 @@ TEST(BeamGeometry, DrawnBeamThicknessAtBothResolutions)
             ++found;
         }
         EXPECT_EQ(found, 1) << dpi << " dpi: one beam joins two eighths";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A beam group's segment runs from its first note group to its last; an
+// empty group has none. A copy owns note groups of its own.
+TEST(DrawnBeams, ASegmentJoinsTheFirstAndLastNoteGroups)
+{
+    CVoiceGroup g;
+    EXPECT_THROW(g.GetBeamSegment(), CInvalidArgException);
+    g.Add(new CNoteGroup(1, 0, 10, 20));
+    g.Add(new CNoteGroup(2, 0, 40, 60));
+    const BeamSegment s = g.GetBeamSegment();
+    EXPECT_EQ(s.dx, 30);
+    EXPECT_EQ(s.dy, 40);
+    EXPECT_DOUBLE_EQ(s.length, 50.0);
+    EXPECT_EQ(g[0]->m_marker, 65535);
+    CVoiceGroup copy(g);
+    g.RemoveAll();
+    ASSERT_EQ(copy.GetSize(), 2);
+    EXPECT_EQ(copy.GetBeamSegment().dy, 40);
+}
+
+// The points of a recorded shape.
+std::vector<CPoint> Points(const std::string& line)
+{
+    std::vector<CPoint> points;
+    std::istringstream in(line.substr(line.find(' ') + 1));
+    for (std::string word; in >> word;) {
+        int x, y;
+        if (std::sscanf(word.c_str(), "%d,%d", &x, &y) == 2) points.emplace_back(x, y);
+    }
+    return points;
+}
+
+// The layout keeps each beam as the drawing drew it: its segment is the edge
+// of the first beam band drawn in the beam's group, the bounding-box
+// context's group of the same beam holds it, and each drawing's layout holds
+// that drawing's beams alone.
+TEST(DrawnBeams, TheLayoutKeepsEachBeamWhereItWasDrawn)
+{
+    const struct {
+        const char* name;
+        bool tablature;
+        int grouping;
+        const char* voice;
+        int dpi;
+        size_t beams;
+    } cases[] = {
+        {"notation, two eighths", false, 0, "4:n72 4:n74 |", 96, 1},
+        {"notation at 600 dpi, a sloped pair", false, 0, "4:n67 4:n79 |", 600, 1},
+        {"notation, stems down", false, 0, "4:n84 4:n86 |", 96, 1},
+        {"lute beams over the tablature", true, 1, "4:0/0 4:0/1 |", 96, 1},
+        {"guitar beams under it", true, 2, "5:0/0 5:0/1 5:0/2 5:0/0 |", 96, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Section f;
+        if (c.tablature) {
+            stafffix::Lute(f.Def(), "GDAFCG", 6);
+            f.Def().m_tab.m_flagGrouping = c.grouping;
+        }
+        stafffix::Staff(f.Def(), c.tablature);
+        f.Voices(0, c.voice);
+        CInstrument& part = f.Part();
+        nChordArray& voice = part.m_voice1;
+        for (int i = 1; c.tablature && i + 1 < voice.GetSize(); ++i) voice.GetAt(i)->groupIndex = static_cast<BYTE>(i);
+
+        CRecordingDC dc(c.dpi, c.dpi);
+        LayoutRecorder recorder;
+        dc.SetLayoutSink(&recorder);
+        for (int drawing = 0; drawing < 2; ++drawing) {
+            CRect r(100, 100, 1800, 100);
+            ASSERT_TRUE(DrawStaff(*part.GetAt(0), &dc, part.m_voices, r, 50, f.Def().m_key, 200, nullptr));
+        }
+        ASSERT_EQ(recorder.staves.size(), 2u);
+        EXPECT_EQ(recorder.staves[1].beams[0].size(), recorder.staves[0].beams[0].size());
+        const std::vector<CVoiceGroup>& beams = recorder.staves[0].beams[0];
+        ASSERT_EQ(beams.size(), c.beams);
+        EXPECT_TRUE(recorder.staves[0].beams[1].empty());
+
+        CBoundsDC bounds(c.dpi, c.dpi);
+        CRect r(100, 100, 1800, 100);
+        ASSERT_TRUE(DrawStaff(*part.GetAt(0), &bounds, part.m_voices, r, 50, f.Def().m_key, 200, nullptr));
+        for (size_t b = 0; b < beams.size(); ++b) {
+            const CVoiceGroup& g = beams[b];
+            ASSERT_GE(g.GetSize(), 2);
+            const BeamSegment s = g.GetBeamSegment();
+            // The first band drawn inside the beam's group.
+            const std::string group = "BeginGroup beam " + std::to_string(b);
+            const std::vector<std::string>& log = dc.Log();
+            auto at = std::find(log.begin(), log.end(), group);
+            ASSERT_NE(at, log.end()) << dc.Joined();
+            at = std::find_if(at, log.end(), [](const std::string& l) { return l.rfind("Polygon", 0) == 0; });
+            ASSERT_NE(at, log.end());
+            const std::vector<CPoint> band = Points(*at);
+            EXPECT_NE(std::find(band.begin(), band.end(), CPoint(s.x, s.y)), band.end()) << *at;
+            EXPECT_NE(std::find(band.begin(), band.end(), CPoint(s.x1, s.y1)), band.end()) << *at;
+            const CBoundsDC::Box* box = nullptr;
+            for (const CBoundsDC::Box& k : bounds.Groups())
+                if (std::string(k.group.kind) == "beam" && k.group.object == &voice && k.group.index == int(b))
+                    box = &k;
+            ASSERT_NE(box, nullptr);
+            CRect inner = box->rect;
+            inner.InflateRect(1, 1);
+            EXPECT_TRUE(inner.PtInRect(CPoint(s.x, s.y)) && inner.PtInRect(CPoint(s.x1, s.y1)))
+                << box->rect.left << "," << box->rect.top << " " << box->rect.right << "," << box->rect.bottom;
+            // Every stem of the beam ends on the beam's line.
+            for (const CNoteGroup* n : g.items()) {
+                const double along = s.dx ? static_cast<double>(n->m_x - s.x) / s.dx : 0.0;
+                EXPECT_NEAR(n->m_y, s.y + along * s.dy, 1.0) << n->m_item;
+            }
+        }
     }
 }
 
