@@ -3,6 +3,7 @@
 // what the desktop is asked to open.
 #include "WindowFixtures.h"
 #include "framework/core/Shell.h"
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
@@ -287,6 +288,8 @@ TEST(HandTracker, PansTheScoreAndTheFacsimileAlike)
     EXPECT_EQ(facsimile.view.GetScrollPosition(), CPoint(0, 300 - 20));
 }
 
+// Printing to a file writes the picture on one page through the program's
+// PDF writer; a closed picture prints nothing.
 TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)
 {
     QTemporaryDir dir;
@@ -294,18 +297,27 @@ TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)
     FacsimileView f;
     ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "wide.png", 800, 200))));
     const QString pdf = dir.path() + "/facsimile.pdf";
+    prompts.files = {pdf};
+    ASSERT_TRUE(f.view.DispatchCommand(cmd::kFilePrint));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = printed.readAll();
+    EXPECT_TRUE(bytes.contains("/Producer (CorvinTab)")) << "the program's own writer";
+    EXPECT_EQ(bytes.count("/Type /Page "), 1);
+    EXPECT_TRUE(bytes.contains("/Subtype /Image"));
     {
-        CPdfDC dc(pdf.toStdString(), 2100, 2970);
-        ASSERT_TRUE(dc.IsOpen());
+        CMarkedPdfDC dc((dir.path() + "/direct.pdf").toStdString(), 2480, 3508, 300);
         EXPECT_TRUE(f.view.PrintPicture(dc));
         EXPECT_TRUE(dc.Close());
     }
-    EXPECT_GT(QFile(pdf).size(), 0);
     f.view.DispatchCommand(33024);
     EXPECT_EQ(GetFacsimileDocument(f.doc).GetBitmap(), nullptr);
     EXPECT_EQ(f.view.PictureSize(), CSize(10, 10));
-    CPdfDC again((dir.path() + "/none.pdf").toStdString(), 2100, 2970);
+    CMarkedPdfDC again((dir.path() + "/none.pdf").toStdString(), 2480, 3508, 300);
     EXPECT_FALSE(f.view.PrintPicture(again));
+    prompts.files = {dir.path() + "/after.pdf"};
+    f.view.DispatchCommand(cmd::kFilePrint);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/after.pdf"));
 }
 
 CCmdUI GrayState(CPLView& view)

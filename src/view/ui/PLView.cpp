@@ -2,6 +2,8 @@
 #include "view/pages/DocumentPages.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/core/Prompt.h"
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/PrinterDC.h"
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
@@ -146,10 +148,10 @@ void CPLView::OnDraw(CDC& dc)
     }
 }
 
-bool CPLView::PrintPicture(CPagedDC& dc)
+bool CPLView::PrintPicture(CDC& dc)
 {
     const PLDIBSection* bmp = ShownPicture();
-    if (!dc.IsOpen() || !bmp || bmp->IsEmpty()) return false;
+    if (!bmp || bmp->IsEmpty()) return false;
     const int w = bmp->GetWidth(), h = bmp->GetHeight();
     const int pageW = dc.GetDeviceCaps(HORZRES), pageH = dc.GetDeviceCaps(VERTRES);
     const int lpx = dc.GetDeviceCaps(LOGPIXELSX), lpy = dc.GetDeviceCaps(LOGPIXELSY);
@@ -173,8 +175,20 @@ void CPLView::OnFilePrint()
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, 1);
     if (!UiPrompts().PrintDialog(this, printer)) return;
+    // Printing to a file goes through the program's PDF writer.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const std::string path = printer.outputFileName().toStdString();
+        const int dpi = printer.resolution();
+        const QSize page = printer.pageLayout().fullRectPixels(dpi).size();
+        CMarkedPdfDC pdf(path, page.width(), page.height(), dpi);
+        PrintPicture(pdf);
+        if (!pdf.Close())
+            ShowMessage(CString("Cannot write the PDF file ") + CString(path) +
+                        (pdf.Error().empty() ? CString() : CString(": ") + CString(pdf.Error())));
+        return;
+    }
     CPrinterDC dc(&printer);
-    PrintPicture(dc);
+    if (dc.IsOpen()) PrintPicture(dc);
 }
 
 void CPLView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers mods)
@@ -399,7 +413,7 @@ std::unique_ptr<QPrintPreviewDialog> CPLView::CreatePrintPreview(QPrinter& print
     auto preview = std::make_unique<QPrintPreviewDialog>(&printer, this);
     connect(preview.get(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
         CPrinterDC dc(p);
-        PrintPicture(dc);
+        if (dc.IsOpen()) PrintPicture(dc);
     });
     return preview;
 }

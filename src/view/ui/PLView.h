@@ -11,7 +11,7 @@
 #include <memory>
 
 class CPLViewerDoc;
-class CPagedDC;
+class CDC;
 class PLDIBSection;
 class QPrinter;
 class QPrintPreviewDialog;
@@ -58,7 +58,7 @@ public:
     CPoint MousePixel() const { return m_mousePixel; }
     // The picture on one page: fitted to the page's width, or its height
     // when it is tall, at the top left corner. False without a picture.
-    bool PrintPicture(CPagedDC& dc);
+    bool PrintPicture(CDC& dc);
     void OnFilePrint();
     // The picture's one page in a preview dialog, which the caller runs.
     std::unique_ptr<QPrintPreviewDialog> CreatePrintPreview(QPrinter& printer);

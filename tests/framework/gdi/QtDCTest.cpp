@@ -1,4 +1,5 @@
-// The Qt back end puts GDI's pixels where GDI would, and writes PNG and PDF.
+// The Qt back end puts GDI's pixels where GDI would and writes PNG; the
+// program's PDF writer writes whole pages.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "framework/gdi/qt/MarkedPdfDC.h"
 #include "framework/gdi/qt/QtDC.h"
 
 namespace {
@@ -132,12 +134,13 @@ TEST(QtDC, ClippingAndNativePaintingShareTheMapping)
     EXPECT_TRUE(IsDark(img.pixel(30, 30)));
 }
 
-TEST(QtDC, WritesAPdfPageAtTheChosenResolution)
+// The program's PDF writer: pages of the pixels asked for at a resolution.
+TEST(PdfWriter, WritesPagesAtTheChosenResolution)
 {
     std::string path = std::string(CORVIN_BUILD_DIR) + "/gdi-test-page.pdf";
     {
-        CPdfDC pdf(path, 2100, 2970, 300);
-        ASSERT_TRUE(pdf.IsOpen());
+        // A4 at 300 dpi.
+        CMarkedPdfDC pdf(path, 2480, 3508, 300);
         EXPECT_TRUE(pdf.IsPrinting());
         EXPECT_EQ(pdf.GetDeviceCaps(LOGPIXELSX), 300);
         EXPECT_EQ(pdf.GetDeviceCaps(HORZRES), 2480);
@@ -146,20 +149,21 @@ TEST(QtDC, WritesAPdfPageAtTheChosenResolution)
         pdf.LineTo(2000, 100);
         EXPECT_TRUE(pdf.NewPage());
         EXPECT_TRUE(pdf.Close());
+        EXPECT_TRUE(pdf.Error().empty());
     }
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray data = f.readAll();
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 2) << "two pages";
+    EXPECT_TRUE(data.contains("/MediaBox [0 0 595.2 841.9")) << "A4 in points";
 }
 
-TEST(QtDC, PdfLeftWithoutCloseIsCompleteWhenDestroyed)
+TEST(PdfWriter, APdfLeftWithoutCloseIsWholeWhenDestroyedAndAFileItCannotWriteIsNoSuccess)
 {
     std::string path = std::string(CORVIN_BUILD_DIR) + "/gdi-test-unclosed.pdf";
     {
-        CPdfDC pdf(path, 2100, 2970, 150);
-        ASSERT_TRUE(pdf.IsOpen());
+        CMarkedPdfDC pdf(path, 1240, 1754, 150);
         pdf.Rectangle(10, 10, 100, 100);
     }
     QFile f(QString::fromStdString(path));
@@ -167,6 +171,14 @@ TEST(QtDC, PdfLeftWithoutCloseIsCompleteWhenDestroyed)
     QByteArray data = f.readAll();
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_TRUE(data.trimmed().endsWith("%%EOF")) << "the writer finished the file";
+
+    const std::string nowhere = std::string(CORVIN_BUILD_DIR) + "/no-such-folder/page.pdf";
+    CMarkedPdfDC pdf(nowhere, 1240, 1754, 150);
+    pdf.Rectangle(10, 10, 100, 100);
+    EXPECT_FALSE(pdf.Close());
+    EXPECT_FALSE(pdf.Error().empty());
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_FALSE(pdf.NewPage()) << "a closed writer takes no more pages";
 }
 
 TEST(QtDC, FontHeightsNoDeviceCanMakeAreBounded)

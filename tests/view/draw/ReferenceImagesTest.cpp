@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <filesystem>
 
 #include "framework/gdi/qt/MarkedPdfDC.h"
@@ -132,29 +131,6 @@ TEST_P(ReferenceImages, PngMatches)
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, ReferenceImages, testing::Values(96, 600));
 
-TEST(ReferenceImagesPdf, PdfRastersLikeTheReference)
-{
-    ASSERT_TRUE(IsBravuraAvailable());
-    fs::path pdf = OutDir() / "primitives.pdf";
-    {
-        // The page is the scene's size; drawn at print resolution.
-        CPdfDC dc(pdf.string(), kWidth * 254 / 96, kHeight * 254 / 96, 600);
-        ASSERT_TRUE(dc.IsOpen());
-        DrawScene(dc, 600 / 96.0);
-    }
-    ASSERT_TRUE(fs::file_size(pdf) > 1000);
-    QProcess p;
-    fs::path prefix = OutDir() / "primitives-pdf";
-    p.start("pdftoppm", {"-r", "96", "-png", "-singlefile", QString::fromStdString(pdf.string()),
-                         QString::fromStdString(prefix.string())});
-    if (!p.waitForStarted(5000)) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QImage raster(QString::fromStdString(prefix.string() + ".png"));
-    ASSERT_FALSE(raster.isNull());
-    ExpectMatchesReference(raster, "primitives-pdf-96");
-}
-
 // The context's own writers draw every primitive as the painter does: the
 // SVG rasters like the screen image, the PDF like the printed one.
 TEST(ReferenceImagesSvg, SvgRastersLikeTheReference)
@@ -184,6 +160,7 @@ TEST(ReferenceImagesPdf, MarkedPdfRastersLikeTheReference)
         DrawScene(dc, 600 / 96.0);
         ASSERT_TRUE(dc.Close());
     }
+    ASSERT_GT(fs::file_size(pdf), 1000u);
     fixtures::Raster raster = fixtures::RasterPdf(pdf, 96);
     ASSERT_FALSE(raster.image.isNull()) << raster.message;
     ExpectMatchesReference(raster.image, "primitives-pdf-96");

@@ -5,9 +5,8 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QRawFont>
 #include <QThreadPool>
 #include <algorithm>
@@ -710,14 +709,6 @@ bool CImageDC::SavePng(const std::string& path, std::string* error) const
     return true;
 }
 
-namespace {
-QSize PdfPixels(int wTenths, int hTenths, int dpi)
-{
-    return QSize(static_cast<int>(std::lround(wTenths / 254.0 * dpi)),
-                 static_cast<int>(std::lround(hTenths / 254.0 * dpi)));
-}
-} // namespace
-
 CPagedDC::CPagedDC(int dpi, QSize devicePixels) : CPainterDC(nullptr, dpi, dpi, true, devicePixels) {}
 
 CPagedDC::~CPagedDC()
@@ -762,40 +753,4 @@ bool CPagedDC::Close()
     }
     if (!ended && m_error.empty()) m_error = "the pages cannot be finished";
     return Finish(ended);
-}
-
-CPdfDC::CPdfDC(const std::string& path, int pageWidthTenthsMm, int pageHeightTenthsMm, int dpi)
-    : CPagedDC(dpi, PdfPixels(pageWidthTenthsMm, pageHeightTenthsMm, dpi)), m_path(path), m_bytes(new QBuffer)
-{
-    // Written in memory: the file is replaced only by a whole PDF.
-    m_bytes->open(QIODevice::WriteOnly);
-    auto writer = std::make_unique<QPdfWriter>(m_bytes);
-    m_bytes->setParent(writer.get());
-    writer->setResolution(dpi);
-    writer->setPageSize(QPageSize(QSizeF(pageWidthTenthsMm / 10.0, pageHeightTenthsMm / 10.0), QPageSize::Millimeter));
-    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer->setCreator("CorvinTab");
-    QPdfWriter* device = writer.get();
-    Begin(device, std::move(writer));
-}
-
-CPdfDC::~CPdfDC()
-{
-    CloseQuietly();
-}
-
-bool CPdfDC::Finish(bool ended)
-{
-    if (!ended) return false;
-    try {
-        const QByteArray& bytes = m_bytes->data();
-        WriteFileAtomically(m_path, bytes.constData(), static_cast<size_t>(bytes.size()));
-    } catch (const CFileException& e) {
-        m_error = FileErrorReason(e);
-        return false;
-    } catch (const std::bad_alloc&) {
-        m_error = "not enough memory to write the file";
-        return false;
-    }
-    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Qt back ends of the device context: a painter on any paint device, and
-// owners of an image (PNG) and a PDF file. The printer's pages are in
-// PrinterDC.h, the vector writers of the project's own in VectorDC.h.
+// Qt back ends of the device context: a painter on any paint device, the
+// owner of an image (PNG) and the pages of a paged device. The printer's
+// pages are in PrinterDC.h; PDF and SVG files are the project's own vector
+// writers (MarkedPdfDC.h, VectorDC.h).
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,9 +16,7 @@
 
 #include "framework/gdi/DC.h"
 
-class QBuffer;
 class QPagedPaintDevice;
-class QPdfWriter;
 
 // The Qt fonts of the LOGFONTs asked for lately, with their measures:
 // drawing code goes back and forth between a few fonts, and measures the
@@ -163,7 +162,7 @@ private:
     std::unique_ptr<QPainter> m_own;
 };
 
-// A sequence of pages on a paged device (PDF writer, printer). Printing is
+// A sequence of pages on a paged device (a printer). Printing is
 // on. The pages are complete after Close or destruction; destruction never
 // throws.
 class CPagedDC : public CPainterDC {
@@ -191,20 +190,6 @@ private:
     // Declared after the device, so that it ends before the device goes.
     std::unique_ptr<QPainter> m_own;
     bool m_ok = false;
-};
-
-// A PDF file of pages of the given size in tenths of a millimetre, drawn at a
-// resolution.
-// The file replaces path only once it is whole (at Close or destruction).
-class CPdfDC : public CPagedDC {
-public:
-    CPdfDC(const std::string& path, int pageWidthTenthsMm = 2100, int pageHeightTenthsMm = 2970, int dpi = 600);
-    ~CPdfDC() override;
-
-private:
-    bool Finish(bool ended) override;
-    std::string m_path;
-    QBuffer* m_bytes; // owned by the writer, which uses it to the end
 };
 
 // Makes sure a QGuiApplication exists (offscreen tools and tests) and that
