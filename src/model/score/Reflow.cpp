@@ -151,7 +151,13 @@ void CSystemArray::DistributeBars(int definition, int barsPerSystem)
 {
     CInstrumentDlg* d = m_definitions.GetAt(definition);
     if (!d) throw CInvalidArgException("definition missing");
+    // The systems gave their chords up to the lists: the bars the retime
+    // drops are the lists' to free.
+    d->m_voice1.SetOwning(true);
+    d->m_voice2.SetOwning(true);
     d->m_voices.RetimeAll(nullptr, m_metreNumerator, m_metreDenominator);
+    d->m_voice1.SetOwning(false);
+    d->m_voice2.SetOwning(false);
     // Taking no bar would append systems for ever.
     barsPerSystem = std::max(barsPerSystem, 1);
     for (int k = 0; k < d->m_voices.GetSize(); ++k) {
