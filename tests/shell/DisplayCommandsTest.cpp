@@ -583,7 +583,10 @@ TEST(Hyperlinks, ADoubleClickFollowsTheLinkAndOpensOnlyWebAndFileLinks)
         CMetaEvent* link = chord->events.SetEvent(MetaType::Hyperlink, CString(r.text), 0, r.place, r.kind);
         s.view->InvalidateLayout();
         s.view->grab();
-        const CRect at = s.view->LogicalToDevice(link->location.Rect(1));
+        const StaffLayout* staff = s.view->CurrentStaffLayout();
+        ASSERT_NE(staff, nullptr);
+        ASSERT_NE(staff->EventRect(link), nullptr);
+        const CRect at = s.view->LogicalToDevice(*staff->EventRect(link));
         ASSERT_FALSE(at.IsRectEmpty());
         const size_t before = s.prompts.messages.size();
         QTest::mouseDClick(s.view->viewport(), Qt::LeftButton, Qt::NoModifier,

@@ -98,7 +98,6 @@ protected:
             for (bool ok : {true, false}) {
                 CMetaEvent e(c.start.type, CString(c.start.text), c.start.v1, c.start.v2, c.start.v3);
                 e.location.offset1 = e.location.offset2 = CPoint(5, 5);
-                e.location.rect1 = CRect(1, 2, 3, 4);
                 const int result = Open(
                     e, c.which, ok ? c.fill : [](QWidget&) {}, ok);
                 const Fields& want = ok ? c.stored : c.afterCancel.value_or(c.start);
@@ -106,7 +105,6 @@ protected:
                 EXPECT_EQ(Describe(e), Describe(want)) << (ok ? "OK" : "Cancel");
                 const bool cleared = ok && c.locationCleared;
                 EXPECT_EQ(e.location.offset1, cleared ? CPoint() : CPoint(5, 5));
-                EXPECT_EQ(e.location.rect1, cleared ? CRect() : CRect(1, 2, 3, 4));
             }
         }
     }

@@ -5,7 +5,9 @@
 #include "WindowFixtures.h"
 #include "document/ui/DocumentDialogs.h"
 #include "document/ui/RichTextDlg.h"
+#include "framework/core/Archive.h"
 #include "framework/core/MulDiv.h"
+#include "framework/core/Version.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandRouter.h"
 #include "model/instruments/InstrumentPresets.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -456,16 +459,98 @@ TEST(MouseEditing, ADraggedEventKeepsItsNewPlace)
         // The word is the French staff's: the caret goes there first.
         score.Click(score.Cell(0, kFrench, 0, 0));
         CMetaEvent* word = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(2)->events.GetAt(0);
-        const CRect before = word->location.Rect(1);
+        // Where the view's layout has it drawn.
+        const auto drawn = [&] {
+            const StaffLayout* staff = score.view->CurrentStaffLayout();
+            const CRect* r = staff ? staff->EventRect(word) : nullptr;
+            return r ? *r : CRect();
+        };
+        const CRect before = drawn();
         ASSERT_FALSE(before.IsRectEmpty());
         const CPoint from = before.CenterPoint();
         score.Drag(from, CPoint(from.x + 40, from.y + 24));
         EXPECT_NE(word->location.Offset(1), CPoint(0, 0));
         EXPECT_TRUE(score.doc.IsModified());
         score.Redraw();
-        EXPECT_NEAR(word->location.Rect(1).left, before.left + 40, 1);
-        EXPECT_NEAR(word->location.Rect(1).top, before.top + 24, 1);
+        EXPECT_NEAR(drawn().left, before.left + 40, 1);
+        EXPECT_NEAR(drawn().top, before.top + 24, 1);
     }
+}
+
+TEST(MouseEditing, AnEventIsFoundWhereTheLastDrawingPutItAfterAZoom)
+{
+    Score score(3, 100);
+    score.Click(score.Cell(0, kFrench, 0, 0));
+    CMetaEvent* word = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(2)->events.GetAt(0);
+    const auto drawn = [&] {
+        const StaffLayout* staff = score.view->CurrentStaffLayout();
+        const CRect* r = staff ? staff->EventRect(word) : nullptr;
+        return r ? *r : CRect();
+    };
+    const CRect at100 = drawn();
+    ASSERT_FALSE(at100.IsRectEmpty());
+    score.view->SetZoom(200);
+    score.Redraw();
+    const CRect at200 = drawn();
+    ASSERT_FALSE(at200.IsRectEmpty());
+    CRect both;
+    ASSERT_FALSE(both.IntersectRect(at100, at200)) << "the word moved with the zoom";
+    // Where it stood at 100 % there is nothing to drag now: a band is drawn.
+    const CPoint stale = at100.CenterPoint();
+    score.Drag(stale, CPoint(stale.x + 30, stale.y + 20));
+    EXPECT_EQ(word->location.Offset(1), CPoint(0, 0));
+    // Where it stands now it is dragged, by device units at 200 %.
+    const CPoint from = at200.CenterPoint();
+    score.Drag(from, CPoint(from.x + 40, from.y + 20));
+    const CPoint moved = word->location.Offset(1);
+    EXPECT_NE(moved, CPoint(0, 0));
+    EXPECT_NEAR(moved.x, MulDiv(MulDiv(40, 100, 200), 2540, score.view->logicalDpiX()), 2);
+    score.Redraw();
+    EXPECT_NEAR(drawn().left, at200.left + 40, 1);
+    // The drawings changed no rectangle the file holds.
+    EXPECT_TRUE(word->location.StoredRect(0).IsRectNull());
+    EXPECT_TRUE(word->location.StoredRect(1).IsRectNull());
+}
+
+// An event as a file holds it: with the rectangles where some earlier
+// screen drew it.
+CMetaEvent* EventAsStored(int type, const CRect& stored)
+{
+    CMetaEvent made(type, CString(), 0, 0, 0);
+    std::vector<BYTE> bytes;
+    CArchive out(CArchive::store, bytes);
+    made.Serialize(out);
+    // The location ends the event: two rectangles, then two offsets.
+    BYTE* at = bytes.data() + bytes.size() - 48;
+    for (int which = 0; which < 2; ++which)
+        for (const LONG v : {stored.left, stored.top, stored.right, stored.bottom}) {
+            std::memcpy(at, &v, sizeof v);
+            at += sizeof v;
+        }
+    const ArchiveVersionScope version(CString(u"9.16"));
+    CArchive in(bytes.data(), bytes.size());
+    auto* e = new CMetaEvent;
+    e->Serialize(in);
+    return e;
+}
+
+TEST(MouseEditing, AnEventThePageDoesNotDrawIsNotFoundWhereItsFileSaysItStood)
+{
+    Score score(3, 100);
+    score.Click(score.Cell(0, kFrench, 0, 0));
+    // Between the French staff's chords, where nothing of the music stands.
+    const CPoint spot = score.Cell(0, kFrench, 1, 3);
+    // An event of a kind nothing draws, on the chord there, stored as drawn
+    // at that spot.
+    CMetaEvent* hidden = EventAsStored(20, CRect(spot.x - 20, spot.y - 20, spot.x + 20, spot.y + 20));
+    ASSERT_TRUE(hidden->location.StoredRect(1).PtInRect(spot));
+    score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(1)->events.Add(hidden);
+    score.view->InvalidateLayout();
+    score.Redraw();
+    score.doc.SetModifiedFlag(false);
+    score.Drag(spot, CPoint(spot.x + 40, spot.y + 20));
+    EXPECT_EQ(hidden->location.Offset(1), CPoint(0, 0)) << "nothing took the drag";
+    EXPECT_FALSE(score.doc.IsModified());
 }
 
 TEST(MouseEditing, DoubleClickOnTheTitleOpensItsSettingsOkChangesThemCancelNot)

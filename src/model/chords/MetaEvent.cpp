@@ -12,29 +12,13 @@
 IMPLEMENT_SERIAL(EventLocation, CObject, 0)
 IMPLEMENT_SERIAL(CMetaEvent, CObject, 0)
 
-void EventLocation::SetRect(int x1, int y1, int x2, int y2, int which)
+int EventLocation::MoveOffset(int which, CSize moved, int zoomPercent, int unitsPerInch)
 {
-    CRect r(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    // Thin events stay easy to hit.
-    if (r.Height() < 5) {
-        r.top -= 5;
-        r.bottom += 5;
-    }
-    if (r.Width() < 5) {
-        r.left -= 5;
-        r.right += 5;
-    }
-    Rect(which) = r;
-}
-
-int EventLocation::MoveOffset(int which, int x, int y, int zoomPercent, int unitsPerInch)
-{
-    const CRect& r = Rect(which);
-    if (r.left == 0 || zoomPercent <= 0 || unitsPerInch <= 0) return 0;
+    if (zoomPercent <= 0 || unitsPerInch <= 0) return 0;
     CPoint& off = Offset(which);
     // Offsets are kept in 0.01 mm at zoom 100; device moves are scaled back to it.
-    const int lx = MulDiv(off.x, unitsPerInch, 2540) + MulDiv(x - r.left, 100, zoomPercent);
-    const int ly = MulDiv(off.y, unitsPerInch, 2540) + MulDiv(y - r.top, 100, zoomPercent);
+    const int lx = MulDiv(off.x, unitsPerInch, 2540) + MulDiv(moved.cx, 100, zoomPercent);
+    const int ly = MulDiv(off.y, unitsPerInch, 2540) + MulDiv(moved.cy, 100, zoomPercent);
     off.x = MulDiv(lx, 2540, unitsPerInch);
     off.y = MulDiv(ly, 2540, unitsPerInch);
     return 1;
@@ -43,10 +27,6 @@ int EventLocation::MoveOffset(int which, int x, int y, int zoomPercent, int unit
 void EventLocation::Serialize(CArchive& ar)
 {
     ar.Value(m_storedRect1).Value(m_storedRect2).Value(offset1).Value(offset2);
-    if (ar.IsLoading()) {
-        rect1 = m_storedRect1;
-        rect2 = m_storedRect2;
-    }
 }
 
 CMetaEvent::CMetaEvent(int t, CString s, int v1, int v2, int v3)

@@ -14,32 +14,28 @@ class CClef;
 class nChord;
 class nNotes;
 
-// Where an event was last drawn (device rectangles, for hit-testing) and where
-// the user moved it (offsets in 0.01 mm at zoom 100). "which" 0 picks the
-// ordinary-staff pair, anything else the alternate-layout pair.
+// Where the user moved an event (offsets in 0.01 mm at zoom 100) and the
+// rectangles the file holds. "which" 0 picks the ordinary-staff pair,
+// anything else the alternate-layout pair. Where an event is drawn is the
+// drawing's (the staff's layout), never the event's.
 class EventLocation : public CObject {
     DECLARE_SERIAL(EventLocation)
 public:
-    CRect rect1;
-    CRect rect2;
     CPoint offset1;
     CPoint offset2;
 
-    CRect& Rect(int which) { return which ? rect2 : rect1; }
     CPoint& Offset(int which) { return which ? offset2 : offset1; }
-    const CRect& Rect(int which) const { return which ? rect2 : rect1; }
     const CPoint& Offset(int which) const { return which ? offset2 : offset1; }
+    // The rectangles as read, stored again as they were: where an event is
+    // drawn depends on the device, and drawing is no edit.
+    const CRect& StoredRect(int which) const { return which ? m_storedRect2 : m_storedRect1; }
 
-    void SetRect(int x1, int y1, int x2, int y2, int which);
-    // Moves the event so that its chosen rectangle's top-left lands on (x, y),
-    // given in device units at zoomPercent on a device of unitsPerInch; 0 when
-    // never drawn.
-    int MoveOffset(int which, int x, int y, int zoomPercent, int unitsPerInch = 2540);
+    // Moves the event by moved device units, drawn at zoomPercent on a device
+    // of unitsPerInch; 0 when zoom or resolution is none.
+    int MoveOffset(int which, CSize moved, int zoomPercent, int unitsPerInch = 2540);
     void Serialize(CArchive& ar) override;
 
 private:
-    // The rectangles as the file had them, stored again as they were: where
-    // an event is drawn depends on the device, and drawing is no edit.
     CRect m_storedRect1;
     CRect m_storedRect2;
 };
@@ -94,7 +90,6 @@ public:
     static constexpr bool kOwnedOnlyByItsList = true;
 
     EventLocation location;
-    void* font = nullptr; // drawing's last font; never stored
     BYTE type = 0;
     CString text;
     int value1 = 0;
@@ -107,7 +102,7 @@ public:
     nChord* linkedChord = nullptr;
     nNotes* linkedNote = nullptr;
 
-    // Text, type, values and offsets; the rectangles are not copied.
+    // Text, type, values and offsets; the stored rectangles are not copied.
     void Copy(const CMetaEvent& other);
     void ClearPosition();
     void SetVerticalStep(int step, int which);

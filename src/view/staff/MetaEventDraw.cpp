@@ -45,10 +45,10 @@ int SignedStep(int byte)
 
 class EventPainter {
 public:
-    EventPainter(CMetaEvent& e, CDC& dc, const StaffLayout& laid, const CRect& rect, int width, int step,
-                 const CPageDlg* page)
+    EventPainter(const CMetaEvent& e, CDC& dc, const StaffLayout& laid, const CRect& rect, int width, int step,
+                 const CPageDlg* page, std::vector<EventPlace>* places)
         : e(e), dc(dc), laid(laid), staff(*laid.staff), rect(rect), width(width), step(std::max(1, step)), page(page),
-          opt(PageDrawOptionsFor(page, dc)), gu(&dc, &opt.draw), which(staff.m_tablature ? 1 : 0)
+          opt(PageDrawOptionsFor(page, dc)), gu(&dc, &opt.draw), which(staff.m_tablature ? 1 : 0), places(places)
     {
     }
 
@@ -68,9 +68,11 @@ private:
     }
     int StepByte() const { return StepByteOf(e.value1); }
     int StepByteOf(int value1) const { return SignedStep((value1 >> (which ? 16 : 8)) & 0xFF); }
+    // Where the event was drawn, for the layout's hit-testing.
     void Store(const CRect& r)
     {
-        if (!dc.IsPrinting()) e.location.SetRect(r.left, r.top, r.right, r.bottom, which);
+        drawn = EventPlace::HitRect(r);
+        if (places) places->push_back({&e, drawn});
     }
     dfLogFont Font(int index) const
     {
@@ -128,7 +130,7 @@ private:
     void Alfabeto();
     void PlacementGuide();
 
-    CMetaEvent& e;
+    const CMetaEvent& e;
     CDC& dc;
     const StaffLayout& laid; // the staff as its drawing lays it out
     const CClef& staff;
@@ -139,6 +141,8 @@ private:
     PageDrawOptions opt;
     GraphicUtil gu;
     int which;
+    std::vector<EventPlace>* places; // null: a measure, nothing kept
+    CRect drawn;                     // where this drawing put the event
 };
 
 void EventPainter::Draw()
@@ -219,9 +223,7 @@ void EventPainter::Draw()
 // the event lies nearer to that.
 void EventPainter::PlacementGuide()
 {
-    e.location.rect1.NormalizeRect();
-    e.location.rect2.NormalizeRect();
-    CRect r = e.location.Rect(which);
+    CRect r = drawn;
     if (r.IsRectEmpty()) return;
     const int bottomLine = laid.rect.top + laid.lineSpacing * (laid.lines - 1);
     const bool fromTop = std::abs(r.bottom - rect.top) < std::abs(r.bottom - bottomLine);
@@ -594,11 +596,11 @@ CRect ReplaceLineBreaks(const CPageDlg& page, int index, CDC& dc, const CString&
 
 namespace {
 
-void DrawEvent(CMetaEvent& e, CDC& dc, const StaffLayout& staff, const CRect& rect, int width, int step,
-               const CPageDlg* page, int index, int lift = 0, int verse = 0)
+void DrawEvent(const CMetaEvent& e, CDC& dc, const StaffLayout& staff, std::vector<EventPlace>* places,
+               const CRect& rect, int width, int step, const CPageDlg* page, int index, int lift = 0, int verse = 0)
 {
     CDrawGroupScope group(dc, DrawGroup{"event", &e, index});
-    EventPainter painter(e, dc, staff, rect, width, step, page);
+    EventPainter painter(e, dc, staff, rect, width, step, page, places);
     painter.lift = lift;
     painter.verse = verse;
     painter.Draw();
@@ -634,20 +636,20 @@ void WordHyphens::Finish(CDC& dc)
     open.clear();
 }
 
-void DrawMetaEvent(CMetaEvent& event, CDC* dc, const StaffLayout& staff, const CRect& rect, int width, int step,
+void DrawMetaEvent(const CMetaEvent& event, CDC* dc, StaffLayout& staff, const CRect& rect, int width, int step,
                    const CPageDlg* page, int index)
 {
     if (!dc || !staff.staff || event.type == MetaType::Deleted) return;
-    DrawEvent(event, *dc, staff, rect, width, step, page, index);
+    DrawEvent(event, *dc, staff, &staff.events, rect, width, step, page, index);
 }
 
-CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& staff, CRect rect, int width, int step,
-                           const CPageDlg* page)
+const CMetaEvent* DrawMetaEvents(const CMetaEventArray& events, CDC* dc, StaffLayout& staff, CRect rect, int width,
+                                 int step, const CPageDlg* page)
 {
     if (!staff.staff) return nullptr;
     // Deleted and empty events are purged by the model after loads and
     // edits; drawing only passes over them and goes on with the others.
-    CMetaEvent* last = nullptr;
+    const CMetaEvent* last = nullptr;
     int index = -1;
     // Each event a step under the one before, but verses only under the
     // verses: the lyrics of a line keep one baseline whatever else the
@@ -657,7 +659,7 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& 
     // Raised over the events of the chord and of the staff's chords before it.
     std::vector<CRect> chordOnly;
     std::vector<CRect>& above = EventsAboveStaff::Current() ? *EventsAboveStaff::Current() : chordOnly;
-    for (CMetaEvent* e : events.items()) {
+    for (const CMetaEvent* e : events.items()) {
         ++index;
         if (!e || e->type == MetaType::Deleted) continue;
         const bool textual = e->type == MetaType::Lyric || e->type == MetaType::Caption ||
@@ -667,13 +669,13 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& 
         if (e->type == MetaType::Lyric) {
             CRect verse = first;
             verse.OffsetRect(0, verses * step);
-            DrawEvent(*e, *dc, staff, verse, width, step, page, index, 0, verses);
+            DrawEvent(*e, *dc, staff, &staff.events, verse, width, step, page, index, 0, verses);
             ++verses;
         } else if (StandsAbove(e->type)) {
             // Measured where it would stand, then raised over the chord's
             // events above the staff that it would meet.
             SignBoundsDC probe(*dc);
-            DrawEvent(*e, probe, staff, rect, width, step, page, index);
+            DrawEvent(*e, probe, staff, nullptr, rect, width, step, page, index);
             CRect box = probe.Bounds();
             int lift = 0;
             const int gap = std::max(1, step / 4);
@@ -688,7 +690,7 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& 
                     moved = true;
                 }
             }
-            DrawEvent(*e, *dc, staff, rect, width, step, page, index, lift);
+            DrawEvent(*e, *dc, staff, &staff.events, rect, width, step, page, index, lift);
             if (!box.IsRectEmpty()) above.push_back(box);
         } else {
             DrawMetaEvent(*e, dc, staff, rect, width, step, page, index);
@@ -700,7 +702,7 @@ CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& 
     return last;
 }
 
-int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, const CRect& rect, const nNotes* note,
+int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, StaffLayout& staff, const CRect& rect, const nNotes* note,
                        const CPageDlg* page)
 {
     const CMetaEvent* found = nullptr;
@@ -710,7 +712,7 @@ int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, c
             break;
         }
     if (!found || !dc) return 0;
-    CMetaEvent& e = const_cast<CMetaEvent&>(*found);
+    const CMetaEvent& e = *found;
     const int which = staff.tablature ? 1 : 0;
     const int code = (which ? e.value2 : e.value3) & 0xFFFF;
     if (code == 0) return 0;
@@ -726,6 +728,6 @@ int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, c
     dc->TextOut(x, y, s);
     dc->SetTextAlign(oldAlign);
     dc->SelectObject(old);
-    if (!dc->IsPrinting()) e.location.SetRect(x - ext.cx / 2, y - ext.cy, x + ext.cx / 2, y, which);
+    staff.events.push_back({&e, EventPlace::HitRect(CRect(x - ext.cx / 2, y - ext.cy, x + ext.cx / 2, y))});
     return 1;
 }

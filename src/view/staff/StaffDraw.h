@@ -59,13 +59,14 @@ CRect DrawStaffNote(const StaffLayout& staff, CDC* dc, DWORD noteWord, DWORD fla
                     const CPageDlg* page);
 
 // One event in the rectangle on the staff, at the column width and vertical
-// step; records where it drew for hit-testing. index: the event's place in
-// its chord's list, named by the drawing's group (-1 when drawn on its own).
-void DrawMetaEvent(CMetaEvent& event, CDC* dc, const StaffLayout& staff, const CRect& rect, int width, int step,
+// step; the staff's layout records where it drew, for hit-testing. index:
+// the event's place in its chord's list, named by the drawing's group (-1
+// when drawn on its own).
+void DrawMetaEvent(const CMetaEvent& event, CDC* dc, StaffLayout& staff, const CRect& rect, int width, int step,
                    const CPageDlg* page, int index = -1);
 // The events one step below the other; the last drawn, or null.
-CMetaEvent* DrawMetaEvents(CMetaEventArray& events, CDC* dc, const StaffLayout& staff, CRect rect, int width, int step,
-                           const CPageDlg* page);
+const CMetaEvent* DrawMetaEvents(const CMetaEventArray& events, CDC* dc, StaffLayout& staff, CRect rect, int width,
+                                 int step, const CPageDlg* page);
 // A text drawn on one line with font index of the page settings at their
 // zoom (100 when printing): every line break is drawn as a blank. Returns the
 // rectangle the text covers.
@@ -74,7 +75,7 @@ CRect ReplaceLineBreaks(const CPageDlg& page, int index, CDC& dc, const CString&
 // staffSpace is the staff's line spacing.
 void DrawBarNumber(const CPageDlg& page, CDC& dc, int staffSpace, int number, int x, int y);
 // The note's glyph link event drawn at the rectangle; 0 when it has none.
-int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, const StaffLayout& staff, const CRect& rect, const nNotes* note,
+int DrawGlyphLinkEvent(const nChord& chord, CDC* dc, StaffLayout& staff, const CRect& rect, const nNotes* note,
                        const CPageDlg* page);
 
 // The chord as a fret grid in the rectangle; (0, 0, 0, 0) for a chord without

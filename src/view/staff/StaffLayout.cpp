@@ -314,6 +314,28 @@ std::pair<int, int> StaffLayout::ChordRange(const CRect& selection, int voice) c
     return {first, std::max(0, last - first + 1)};
 }
 
+const CRect* StaffLayout::EventRect(const CMetaEvent* event) const
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->event == event) return &it->rect;
+    return nullptr;
+}
+
+CRect EventPlace::HitRect(const CRect& drawn)
+{
+    CRect r(std::min(drawn.left, drawn.right), std::min(drawn.top, drawn.bottom), std::max(drawn.left, drawn.right),
+            std::max(drawn.top, drawn.bottom));
+    if (r.Height() < 5) {
+        r.top -= 5;
+        r.bottom += 5;
+    }
+    if (r.Width() < 5) {
+        r.left -= 5;
+        r.right += 5;
+    }
+    return r;
+}
+
 const StaffLayout* SystemLayout::Staff(int part, int staff) const
 {
     if (part < 0 || part >= static_cast<int>(parts.size())) return nullptr;

@@ -62,6 +62,15 @@ struct BarAlignment {
     static const BarAlignment*& Current();
 };
 
+// An event as a staff's drawing placed it: the rectangle a click finds it by.
+struct EventPlace {
+    const CMetaEvent* event = nullptr;
+    CRect rect;
+    // A drawn rectangle ordered, a thin one widened to 10 units, so that
+    // thin events stay easy to hit.
+    static CRect HitRect(const CRect& drawn);
+};
+
 // One staff as laid out: its lines, its cursor rows and its columns.
 struct StaffLayout {
     const CClef* staff = nullptr;
@@ -87,6 +96,8 @@ struct StaffLayout {
     int voiceSlots[2] = {0, 0}; // slots of each voice laid out
     // The beams drawn for each voice, in drawing order.
     std::vector<CVoiceGroup> beams[2];
+    // The events drawn on the staff, in drawing order.
+    std::vector<EventPlace> events;
     // What the drawing worked out for the staff's signs.
     int drawnClef = 0; // the clef in force where the drawing stands (at its end, the last)
     int raise = 0;     // that clef's raise, in staff steps
@@ -137,6 +148,8 @@ struct StaffLayout {
     // The slots a selection rectangle (as SelectionRect gives it) covers:
     // first slot and count; count 0 when it covers none.
     std::pair<int, int> ChordRange(const CRect& selection, int voice) const;
+    // Where the staff's drawing last put an event; null when it drew none.
+    const CRect* EventRect(const CMetaEvent* event) const;
 };
 
 // The clef changes a page's drawing carries from one system to the next:

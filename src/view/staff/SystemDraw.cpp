@@ -52,6 +52,7 @@ struct MeasuredPart {
         for (StaffLayout& s : laid.staves) {
             s.rect.OffsetRect(0, dy);
             s.flagBaseline += dy;
+            for (EventPlace& e : s.events) e.rect.OffsetRect(0, dy);
             if (s.signsTop != 0 || s.signsBottom != 0) {
                 s.signsTop += dy;
                 s.signsBottom += dy;

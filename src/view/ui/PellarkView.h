@@ -458,7 +458,9 @@ private:
     void FinishLegato(CPoint from, CPoint to);
     // The event of the current part's active voice drawn under a point, in
     // the placement of the current staff; its chord too.
-    CMetaEvent* EventAt(CPoint logical, nChord** chord, int& which);
+    // The current part's event drawn under the point on a staff of the
+    // current staff's kind, and where it was drawn.
+    CMetaEvent* EventAt(CPoint logical, nChord** chord, int& which, CRect* drawn = nullptr);
     bool EditEventAt(CPoint logical);
     void DrawHighlight(CDC& dc);
     // The section of each page of the last print job; -1 for other pages.
@@ -527,7 +529,8 @@ private:
         CPoint from, to; // logical
         PageBlock block;
         CMetaEvent* event = nullptr;
-        int which = 0; // the event's placement: 1 on tablature
+        int which = 0;   // the event's placement: 1 on tablature
+        CRect eventRect; // where it was drawn
     };
     Drag m_drag;
     // Set by a double click: the next press draws no band.

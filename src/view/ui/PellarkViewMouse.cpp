@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -173,7 +174,7 @@ void CPellarkView::OnLButtonDown(CPoint client)
         m_drag.block = *block;
         return;
     }
-    if (CMetaEvent* event = EventAt(p, nullptr, m_drag.which)) {
+    if (CMetaEvent* event = EventAt(p, nullptr, m_drag.which, &m_drag.eventRect)) {
         m_drag.kind = DragKind::kEvent;
         m_drag.event = event;
         return;
@@ -213,9 +214,8 @@ void CPellarkView::OnLButtonUp(CPoint client)
         FinishLegato(drag.from, to);
         break;
     case DragKind::kEvent: {
-        const CRect r = drag.event->location.Rect(drag.which);
-        if (to != drag.from && drag.event->location.MoveOffset(drag.which, r.left + to.x - drag.from.x,
-                                                               r.top + to.y - drag.from.y, GetZoom(), logicalDpiX())) {
+        const CSize moved(to.x - drag.from.x, to.y - drag.from.y);
+        if (to != drag.from && drag.event->location.MoveOffset(drag.which, moved, GetZoom(), logicalDpiX())) {
             m_doc->SetModifiedFlag(true);
             InvalidateLayout();
             m_doc->NotifyStateChanged();
@@ -266,7 +266,7 @@ void CPellarkView::DrawMouseFeedback(QPainter& painter) const
     if (m_drag.kind == DragKind::kBand) {
         r = Normalised(m_drag.from, m_drag.to);
     } else if (m_drag.kind == DragKind::kEvent) {
-        r = m_drag.event->location.Rect(m_drag.which);
+        r = m_drag.eventRect;
         r.OffsetRect(m_drag.to.x - m_drag.from.x, m_drag.to.y - m_drag.from.y);
     } else if (m_drag.kind == DragKind::kBlock) {
         r = m_drag.block.rect;
@@ -405,19 +405,32 @@ bool CPellarkView::EditTextBlockAt(CPoint logical)
     return true;
 }
 
-CMetaEvent* CPellarkView::EventAt(CPoint logical, nChord** chord, int& which)
+CMetaEvent* CPellarkView::EventAt(CPoint logical, nChord** chord, int& which, CRect* drawn)
 {
     CInstrument* part = GetCurrentPart();
     CClef* staff = GetCurrentStave();
-    if (!part || !staff) return nullptr;
+    const CStaveArray* system = m_doc->GetCurrentSystem();
+    if (!part || !staff || !system) return nullptr;
     which = staff->IsTablature() ? 1 : 0;
+    const SystemLayout* laid = CurrentPageLayout().Find(system);
+    const int index = system->m_currentPart;
+    if (!laid || index < 0 || index >= static_cast<int>(laid->parts.size())) return nullptr;
+    // Where the page drew the part's events on staves of the current staff's kind.
+    std::unordered_map<const CMetaEvent*, CRect> places;
+    for (const StaffLayout& s : laid->parts[static_cast<size_t>(index)].staves)
+        if (s.tablature == (which != 0))
+            for (const EventPlace& e : s.events) places[e.event] = e.rect;
+    if (places.empty()) return nullptr;
     for (nChord* c : part->GetActiveVoice()) {
         if (!c) continue;
-        for (CMetaEvent* e : c->events)
-            if (e && e->location.Rect(which).PtInRect(logical)) {
+        for (CMetaEvent* e : c->events) {
+            const auto at = places.find(e);
+            if (e && at != places.end() && at->second.PtInRect(logical)) {
                 if (chord) *chord = c;
+                if (drawn) *drawn = at->second;
                 return e;
             }
+        }
     }
     return nullptr;
 }

@@ -74,8 +74,8 @@ TEST(MetaEventArchive, LocationFollowsTheValuesFrom916AndStoresIdentically)
     size_t left = 99;
     const CMetaEvent e = LoadEvent(u"9.16", b, &left);
     EXPECT_EQ(left, 0u);
-    EXPECT_EQ(e.location.rect1.right, 3);
-    EXPECT_EQ(e.location.rect2.bottom, 8);
+    EXPECT_EQ(e.location.StoredRect(0).right, 3);
+    EXPECT_EQ(e.location.StoredRect(1).bottom, 8);
     EXPECT_EQ(e.location.offset1.y, -300);
     EXPECT_EQ(e.location.offset2.x, 9);
 
@@ -91,14 +91,14 @@ TEST(MetaEventArchive, LocationFollowsTheValuesFrom916AndStoresIdentically)
 
 TEST(MetaEvent, CopyTakesOffsetsButNotRectangles)
 {
-    CMetaEvent a(5, CString("t"), 1, 2, 3);
-    a.location.rect1 = CRect(1, 1, 9, 9);
-    a.location.offset1 = CPoint(4, 5);
+    const CMetaEvent a =
+        LoadEvent(u"9.16", EventHead(u"t", 5, 1, 2, 3).rect(1, 1, 9, 9).rect(0, 0, 0, 0).i32(4).i32(5).i32(0).i32(0).b);
+    ASSERT_EQ(a.location.StoredRect(0).right, 9);
     CMetaEvent b(a);
     EXPECT_EQ(b.text, CString("t"));
     EXPECT_EQ(b.value3, 3);
     EXPECT_EQ(b.location.offset1.y, 5);
-    EXPECT_EQ(b.location.rect1.right, 0);
+    EXPECT_EQ(b.location.StoredRect(0).right, 0);
 }
 
 TEST(MetaEvent, VerticalStepsAreSignAndMagnitude)
@@ -113,30 +113,14 @@ TEST(MetaEvent, VerticalStepsAreSignAndMagnitude)
     EXPECT_EQ(e.GetVerticalStep(1), 0x48);
 }
 
-TEST(EventLocation, SetRectOrdersAndWidensThinRectangles)
+TEST(EventLocation, MoveOffsetScalesByZoom)
 {
     EventLocation loc;
-    loc.SetRect(10, 10, 12, 40, 0);
-    EXPECT_EQ(loc.rect1.left, 5);
-    EXPECT_EQ(loc.rect1.top, 10);
-    EXPECT_EQ(loc.rect1.right, 17);
-    EXPECT_EQ(loc.rect1.bottom, 40);
-    loc.SetRect(40, 20, 10, 22, 1);
-    EXPECT_EQ(loc.rect2.left, 10);
-    EXPECT_EQ(loc.rect2.top, 15);
-    EXPECT_EQ(loc.rect2.right, 40);
-    EXPECT_EQ(loc.rect2.bottom, 27);
-}
-
-TEST(EventLocation, MoveOffsetScalesByZoomAndNeedsADrawnRectangle)
-{
-    EventLocation loc;
-    EXPECT_EQ(loc.MoveOffset(0, 50, 50, 100), 0);
-    loc.rect1 = CRect(10, 20, 30, 40);
-    ASSERT_EQ(loc.MoveOffset(0, 30, 10, 200), 1);
+    EXPECT_EQ(loc.MoveOffset(0, CSize(20, -10), 0), 0);
+    ASSERT_EQ(loc.MoveOffset(0, CSize(20, -10), 200), 1);
     EXPECT_EQ(loc.offset1.x, 10);
     EXPECT_EQ(loc.offset1.y, -5);
-    EXPECT_EQ(loc.rect1.left, 10);
+    EXPECT_EQ(loc.offset2, CPoint());
 }
 
 TEST(MetaEventArray, SetEventUpdatesOnlyTheFirstOfItsType)
@@ -282,14 +266,15 @@ TEST(MetaEventArray, PurgeDropsDeletedAndEmptyTextEventsButKeepsTheRest)
 
 TEST(MetaEvent, ClearPositionGivesPlacedGlyphsTheirFixedOffsets)
 {
-    CMetaEvent glyph(17, CString(), 0, 0, 0), text(0, CString("a"), 0, 0, 0);
-    glyph.location.rect1 = CRect(1, 2, 3, 4);
+    CMetaEvent glyph =
+        LoadEvent(u"9.16", EventHead(u"", 17, 0, 0, 0).rect(1, 2, 3, 4).rect(0, 0, 0, 0).i32(0).i32(0).i32(0).i32(0).b);
+    CMetaEvent text(0, CString("a"), 0, 0, 0);
     text.location.offset2 = CPoint(7, 7);
     glyph.ClearPosition();
     text.ClearPosition();
     EXPECT_EQ(glyph.location.offset1.x, -100);
     EXPECT_EQ(glyph.location.offset2.y, -750);
-    EXPECT_EQ(glyph.location.rect1.right, 0);
+    EXPECT_EQ(glyph.location.StoredRect(0).right, 0);
     EXPECT_EQ(text.location.offset2.x, 0);
 }
 

@@ -163,14 +163,14 @@ TEST(NoteFigures, AGraceNoteEventDrawsItsFigureAndKeepsWhereItDrew)
     f.Part().m_voice1.GetAt(1)->events.Add(grace);
     const std::string log = Log(f);
     EXPECT_EQ(Count(GroupLog(log, "figure"), G(108)), 2) << log;
-    const CRect r = grace->location.Rect(0);
-    EXPECT_FALSE(r.IsRectEmpty());
-    EXPECT_LT(r.left, 100 + 60) << "the figure stands before its chord";
-    // Nothing is kept when printing.
-    CMetaEvent* printed = new CMetaEvent(MetaType::GraceNotes, CString(""), 42, 2, 0x20000);
-    f.Part().m_voice1.GetAt(0)->events.Add(printed);
+    const StaffLayout laid = LaidOut(f);
+    const CRect* r = laid.EventRect(grace);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->IsRectEmpty());
+    EXPECT_LT(r->left, 100 + 60) << "the figure stands before its chord";
+    // The event itself keeps no place, on screen or in print.
     Log(f, true);
-    EXPECT_TRUE(printed->location.Rect(0).IsRectNull());
+    EXPECT_TRUE(grace->location.StoredRect(0).IsRectNull());
 }
 
 TEST(ChordSigns, ArpeggiosOnBothKindsOfStaff)

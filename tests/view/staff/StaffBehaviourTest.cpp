@@ -38,6 +38,15 @@ StaffLayout Undrawn(const CClef& staff)
     return laid;
 }
 
+// An event drawn on such a staff; where the staff's layout says it stands.
+std::vector<EventPlace> DrawOnStaff(const CMetaEvent& e, CDC& dc, const CClef& staff, const CRect& rect, int width,
+                                    int step, const CPageDlg* page)
+{
+    StaffLayout laid = Undrawn(staff);
+    DrawMetaEvent(e, &dc, laid, rect, width, step, page);
+    return laid.events;
+}
+
 TEST(StaffDraw, BothVoicesDrawTheStaffOnlyInTheActiveVoicesPass)
 {
     for (int active : {0, 1}) {
@@ -441,29 +450,41 @@ TEST(StaffEvents, AWordsHyphensStandBetweenItsSyllablesAndNoneAfterItsEnd)
 TEST(StaffEvents, TextStepsAndStoredRectangles)
 {
     // A caption with step 0 stands four steps above the column's bottom, a
-    // lyric with step -3 one step above; nothing is stored when printing.
+    // lyric with step -3 one step above. Where it stands is the layout's,
+    // on screen and in print; the event keeps no rectangle.
     for (auto [type, word, steps] : {std::tuple{MetaType::Caption, 0, -4}, std::tuple{MetaType::Lyric, 0x8300, -1},
                                      std::tuple{MetaType::Lyric, 0, 2}}) {
         CMetaEvent e(type, CString("x"), word, 0, 0);
         CClef staff;
         staff.m_tablature = 0;
         CRecordingDC dc;
-        DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
+        const std::vector<EventPlace> places = DrawOnStaff(e, dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         const std::string at = "TextOut 100," + std::to_string(90 + steps * 10) + " \"x\"";
         EXPECT_NE(dc.Joined().find(at), std::string::npos) << dc.Joined();
-        EXPECT_FALSE(e.location.Rect(0).IsRectEmpty());
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0].event, &e);
+        EXPECT_FALSE(places[0].rect.IsRectEmpty());
+        EXPECT_LE(places[0].rect.left, 100);
+        EXPECT_TRUE(e.location.StoredRect(0).IsRectNull());
         CMetaEvent printed(type, CString("x"), word, 0, 0);
         CRecordingDC printer(600, 600, true);
-        DrawMetaEvent(printed, &printer, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
-        EXPECT_TRUE(printed.location.Rect(0).IsRectNull());
+        EXPECT_EQ(DrawOnStaff(printed, printer, staff, CRect(100, 50, 160, 90), 60, 10, nullptr).size(), 1u);
+        EXPECT_TRUE(printed.location.StoredRect(0).IsRectNull());
     }
     for (auto [end, glyph] : {std::pair{0, 266}, std::pair{1, 267}}) {
         CMetaEvent e(MetaType::RangeMarker, CString(""), 0, end, 0);
         CClef staff;
         CRecordingDC dc;
-        DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawOnStaff(e, dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_NE(dc.Joined().find(G(static_cast<char16_t>(glyph))), std::string::npos);
     }
+}
+
+TEST(StaffEvents, HitRectanglesAreOrderedAndThinOnesWidened)
+{
+    EXPECT_EQ(EventPlace::HitRect(CRect(10, 10, 12, 40)), CRect(5, 10, 17, 40));
+    EXPECT_EQ(EventPlace::HitRect(CRect(40, 20, 10, 22)), CRect(10, 15, 40, 27));
+    EXPECT_EQ(EventPlace::HitRect(CRect(0, 0, 30, 30)), CRect(0, 0, 30, 30));
 }
 
 TEST(StaffEvents, AFermataIsDrawnAsAFermataOnEitherStaff)
@@ -476,7 +497,7 @@ TEST(StaffEvents, AFermataIsDrawnAsAFermataOnEitherStaff)
         CClef staff;
         staff.m_tablature = tablature;
         CRecordingDC dc;
-        DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 50, 160, 90), 60, 10, nullptr);
+        DrawOnStaff(e, dc, staff, CRect(100, 50, 160, 90), 60, 10, nullptr);
         EXPECT_NE(dc.Joined().find(fermata), std::string::npos) << tablature << "\n" << dc.Joined();
         EXPECT_EQ(dc.Joined().find(comma), std::string::npos) << tablature;
     }
@@ -681,7 +702,7 @@ TEST(PageText, FiguredBassAndChordNamesDrawOnOneLineInTheirPageFont)
     e.text = u"G\rmaj";
     CClef staff;
     CRecordingDC dc;
-    DrawMetaEvent(e, &dc, Undrawn(staff), CRect(100, 100, 200, 140), 40, 10, &page);
+    DrawOnStaff(e, dc, staff, CRect(100, 100, 200, 140), 40, 10, &page);
     EXPECT_NE(dc.Joined().find("\"G maj\""), std::string::npos) << dc.Joined();
     EXPECT_NE(dc.Joined().find("Chord Face"), std::string::npos) << dc.Joined();
 }
