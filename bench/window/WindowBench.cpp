@@ -128,7 +128,7 @@ void BM_KeystrokeEntersNote(benchmark::State& state)
     CPellarkView& view = *open.view;
     benchmark::DoNotOptimize(view.viewport()->grab());
     // The same chord retyped: overwrite on, the cursor staying on it.
-    view.OnKeyboardCommand(32789);
+    view.OnToggleOverwrite();
     view.SetAutoAdvance(false);
     int step = 0;
     for (auto _ : state) {

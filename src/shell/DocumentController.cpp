@@ -78,36 +78,11 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
     Register(cmd::kImportDefaultInstrument, &C::OnImportDefaultInstrument, &C::HasApplication);
     RegisterRange(cmd::kMuteInstrument, cmd::kVoicesToChannel, &C::OnMidiSwitch, &C::HasInstrumentAt,
                   &C::IsMidiSwitchOn);
-    // Undo and redo swap whole sections: every view shows the section anew.
-    const auto refresh = [this] {
-        m_doc.FillSectionList();
-        m_doc.UpdateAllViews(nullptr, 0);
-    };
-    OnCommand(
-        cmd::kEditUndo,
-        [this, refresh] {
-            m_doc.OnEditUndo();
-            refresh();
-        },
-        [this](CCmdUI& ui) { ui.Enable(m_doc.CanUndo()); });
-    OnCommand(
-        cmd::kEditRedo,
-        [this, refresh] {
-            m_doc.OnEditRedo();
-            refresh();
-        },
-        [this](CCmdUI& ui) { ui.Enable(m_doc.CanRedo()); });
-    OnCommand(
-        cmd::kCopySection, [this] { m_doc.OnCopySection(m_app->SectionBuffer()); },
-        [this](CCmdUI& ui) { ui.Enable(m_app && !m_doc.m_sections.IsEmpty()); });
-    const auto paste = [this, refresh] {
-        m_doc.OnPasteSection(m_app->SectionBuffer());
-        refresh();
-    };
-    OnCommand(cmd::kPasteSection, paste,
-              [this](CCmdUI& ui) { ui.Enable(m_app && m_app->SectionBuffer().GetSize() >= 1); });
-    OnCommand(cmd::kPasteAllSections, paste,
-              [this](CCmdUI& ui) { ui.Enable(m_app && m_app->SectionBuffer().GetSize() > 1); });
+    Register(cmd::kEditUndo, &C::OnEditUndo, &C::CanUndo);
+    Register(cmd::kEditRedo, &C::OnEditRedo, &C::CanRedo);
+    Register(cmd::kCopySection, &C::OnCopySection, &C::CanCopySection);
+    Register(cmd::kPasteSection, &C::OnPasteSection, &C::CanPasteSection);
+    Register(cmd::kPasteAllSections, &C::OnPasteSection, &C::CanPasteAllSections);
 }
 
 CDocumentController::~CDocumentController() = default;
@@ -122,6 +97,60 @@ void CDocumentController::EndEdit(bool changed)
 {
     m_fittedLines.reset();
     m_doc.EndEdit(changed);
+}
+
+void CDocumentController::ShowSectionsAnew()
+{
+    m_doc.FillSectionList();
+    m_doc.UpdateAllViews(nullptr, 0);
+}
+
+void CDocumentController::OnEditUndo()
+{
+    m_doc.OnEditUndo();
+    ShowSectionsAnew();
+}
+
+bool CDocumentController::CanUndo() const
+{
+    return m_doc.CanUndo();
+}
+
+void CDocumentController::OnEditRedo()
+{
+    m_doc.OnEditRedo();
+    ShowSectionsAnew();
+}
+
+bool CDocumentController::CanRedo() const
+{
+    return m_doc.CanRedo();
+}
+
+void CDocumentController::OnCopySection()
+{
+    m_doc.OnCopySection(m_app->SectionBuffer());
+}
+
+bool CDocumentController::CanCopySection() const
+{
+    return m_app && !m_doc.m_sections.IsEmpty();
+}
+
+void CDocumentController::OnPasteSection()
+{
+    m_doc.OnPasteSection(m_app->SectionBuffer());
+    ShowSectionsAnew();
+}
+
+bool CDocumentController::CanPasteSection() const
+{
+    return m_app && m_app->SectionBuffer().GetSize() >= 1;
+}
+
+bool CDocumentController::CanPasteAllSections() const
+{
+    return m_app && m_app->SectionBuffer().GetSize() > 1;
 }
 
 void CDocumentController::OnFileSave()

@@ -79,6 +79,19 @@ private:
     // The title page in a window of its own, at zoom 100.
     bool OnEditTitlePage();
     bool HasApplication() const { return m_app != nullptr; }
+    // Undo and redo, and whole sections copied and pasted through the
+    // application's section buffer.
+    void OnEditUndo();
+    bool CanUndo() const;
+    void OnEditRedo();
+    bool CanRedo() const;
+    void OnCopySection();
+    bool CanCopySection() const;
+    void OnPasteSection();
+    bool CanPasteSection() const;
+    bool CanPasteAllSections() const;
+    // Undo, redo and paste swap whole sections: every view shows the section anew.
+    void ShowSectionsAnew();
     // The instrument of the current part: its properties sheet, its staves
     // and its MIDI switches (InstrumentCommands.cpp).
     bool OnInstrumentProperties();

@@ -444,9 +444,7 @@ void CMainFrame::RegisterCommands()
     Register(cmd::kRemoveFromGroup, &F::OnRemoveFromGroup);
     Register(cmd::kExportGroup, &F::OnExportGroup);
     RegisterRange(cmd::kPaletteFlags, cmd::kPaletteDynamics, &F::OnShowPalette, nullptr, &F::IsPaletteShown);
-    OnCommandRange(
-        cmd::kPalettePhrasing, cmd::kPalettePedals, [this](int id) { OnShowPalette(id); },
-        [this](CCmdUI& ui) { UpdateLowerSelector(ui); });
+    RegisterRange(cmd::kPalettePhrasing, cmd::kPalettePedals, &F::OnShowPalette, &F::UpdateLowerSelector);
     Register(cmd::kPaletteInstrument, &F::OnPaletteInstrument);
     Register(cmd::kPaletteCustomizeOrnaments, &F::OnPaletteCustomizeOrnaments);
     Register(cmd::kFloatUpperPalette, &F::OnFloatUpperPalette);

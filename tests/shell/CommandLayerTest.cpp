@@ -92,7 +92,27 @@ namespace {
 
 // A view-scope controller whose edit does whatever it likes to the section.
 struct Editor : CCmdTarget {
-    Editor() : CCmdTarget(CommandScope::kView) {}
+    explicit Editor(CPellarkDoc& d) : CCmdTarget(CommandScope::kView), doc(d)
+    {
+        Register(1, &Editor::Mangle);
+        Register(3, &Editor::FailHalfWay);
+        Register(4, &Editor::Look);
+    }
+    void Mangle()
+    {
+        CSystemArray* s = doc.GetCurrentSection();
+        s->m_stavesPerPage = 2;
+        CInstrument* part = s->GetAt(1)->GetAt(0);
+        part->m_voice1.DeleteChords(0, 2, true);
+        s->GetAt(0)->GetAt(0)->m_voice1.GetAt(2)->text = CString("changed");
+    }
+    void FailHalfWay()
+    {
+        Mangle();
+        throw std::runtime_error("half done");
+    }
+    void Look() {}
+    CPellarkDoc& doc;
 };
 
 } // namespace
@@ -107,20 +127,7 @@ TEST(CommandLayer, AnEditCommandIsUndoneByOneUndoWhateverItsHandlerDoes)
                                                    "2\t\tCancel\t\tc\tkCancel\t\taction\tview\tedit\n"
                                                    "3\t\tFail\t\tf\tkFail\t\taction\tview\tedit\n"
                                                    "4\t\tLook\t\tl\tkLook\t\taction\tview\n");
-    Editor editor;
-    const auto mangle = [&doc] {
-        CSystemArray* s = doc.GetCurrentSection();
-        s->m_stavesPerPage = 2;
-        CInstrument* part = s->GetAt(1)->GetAt(0);
-        part->m_voice1.DeleteChords(0, 2, true);
-        s->GetAt(0)->GetAt(0)->m_voice1.GetAt(2)->text = CString("changed");
-    };
-    editor.OnCommand(1, mangle);
-    editor.OnCommand(3, [&] {
-        mangle();
-        throw std::runtime_error("half done");
-    });
-    editor.OnCommand(4, [] {});
+    Editor editor(doc);
     CommandRouter router(table);
     router.SetChain([&] { return std::vector<CCmdTarget*>{&editor, &controller}; });
 
@@ -187,10 +194,24 @@ TEST(CommandLayer, MovingTheCaretRefreshesACheckedState)
     ASSERT_NE(view, nullptr);
     CClef* staff = view->GetCurrentStave();
     ASSERT_NE(staff, nullptr);
+    // A check mark that follows the caret, at the end of the program's
+    // chain; nothing but the caret moves.
+    struct CaretWatch : CCmdTarget {
+        CaretWatch(CPellarkView& v, int x) : view(v), start(x)
+        {
+            Register(cmd::kEditImageCaption, &CaretWatch::Run, nullptr, &CaretWatch::Moved);
+        }
+        void Run() {}
+        bool Moved() const { return view.GetCurrentStave()->m_cursor.x != start; }
+        CPellarkView& view;
+        int start;
+    } watch(*view, staff->m_cursor.x);
     const int start = staff->m_cursor.x;
-    // A check mark that follows the caret; nothing but the caret moves.
-    a.app.OnCommand(
-        cmd::kEditImageCaption, [] {}, [&](CCmdUI& ui) { ui.SetCheck(view->GetCurrentStave()->m_cursor.x != start); });
+    a.app.Router().SetChain([&] {
+        std::vector<CCmdTarget*> chain = a.app.MainFrame()->RoutingChain();
+        chain.push_back(&watch);
+        return chain;
+    });
     a.app.Router().UpdateActions();
     QAction* action = a.app.Router().Action(cmd::kEditImageCaption);
     ASSERT_FALSE(action->isChecked());
@@ -267,4 +288,27 @@ TEST(CommandLayer, PaintingTheWindowLeavesTheSavedBytesAndTheModifiedFlag)
     EXPECT_FALSE(a.doc->IsModified());
     ASSERT_TRUE(a.doc->OnSaveDocument(saved));
     EXPECT_TRUE(FileBytes(saved) == before) << "painting changed the saved bytes";
+}
+
+TEST(CommandLayer, UpdatesKeepEveryRowCheckableAsItsKindSays)
+{
+    // A check mark given for an action row would turn its menu item into a
+    // check box: each controller gives check marks only for check and
+    // radio rows, wherever the caret stands.
+    OpenApp a;
+    ASSERT_TRUE(a.ok);
+    CPellarkView* view = a.app.MainFrame()->ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    for (int step = 0; step < 3; ++step) {
+        a.app.Router().UpdateActions();
+        for (const CommandInfo& row : CommandTable::Builtin().Entries()) {
+            if (row.id == 0) continue;
+            const QAction* action = a.app.Router().Action(row.id);
+            ASSERT_NE(action, nullptr) << row.id;
+            EXPECT_EQ(action->isCheckable(), row.Checkable()) << "row " << row.id << " (" << row.name << ")";
+        }
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Down);
+    }
 }

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 TEST(CommandTable, BuiltinTableHoldsTheWindowsCommands)
 {
     const CommandTable& t = CommandTable::Builtin();
@@ -50,18 +56,37 @@ TEST(CommandTable, MalformedLinesNameTheirLine)
     }
 }
 
+namespace {
+
+// A controller that logs the commands it runs under its name and gives the
+// states it is told to.
+struct Logger : CCmdTarget {
+    Logger(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+    void Handle(int first, int last) { RegisterRange(first, last, &Logger::Run, &Logger::Update); }
+    void Run(int id) { log.push_back(name + " " + std::to_string(id)); }
+    void Update(CCmdUI& ui)
+    {
+        ui.Enable(!disabled.count(ui.GetID()));
+        if (auto it = checked.find(ui.GetID()); it != checked.end()) ui.SetCheck(it->second);
+    }
+    std::string name;
+    std::vector<std::string>& log;
+    std::set<int> disabled;
+    std::map<int, bool> checked;
+};
+
+} // namespace
+
 TEST(CommandRouter, FirstTargetOfTheChainWinsAndUnhandledCommandsAreDisabled)
 {
     const CommandTable table = CommandTable::Parse("1\t&File\tOne\t\ta\\nA\n2\t&File\tTwo\t\tb\\nB\n3\t\tThree\t\tc\n");
-    CCmdTarget view, doc, app;
     std::vector<std::string> ran;
-    view.OnCommand(
-        1, [&] { ran.push_back("view 1"); }, [](CCmdUI& ui) { ui.Enable(false); });
-    doc.OnCommand(1, [&] { ran.push_back("doc 1"); });
-    doc.OnCommandRange(
-        2, 3, [&](int id) { ran.push_back("doc " + std::to_string(id)); },
-        [](CCmdUI& ui) { ui.SetCheck(ui.GetID() == 2); });
-    app.OnCommand(2, [&] { ran.push_back("app 2"); });
+    Logger view("view", ran), doc("doc", ran), app("app", ran);
+    view.Handle(1, 1);
+    view.disabled = {1};
+    doc.Handle(1, 3);
+    doc.checked = {{2, true}, {3, false}};
+    app.Handle(2, 2);
 
     CommandRouter router(table);
     router.SetChain([&] { return std::vector<CCmdTarget*>{&view, &doc, &app}; });
@@ -91,8 +116,10 @@ TEST(CommandRouter, AFailingHandlerIsReportedAndTheProgramGoesOn)
 {
     window::ScriptedPrompts prompts;
     const CommandTable table = CommandTable::Parse("1\t\tOne\t\ta\n");
-    CCmdTarget target;
-    target.OnCommand(1, [] { throw std::out_of_range("index 7 outside 3 systems"); });
+    struct Failing : CCmdTarget {
+        Failing() { Register(1, &Failing::Run); }
+        void Run() { throw std::out_of_range("index 7 outside 3 systems"); }
+    } target;
     CommandRouter router(table);
     router.SetChain([&] { return std::vector<CCmdTarget*>{&target}; });
     EXPECT_TRUE(router.Execute(1));
@@ -176,6 +203,45 @@ public:
     int count = 0, picked = 10;
     bool on = false;
 };
+
+// Nothing but member functions of the controller registers: a lambda, a
+// function or a std::function as handler or test does not compile.
+struct Probe : CCmdTarget {
+    using CCmdTarget::Register;
+    using CCmdTarget::RegisterRange;
+    void Run() {}
+    void RunFor(int) {}
+    bool Can() const { return true; }
+    bool CanFor(int) const { return true; }
+    void Update(CCmdUI&) {}
+};
+template <class F> constexpr bool kRuns = requires(Probe& p, F f)
+{
+    p.Register(1, f);
+};
+template <class F> constexpr bool kTests = requires(Probe& p, F f)
+{
+    p.Register(1, &Probe::Run, f);
+};
+template <class F> constexpr bool kRangeChecks = requires(Probe& p, F f)
+{
+    p.RegisterRange(1, 2, &Probe::RunFor, nullptr, f);
+};
+template <class F> constexpr bool kRangeUpdates = requires(Probe& p, F f)
+{
+    p.RegisterRange(1, 2, &Probe::RunFor, f);
+};
+const auto kLambda = [] {};
+const auto kLambdaTest = [] { return true; };
+const auto kLambdaUpdate = [](CCmdUI&) {};
+static_assert(kRuns<decltype(&Probe::Run)>);
+static_assert(!kRuns<decltype(kLambda)> && !kRuns<void (*)()> && !kRuns<std::function<void()>>);
+static_assert(kTests<decltype(&Probe::Can)> && kTests<decltype(&Probe::CanFor)> && kTests<decltype(&Probe::Update)>);
+static_assert(!kTests<decltype(kLambdaTest)> && !kTests<bool (*)()> && !kTests<std::function<bool()>>);
+static_assert(!kTests<decltype(kLambdaUpdate)> && !kTests<std::function<void(CCmdUI&)>>);
+static_assert(kRangeChecks<decltype(&Probe::Can)> && kRangeChecks<decltype(&Probe::CanFor)>);
+static_assert(!kRangeChecks<decltype(kLambdaTest)> && !kRangeChecks<std::function<bool(int)>>);
+static_assert(kRangeUpdates<decltype(&Probe::Update)> && !kRangeUpdates<decltype(kLambdaUpdate)>);
 
 } // namespace
 

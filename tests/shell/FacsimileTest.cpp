@@ -475,8 +475,18 @@ TEST(MainFrame, RelayoutNoticeFormatsTheStaffAndOtherNoticesAreNotTaken)
     window::ScriptedPrompts prompts;
     CCorvinTabApp app;
     ASSERT_TRUE(app.InitInstance({"corvintab", "--no-splash"}));
-    int formatted = 0;
-    app.OnCommand(cmd::kFormatStaff, [&] { ++formatted; });
+    // Counts the staff formatting at the end of the program's chain.
+    struct Formatting : CCmdTarget {
+        Formatting() { Register(cmd::kFormatStaff, &Formatting::Run); }
+        void Run() { ++count; }
+        int count = 0;
+    } formatting;
+    app.Router().SetChain([&] {
+        std::vector<CCmdTarget*> chain = app.MainFrame()->RoutingChain();
+        chain.push_back(&formatting);
+        return chain;
+    });
+    const int& formatted = formatting.count;
     EXPECT_TRUE(app.MainFrame()->SendFrameMessage(CMainFrame::kMsgRelayout));
     EXPECT_TRUE(app.MainFrame()->SendFrameMessage(CMainFrame::kMsgRefreshLists));
     EXPECT_FALSE(app.MainFrame()->SendFrameMessage(1176));

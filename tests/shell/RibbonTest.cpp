@@ -457,13 +457,13 @@ struct Recorder : CCmdTarget {
     Recorder() : CCmdTarget(CommandScope::kView)
     {
         for (const CommandInfo& info : CommandTable::Builtin().Entries())
-            if (info.id != 0)
-                OnCommand(
-                    info.id, [this, id = info.id] { ran.push_back(id); },
-                    [this](CCmdUI& ui) {
-                        ui.Enable(!disabled.count(ui.GetID()));
-                        if (checked.count(ui.GetID())) ui.SetCheck(checked[ui.GetID()]);
-                    });
+            if (info.id != 0) RegisterRange(info.id, info.id, &Recorder::Run, &Recorder::Update);
+    }
+    void Run(int id) { ran.push_back(id); }
+    void Update(CCmdUI& ui)
+    {
+        ui.Enable(!disabled.count(ui.GetID()));
+        if (checked.count(ui.GetID())) ui.SetCheck(checked[ui.GetID()]);
     }
     std::vector<int> ran;
     std::set<int> disabled;
@@ -1123,11 +1123,13 @@ namespace {
 struct UndoCommands : CCmdTarget {
     explicit UndoCommands(CPellarkDoc& d) : CCmdTarget(CommandScope::kDocument), doc(d)
     {
-        OnCommand(cmd::kEditUndo, [this] { doc.OnEditUndo(); });
-        OnCommand(cmd::kEditRedo, [this] { doc.OnEditRedo(); });
-        for (int id = 1; id <= 4; ++id)
-            OnCommand(id, [this, id] { doc.GetCurrentSection()->m_stavesPerPage = 10 + id; });
+        Register(cmd::kEditUndo, &UndoCommands::Undo);
+        Register(cmd::kEditRedo, &UndoCommands::Redo);
+        RegisterRange(1, 4, &UndoCommands::SetStavesPerPage);
     }
+    void Undo() { doc.OnEditUndo(); }
+    void Redo() { doc.OnEditRedo(); }
+    void SetStavesPerPage(int id) { doc.GetCurrentSection()->m_stavesPerPage = 10 + id; }
     CPellarkDoc& doc;
 };
 

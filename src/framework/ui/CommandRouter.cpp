@@ -20,28 +20,6 @@ void CCmdTarget::Add(int first, int last, Handler handler, UpdateHandler update)
     for (int id = first; id <= last; ++id) m_entries.emplace(id, entry);
 }
 
-void CCmdTarget::OnCommand(int id, std::function<void()> handler, UpdateHandler update)
-{
-    Add(
-        id, id,
-        [h = std::move(handler)](int) {
-            h();
-            return true;
-        },
-        std::move(update));
-}
-
-void CCmdTarget::OnCommandRange(int first, int last, std::function<void(int)> handler, UpdateHandler update)
-{
-    Add(
-        first, last,
-        [h = std::move(handler)](int id) {
-            h(id);
-            return true;
-        },
-        std::move(update));
-}
-
 std::vector<int> CCmdTarget::HandledIds() const
 {
     std::vector<int> ids;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,14 +55,15 @@ public:
 };
 
 // Anything that handles commands: a controller of one scope. Handlers are
-// registered by id or id range, as member functions of the controller (or
-// as functions); the first registration of an id wins. A run handler that
-// returns bool says whether it changed anything (false: an edit command
-// did nothing and leaves no undo step).
+// registered by id or id range, as named member functions of the
+// controller: a run handler, then an enabled and a checked test, or one
+// update handler that sets the state itself. Nothing else registers, so
+// each command's code is a function of its controller with a name. The
+// first registration of an id wins. A run handler that returns bool says
+// whether it changed anything (false: an edit command did nothing and
+// leaves no undo step).
 class CCmdTarget {
 public:
-    using Handler = std::function<bool(int id)>;
-    using UpdateHandler = std::function<void(CCmdUI&)>;
     explicit CCmdTarget(CommandScope scope = CommandScope::kApplication) : m_scope(scope) {}
     virtual ~CCmdTarget() = default;
     CCmdTarget(const CCmdTarget&) = delete;
@@ -71,9 +73,6 @@ public:
     // The document this target edits, for the table's edit commands; null
     // for a target that holds none.
     virtual CEditableDocument* EditableDocument() { return nullptr; }
-
-    void OnCommand(int id, std::function<void()> handler, UpdateHandler update = {});
-    void OnCommandRange(int first, int last, std::function<void(int)> handler, UpdateHandler update = {});
 
     bool HandlesCommand(int id) const { return m_entries.count(id) != 0; }
     // The ids this target handles, in no order.
@@ -86,30 +85,49 @@ public:
     bool UpdateCommand(CCmdUI& ui);
 
 protected:
-    // Member function handlers: run, then optional enabled and checked
-    // tests (none: always enabled, no check mark given).
-    template <class T, class R>
-    void Register(int id, R (T::*run)(), std::type_identity_t<bool (T::*)() const> enabled = nullptr,
-                  std::type_identity_t<bool (T::*)() const> checked = nullptr)
+    // An enabled or checked test: none, or a const member function with or
+    // without the id, answering bool.
+    template <class F, class T>
+    static constexpr bool kIsTest = std::is_null_pointer_v<F> || (std::is_member_function_pointer_v<F> &&
+                                                                  (std::is_invocable_r_v<bool, F, const T*> ||
+                                                                   std::is_invocable_r_v<bool, F, const T*, int>));
+
+    // run, then optional enabled and checked tests (none: always enabled,
+    // no check mark given).
+    template <class T, class R, class E = std::nullptr_t, class C = std::nullptr_t>
+    requires kIsTest<E, T> && kIsTest<C, T>
+    void Register(int id, R (T::*run)(), E enabled = nullptr, C checked = nullptr)
     {
         T* self = static_cast<T*>(this);
         Add(
-            id, id, [self, run](int) { return Result(self, run); },
-            Update(self, enabled, checked, [](auto f, T* s, int) { return (s->*f)(); }));
+            id, id, [self, run](int) { return Result(self, run); }, Tests(self, enabled, checked));
     }
-    // One handler for the ids first..last, each function given the id.
-    template <class T, class R>
-    void RegisterRange(int first, int last, R (T::*run)(int),
-                       std::type_identity_t<bool (T::*)(int) const> enabled = nullptr,
-                       std::type_identity_t<bool (T::*)(int) const> checked = nullptr)
+    // run, then an update handler that sets the command's state.
+    template <class T, class R> void Register(int id, R (T::*run)(), void (T::*update)(CCmdUI&))
     {
         T* self = static_cast<T*>(this);
         Add(
-            first, last, [self, run](int id) { return Result(self, run, id); },
-            Update(self, enabled, checked, [](auto f, T* s, int id) { return (s->*f)(id); }));
+            id, id, [self, run](int) { return Result(self, run); }, Updater(self, update));
+    }
+    // One handler for the ids first..last, given the id.
+    template <class T, class R, class E = std::nullptr_t, class C = std::nullptr_t>
+    requires kIsTest<E, T> && kIsTest<C, T>
+    void RegisterRange(int first, int last, R (T::*run)(int), E enabled = nullptr, C checked = nullptr)
+    {
+        T* self = static_cast<T*>(this);
+        Add(
+            first, last, [self, run](int id) { return Result(self, run, id); }, Tests(self, enabled, checked));
+    }
+    template <class T, class R> void RegisterRange(int first, int last, R (T::*run)(int), void (T::*update)(CCmdUI&))
+    {
+        T* self = static_cast<T*>(this);
+        Add(
+            first, last, [self, run](int id) { return Result(self, run, id); }, Updater(self, update));
     }
 
 private:
+    using Handler = std::function<bool(int id)>;
+    using UpdateHandler = std::function<void(CCmdUI&)>;
     struct Entry {
         Handler handler;
         UpdateHandler update;
@@ -124,13 +142,32 @@ private:
             return static_cast<bool>((self->*f)(a...));
         }
     }
-    template <class T, class F, class Call> static UpdateHandler Update(T* self, F enabled, F checked, Call call)
+    template <class T, class F> static bool Ask(const T* self, F test, int id)
     {
-        if (!enabled && !checked) return {};
-        return [self, enabled, checked, call](CCmdUI& ui) {
-            if (enabled) ui.Enable(call(enabled, self, ui.GetID()));
-            if (checked) ui.SetCheck(call(checked, self, ui.GetID()));
-        };
+        if constexpr (std::is_invocable_v<F, const T*, int>)
+            return (self->*test)(id);
+        else
+            return (self->*test)();
+    }
+    template <class T, class E, class C> static UpdateHandler Tests(const T* self, E enabled, C checked)
+    {
+        constexpr bool hasEnabled = !std::is_null_pointer_v<E>;
+        constexpr bool hasChecked = !std::is_null_pointer_v<C>;
+        if constexpr (!hasEnabled && !hasChecked) {
+            return {};
+        } else {
+            return [self, enabled, checked](CCmdUI& ui) {
+                if constexpr (hasEnabled)
+                    if (enabled) ui.Enable(Ask(self, enabled, ui.GetID()));
+                if constexpr (hasChecked)
+                    if (checked) ui.SetCheck(Ask(self, checked, ui.GetID()));
+            };
+        }
+    }
+    template <class T> static UpdateHandler Updater(T* self, void (T::*update)(CCmdUI&))
+    {
+        if (!update) return {};
+        return [self, update](CCmdUI& ui) { (self->*update)(ui); };
     }
 
     CommandScope m_scope;

@@ -110,16 +110,19 @@ void CChordPalette::RegisterCommands()
     // The input modes, the font and the show switch are the view's commands.
     for (int id : {cmd::kInputChordOnDoubleClick, cmd::kInputChartOnDoubleClick, cmd::kInputAlfabetoOnDoubleClick,
                    cmd::kAlfabetoFont, cmd::kShowAlfabeto})
-        OnCommand(
-            id,
-            [this, id] {
-                if (m_instrument) m_app.Router().Execute(id);
-            },
-            [this, id](CCmdUI& ui) {
-                const CCmdUI state = m_app.Router().QueryState(id);
-                ui.Enable(m_instrument && state.IsEnabled());
-                if (state.Checked()) ui.SetCheck(*state.Checked());
-            });
+        RegisterRange(id, id, &P::OnViewCommand, &P::UpdateViewCommand);
+}
+
+void CChordPalette::OnViewCommand(int id)
+{
+    if (m_instrument) m_app.Router().Execute(id);
+}
+
+void CChordPalette::UpdateViewCommand(CCmdUI& ui)
+{
+    const CCmdUI state = m_app.Router().QueryState(ui.GetID());
+    ui.Enable(m_instrument && state.IsEnabled());
+    if (state.Checked()) ui.SetCheck(*state.Checked());
 }
 
 void CChordPalette::UpdateToolStates()

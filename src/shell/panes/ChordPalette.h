@@ -52,6 +52,9 @@ private:
     void OnConfigure();
     void OnEditChord();
     void OnRemoveChord();
+    // The toolbar's view commands, given to the view while a chart is shown.
+    void OnViewCommand(int id);
+    void UpdateViewCommand(CCmdUI& ui);
     // A change of the instrument's chart as one edit of the document; the
     // chart reloads the instrument when change says it changed something.
     void Edit(const std::function<bool()>& change);

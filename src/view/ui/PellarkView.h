@@ -214,7 +214,23 @@ public:
     void OnMenuPageUp();
     void OnMenuPageDown();
     void OnSectionEnd();
-    void OnKeyboardCommand(int id);
+    // The keyboard console's commands.
+    void OnFormatStaff();
+    void OnDeleteChord();
+    void OnInsertDynamicSpace();
+    void OnInsertSystemSpace();
+    void OnToggleOverwrite();
+    void OnToggleAutoAdvance();
+    void OnChordChart();
+    bool CanShowChordChart() const;
+    void OnCursorStepRight();
+    void OnCursorStepBack();
+    // A flag value longer or shorter: the rhythm before or after the current one.
+    void OnIncreaseFlagValue();
+    bool CanIncreaseFlagValue() const;
+    void OnDecreaseFlagValue();
+    bool CanDecreaseFlagValue() const;
+    void OnDottedNotes();
     bool OnNoteFlagCommand(int id);
     bool OnRaiseNote();
     bool OnLowerNote();
@@ -234,12 +250,17 @@ public:
     int ToggleCaretNoteDurationFlag(int bit);
     bool ExtendCaretNoteDuration();
     bool ShortenCaretNoteDuration();
-    void DecreaseFlagValue();
     bool AddSpacingBelowStaff();
     bool CloseSpacingBelowStaff();
     bool ShiftStaffDataUp();
-    // The rhythm commands: value id - 32801 for the selection or the cursor chord.
+    // The rhythm commands: value id - cmd::kBreve for the selection or the cursor chord.
     void OnRhythmCommand(int id);
+    bool IsRhythm(int id) const;
+    // The bar-line commands in the order of nChord::kBarStyles.
+    void OnBarline(int id);
+    // The note signs: fingerings, right-hand signs and ornaments at the caret.
+    void OnNoteSign(int id);
+    bool CanNoteSign(int id) const;
 
     // --- Printing ---------------------------------------------------------
     // Prints every page of the job on an open paged context; the number of
@@ -351,6 +372,16 @@ private:
     void TakeBackChart(const CTabInstrument& edited);
     void RegisterSelectionCommands();
     void RegisterEventCommands();
+    bool HasOrdinaryChord() const;
+    // Events of a type put on the chord at the caret, chords of an event
+    // type inserted there, a caption, the chord effects.
+    void OnAddEvent(int id);
+    void OnInsertEvent(int id);
+    bool CanInsertEvent(int id) const;
+    void OnCaption();
+    bool CanCaption() const;
+    void OnChordEffect(int id);
+    bool IsChordEffect(int id) const;
     // The view after an event or chord-effect command: redrawn, focused,
     // the caret placed.
     void AfterEventCommand();
@@ -428,6 +459,8 @@ private:
     // The section reflowed to the printer page; with the dialog, "Page
     // formatting" chooses the values and the titles' places.
     void ReformatPage(bool dialog);
+    void OnReformatPage();
+    void OnResetTitlesPosition();
     void OnReformatAllSections();
     void OnPositionTitles();
     bool OnViewEventPlacements();

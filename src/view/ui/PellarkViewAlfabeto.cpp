@@ -154,7 +154,13 @@ bool CPellarkView::OnAlfabetoCommand(int id)
 void CPellarkView::RegisterAlfabetoCommands()
 {
     using V = CPellarkView;
-    RegisterRange(cmd::kAddChordToAlfabeto, cmd::kRemoveAlfabeto, &V::OnAlfabetoCommand, &V::CanAlfabetoCommand,
+    // Only the two switches among them have a check mark.
+    RegisterRange(cmd::kAddChordToAlfabeto, cmd::kToggleAlfabetoSymbol, &V::OnAlfabetoCommand, &V::CanAlfabetoCommand);
+    RegisterRange(cmd::kBaroqueStrumming, cmd::kBaroqueStrumming, &V::OnAlfabetoCommand, &V::CanAlfabetoCommand,
                   &V::IsAlfabetoChecked);
+    RegisterRange(cmd::kAlfabetoFont, cmd::kAlfabetoFont, &V::OnAlfabetoCommand, &V::CanAlfabetoCommand);
+    RegisterRange(cmd::kShowAlfabeto, cmd::kShowAlfabeto, &V::OnAlfabetoCommand, &V::CanAlfabetoCommand,
+                  &V::IsAlfabetoChecked);
+    RegisterRange(cmd::kRemoveAlfabeto, cmd::kRemoveAlfabeto, &V::OnAlfabetoCommand, &V::CanAlfabetoCommand);
     Register(cmd::kInsertAlfabetoOrChart, &V::OnInsertAlfabetoOrChart);
 }

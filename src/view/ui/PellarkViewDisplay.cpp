@@ -23,10 +23,8 @@ void CPellarkView::RegisterDisplayCommands()
                   &V::IsNotationKind);
     Register(cmd::kTablatureAcrossLine, &V::OnTablatureAcrossLine, &V::HasTablatureStave, &V::IsTablatureAcrossLine);
     RegisterRange(cmd::kViewHighVoice, cmd::kViewBothVoices, &V::OnVoiceView, nullptr, &V::IsVoiceView);
-    OnCommand(
-        cmd::kReformatPage, [this] { ReformatPage(false); }, [this](CCmdUI& ui) { ui.Enable(HasSection()); });
-    OnCommand(
-        cmd::kResetTitlesPosition, [this] { ReformatPage(true); }, [this](CCmdUI& ui) { ui.Enable(HasSection()); });
+    Register(cmd::kReformatPage, &V::OnReformatPage, &V::HasSection);
+    Register(cmd::kResetTitlesPosition, &V::OnResetTitlesPosition, &V::HasSection);
     Register(cmd::kReformatAllSections, &V::OnReformatAllSections, &V::HasSection);
     Register(cmd::kPositionTitles, &V::OnPositionTitles, &V::HasSection);
     Register(cmd::kViewEventPlacements, &V::OnViewEventPlacements, nullptr, &V::IsViewEventPlacementsOn);
@@ -46,6 +44,16 @@ void CPellarkView::ReformatPage(bool dialog)
     ReformatSection(*m_doc, screen, GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize), ask);
     m_doc->UpdateAllViews(nullptr);
     Repaint();
+}
+
+void CPellarkView::OnReformatPage()
+{
+    ReformatPage(false);
+}
+
+void CPellarkView::OnResetTitlesPosition()
+{
+    ReformatPage(true);
 }
 
 void CPellarkView::OnReformatAllSections()

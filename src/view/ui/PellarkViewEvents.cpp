@@ -3,6 +3,7 @@
 // marks. The document does the editing.
 #include "view/ui/PellarkView.h"
 
+#include "framework/ui/CommandIds.h"
 #include "model/chords/MetaEvent.h"
 
 namespace {
@@ -13,23 +14,29 @@ struct EventCommand {
     int type;
 };
 constexpr EventCommand kAddEvent[] = {
-    {33345, MetaType::Lyric},       {33350, MetaType::MidiController}, {33343, MetaType::Legato},
-    {33341, MetaType::FiguredBass}, {33340, MetaType::ExtendedAction}, {33347, MetaType::Tempo},
-    {33401, MetaType::Crescendo},   {33353, MetaType::Rasgueado},      {33346, MetaType::Footnote},
-    {33348, MetaType::Hyperlink},   {33349, MetaType::Bracket},        {33400, MetaType::Dynamic},
-    {33342, MetaType::ChordName},
+    {cmd::kLyrics, MetaType::Lyric},
+    {cmd::kMidiEvent, MetaType::MidiController},
+    {cmd::kLegato, MetaType::Legato},
+    {cmd::kContinuoMarking, MetaType::FiguredBass},
+    {cmd::kEndings, MetaType::ExtendedAction},
+    {cmd::kTempoChange, MetaType::Tempo},
+    {cmd::kCrescendo, MetaType::Crescendo},
+    {cmd::kRasgueado, MetaType::Rasgueado},
+    {cmd::kFootnote, MetaType::Footnote},
+    {cmd::kHyperlink, MetaType::Hyperlink},
+    {cmd::kMultiStaffBracket, MetaType::Bracket},
+    {cmd::kDynamics, MetaType::Dynamic},
+    {cmd::kChordName, MetaType::ChordName},
 };
 // Commands that insert a chord of an event type at the caret.
 constexpr EventCommand kInsertEvent[] = {
-    {33111, 11},
-    {33201, MetaType::ClefChange},
-    {33506, MetaType::ClefChange},
-    {33240, MetaType::TimeSignature},
-    {33351, MetaType::OrnamentGlyph},
-    {33242, 20},
+    {cmd::kStaticSpace, 11},
+    {cmd::kInsertClef, MetaType::ClefChange},
+    {cmd::kNewKeySignature, MetaType::ClefChange},
+    {cmd::kInsertTimeSignature, MetaType::TimeSignature},
+    {cmd::kGraphicOrnament, MetaType::OrnamentGlyph},
+    {cmd::kSpecialEventChord, 20},
 };
-constexpr int kGraphicOrnament = 33351;
-constexpr int kCaption = 33344;
 
 // The chord-effect commands and when each is checked, from the chord's
 // flags word and its second flags word (the effect).
@@ -95,59 +102,81 @@ constexpr EffectState kEffects[] = {
     {33362, Mode<4>},
 };
 
+// The row of a command in one of the tables above.
+template <class Command, std::size_t N> const Command* Find(const Command (&table)[N], int id)
+{
+    for (const Command& c : table)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
 } // namespace
 
 void CPellarkView::RegisterEventCommands()
 {
-    const auto ordinaryChord = [this](CCmdUI& ui) {
-        const nChord* c = !IsPlaying() && GetCurrentStave() ? m_doc->GetCurrentChord() : nullptr;
-        ui.Enable(c && c->IsOrdinary());
-    };
-    for (const EventCommand& e : kAddEvent)
-        OnCommand(
-            e.id,
-            [this, type = e.type] {
-                if (GetCurrentStave()) m_doc->AddMetaEvent(type);
-                AfterEventCommand();
-            },
-            ordinaryChord);
-    for (const EventCommand& e : kInsertEvent)
-        OnCommand(
-            e.id,
-            [this, type = e.type] {
-                if (GetCurrentStave()) m_doc->InsertEventChord(type);
-                AfterEventCommand();
-            },
-            [this, id = e.id](CCmdUI& ui) {
-                // A graphic ornament goes on a chord of any kind.
-                ui.Enable(!IsPlaying() && GetCurrentStave() != nullptr &&
-                          (id != kGraphicOrnament || m_doc->GetCurrentChord() != nullptr));
-            });
-    OnCommand(
-        kCaption,
-        [this] {
-            if (!GetCurrentStave()) return;
-            // A caption of a bar line stands on a chord of its own.
-            const nChord* c = m_doc->GetCurrentChord();
-            if (c && !c->IsBarLine())
-                m_doc->AddMetaEvent(MetaType::Caption);
-            else
-                m_doc->InsertEventChord(MetaType::Caption);
-            AfterEventCommand();
-        },
-        [this](CCmdUI& ui) { ui.Enable(!IsPlaying() && GetCurrentStave() && m_doc->GetCurrentChord()); });
+    using V = CPellarkView;
+    for (const EventCommand& e : kAddEvent) RegisterRange(e.id, e.id, &V::OnAddEvent, &V::HasOrdinaryChord);
+    for (const EventCommand& e : kInsertEvent) RegisterRange(e.id, e.id, &V::OnInsertEvent, &V::CanInsertEvent);
+    Register(cmd::kCaptionText, &V::OnCaption, &V::CanCaption);
     for (const EffectState& s : kEffects)
-        OnCommand(
-            s.id,
-            [this, id = s.id] {
-                if (GetCurrentStave()) m_doc->ApplyChordEffect(id);
-                AfterEventCommand();
-            },
-            [this, checked = s.checked](CCmdUI& ui) {
-                const nChord* c = !IsPlaying() && GetCurrentStave() ? m_doc->GetCurrentChord() : nullptr;
-                ui.Enable(c && c->IsOrdinary());
-                if (c && c->IsOrdinary() && checked) ui.SetCheck(checked(*c));
-            });
+        if (s.checked)
+            RegisterRange(s.id, s.id, &V::OnChordEffect, &V::HasOrdinaryChord, &V::IsChordEffect);
+        else
+            RegisterRange(s.id, s.id, &V::OnChordEffect, &V::HasOrdinaryChord);
+}
+
+bool CPellarkView::HasOrdinaryChord() const
+{
+    const nChord* c = !IsPlaying() && GetCurrentStave() ? m_doc->GetCurrentChord() : nullptr;
+    return c && c->IsOrdinary();
+}
+
+void CPellarkView::OnAddEvent(int id)
+{
+    if (const EventCommand* e = Find(kAddEvent, id); e && GetCurrentStave()) m_doc->AddMetaEvent(e->type);
+    AfterEventCommand();
+}
+
+void CPellarkView::OnInsertEvent(int id)
+{
+    if (const EventCommand* e = Find(kInsertEvent, id); e && GetCurrentStave()) m_doc->InsertEventChord(e->type);
+    AfterEventCommand();
+}
+
+bool CPellarkView::CanInsertEvent(int id) const
+{
+    // A graphic ornament goes on a chord of any kind.
+    return !IsPlaying() && GetCurrentStave() != nullptr &&
+           (id != cmd::kGraphicOrnament || m_doc->GetCurrentChord() != nullptr);
+}
+
+void CPellarkView::OnCaption()
+{
+    if (!GetCurrentStave()) return;
+    // A caption of a bar line stands on a chord of its own.
+    const nChord* c = m_doc->GetCurrentChord();
+    if (c && !c->IsBarLine())
+        m_doc->AddMetaEvent(MetaType::Caption);
+    else
+        m_doc->InsertEventChord(MetaType::Caption);
+    AfterEventCommand();
+}
+
+bool CPellarkView::CanCaption() const
+{
+    return !IsPlaying() && GetCurrentStave() && m_doc->GetCurrentChord();
+}
+
+void CPellarkView::OnChordEffect(int id)
+{
+    if (GetCurrentStave()) m_doc->ApplyChordEffect(id);
+    AfterEventCommand();
+}
+
+bool CPellarkView::IsChordEffect(int id) const
+{
+    const EffectState* s = Find(kEffects, id);
+    return s && s->checked && HasOrdinaryChord() && s->checked(*m_doc->GetCurrentChord());
 }
 
 void CPellarkView::AfterEventCommand()

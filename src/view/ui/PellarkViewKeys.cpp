@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -30,14 +31,17 @@ std::function<int()>& AlfabetoModeSource()
 constexpr int kAlfabetoOnChord = 1522;
 constexpr int kAlfabetoReplacing = 1523;
 
-// The first of the note-sign commands; '0'..'4' on notation run the first five.
-constexpr int kFirstSign = 32863;
-// The last of the note-sign commands (fingerings and ornaments).
-constexpr int kLastSign = 32924;
-constexpr int kFirstRhythm = 32801;
-constexpr int kLastRhythm = 32808;
-constexpr int kFirstBarline = 32809;
-constexpr int kLastBarline = 32819;
+// The note-sign commands, fingerings first: '0'..'4' on notation run the
+// first five. The ornaments among them are checked where the note has one.
+constexpr int kFirstSign = cmd::kOpenString;
+constexpr int kLastSign = cmd::kFloatingOrnament;
+constexpr int kLastOrnament = cmd::kGhostNote;
+static_assert(kLastOrnament - cmd::kFirstOrnament == 31 && cmd::kFifthFinger == kLastOrnament + 1);
+constexpr int kFirstRhythm = cmd::kBreve;
+constexpr int kLastRhythm = cmd::kHemidemisemiquaver;
+constexpr int kFirstBarline = cmd::kForcedBarline;
+constexpr int kLastBarline = cmd::kSectionEnding;
+static_assert(kLastBarline - kFirstBarline + 1 == std::size(nChord::kBarStyles));
 
 bool IsBarCountChord(const nChord* chord)
 {
@@ -144,11 +148,11 @@ void CPellarkView::OnChar(char16_t c)
     }
     if (!converted) {
         if (c == u'<' && m_rhythm > 0) {
-            OnRhythmCommand(32800 + m_rhythm);
+            OnRhythmCommand(kFirstRhythm + m_rhythm - 1);
             return;
         }
         if (c == u'>' && m_rhythm < 7) {
-            OnRhythmCommand(32802 + m_rhythm);
+            OnRhythmCommand(kFirstRhythm + m_rhythm + 1);
             return;
         }
     }
@@ -275,50 +279,125 @@ bool CPellarkView::ShiftStaffDataUp()
     return true;
 }
 
-void CPellarkView::OnKeyboardCommand(int id)
+// --- The keyboard console -------------------------------------------------------
+
+void CPellarkView::OnFormatStaff()
 {
-    const bool haveStaff = GetCurrentStave() != nullptr;
-    switch (id) {
-    case 32784:
-        if (!m_doc->m_sections.IsEmpty() && haveStaff) m_doc->RelinkAndLocateChord(nullptr);
-        ScrollSystemIntoView();
-        break;
-    case 32785:
-        if (haveStaff) m_doc->DeleteChordAtCursor();
-        break;
-    case 32786:
-        if (haveStaff) m_doc->InsertChordAtCursor(nullptr);
-        break;
-    case 32787:
-    case 32788:
-        if (haveStaff) m_doc->InsertSystemSpace();
-        break;
-    case 32789: m_overwrite = !m_overwrite; break;
-    case 32790:
-    case 32791: DispatchCommand(id); break;
-    case 32792: m_autoAdvance = !m_autoAdvance; break;
-    case cmd::kChordChart: ToggleChordChart(); return;
-    case 32794: AdvanceCursor(); break;
-    case 32795: OnKeyNavigation(Qt::Key_Left, Qt::NoModifier); break;
-    case 32796:
-        if (m_rhythm != 0) OnRhythmCommand(32800 + m_rhythm);
-        break;
-    case 32797: DecreaseFlagValue(); break;
-    case 32798:
-        if (haveStaff) {
-            const auto [first, count] = SelectedChords();
-            m_doc->ToggleSelectionDots(first, count);
-        }
-        break;
-    default: break;
+    if (!m_doc->m_sections.IsEmpty() && GetCurrentStave()) m_doc->RelinkAndLocateChord(nullptr);
+    ScrollSystemIntoView();
+    setFocus();
+}
+
+void CPellarkView::OnDeleteChord()
+{
+    if (GetCurrentStave()) m_doc->DeleteChordAtCursor();
+    setFocus();
+}
+
+void CPellarkView::OnInsertDynamicSpace()
+{
+    if (GetCurrentStave()) m_doc->InsertChordAtCursor(nullptr);
+    setFocus();
+}
+
+void CPellarkView::OnInsertSystemSpace()
+{
+    if (GetCurrentStave()) m_doc->InsertSystemSpace();
+    setFocus();
+}
+
+void CPellarkView::OnToggleOverwrite()
+{
+    m_overwrite = !m_overwrite;
+    setFocus();
+}
+
+void CPellarkView::OnToggleAutoAdvance()
+{
+    m_autoAdvance = !m_autoAdvance;
+    setFocus();
+}
+
+void CPellarkView::OnChordChart()
+{
+    ToggleChordChart();
+}
+
+bool CPellarkView::CanShowChordChart() const
+{
+    return !IsPlaying() && GetCurrentPart() != nullptr;
+}
+
+void CPellarkView::OnCursorStepRight()
+{
+    AdvanceCursor();
+    setFocus();
+}
+
+void CPellarkView::OnCursorStepBack()
+{
+    OnKeyNavigation(Qt::Key_Left, Qt::NoModifier);
+    setFocus();
+}
+
+void CPellarkView::OnIncreaseFlagValue()
+{
+    if (m_rhythm != 0) OnRhythmCommand(kFirstRhythm + m_rhythm - 1);
+    setFocus();
+}
+
+bool CPellarkView::CanIncreaseFlagValue() const
+{
+    return CanEditAtStaff() && m_rhythm > 0;
+}
+
+void CPellarkView::OnDecreaseFlagValue()
+{
+    if (m_rhythm < 7) OnRhythmCommand(kFirstRhythm + m_rhythm + 1);
+    if (m_autoAdvance) AdvanceCursor();
+    setFocus();
+}
+
+bool CPellarkView::CanDecreaseFlagValue() const
+{
+    return CanEditAtStaff() && m_rhythm < 7;
+}
+
+void CPellarkView::OnDottedNotes()
+{
+    if (GetCurrentStave()) {
+        const auto [first, count] = SelectedChords();
+        m_doc->ToggleSelectionDots(first, count);
     }
     setFocus();
 }
 
-void CPellarkView::DecreaseFlagValue()
+bool CPellarkView::IsRhythm(int id) const
 {
-    if (m_rhythm < 7) OnRhythmCommand(32802 + m_rhythm);
-    if (m_autoAdvance) AdvanceCursor();
+    return m_rhythm == id - kFirstRhythm;
+}
+
+void CPellarkView::OnBarline(int id)
+{
+    if (GetCurrentStave()) m_doc->InsertBarline(nChord::kBarStyles[id - kFirstBarline]);
+    setFocus();
+}
+
+void CPellarkView::OnNoteSign(int id)
+{
+    // Right hand index over a selection marks the off-beat notes in it.
+    if (id == cmd::kRightHandIndex && !m_tracker.IsRectEmpty())
+        MarkSelectionOffbeats();
+    else if (GetCurrentStave())
+        m_doc->ToggleNoteSign(id - kFirstSign);
+    setFocus();
+}
+
+bool CPellarkView::CanNoteSign(int id) const
+{
+    CInstrument* part = GetCurrentPart();
+    const bool offbeats = id == cmd::kRightHandIndex && !m_tracker.IsRectEmpty();
+    return CanEditAtStaff() && part && (offbeats || FindNoteAtCursor(*part));
 }
 
 nNotes* CPellarkView::GetCaretNote()
@@ -500,7 +579,6 @@ bool CPellarkView::CanEditSectionStaff() const
 
 void CPellarkView::RegisterEditCommands()
 {
-    const auto hasStaff = [this] { return !IsPlaying() && GetCurrentStave() != nullptr; };
     using V = CPellarkView;
     Register(cmd::kMenuPageUp, &V::OnMenuPageUp, &V::CanMoveInSection);
     Register(cmd::kMenuPageDown, &V::OnMenuPageDown, &V::CanMoveInSection);
@@ -508,19 +586,20 @@ void CPellarkView::RegisterEditCommands()
     Register(cmd::kAddSpacingBelowStaff, &V::AddSpacingBelowStaff, &V::CanEditSectionStaff);
     Register(cmd::kCloseSpacingBelowStaff, &V::CloseSpacingBelowStaff, &V::CanEditSectionStaff);
     Register(cmd::kShiftStaffDataUp, &V::ShiftStaffDataUp, &V::CanEditSectionStaff);
-    OnCommandRange(
-        32784, 32798, [this](int id) { OnKeyboardCommand(id); },
-        [this, hasStaff](CCmdUI& ui) {
-            switch (ui.GetID()) {
-            case 32789: ui.SetCheck(m_overwrite); break;
-            case 32792: ui.SetCheck(m_autoAdvance); break;
-            case cmd::kChordChart: ui.Enable(!IsPlaying() && GetCurrentPart() != nullptr); break;
-            case 32796: ui.Enable(hasStaff() && m_rhythm > 0); break;
-            case 32797: ui.Enable(hasStaff() && m_rhythm < 7); break;
-            default: ui.Enable(hasStaff()); break;
-            }
-        });
-    // The note under the caret; the beam slant (33138) is the instrument
+    Register(cmd::kFormatStaff, &V::OnFormatStaff, &V::CanEditAtStaff);
+    Register(cmd::kDeleteChord, &V::OnDeleteChord, &V::CanEditAtStaff);
+    Register(cmd::kInsertDynamicSpace, &V::OnInsertDynamicSpace, &V::CanEditAtStaff);
+    Register(cmd::kInsertSystemSpace, &V::OnInsertSystemSpace, &V::CanEditAtStaff);
+    Register(cmd::kInsertSystemSpaceRight, &V::OnInsertSystemSpace, &V::CanEditAtStaff);
+    Register(cmd::kOverwriteMode, &V::OnToggleOverwrite, &V::CanEditAtStaff, &V::IsOverwriteMode);
+    Register(cmd::kCursorAutoAdvance, &V::OnToggleAutoAdvance, &V::CanEditAtStaff, &V::IsAutoAdvance);
+    Register(cmd::kChordChart, &V::OnChordChart, &V::CanShowChordChart);
+    Register(cmd::kCursorStepRight, &V::OnCursorStepRight, &V::CanEditAtStaff);
+    Register(cmd::kCursorStepBack, &V::OnCursorStepBack, &V::CanEditAtStaff);
+    Register(cmd::kIncreaseFlagValue, &V::OnIncreaseFlagValue, &V::CanIncreaseFlagValue);
+    Register(cmd::kDecreaseFlagValue, &V::OnDecreaseFlagValue, &V::CanDecreaseFlagValue);
+    Register(cmd::kDottedNotes, &V::OnDottedNotes, &V::CanEditAtStaff);
+    // The note under the caret; the beam slant (cmd::kSlantedBeams) is the instrument
     // definition's, answered by the document.
     Register(cmd::kRaiseNote, &V::OnRaiseNote, &V::HasCaretNote);
     Register(cmd::kLowerNote, &V::OnLowerNote, &V::HasCaretNote);
@@ -532,36 +611,10 @@ void CPellarkView::RegisterEditCommands()
     Register(cmd::kRemoveBeamFormatting, &V::OnRemoveBeamFormatting, &V::CanEditAtStaff);
     Register(cmd::kRecalculateNotation, &V::OnRecalculateNotation, &V::CanEditAtStaff);
     Register(cmd::kFormatFlagBeams, &V::OnFormatFlagBeams, &V::CanEditAtStaff);
-    OnCommandRange(
-        kFirstRhythm, kLastRhythm, [this](int id) { OnRhythmCommand(id); },
-        [this, hasStaff](CCmdUI& ui) {
-            ui.Enable(hasStaff());
-            ui.SetCheck(m_rhythm == ui.GetID() - kFirstRhythm);
-        });
-    OnCommandRange(
-        kFirstBarline, kLastBarline,
-        [this](int id) {
-            if (GetCurrentStave()) m_doc->InsertBarline(nChord::kBarStyles[id - kFirstBarline]);
-            setFocus();
-        },
-        [hasStaff](CCmdUI& ui) { ui.Enable(hasStaff()); });
-    OnCommandRange(
-        kFirstSign, kLastSign,
-        [this](int id) {
-            // Right hand index over a selection marks the off-beat notes in it.
-            if (id == cmd::kRightHandIndex && !m_tracker.IsRectEmpty())
-                MarkSelectionOffbeats();
-            else if (GetCurrentStave())
-                m_doc->ToggleNoteSign(id - kFirstSign);
-            setFocus();
-        },
-        [this, hasStaff](CCmdUI& ui) {
-            CInstrument* part = GetCurrentPart();
-            const bool offbeats = ui.GetID() == cmd::kRightHandIndex && !m_tracker.IsRectEmpty();
-            ui.Enable(hasStaff() && part && (offbeats || FindNoteAtCursor(*part)));
-            if (ui.GetID() >= cmd::kFirstOrnament && ui.GetID() < cmd::kFirstOrnament + 32)
-                ui.SetCheck(IsOrnamentChecked(ui.GetID()));
-        });
-    OnCommand(
-        33007, [this] { OnRest(); }, [hasStaff](CCmdUI& ui) { ui.Enable(hasStaff()); });
+    RegisterRange(kFirstRhythm, kLastRhythm, &V::OnRhythmCommand, &V::CanEditAtStaff, &V::IsRhythm);
+    RegisterRange(kFirstBarline, kLastBarline, &V::OnBarline, &V::CanEditAtStaff);
+    RegisterRange(kFirstSign, cmd::kFirstOrnament - 1, &V::OnNoteSign, &V::CanNoteSign);
+    RegisterRange(cmd::kFirstOrnament, kLastOrnament, &V::OnNoteSign, &V::CanNoteSign, &V::IsOrnamentChecked);
+    RegisterRange(kLastOrnament + 1, kLastSign, &V::OnNoteSign, &V::CanNoteSign);
+    Register(cmd::kRest, &V::OnRest, &V::CanEditAtStaff);
 }
