@@ -85,7 +85,6 @@ bool CDocumentController::OnStaveBracket(int id)
     if (index == kMultipleEndings) return m_doc.AddMetaEvent(MetaType::ExtendedAction);
     nChord* c = m_doc.GetCurrentChord();
     CClef* staff = m_doc.GetCurrentStave();
-    m_doc.BeginEdit(true);
     CMetaEvent* e = c->events.FindType(MetaType::Bracket);
     bool changed = true;
     if (index < kMultipleEndings) {
@@ -108,7 +107,6 @@ bool CDocumentController::OnStaveBracket(int id)
         changed = e->Edit(staff->IsTablature() ? 1 : 0) != 0;
         if (e->type == MetaType::Deleted) c->events.PurgeDeleted();
     }
-    m_doc.EndEdit(changed);
     if (changed) m_doc.UpdateAllViews(nullptr, 0, m_doc.GetCurrentSystem());
     return changed;
 }

@@ -87,9 +87,12 @@ CDocumentController::CDocumentController(CCorvinTabApp* app, CPellarkDoc& doc)
 
 CDocumentController::~CDocumentController() = default;
 
-void CDocumentController::BeginEdit(bool snapshot)
+void CDocumentController::BeginEdit(CommandEdit edit)
 {
-    m_doc.BeginEdit(snapshot);
+    using Step = CPellarkDoc::UndoStep;
+    m_doc.BeginEdit(edit == CommandEdit::kEdit       ? Step::kSection
+                    : edit == CommandEdit::kDocument ? Step::kDocument
+                                                     : Step::kNone);
     if (!m_fittedLines) m_fittedLines = std::make_unique<FittedLines>(m_doc);
 }
 

@@ -27,7 +27,7 @@ public:
 
     CPellarkDoc& Document() const { return m_doc; }
     CEditableDocument* EditableDocument() override { return this; }
-    void BeginEdit(bool snapshot) override;
+    void BeginEdit(CommandEdit edit) override;
     void EndEdit(bool changed) override;
 
 private:

@@ -337,8 +337,7 @@ bool CDocumentController::OnMergeVoices()
 
 bool CDocumentController::OnVoiceVersion(int id)
 {
-    // The undo step comes before the question: a cancelled version keeps it.
-    m_doc.PushUndo();
+    // A cancelled version changed nothing and leaves no undo step.
     if (ShowMessage(CString("If you have not run the voice analysis tool first, one staff might be empty.\nDo you "
                             "want to proceed?"),
                     CString(), kPromptOkCancel) != kAnswerOk)
@@ -370,23 +369,19 @@ bool CDocumentController::OnVoicingOperation()
     case 0:
     case 1: changed = OnVoiceVersion(index == 0 ? cmd::kGuitarVersion : cmd::kGrandStaffVersion); break;
     case 2:
-        m_doc.PushUndo();
         RebuildAfterImport(*m_doc.GetCurrentSection());
         m_doc.UpdateAllViews(nullptr, 0);
         changed = true;
         break;
     case 3: changed = OnKeyAnalysis(); break;
     case 4:
-        m_doc.PushUndo();
         changed = OnVoiceSplit();
+        if (!changed) break;
         // The two voices the split made are shown apart.
         m_doc.m_settings.m_pageSettings.m_coloredVoices = true;
         m_doc.UpdateAllViews(nullptr, 0);
         break;
-    case 5:
-        m_doc.PushUndo();
-        changed = OnStaveCommand(cmd::kRemoveVoicingCues);
-        break;
+    case 5: changed = OnStaveCommand(cmd::kRemoveVoicingCues); break;
     default: break;
     }
     ShowMessage(CString(QString("Change Style %1").arg(index).toStdString()));
@@ -400,8 +395,8 @@ bool CDocumentController::OnKeyAnalysis()
                             "manual settings if they exist.\nClick OK to process all sections or No to process only "
                             "the current section."),
                     CString(), kPromptYesNoCancel);
+    // One undo step of the whole document gives every section back.
     if (answer == kAnswerNo) {
-        m_doc.PushUndo();
         m_doc.GetCurrentSection()->AnalyzeKeySignature();
     } else if (answer == kAnswerYes) {
         for (CSystemArray* section : m_doc.m_sections)

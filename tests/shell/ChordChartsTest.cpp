@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -453,6 +454,45 @@ TEST(AlfabetoEntry, CapitalsTypedOnTablatureInEachMode)
     ASSERT_NE(letter, nullptr);
     EXPECT_EQ(letter->value1, u'E');
     EXPECT_EQ(s.Frets(*s.Voice().GetAt(0)), s.ChartFrets(u'E'));
+}
+
+// A capital typed in chart mode on a chord is one undo step, undone to the
+// saved bytes and redone; a letter the chart lacks sets nothing and leaves
+// no step.
+TEST(AlfabetoEntry, AChartLetterOnAChordIsOneUndoStepAndAMissingLetterNone)
+{
+    GuitarSession s;
+    s.app.m_alfabetoInputMode = 1521;
+    QTest::keyClicks(s.view, "D");
+    QTest::keyClick(s.view, Qt::Key_Home);
+    s.app.m_alfabetoInputMode = 1522;
+    const auto edit = [&s](const QString& name) {
+        QAction* item = nullptr;
+        for (QAction* top : s.app.MainFrame()->menuBar()->actions())
+            if (QString(top->text()).remove('&') == "Edit" && top->menu())
+                item = window::FindMenuItem(top->menu(), name);
+        ASSERT_NE(item, nullptr);
+        s.app.Router().UpdateActions();
+        ASSERT_TRUE(item->isEnabled()) << name.toStdString();
+        item->trigger();
+    };
+    s.doc->m_undo.RemoveAll();
+    s.doc->SetModifiedFlag(false);
+    const std::string saved = window::DocumentBytes(*s.doc);
+    QTest::keyClicks(s.view, "W");
+    EXPECT_FALSE(s.doc->CanUndo());
+    EXPECT_FALSE(s.doc->IsModified());
+    EXPECT_TRUE(window::SameBytes(window::DocumentBytes(*s.doc), saved));
+
+    QTest::keyClicks(s.view, "J");
+    ASSERT_NE(s.Voice().GetAt(0)->events.FindType(MetaType::AlfabetoChart), nullptr);
+    const std::string after = window::DocumentBytes(*s.doc);
+    EXPECT_EQ(s.doc->m_undo.GetSize(), 1);
+    EXPECT_TRUE(s.doc->IsModified());
+    edit("Undo");
+    EXPECT_TRUE(window::SameBytes(window::DocumentBytes(*s.doc), saved));
+    edit("Redo");
+    EXPECT_TRUE(window::SameBytes(window::DocumentBytes(*s.doc), after));
 }
 
 TEST(AlfabetoManager, GeneratesAssignsAndKeepsTheChartWithTheDocument)

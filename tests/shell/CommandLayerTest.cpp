@@ -186,6 +186,76 @@ TEST(CommandLayer, AnEditThatDidNothingLeavesNoUndoStep)
     EXPECT_FALSE(doc.IsModified());
 }
 
+namespace {
+
+// A controller whose commands change every section and the settings (1),
+// and type into the current section through the document and change it
+// beside (2).
+struct WholeEditor : CCmdTarget {
+    explicit WholeEditor(CPellarkDoc& d) : CCmdTarget(CommandScope::kView), doc(d)
+    {
+        Register(1, &WholeEditor::ChangeAll);
+        Register(2, &WholeEditor::TypeAndChange);
+    }
+    void ChangeAll()
+    {
+        for (CSystemArray* s : doc.m_sections) s->GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->text = CString("changed");
+        doc.m_sections.GetAt(0)->m_stavesPerPage = 3;
+        doc.m_settings.m_pageSettings.m_scale = 55;
+    }
+    void TypeAndChange()
+    {
+        doc.InsertChordAtCursor(nullptr);
+        doc.GetCurrentSection()->m_stavesPerPage = 4;
+    }
+    CPellarkDoc& doc;
+};
+
+} // namespace
+
+// A row of the whole document: its one undo step keeps every section and
+// the settings. A handler that calls the document's own edits inside an edit
+// row still leaves one step.
+TEST(CommandLayer, ADocumentEditIsOneUndoStepOfEverySectionAndTheSettings)
+{
+    window::ScriptedPrompts prompts;
+    CPellarkDoc doc(8);
+    window::AddCurrentSection(doc, 2, 1);
+    window::AddCurrentSection(doc, 3, 2); // the second is current
+    // Sections as a store reads them back, as a document from a file has them.
+    for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
+        doc.m_sections.SetAt(i, LoadSectionFromMemory(SaveObjectToMemory(*doc.m_sections.GetAt(i))).release());
+        doc.m_sections.GetAt(i)->m_position = i;
+    }
+    CDocumentController controller(nullptr, doc);
+    const CommandTable table = CommandTable::Parse("1\t\tAll\t\ta\tkAll\t\taction\tview\tdocument\n"
+                                                   "2\t\tType\t\tt\tkType\t\taction\tview\tedit\n");
+    WholeEditor editor(doc);
+    CommandRouter router(table);
+    router.SetChain([&] { return std::vector<CCmdTarget*>{&editor, &controller}; });
+
+    const std::string before = window::DocumentBytes(doc);
+    ASSERT_TRUE(router.Execute(1));
+    const std::string after = window::DocumentBytes(doc);
+    EXPECT_FALSE(window::SameBytes(after, before));
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(doc.m_undo.GetSize(), 1);
+    doc.OnEditUndo();
+    EXPECT_TRUE(window::SameBytes(window::DocumentBytes(doc), before));
+    EXPECT_EQ(doc.m_sections.m_current, 1);
+    EXPECT_FALSE(doc.CanUndo());
+    doc.OnEditRedo();
+    EXPECT_TRUE(window::SameBytes(window::DocumentBytes(doc), after));
+    EXPECT_EQ(doc.m_settings.m_pageSettings.m_scale, 55);
+    doc.OnEditUndo();
+
+    doc.m_redo.RemoveAll();
+    ASSERT_TRUE(router.Execute(2));
+    EXPECT_EQ(doc.m_undo.GetSize(), 1) << "one step for the command and the document's edit in it";
+    doc.OnEditUndo();
+    EXPECT_TRUE(window::SameBytes(window::DocumentBytes(doc), before));
+}
+
 TEST(CommandLayer, MovingTheCaretRefreshesACheckedState)
 {
     OpenApp a;

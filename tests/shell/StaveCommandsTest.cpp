@@ -1092,3 +1092,180 @@ TEST(StaveCommands, TheVoicingGallerysVoiceSplitShowsTheVoicesInColour)
     EXPECT_TRUE(page.m_coloredVoices);
     EXPECT_EQ(w.prompts.messages.back(), "Change Style 4");
 }
+
+namespace {
+
+// The section of a lute piece of its own, as the next section of w's document.
+void AddLuteSection(LuteWindow& w, const std::vector<std::string>& systems)
+{
+    CPellarkDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(SaveLutePiece(w.dir, systems, {}, false)));
+    CSystemArray* section = other.m_sections.Detach(0);
+    section->m_position = w.doc->m_sections.GetSize();
+    w.doc->m_sections.Add(section);
+    w.doc->UpdateAllViews(nullptr, 0);
+}
+
+} // namespace
+
+// Commands that change the current section, every section or the page
+// settings, with their questions and dialogs answered: each leaves one undo
+// step, Undo gives back the saved bytes and Redo the bytes after it. The
+// document has a second section, so that a change of every section shows.
+TEST(UndoSteps, EachCommandIsUndoneByOneUndoAndRedone)
+{
+    struct Row {
+        const char* name;
+        const char* menu;
+        const char* item;
+        std::function<void(LuteWindow&)> answer;
+    };
+    const auto reformatDialog = [](bool all) {
+        return [all](LuteWindow&) {
+            modal::WhenShown<CReformatPageDlg>([all](CReformatPageDlg& d) {
+                input::Toggle(d, "Reformat staves");
+                input::Slide(d, "Average spacing", 50);
+                input::Slide(d, "Staves per page", 3);
+                if (all) input::Toggle(d, "Reformat all sections");
+                input::Press(d, "OK");
+            });
+        };
+    };
+    const Row rows[] = {
+        {"guitar version", "Instrument", "Create guitar version",
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerOk}; }},
+        {"grand staff version", "Instrument", "Create grand staff version",
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerOk}; }},
+        {"key analysis of this section", "Instrument", "Run key analysis",
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerNo}; }},
+        {"key analysis of every section", "Instrument", "Run key analysis",
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerYes}; }},
+        {"gallery: guitar version", "Instrument", "Voicing operation",
+         [](LuteWindow& w) {
+             w.prompts.numbers = {0};
+             w.prompts.answers = {kAnswerOk};
+         }},
+        {"gallery: key analysis of every section", "Instrument", "Voicing operation",
+         [](LuteWindow& w) {
+             w.prompts.numbers = {3};
+             w.prompts.answers = {kAnswerYes};
+         }},
+        {"gallery: voice split in colour", "Instrument", "Voicing operation",
+         [](LuteWindow& w) {
+             w.prompts.numbers = {4};
+             w.doc->m_settings.m_pageSettings.m_coloredVoices = false;
+             modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) { input::Press(d, "OK"); });
+         }},
+        {"gallery: voicing cues", "Instrument", "Voicing operation",
+         [](LuteWindow& w) {
+             w.prompts.numbers = {5};
+             for (nChord* c : w.Voice())
+                 for (nNotes* n : c->notes) n->options = 0x81;
+         }},
+        {"reformat pages", "File", "Reformat pages", {}},
+        {"reset titles, this section", "File", "Reset section titles position", reformatDialog(false)},
+        {"reformat all sections", "File", "Reformat all sections", reformatDialog(true)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LuteWindow w({"0:0+5:0 1:2+4:0 | p67 p71 p62 p66 |", "p67 p71 | p74 p79 |", "2:0 3:1 | 0:0 |"}, {"5:0 4:0 |"});
+        ASSERT_TRUE(w.ok);
+        AddLuteSection(w, {"p67 p71 p62 p66 | p67 |", "p74 p79 |"});
+        if (r.answer) r.answer(w);
+        w.doc->SetModifiedFlag(false);
+        const std::string saved = w.Bytes();
+        const int undo = w.doc->m_undo.GetSize();
+        ASSERT_TRUE(w.Run(r.menu, r.item));
+        const std::string after = w.Bytes();
+        EXPECT_FALSE(SameBytes(after, saved)) << "the command changed nothing";
+        EXPECT_TRUE(w.doc->IsModified());
+        ASSERT_EQ(w.doc->m_undo.GetSize(), undo + 1) << "one undo step";
+        ASSERT_TRUE(w.Run("Edit", "Undo"));
+        EXPECT_TRUE(SameBytes(w.Bytes(), saved));
+        ASSERT_TRUE(w.Run("Edit", "Redo"));
+        EXPECT_TRUE(SameBytes(w.Bytes(), after));
+    }
+}
+
+// A question or dialog cancelled: no undo step, the modified flag as it
+// was, and the redo step that was waiting still there.
+TEST(UndoSteps, ACancelledCommandLeavesNoStepAndNoModifiedFlag)
+{
+    struct Row {
+        const char* name;
+        const char* item;
+        std::function<void(LuteWindow&)> answer;
+    };
+    const Row rows[] = {
+        {"guitar version", "Create guitar version", [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }},
+        {"grand staff version", "Create grand staff version",
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }},
+        {"key analysis", "Run key analysis", [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }},
+        {"gallery: no choice", "Voicing operation", {}},
+        {"gallery: guitar version", "Voicing operation",
+         [](LuteWindow& w) {
+             w.prompts.numbers = {0};
+             w.prompts.answers = {kAnswerCancel};
+         }},
+        {"gallery: voice split", "Voicing operation",
+         [](LuteWindow& w) {
+             w.prompts.numbers = {4};
+             modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) { input::Press(d, "Cancel"); });
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LuteWindow w({"0:0+5:0 1:2+4:0 | p67 p71 p62 p66 |"}, {"5:0 4:0 |"});
+        ASSERT_TRUE(w.ok);
+        w.doc->m_settings.m_pageSettings.m_coloredVoices = false;
+        // An edit undone: its redo step waits.
+        ASSERT_TRUE(w.Run("Instrument", "Center rests"));
+        ASSERT_TRUE(w.Run("Edit", "Undo"));
+        w.doc->SetModifiedFlag(false);
+        const std::string saved = w.Bytes();
+        const int undo = w.doc->m_undo.GetSize();
+        if (r.answer) r.answer(w);
+        ASSERT_TRUE(w.Run("Instrument", r.item));
+        EXPECT_TRUE(SameBytes(w.Bytes(), saved));
+        EXPECT_FALSE(w.doc->IsModified());
+        EXPECT_EQ(w.doc->m_undo.GetSize(), undo);
+        EXPECT_TRUE(w.doc->CanRedo());
+    }
+}
+
+// "Yes" to the key analysis analyses every section; one Undo takes it back
+// in every section and leaves the user in the section where they were, and
+// Redo brings every key back.
+TEST(UndoSteps, TheKeyAnalysisOfEverySectionIsUndoneInEverySection)
+{
+    LuteWindow w({"p67 p71 p62 p66 p67 p71 p62 |"}); // G major
+    ASSERT_TRUE(w.ok);
+    AddLuteSection(w, {"p65 p67 p69 p70 p72 p74 p76 p77 | p65 p69 p72 p77 |"}); // F major
+    AddLuteSection(w, {"p62 p64 p66 p67 p69 p71 p73 p74 | p62 p66 p69 p74 |"}); // D major
+    w.doc->m_sections.m_current = 1;
+    w.doc->UpdateAllViews(nullptr, 0);
+    const auto keys = [&w] {
+        std::string out;
+        for (const CSystemArray* s : w.doc->m_sections)
+            out += std::to_string(s->m_key.GetCount()) + (s->m_key.GetCount() == 0 ? " "
+                                                          : s->m_key.IsFlats()     ? "b "
+                                                                                   : "# ");
+        return out;
+    };
+    ASSERT_EQ(keys(), "0 0 0 ");
+    w.doc->SetModifiedFlag(false);
+    const std::string saved = w.Bytes();
+    w.prompts.answers = {kAnswerYes};
+    ASSERT_TRUE(w.Run("Instrument", "Run key analysis"));
+    EXPECT_EQ(keys(), "1# 1b 2# ");
+    const std::string after = w.Bytes();
+    ASSERT_EQ(w.doc->m_undo.GetSize(), 1);
+    ASSERT_TRUE(w.Run("Edit", "Undo"));
+    EXPECT_EQ(keys(), "0 0 0 ");
+    EXPECT_EQ(w.doc->m_sections.m_current, 1);
+    EXPECT_TRUE(SameBytes(w.Bytes(), saved));
+    EXPECT_FALSE(w.doc->CanUndo());
+    ASSERT_TRUE(w.Run("Edit", "Redo"));
+    EXPECT_EQ(keys(), "1# 1b 2# ");
+    EXPECT_TRUE(SameBytes(w.Bytes(), after));
+}

@@ -231,6 +231,15 @@ nChord* CPellarkDoc::InsertAlfabetoByLetter(char letter, int rhythm, bool replac
     return chord;
 }
 
+int CPellarkDoc::SetChordAlfabetoLetter(BYTE index)
+{
+    EditScope edit(*this);
+    CInstrument* part = GetCurrentInstrument();
+    if (!edit.Changed(part && ::SetAlfabetoLetter(*part, index))) return 0;
+    RelinkAndUpdate(0);
+    return 1;
+}
+
 int CPellarkDoc::InsertSystemSpace()
 {
     EditScope edit(*this);

@@ -3,10 +3,15 @@
 #include "document/doc/PellarkDoc.h"
 
 // The snapshot of an edit: taken before the change, kept on the undo stack
-// only when the edit says it changed something.
+// only when the edit says it changed something. Inside an edit that holds
+// its own snapshot (a command of the window) it takes none: that one step
+// undoes the whole command.
 class CPellarkDoc::EditScope {
 public:
-    explicit EditScope(CPellarkDoc& doc) : m_doc(doc), m_before(1) { m_doc.GetCurrentSection()->PushUndo(m_before); }
+    explicit EditScope(CPellarkDoc& doc) : m_doc(doc), m_before(1)
+    {
+        if (!m_doc.m_pendingUndo) m_doc.GetCurrentSection()->PushUndo(m_before);
+    }
     EditScope(const EditScope&) = delete;
     EditScope& operator=(const EditScope&) = delete;
     ~EditScope()

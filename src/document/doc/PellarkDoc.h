@@ -91,12 +91,16 @@ public:
     // before it changes the current section; a new edit also empties the
     // redo stack, so that a redo never brings back a state of another edit.
     int PushUndo();
+    // What the undo step of an edit keeps: nothing, the current section,
+    // or every section and the document's settings.
+    enum class UndoStep { kNone, kSection, kDocument };
     // An edit in two steps, as the window brackets its edit commands:
-    // BeginEdit takes the snapshot of the current section (none when
-    // snapshot is false); EndEdit(true) makes it the newest undo step,
-    // empties the redo stack and sets the modified flag; EndEdit(false)
-    // drops it and changes nothing.
-    void BeginEdit(bool snapshot = true);
+    // BeginEdit takes the snapshot; EndEdit(true) makes it the newest undo
+    // step, empties the redo stack and sets the modified flag;
+    // EndEdit(false) drops it and changes nothing. The document's own
+    // edits made in between take no step of their own.
+    void BeginEdit(UndoStep step);
+    void BeginEdit(bool snapshot = true) { BeginEdit(snapshot ? UndoStep::kSection : UndoStep::kNone); }
     void EndEdit(bool changed);
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
@@ -233,6 +237,9 @@ public:
     int SplitCursorChord(bool tie = false);
     int OnMoveLastBarDown();
     nChord* InsertAlfabetoByLetter(char letter, int rhythm, bool replace);
+    // The alfabeto letter index (0 for A) on the chord at the cursor, from
+    // the chart of its part; 0 when there is no chord or no such letter.
+    int SetChordAlfabetoLetter(BYTE index);
     int InsertSystemSpace();
     int ToggleNoteSign(int sign);
     // A bar line of flags word at the cursor, or the bar line there restyled.
@@ -392,6 +399,12 @@ private:
     bool ReadFrom(CArchive& ar, const std::string& name);
     bool ReadCollectingMessages(CArchive& ar, const std::string& name);
     class EditScope;
+    struct DocumentRest;
+    // A snapshot of the current section, of every section and the settings
+    // when step is kDocument; null when there is nothing to keep.
+    std::unique_ptr<CSectionSnapshot> TakeSnapshot(UndoStep step);
+    // Undo of a whole-document step: the sections and settings it kept.
+    void RestoreDocument(std::unique_ptr<CSectionSnapshot> step);
     // Inserts chord into the active voice at the cursor; no snapshot.
     void PutChordAtCursor(nChord* chord);
     void RelinkCurrentSystem();

@@ -11,7 +11,50 @@ void CopyBlockFont(CTrackText& to, const CTrackText& from)
     to.m_font.SetLogFont(from.m_font.m_lf);
 }
 
+// Where the user was in a section; put back as deep as the snapshot allows.
+struct UserPlace {
+    int system = -1, part = -1, staff = -1;
+    CPoint cursor{-1, -1};
+    bool haveCursor = false;
+};
+
+UserPlace PlaceIn(const CSystemArray& section)
+{
+    UserPlace place;
+    place.system = section.m_currentSystem;
+    if (place.system < 0 || place.system >= section.GetSize() || !section.GetAt(place.system)) return place;
+    CStaveArray* s = section.GetAt(place.system);
+    place.part = s->m_currentPart;
+    if (place.part < 0 || place.part >= s->GetSize() || !s->GetAt(place.part)) return place;
+    CInstrument* p = s->GetAt(place.part);
+    place.staff = p->m_currentStaff;
+    if (place.staff >= 0 && place.staff < p->GetSize() && p->GetAt(place.staff)) {
+        place.cursor = p->GetAt(place.staff)->m_cursor;
+        place.haveCursor = true;
+    }
+    return place;
+}
+
+void PutBack(CPellarkDoc& doc, const UserPlace& place, CSystemArray& restored)
+{
+    SetCurrentPlace(restored, place.system, place.part, place.staff);
+    try {
+        // Without a staff to note (an empty section) the snapshot keeps its own cursor.
+        if (CClef* now = place.haveCursor ? doc.GetCurrentStave() : nullptr) now->m_cursor = place.cursor;
+    } catch (const CInvalidArgException&) {
+        // The snapshot's own position does not lead to a staff: leave it.
+    }
+}
+
 } // namespace
+
+// The rest of a whole-document step: every other section, at its place,
+// and the settings as they were.
+struct CPellarkDoc::DocumentRest : CSnapshotRest {
+    std::vector<std::unique_ptr<CSectionSnapshot>> sections; // the current one's slot empty
+    int current = 0;
+    CDocumentSettings settings;
+};
 
 int CPellarkDoc::PushUndo()
 {
@@ -19,18 +62,46 @@ int CPellarkDoc::PushUndo()
     return GetCurrentSection()->PushUndo(m_undo);
 }
 
-void CPellarkDoc::BeginEdit(bool snapshot)
+std::unique_ptr<CSectionSnapshot> CPellarkDoc::TakeSnapshot(UndoStep step)
 {
-    m_pendingUndo.reset();
-    if (!snapshot || m_undo.m_capacity <= 0 || m_sections.IsEmpty()) return;
+    if (step == UndoStep::kNone || m_sections.IsEmpty()) return nullptr;
     CSystemArray* section = nullptr;
     try {
         section = GetCurrentSection();
     } catch (const CInvalidArgException&) {
-        return; // no current section to keep
+        return nullptr; // no current section to keep
     }
-    auto pending = std::make_unique<CUndoSectionArray>(1);
-    if (section && section->PushUndo(*pending) && !pending->IsEmpty()) m_pendingUndo = std::move(pending);
+    if (!section) return nullptr;
+    CUndoSectionArray taken(1);
+    section->PushUndo(taken);
+    if (taken.IsEmpty()) return nullptr;
+    std::unique_ptr<CSectionSnapshot> snapshot = taken.Take(0);
+    if (step == UndoStep::kDocument) {
+        auto rest = std::make_unique<DocumentRest>();
+        rest->current = m_sections.m_current;
+        rest->settings = m_settings;
+        for (int i = 0; i < m_sections.GetSize(); ++i) {
+            CSystemArray* other = m_sections.GetAt(i);
+            if (i != m_sections.m_current && other) {
+                other->PushUndo(taken);
+                rest->sections.push_back(taken.Take(0));
+            } else {
+                rest->sections.push_back(nullptr);
+            }
+        }
+        snapshot->SetRest(std::move(rest));
+    }
+    return snapshot;
+}
+
+void CPellarkDoc::BeginEdit(UndoStep step)
+{
+    m_pendingUndo.reset();
+    if (m_undo.m_capacity <= 0) return;
+    std::unique_ptr<CSectionSnapshot> snapshot = TakeSnapshot(step);
+    if (!snapshot) return;
+    m_pendingUndo = std::make_unique<CUndoSectionArray>(1);
+    m_pendingUndo->Push(std::move(snapshot));
 }
 
 void CPellarkDoc::EndEdit(bool changed)
@@ -44,41 +115,51 @@ void CPellarkDoc::EndEdit(bool changed)
     SetModifiedFlag();
 }
 
+void CPellarkDoc::RestoreDocument(std::unique_ptr<CSectionSnapshot> step)
+{
+    auto* rest = dynamic_cast<DocumentRest*>(step->Rest());
+    // Every section must read back before any is replaced.
+    if (!rest || !step->Section()) return;
+    const int n = static_cast<int>(rest->sections.size());
+    if (rest->current < 0 || rest->current >= n) return;
+    for (int i = 0; i < n; ++i)
+        if (i != rest->current && (!rest->sections[i] || !rest->sections[i]->Section())) return;
+    const int index = m_sections.m_current;
+    const UserPlace place = PlaceIn(*GetCurrentSection());
+    m_redo.Push(TakeSnapshot(UndoStep::kDocument));
+    // The zoom is the view's, not the edit's.
+    const int zoom = m_settings.m_pageSettings.m_zoom;
+    m_settings = rest->settings;
+    m_settings.m_pageSettings.m_zoom = zoom;
+    m_sections.RemoveAll();
+    for (int i = 0; i < n; ++i) {
+        CSystemArray* section = (i == rest->current ? step->Take() : rest->sections[i]->Take()).release();
+        section->m_position = i;
+        m_sections.Add(section);
+    }
+    m_sections.m_current = rest->current;
+    // Elsewhere than the section the user is in, its own place stands.
+    if (index == rest->current) PutBack(*this, place, *GetCurrentSection());
+    m_modified = true;
+}
+
 void CPellarkDoc::OnEditUndo()
 {
     if (m_undo.IsEmpty()) return;
+    if (m_undo.SnapshotAt(0)->Rest()) {
+        RestoreDocument(m_undo.Take(0));
+        return;
+    }
     std::unique_ptr<CSystemArray> snapshot = m_undo.Detach(0);
     if (!snapshot) return;
     const int index = m_sections.m_current;
     CSystemArray* current = GetCurrentSection();
-    // Where the user was; restored as deep as the snapshot allows.
-    const int system = current->m_currentSystem;
-    int part = -1, staff = -1;
-    CPoint cursor(-1, -1);
-    bool haveCursor = false;
-    if (system >= 0 && system < current->GetSize() && current->GetAt(system)) {
-        CStaveArray* s = current->GetAt(system);
-        part = s->m_currentPart;
-        if (part >= 0 && part < s->GetSize() && s->GetAt(part)) {
-            CInstrument* p = s->GetAt(part);
-            staff = p->m_currentStaff;
-            if (staff >= 0 && staff < p->GetSize() && p->GetAt(staff)) {
-                cursor = p->GetAt(staff)->m_cursor;
-                haveCursor = true;
-            }
-        }
-    }
+    const UserPlace place = PlaceIn(*current);
     current->PushUndo(m_redo);
     m_sections.SetAt(index, snapshot.release());
     CSystemArray* restored = GetCurrentSection();
     restored->m_position = index;
-    SetCurrentPlace(*restored, system, part, staff);
-    try {
-        // Without a staff to note (an empty section) the snapshot keeps its own cursor.
-        if (CClef* now = haveCursor ? GetCurrentStave() : nullptr) now->m_cursor = cursor;
-    } catch (const CInvalidArgException&) {
-        // The snapshot's own position does not lead to a staff: leave it.
-    }
+    PutBack(*this, place, *restored);
     m_modified = true;
 }
 

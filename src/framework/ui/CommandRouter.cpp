@@ -188,7 +188,7 @@ bool CommandRouter::Run(int id)
         for (CCmdTarget* target : chain) {
             if (!target || !target->HandlesCommand(id)) continue;
             handled = true;
-            if (document) document->BeginEdit(info->edit == CommandEdit::kEdit);
+            if (document) document->BeginEdit(info->edit);
             for (const auto& [owner, watcher] : m_dispatchWatchers)
                 if (owner) watcher(id, *target);
             target->DispatchCommand(id, &changed);

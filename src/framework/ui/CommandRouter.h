@@ -47,8 +47,9 @@ private:
 class CEditableDocument {
 public:
     virtual ~CEditableDocument() = default;
-    // snapshot: take the undo snapshot of what the command may change.
-    virtual void BeginEdit(bool snapshot) = 0;
+    // edit: the row's kind, which says what the undo snapshot keeps (the
+    // current section, the whole document, nothing).
+    virtual void BeginEdit(CommandEdit edit) = 0;
     // changed false: the handler did nothing (a cancelled dialog); the
     // snapshot is dropped and the modified flag left as it was.
     virtual void EndEdit(bool changed) = 0;

@@ -47,8 +47,10 @@ constexpr std::pair<const char*, CommandScope> kScopes[] = {{"application", Comm
                                                             {"document", CommandScope::kDocument},
                                                             {"view", CommandScope::kView},
                                                             {"pane", CommandScope::kPane}};
-constexpr std::pair<const char*, CommandEdit> kEdits[] = {
-    {"", CommandEdit::kNone}, {"edit", CommandEdit::kEdit}, {"modify", CommandEdit::kModify}};
+constexpr std::pair<const char*, CommandEdit> kEdits[] = {{"", CommandEdit::kNone},
+                                                          {"edit", CommandEdit::kEdit},
+                                                          {"modify", CommandEdit::kModify},
+                                                          {"document", CommandEdit::kDocument}};
 
 std::vector<CommandPlace> Places(const std::string& s, int line)
 {

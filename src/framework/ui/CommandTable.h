@@ -10,8 +10,9 @@
 enum class CommandKind { kAction, kCheck, kRadio };
 enum class CommandScope { kApplication, kFrame, kDocument, kView, kPane };
 // What a command does to the document: nothing, an undoable edit of the
-// current section, or a change that only sets the modified flag.
-enum class CommandEdit { kNone, kEdit, kModify };
+// current section, a change that only sets the modified flag, or an
+// undoable edit of any sections and the document's settings.
+enum class CommandEdit { kNone, kEdit, kModify, kDocument };
 
 // One place of a surface: its name ("facsimile", "Home/Clipboard") and the
 // item's order there.

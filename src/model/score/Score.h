@@ -366,6 +366,13 @@ public:
     int m_current = 0;
 };
 
+// What an undo step of the whole document keeps beside its current
+// section; the document's own kind of it.
+class CSnapshotRest {
+public:
+    virtual ~CSnapshotRest() = default;
+};
+
 // One section kept as the bytes it stores, read back only when asked for:
 // an edit's snapshot costs one store, and only undo and redo pay the load.
 class CSectionSnapshot {
@@ -381,11 +388,16 @@ public:
     std::unique_ptr<CSystemArray> Take();
     bool IsReadBack() const { return m_section != nullptr; }
     size_t StoredSize() const { return m_bytes.size(); }
+    // A step of the whole document carries the rest of it; null for a
+    // step of this section alone.
+    void SetRest(std::unique_ptr<CSnapshotRest> rest) { m_rest = std::move(rest); }
+    CSnapshotRest* Rest() const { return m_rest.get(); }
 
 private:
     mutable std::vector<BYTE> m_bytes; // let go once read back
     mutable std::unique_ptr<CSystemArray> m_section;
     mutable bool m_unreadable = false;
+    std::unique_ptr<CSnapshotRest> m_rest;
 };
 
 // Snapshots of sections, newest first, at most m_capacity kept.

@@ -421,40 +421,40 @@ void LayoutTitlesForPrinter(CPellarkDoc& doc, CDC& dc, int titleAlignment, int a
                          commentsAlignment);
 }
 
-void ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)
+bool ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask)
 {
     CPageDlg& page = doc.m_settings.m_pageSettings;
     CSystemArray* s = doc.GetCurrentSection();
-    if (!s) return;
+    if (!s) return false;
     // Lines too narrow for their syllables take fewer bars.
     const FittedLines fitted(doc);
     if (!ask) {
-        doc.PushUndo();
         doc.ReflowToPaper(paper);
-        doc.SetModifiedFlag();
-        return;
+        return true;
     }
     PageReformat values;
     values.spacing = page.m_scale;
     values.stavesPerPage = page.m_systemsPerPage;
-    if (ask(values)) {
-        if (values.reformatStaves) {
-            page.m_scale = values.spacing;
-            page.m_systemsPerPage = values.stavesPerPage;
-            const int elements = static_cast<int>(doc.m_settings.GetReflowWidth(paper.cx));
-            if (values.allSections) {
-                doc.m_sections.ReflowAll(elements);
-                doc.UpgradeOldDocument();
-            } else {
-                doc.PushUndo();
-                s->Reflow(1, elements);
-                s->Reflow(0, elements);
-                s->m_stavesPerPage = values.stavesPerPage;
-            }
-        }
-        LayoutTitlesForPrinter(doc, dc, values.titleAlignment, values.authorAlignment, values.commentsAlignment);
+    if (!ask(values)) {
+        // A cancelled reformat counts as a change all the same.
+        doc.SetModifiedFlag();
+        return false;
     }
-    doc.SetModifiedFlag();
+    if (values.reformatStaves) {
+        page.m_scale = values.spacing;
+        page.m_systemsPerPage = values.stavesPerPage;
+        const int elements = static_cast<int>(doc.m_settings.GetReflowWidth(paper.cx));
+        if (values.allSections) {
+            doc.m_sections.ReflowAll(elements);
+            doc.UpgradeOldDocument();
+        } else {
+            s->Reflow(1, elements);
+            s->Reflow(0, elements);
+            s->m_stavesPerPage = values.stavesPerPage;
+        }
+    }
+    LayoutTitlesForPrinter(doc, dc, values.titleAlignment, values.authorAlignment, values.commentsAlignment);
+    return true;
 }
 
 void RecomputeSystemsPerPage(CPellarkDoc& doc, CDC& dc)

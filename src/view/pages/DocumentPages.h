@@ -27,9 +27,10 @@ void DrawDocumentPage(CPellarkDoc& doc, CDC& dc, int page);
 // section (every section with "Reformat all sections") is reflowed to the page
 // width over the scale; then the headings are laid out with the alignments
 // chosen. Without ask the current section is reflowed to the paper's height
-// over the scale. The document counts as modified in every case; the current
-// section's reflow is an undo step.
-void ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask);
+// over the scale. False when nothing was changed (Cancel, no section): the
+// caller's edit then leaves no undo step; a Cancel still marks the document
+// modified. The caller takes the undo snapshot and sets the flag otherwise.
+bool ReformatSection(CPellarkDoc& doc, CDC& dc, CSize paper, const std::function<bool(PageReformat&)>& ask);
 // The current section's systems per page: as many of its first system as the
 // text area of a page laid out on dc holds.
 void RecomputeSystemsPerPage(CPellarkDoc& doc, CDC& dc);

@@ -457,11 +457,12 @@ private:
     bool OnVoiceView(int id);
     bool IsVoiceView(int id) const;
     // The section reflowed to the printer page; with the dialog, "Page
-    // formatting" chooses the values and the titles' places.
-    void ReformatPage(bool dialog);
-    void OnReformatPage();
-    void OnResetTitlesPosition();
-    void OnReformatAllSections();
+    // formatting" chooses the values and the titles' places. False when
+    // nothing was reformatted (Cancel).
+    bool ReformatPage(bool dialog);
+    bool OnReformatPage();
+    bool OnResetTitlesPosition();
+    bool OnReformatAllSections();
     void OnPositionTitles();
     bool OnViewEventPlacements();
     bool IsViewEventPlacementsOn() const;

@@ -1,8 +1,9 @@
 // The display commands of the view: the page's colour syntax, coloured
 // voices and system trackers, the current definition's tablature kind and
-// glyph position and the voices a staff shows.
-// They change no music and take no undo step; the table marks those the
-// document keeps as modifying it.
+// glyph position and the voices a staff shows; the reformat commands.
+// The display switches change no music and take no undo step; the table
+// marks those the document keeps as modifying it. The reformats are edits
+// of the table: the router takes their undo step.
 #include "view/pages/DocumentPages.h"
 #include "view/ui/PellarkView.h"
 
@@ -30,7 +31,17 @@ void CPellarkView::RegisterDisplayCommands()
     Register(cmd::kViewEventPlacements, &V::OnViewEventPlacements, nullptr, &V::IsViewEventPlacementsOn);
 }
 
-void CPellarkView::ReformatPage(bool dialog)
+bool CPellarkView::OnReformatPage()
+{
+    return ReformatPage(false);
+}
+
+bool CPellarkView::OnResetTitlesPosition()
+{
+    return ReformatPage(true);
+}
+
+bool CPellarkView::ReformatPage(bool dialog)
 {
     CPageDlg& page = m_doc->m_settings.m_pageSettings;
     CImageDC screen(1, 1, logicalDpiX());
@@ -41,32 +52,25 @@ void CPellarkView::ReformatPage(bool dialog)
             return run && run(this, values, page);
         };
     // The paper is read after the dialog, whose "Page format" may change it.
-    ReformatSection(*m_doc, screen, GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize), ask);
+    const bool changed =
+        ReformatSection(*m_doc, screen, GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize), ask);
     m_doc->UpdateAllViews(nullptr);
     Repaint();
+    return changed;
 }
 
-void CPellarkView::OnReformatPage()
-{
-    ReformatPage(false);
-}
-
-void CPellarkView::OnResetTitlesPosition()
-{
-    ReformatPage(true);
-}
-
-void CPellarkView::OnReformatAllSections()
+bool CPellarkView::OnReformatAllSections()
 {
     // Laid out at 100 percent whatever the zoom shown.
     CPageDlg& page = m_doc->m_settings.m_pageSettings;
     const int kept = page.m_zoom;
     page.m_zoom = 100;
     UpdateScrollSizes();
-    ReformatPage(true);
+    const bool changed = ReformatPage(true);
     page.m_zoom = kept;
     UpdateScrollSizes();
     Repaint();
+    return changed;
 }
 
 void CPellarkView::OnPositionTitles()

@@ -201,12 +201,7 @@ int CPellarkView::OnPaletteCharacter(int mode, int rhythm, char16_t letter)
 {
     CInstrument* part = GetCurrentPart();
     if (!part || letter < u'A' || letter > u'Z') return 0;
-    if (mode == kAlfabetoOnChord) {
-        m_doc->PushUndo();
-        if (!SetAlfabetoLetter(*part, static_cast<BYTE>(letter - u'A'))) return 0;
-        m_doc->RelinkAndUpdate(0);
-        return 1;
-    }
+    if (mode == kAlfabetoOnChord) return m_doc->SetChordAlfabetoLetter(static_cast<BYTE>(letter - u'A'));
     nChord* chord = m_doc->InsertAlfabetoByLetter(static_cast<char>(letter), rhythm, mode == kAlfabetoReplacing);
     if (!chord) return 0;
     EchoChord(chord);
