@@ -1,6 +1,6 @@
 // Opening, closing and saving documents of 40 and 320 sections with 30
-// systems each, every system holding a bar of chords; and the heap a large
-// one takes open.
+// systems each, every system holding a bar of chords; the heap a large one
+// takes open; the update after an edit.
 #include "BenchDocument.h"
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/BlockPool.h"
@@ -128,9 +128,27 @@ void BM_OpenDocumentHeap(benchmark::State& state)
     state.counters["pool_share"] = poolShare;
 }
 
+// One edit's update of the views: a chord of the current section changes
+// and the document tells its views (none here), its staves' counts settled.
+void BM_UpdateAfterAnEdit(benchmark::State& state)
+{
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    CPellarkDoc doc;
+    if (!doc.OnOpenDocument(f.path)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    nChord* chord = doc.GetCurrentSection()->GetAt(0)->GetAt(0)->m_voice1.GetAt(0);
+    for (auto _ : state) {
+        chord->rhythm = chord->rhythm == 3 ? 4 : 3;
+        doc.SetModifiedAndUpdate(0);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseDocument)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateAfterAnEdit)->Arg(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenDocumentHeap)->Arg(320)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@ class QWidget;
 
 class CCorvinTabApp;
 class CInstrumentDlg;
+enum class MidiSwitch;
 class CPellarkDoc;
 class FittedLines;
 
@@ -29,6 +31,9 @@ public:
     CEditableDocument* EditableDocument() override { return this; }
     void BeginEdit(CommandEdit edit) override;
     void EndEdit(bool changed) override;
+    // The switch of a definition a MIDI switch command turns over; none for
+    // other commands.
+    static std::optional<MidiSwitch> MidiSwitchOf(int id);
 
 private:
     // The section edits of the document (chord events, blank staves,

@@ -1,6 +1,7 @@
 // The commands on the instrument of the current part: the "Instrument
 // properties" sheet, adding and deleting a staff, the MIDI switches, the
 // ornament table and the alfabeto chart.
+#include "framework/ui/CommandIds.h"
 #include "model/commands/SectionCommands.h"
 #include "model/ui/InstrumentSheet.h"
 #include "shell/CorvinTabApp.h"
@@ -8,6 +9,21 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/OrnamentDialogs.h"
 #include "view/ui/ChordChartDlg.h"
+
+std::optional<MidiSwitch> CDocumentController::MidiSwitchOf(int id)
+{
+    using S = MidiSwitch;
+    static constexpr std::pair<int, S> kSwitches[] = {{cmd::kMuteInstrument, S::Mute},
+                                                      {cmd::kMonophonic, S::Monophonic},
+                                                      {cmd::kPlayOrnaments, S::PlayOrnaments},
+                                                      {cmd::kResonate, S::Resonate},
+                                                      {cmd::kEnableEcho, S::Echo},
+                                                      {cmd::kEnableOctaves, S::DiapasonOctaves},
+                                                      {cmd::kVoicesToChannel, S::VoicesToChannel}};
+    for (const auto& [command, which] : kSwitches)
+        if (command == id) return which;
+    return std::nullopt;
+}
 
 CInstrumentDlg* CDocumentController::CurrentDefinition() const
 {
@@ -36,8 +52,8 @@ bool CDocumentController::CanDeleteStaff() const
 bool CDocumentController::IsMidiSwitchOn(int id) const
 {
     CInstrumentDlg* d = CurrentDefinition();
-    const BOOL* on = d ? d->MidiSwitch(id) : nullptr;
-    return on && *on;
+    const auto which = MidiSwitchOf(id);
+    return d && which && d->SwitchFlag(*which);
 }
 
 bool CDocumentController::OnInstrumentProperties()
@@ -74,8 +90,9 @@ bool CDocumentController::OnDeleteStaff()
 bool CDocumentController::OnMidiSwitch(int id)
 {
     CInstrumentDlg* d = CurrentDefinition();
-    if (!d || !d->MidiSwitch(id)) return false;
-    d->ToggleMidiSwitch(id);
+    const auto which = MidiSwitchOf(id);
+    if (!d || !which) return false;
+    d->ToggleMidiSwitch(*which);
     m_doc.NotifyStateChanged();
     return true;
 }

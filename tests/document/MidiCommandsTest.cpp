@@ -53,7 +53,7 @@ TEST(DocumentMidi, TracksOfUnmutedInstrumentsAndTheProposedName)
     const std::string path = (Dir() / "two.mid").string();
     ASSERT_TRUE(doc.WriteMidiFile(path));
     EXPECT_EQ(TrackCount(ReadWholeFile(path)), 3); // the header track and two parts
-    for (int i = 0; i < 2; ++i) s.GetDefinition(i)->ToggleMidiSwitch(CInstrumentDlg::cmdMute);
+    for (int i = 0; i < 2; ++i) s.GetDefinition(i)->ToggleMidiSwitch(MidiSwitch::Mute);
     ASSERT_TRUE(doc.WriteMidiFile(path));
     EXPECT_EQ(TrackCount(ReadWholeFile(path)), 1); // all muted: the header track only
 

@@ -2,6 +2,7 @@
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
 #include "model/commands/SectionCommands.h"
+#include "model/score/StaffCounts.h"
 
 #include "Fixtures.h"
 #include "support/DefaultInstrument.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -825,6 +827,116 @@ TEST(StaffCounts, TheModelKeepsThemAfterLoadingAnImportAndAnEdit)
                 }
             }
         EXPECT_TRUE(kinds[0] && kinds[1]) << step.name << ": both kinds of staff";
+    }
+}
+
+// Every staff's three counts, section by section.
+std::vector<std::array<int, 3>> AllStaffCounts(const CPellarkDoc& doc)
+{
+    std::vector<std::array<int, 3>> counts;
+    for (const CSystemArray* section : doc.m_sections)
+        for (const CStaveArray* system : *section)
+            for (const CInstrument* part : *system)
+                for (const CClef* staff : *part)
+                    counts.push_back({staff->m_staffLines, staff->m_cursorLines, staff->m_columnCount});
+    return counts;
+}
+
+class AnsweringYes : public IPrompt {
+public:
+    AnsweringYes() { SetPrompt(this); }
+    ~AnsweringYes() override { SetPrompt(nullptr); }
+    int MessageBox(const CString&, const CString&, int) override { return kAnswerYes; }
+};
+
+// The views' update settles the section an edit changed; edits that change
+// other sections, and sections added, leave every staff of the document with
+// the counts a settle of every section gives.
+TEST(StaffCounts, AfterAnEditEverySectionHoldsTheCountsOfAFullSettle)
+{
+    const auto lastSystemGrows = [](CPellarkDoc& doc) {
+        CSystemArray& s = *doc.GetCurrentSection();
+        s.GetAt(1)->GetAt(0)->m_voice1.Add(tabfix::Chord(s.GetDefinition(0)->m_tab, 4, {{2, 1}}));
+        doc.SetModifiedAndUpdate(0);
+    };
+    struct Step {
+        const char* name;
+        std::function<void(CPellarkDoc&)> run;
+    };
+    const Step steps[] = {
+        {"an edit of the first section", lastSystemGrows},
+        {"an edit of the last section",
+         [&](CPellarkDoc& doc) {
+             doc.m_sections.m_current = 3;
+             lastSystemGrows(doc);
+         }},
+        {"the second of two edits undone",
+         [&](CPellarkDoc& doc) {
+             lastSystemGrows(doc);
+             doc.PushUndo();
+             lastSystemGrows(doc);
+             doc.OnEditUndo();
+             doc.UpdateAllViews(nullptr);
+         }},
+        {"every section given the current instrument, now percussion",
+         [](CPellarkDoc& doc) {
+             doc.GetCurrentSection()->GetDefinition(0)->m_tab.m_style = CTabInstrument::stylePercussion;
+             doc.ApplyInstrumentToAllSections();
+         }},
+        {"a section pasted in the layout of the current one, percussion",
+         [](CPellarkDoc& doc) {
+             doc.GetCurrentSection()->GetDefinition(0)->m_tab.m_style = CTabInstrument::stylePercussion;
+             doc.UpdateAllViews(nullptr);
+             doc.m_sections.m_current = 2;
+             CUndoSectionArray buffer(4);
+             doc.OnCopySection(buffer);
+             doc.m_sections.m_current = 0;
+             AnsweringYes yes;
+             doc.OnPasteSection(buffer);
+             doc.UpdateAllViews(nullptr);
+         }},
+        {"the layout of a percussion template given to every section",
+         [](CPellarkDoc& doc) {
+             TempDir dir;
+             CPellarkDoc maker;
+             CSystemArray section;
+             section.GetDefinition(0)->m_tab.m_style = CTabInstrument::stylePercussion;
+             ASSERT_TRUE(maker.SaveTemplate(false, dir.File("drums.pkt"), section));
+             ASSERT_TRUE(doc.ApplyTemplateFormat(dir.File("drums.pkt")));
+         }},
+        {"a section added after the last update",
+         [](CPellarkDoc& doc) {
+             auto* s = new CSystemArray;
+             CInstrumentDlg* d = tabfix::Instrument(1, 6, {64, 59, 55, 50, 45, 40}, "Guitar");
+             tabfix::Build(*s, d, {{tabfix::Chord(d->m_tab, 4, {{0, 0}})}});
+             s->GetAt(0)->GetAt(0)->GetAt(0)->m_columnCount = 99;
+             doc.m_sections.Add(s);
+             doc.UpdateAllViews(nullptr);
+         }},
+    };
+    for (const Step& step : steps) {
+        CPellarkDoc doc;
+        doc.m_sections.RemoveAll();
+        for (int k = 0; k < 4; ++k) {
+            auto* s = new CSystemArray;
+            CInstrumentDlg* d = tabfix::Instrument(1, 6, {64, 59, 55, 50, 45, 40, 38, 36}, "Guitar");
+            d->GetStaff(0)->m_tablature = 1;
+            d->AddStaff()->m_tablature = 0;
+            const CTabInstrument& tab = d->m_tab;
+            std::vector<nChord*> second;
+            for (int c = 0; c <= k; ++c) second.push_back(tabfix::Chord(tab, 4, {{c % 6, 2}}));
+            second.push_back(tabfix::Bar(0));
+            tabfix::Build(*s, d, {{tabfix::Chord(tab, 4, {{0, 0}}), tabfix::Bar(0)}, second});
+            ASSERT_TRUE(s->FixUpAfterLoad());
+            doc.m_sections.Add(s);
+        }
+        doc.m_sections.m_current = 0;
+        const auto before = AllStaffCounts(doc);
+        step.run(doc);
+        const auto after = AllStaffCounts(doc);
+        EXPECT_NE(after, before) << step.name << ": the step changes some count";
+        for (CSystemArray* s : doc.m_sections) SettleStaffCounts(*s);
+        EXPECT_EQ(after, AllStaffCounts(doc)) << step.name;
     }
 }
 

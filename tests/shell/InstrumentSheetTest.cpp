@@ -10,6 +10,7 @@
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "model/ui/InstrumentTuningDlg.h"
 #include "shell/CorvinTabApp.h"
+#include "shell/DocumentController.h"
 #include "shell/MainFrame.h"
 #include "support/InstrumentDatabase.h"
 #include "view/pages/DocumentPages.h"
@@ -455,6 +456,9 @@ TEST(InstrumentSheet, TheMidiSwitchesOfTheInstrumentMenuToggleTheirSettingsAndSh
     }
     // A switch is a change of the document to be saved.
     EXPECT_TRUE(a.doc->IsModified());
+    // The MIDI commands beside them ("Vibrato...", "MIDI Echo...") are no switches.
+    EXPECT_FALSE(CDocumentController::MidiSwitchOf(33978));
+    EXPECT_FALSE(CDocumentController::MidiSwitchOf(33986));
 }
 
 TEST(InstrumentSheet, EveryPageShowsItsControlsWithNamesRangesAndTheDefinitionsValues)

@@ -1839,7 +1839,7 @@ TEST(ChordDialogs, AChordEffectIsChosenInItsDialogOnTheCaretChord)
     s.Stage("0a/3 | 1b/4", 1, 0);
     ASSERT_TRUE(s.doc->GetCurrentChord()->IsBarLine());
     const WORD word = s.doc->GetCurrentChord()->extraFlags;
-    s.doc->ApplyChordEffect(33315);
+    s.doc->ApplyChordEffect(CPellarkDoc::ChordEffect::EffectDialog);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(s.prompts.beeps, std::vector<int>{kBeepExclamation});
     EXPECT_EQ(s.doc->GetCurrentChord()->extraFlags, word);

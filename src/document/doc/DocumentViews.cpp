@@ -132,9 +132,12 @@ void CPellarkDoc::RemoveView(CDocView* view)
 void CPellarkDoc::UpdateAllViews(CDocView* sender, long hint, CObject* hintObject)
 {
     // What an edit changed, the staves' counts follow before a view reads
-    // them: no view works them out by drawing.
+    // them: no view works them out by drawing. An edit changes the current
+    // section; one that changes others settles them itself, as the section
+    // updates do, and a section added since the last update is settled here.
+    const CSystemArray* current = m_sections.IsEmpty() ? nullptr : m_sections.GetAt(m_sections.m_current);
     for (CSystemArray* section : m_sections)
-        if (section) SettleStaffCounts(*section);
+        if (section && (section == current || !section->m_countsSettled)) SettleStaffCounts(*section);
     // A view may close itself while it is told; work on a copy.
     const std::vector<CDocView*> views = m_views;
     for (CDocView* v : views)

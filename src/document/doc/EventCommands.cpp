@@ -46,30 +46,37 @@ constexpr WORD kChordOption = 0x0F00; // flags bits 8-11
 constexpr WORD kBeamOption = 0x0070;  // flags bits 4-6
 constexpr WORD kBeamDirection = 0x0080;
 
-// The chord options the commands toggle, by command id.
+using ChordEffect = CPellarkDoc::ChordEffect;
+
+// The chord options the effects toggle.
 struct OptionToggle {
-    int id;
+    ChordEffect effect;
     WORD mask;
     int shift;
     int value;
 };
 constexpr OptionToggle kOptionToggles[] = {
-    {33321, kChordOption, 8, 4},  {33325, kChordOption, 8, 6},  {33326, kChordOption, 8, 3},
-    {33327, kChordOption, 8, 2},  {33328, kChordOption, 8, 12}, {33329, kChordOption, 8, 5},
-    {33334, kChordOption, 8, 7},  {33335, kChordOption, 8, 8},  {33336, kChordOption, 8, 9},
-    {33337, kChordOption, 8, 10}, {33338, kChordOption, 8, 11}, {33354, kBeamOption, 4, 2},
-    {33358, kChordOption, 8, 15}, {33360, kChordOption, 8, 1},  {33362, kBeamOption, 4, 4},
+    {ChordEffect::SlashChord, kChordOption, 8, 4},   {ChordEffect::OffsetGlyphs, kChordOption, 8, 6},
+    {ChordEffect::HideTabFlag, kChordOption, 8, 3},  {ChordEffect::ShowTabFlag, kChordOption, 8, 2},
+    {ChordEffect::FlagGroups, kChordOption, 8, 12},  {ChordEffect::TieTabFlag, kChordOption, 8, 5},
+    {ChordEffect::OffsetLeft, kChordOption, 8, 7},   {ChordEffect::OffsetRight, kChordOption, 8, 8},
+    {ChordEffect::BracketLeft, kChordOption, 8, 9},  {ChordEffect::BracketRight, kChordOption, 8, 10},
+    {ChordEffect::Bracket, kChordOption, 8, 11},     {ChordEffect::BreakBeamGroup, kBeamOption, 4, 2},
+    {ChordEffect::Mute, kChordOption, 8, 15},        {ChordEffect::Hide, kChordOption, 8, 1},
+    {ChordEffect::NoteBeamSlope, kBeamOption, 4, 4},
 };
 
 // Effects that replace the whole second flags word, or clear it when its
 // kind (bits 8-11) is already theirs.
 struct EffectToggle {
-    int id;
+    ChordEffect effect;
     int kind;
     WORD word;
 };
-constexpr EffectToggle kEffectToggles[] = {
-    {33316, 1, 0x106}, {33317, 3, 0x314}, {33318, 5, 0x1542}, {33319, 6, 0x1612}};
+constexpr EffectToggle kEffectToggles[] = {{ChordEffect::Slide, 1, 0x106},
+                                           {ChordEffect::Bend, 3, 0x314},
+                                           {ChordEffect::Accent, 5, 0x1542},
+                                           {ChordEffect::BreathMark, 6, 0x1612}};
 
 } // namespace
 
@@ -233,49 +240,49 @@ bool CPellarkDoc::EditChordEffects()
     return true;
 }
 
-void CPellarkDoc::ApplyChordEffect(int id)
+void CPellarkDoc::ApplyChordEffect(ChordEffect what)
 {
     nChord* c = GetCurrentChord();
     if (!c) return;
-    if (id == 33332) {
+    if (what == ChordEffect::Split) {
         SplitCursorChord();
         return;
     }
-    if (id == 33324) {
+    if (what == ChordEffect::ChordChart) {
         AddMetaEvent(MetaType::TabChordChart);
         return;
     }
-    if (id == 33315) {
+    if (what == ChordEffect::EffectDialog) {
         EditChordEffects();
         return;
     }
     EditScope edit(*this);
     WORD& effect = c->extraFlags;
     const WORD before = effect, flagsBefore = c->flags;
-    switch (id) {
-    case 33313: effect = effect == 6 ? 0 : 6; break;
-    case 33314: effect = effect == 7 ? 0 : 7; break;
-    case 33356: effect = 0x204; break;
-    case 33357: effect = 0x208; break;
-    case 33330:
+    switch (what) {
+    case ChordEffect::StrumUp: effect = effect == 6 ? 0 : 6; break;
+    case ChordEffect::StrumDown: effect = effect == 7 ? 0 : 7; break;
+    case ChordEffect::Tremolo: effect = 0x204; break;
+    case ChordEffect::Tremolo2: effect = 0x208; break;
+    case ChordEffect::SmallerFont:
         c->flags = static_cast<WORD>((c->flags & ~kBeamOption) | (((c->flags >> 4) & 7) == 6 ? 0 : 5 << 4));
         break;
-    case 33331:
+    case ChordEffect::BiggerFont:
         c->flags = static_cast<WORD>((c->flags & ~kBeamOption) | (((c->flags >> 4) & 7) == 5 ? 0 : 6 << 4));
         break;
-    case 33355:
+    case ChordEffect::ForceGroupTie:
         // A group tie joins only unbeamed eighths and shorter.
         if (c->groupIndex == 0 && c->ValueCode() >= 4)
             c->flags = ToggleField(c->flags, kBeamOption, 4, 3);
         else
             Beep(kBeepAsterisk);
         break;
-    case 33361: c->flags ^= kBeamDirection; break;
+    case ChordEffect::FlagBeamDirection: c->flags ^= kBeamDirection; break;
     default:
         for (const EffectToggle& t : kEffectToggles)
-            if (t.id == id) effect = ((effect >> 8) & 15) == t.kind ? 0 : t.word;
+            if (t.effect == what) effect = ((effect >> 8) & 15) == t.kind ? 0 : t.word;
         for (const OptionToggle& t : kOptionToggles)
-            if (t.id == id) c->flags = ToggleField(c->flags, t.mask, t.shift, t.value);
+            if (t.effect == what) c->flags = ToggleField(c->flags, t.mask, t.shift, t.value);
         break;
     }
     edit.Changed(effect != before || c->flags != flagsBefore);

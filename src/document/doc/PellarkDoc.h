@@ -260,9 +260,43 @@ public:
     void InsertFullBarRest();
     // A special chord of class k (11 or 24) at the cursor; no snapshot.
     void InsertSpaceChord(int k);
-    // The chord-effect command id on the cursor chord: strums, tremolos,
-    // bends, accents, the chord's display options and its beam options.
-    void ApplyChordEffect(int id);
+    // What the chord-effect commands do to the cursor chord: strums,
+    // tremolos, bends, accents, the chord's display options (flags bits
+    // 8-11) and its beam options (bits 4-7); the effect dialog, the chord
+    // chart above it and the split.
+    enum class ChordEffect {
+        StrumUp,
+        StrumDown,
+        EffectDialog,
+        Slide,
+        Bend,
+        Accent,
+        BreathMark,
+        Tremolo,
+        Tremolo2,
+        SlashChord,
+        ChordChart,
+        OffsetGlyphs,
+        HideTabFlag,
+        ShowTabFlag,
+        FlagGroups,
+        TieTabFlag,
+        OffsetLeft,
+        OffsetRight,
+        BracketLeft,
+        BracketRight,
+        Bracket,
+        Mute,
+        Hide,
+        SmallerFont,
+        BiggerFont,
+        BreakBeamGroup,
+        ForceGroupTie,
+        NoteBeamSlope,
+        FlagBeamDirection,
+        Split
+    };
+    void ApplyChordEffect(ChordEffect effect);
     // The effect dialog: the chord's second flags word, edited in place;
     // false for Cancel. Without one installed the command does nothing.
     using ChordEffectDialog = std::function<bool(WORD& effect)>;

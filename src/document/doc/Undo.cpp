@@ -2,6 +2,7 @@
 
 #include "framework/core/Prompt.h"
 #include "model/commands/CursorOperations.h"
+#include "model/score/StaffCounts.h"
 
 namespace {
 
@@ -219,4 +220,6 @@ void CPellarkDoc::CopyPageSettings(CSystemArray& target, const CSystemArray& sou
     for (int i = 0; i < n; ++i)
         if (target.GetDefinition(i) && source.GetDefinition(i))
             CInstrumentDlg::CopySettings(*target.GetDefinition(i), *source.GetDefinition(i));
+    // The staves follow their definitions' new layout, in the current section or not.
+    SettleStaffCounts(target);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Prompt.h"
+#include "model/score/StaffCounts.h"
 
 #include <algorithm>
 
@@ -139,6 +140,8 @@ void ApplyInstrumentDefinition(CSystemArray& s, CInstrumentDlg& d, int part)
         if (last) descriptor->m_spacingBelow = last->m_spacingBelow;
     }
     s.CopyKeyToDefinitions();
+    // The staves follow the definition's layout and letters.
+    SettleStaffCounts(s);
 }
 
 CInstrumentDlg* AddInstrumentToSection(CSystemArray& s, CInstrumentDlg* d)

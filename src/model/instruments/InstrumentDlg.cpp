@@ -363,26 +363,25 @@ void CInstrumentDlg::SetupStavesForProgram(int program)
     s1.m_spacingBelow = 4;
 }
 
-BOOL* CInstrumentDlg::MidiSwitch(int command)
+BOOL& CInstrumentDlg::SwitchFlag(MidiSwitch which)
 {
-    switch (command) {
-    case cmdMute: return &m_midi.m_mute;
-    case cmdMonophonic: return &m_midi.m_monophonic;
-    case cmdPlayOrnaments: return &m_midi.m_playOrnaments;
-    case cmdResonate: return &m_midi.m_holdPedal;
-    case cmdEcho: return &m_midi.m_echoEnabled;
-    case cmdDiapasonOctaves: return &m_midi.m_bourdonOctave;
-    case cmdVoicesToChannel: return &m_midi.m_mergeVoices;
-    default: return nullptr;
+    switch (which) {
+    case MidiSwitch::Mute: return m_midi.m_mute;
+    case MidiSwitch::Monophonic: return m_midi.m_monophonic;
+    case MidiSwitch::PlayOrnaments: return m_midi.m_playOrnaments;
+    case MidiSwitch::Resonate: return m_midi.m_holdPedal;
+    case MidiSwitch::Echo: return m_midi.m_echoEnabled;
+    case MidiSwitch::DiapasonOctaves: return m_midi.m_bourdonOctave;
+    case MidiSwitch::VoicesToChannel: break;
     }
+    return m_midi.m_mergeVoices;
 }
 
-int CInstrumentDlg::ToggleMidiSwitch(int command)
+int CInstrumentDlg::ToggleMidiSwitch(MidiSwitch which)
 {
-    BOOL* flag = MidiSwitch(command);
-    if (!flag) return 0;
-    *flag = *flag ? 0 : 1;
-    return *flag;
+    BOOL& flag = SwitchFlag(which);
+    flag = flag ? 0 : 1;
+    return flag;
 }
 
 void CInstrumentDlg::LoadStaffSettings()

@@ -37,25 +37,18 @@ public:
     CDWordArray m_glyphCodes;
 };
 
+// The MIDI switches of a definition: resonate is the hold pedal, the
+// octaves are those of the diapasons.
+enum class MidiSwitch { Mute, Monophonic, PlayOrnaments, Resonate, Echo, DiapasonOctaves, VoicesToChannel };
+
 class CInstrumentDlg : public CObject {
     DECLARE_SERIAL(CInstrumentDlg)
 public:
     static constexpr int kFamilyCount = 11;
     static constexpr int kFamilyGuitar = 4;
     static constexpr int kFamilyPercussion = 10; // played on the drum channel
-    // Commands of the MIDI switches: resonate is the hold pedal, the octaves
-    // are those of the diapasons.
-    enum {
-        cmdMute = 33979,
-        cmdMonophonic,
-        cmdPlayOrnaments,
-        cmdResonate,
-        cmdEcho,
-        cmdDiapasonOctaves,
-        cmdVoicesToChannel
-    };
-    // The switch a command toggles; null for other commands.
-    BOOL* MidiSwitch(int command);
+    // The setting a MIDI switch turns on and off.
+    BOOL& SwitchFlag(MidiSwitch which);
 
     CInstrumentDlg();
     explicit CInstrumentDlg(ForLoading);
@@ -106,7 +99,8 @@ public:
     // when the track has no note).
     bool FillFromMidiImport(const nMidiImportTrack& track, const nMidiImportRecord& record, bool firstPart,
                             CString& error);
-    int ToggleMidiSwitch(int command);
+    // The switch turned over; its new state.
+    int ToggleMidiSwitch(MidiSwitch which);
     // The staff page's working copies of the current staff.
     void LoadStaffSettings();
     void StoreStaffSettings();

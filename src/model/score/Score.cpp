@@ -153,6 +153,7 @@ void SettleStaffCounts(CSystemArray& section)
 {
     for (CStaveArray* system : section)
         if (system) SettleStaffCounts(*system);
+    section.m_countsSettled = true;
 }
 
 // ---- CStaveArray ----------------------------------------------------------

@@ -321,6 +321,9 @@ public:
     CRTFPreface m_preface;
     nSharedChord m_systemBreak;
     int m_position = 0;
+    // Whether the staves' counts were ever settled here (StaffCounts.h): the
+    // views' next update settles a section built or read since.
+    bool m_countsSettled = false;
     int m_barNumberOffset = 1;
     DWORD m_flags = 0;
     DWORD m_tocExclusion = 0;

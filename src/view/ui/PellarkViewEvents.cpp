@@ -38,10 +38,12 @@ constexpr EventCommand kInsertEvent[] = {
     {cmd::kSpecialEventChord, 20},
 };
 
-// The chord-effect commands and when each is checked, from the chord's
-// flags word and its second flags word (the effect).
+// The chord-effect commands, what each does and when it is checked, from
+// the chord's flags word and its second flags word (the effect).
+using ChordEffect = CPellarkDoc::ChordEffect;
 struct EffectState {
     int id;
+    ChordEffect effect;
     bool (*checked)(const nChord& c); // null: never checked
 };
 int EffectKind(const nChord& c)
@@ -69,37 +71,41 @@ template <int kind> bool Effect(const nChord& c)
     return EffectKind(c) == kind;
 }
 constexpr EffectState kEffects[] = {
-    {33313, [](const nChord& c) { return EffectKind(c) == 0 && (c.extraFlags & 3) == 2; }},
-    {33314, [](const nChord& c) { return EffectKind(c) == 0 && ((c.extraFlags & 3) == 1 || (c.extraFlags & 3) == 3); }},
-    {33315, [](const nChord& c) { return c.extraFlags != 0; }},
-    {33316, Effect<1>},
-    {33317, Effect<3>},
-    {33318, Effect<5>},
-    {33319, Effect<6>},
-    {33321, Display<4>},
-    {33324, nullptr},
-    {33325, Display<6>},
-    {33326, Display<3>},
-    {33327, Display<2>},
-    {33328, Display<12>},
-    {33329, Display<5>},
+    {cmd::kStrumUp, ChordEffect::StrumUp,
+     [](const nChord& c) { return EffectKind(c) == 0 && (c.extraFlags & 3) == 2; }},
+    {cmd::kStrumDown, ChordEffect::StrumDown,
+     [](const nChord& c) { return EffectKind(c) == 0 && ((c.extraFlags & 3) == 1 || (c.extraFlags & 3) == 3); }},
+    {cmd::kChordEffect, ChordEffect::EffectDialog, [](const nChord& c) { return c.extraFlags != 0; }},
+    {cmd::kSlideChord, ChordEffect::Slide, Effect<1>},
+    {cmd::kChordBend, ChordEffect::Bend, Effect<3>},
+    {cmd::kChordAccent, ChordEffect::Accent, Effect<5>},
+    {cmd::kBreathMark, ChordEffect::BreathMark, Effect<6>},
+    {cmd::kSlashChord, ChordEffect::SlashChord, Display<4>},
+    {cmd::kChordChartAbove, ChordEffect::ChordChart, nullptr},
+    {cmd::kOffsetGlyphs, ChordEffect::OffsetGlyphs, Display<6>},
+    {cmd::kHideTabFlag, ChordEffect::HideTabFlag, Display<3>},
+    {cmd::kShowTabFlag, ChordEffect::ShowTabFlag, Display<2>},
+    {cmd::kToggleFlagGroups, ChordEffect::FlagGroups, Display<12>},
+    {cmd::kTieTabFlag, ChordEffect::TieTabFlag, Display<5>},
     // The smaller size is option 5 and the bigger 6, as the command sets them.
-    {33330, Mode<5>},
-    {33331, Mode<6>},
-    {33332, nullptr},
-    {33334, Display<7>},
-    {33335, Display<8>},
-    {33336, Display<9>},
-    {33337, Display<10>},
-    {33338, Display<11>},
-    {33354, Mode<2>},
-    {33355, Mode<3>},
-    {33356, [](const nChord& c) { return EffectKind(c) == 2 && ((c.extraFlags >> 2) & 3) == 1; }},
-    {33357, [](const nChord& c) { return EffectKind(c) == 2 && ((c.extraFlags >> 2) & 3) == 2; }},
-    {33358, Display<15>},
-    {33360, Display<1>},
-    {33361, [](const nChord& c) { return (c.flags & 0x80) != 0; }},
-    {33362, Mode<4>},
+    {cmd::kSmallerChordFont, ChordEffect::SmallerFont, Mode<5>},
+    {cmd::kBiggerChordFont, ChordEffect::BiggerFont, Mode<6>},
+    {cmd::kSplitChord, ChordEffect::Split, nullptr},
+    {cmd::kOffsetChordLeft, ChordEffect::OffsetLeft, Display<7>},
+    {cmd::kOffsetChordRight, ChordEffect::OffsetRight, Display<8>},
+    {cmd::kChordBracketLeft, ChordEffect::BracketLeft, Display<9>},
+    {cmd::kChordBracketRight, ChordEffect::BracketRight, Display<10>},
+    {cmd::kBracketChord, ChordEffect::Bracket, Display<11>},
+    {cmd::kBreakBeamGroup, ChordEffect::BreakBeamGroup, Mode<2>},
+    {cmd::kForceGroupTie, ChordEffect::ForceGroupTie, Mode<3>},
+    {cmd::kTremolo, ChordEffect::Tremolo,
+     [](const nChord& c) { return EffectKind(c) == 2 && ((c.extraFlags >> 2) & 3) == 1; }},
+    {cmd::kTremolo2, ChordEffect::Tremolo2,
+     [](const nChord& c) { return EffectKind(c) == 2 && ((c.extraFlags >> 2) & 3) == 2; }},
+    {cmd::kMuteChord, ChordEffect::Mute, Display<15>},
+    {cmd::kHideChord, ChordEffect::Hide, Display<1>},
+    {cmd::kFlagBeamDirection, ChordEffect::FlagBeamDirection, [](const nChord& c) { return (c.flags & 0x80) != 0; }},
+    {cmd::kNoteBeamSlope, ChordEffect::NoteBeamSlope, Mode<4>},
 };
 
 // The row of a command in one of the tables above.
@@ -169,7 +175,7 @@ bool CPellarkView::CanCaption() const
 
 void CPellarkView::OnChordEffect(int id)
 {
-    if (GetCurrentStave()) m_doc->ApplyChordEffect(id);
+    if (const EffectState* s = Find(kEffects, id); s && GetCurrentStave()) m_doc->ApplyChordEffect(s->effect);
     AfterEventCommand();
 }
 

@@ -240,28 +240,27 @@ TEST(InstrumentDlg, Names)
 TEST(InstrumentDlg, MidiSwitches)
 {
     CInstrumentDlg d;
-    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdMute), 1);
+    EXPECT_EQ(d.ToggleMidiSwitch(MidiSwitch::Mute), 1);
     EXPECT_EQ(d.m_midi.m_mute, 1);
-    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdMute), 0);
-    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdPlayOrnaments), 0); // on by default
-    EXPECT_EQ(d.ToggleMidiSwitch(CInstrumentDlg::cmdVoicesToChannel), 1);
+    EXPECT_EQ(d.ToggleMidiSwitch(MidiSwitch::Mute), 0);
+    EXPECT_EQ(d.ToggleMidiSwitch(MidiSwitch::PlayOrnaments), 0); // on by default
+    EXPECT_EQ(d.ToggleMidiSwitch(MidiSwitch::VoicesToChannel), 1);
     EXPECT_EQ(d.m_midi.m_mergeVoices, 1);
-    EXPECT_EQ(d.ToggleMidiSwitch(33978), 0);
-    EXPECT_EQ(d.ToggleMidiSwitch(33986), 0);
 
     // Resonate is the hold pedal, the echo and the diapasons' octaves have switches of their own.
     struct Case {
-        int command;
+        MidiSwitch which;
         BOOL MIDIControllers::*member;
-    } cases[] = {{CInstrumentDlg::cmdResonate, &MIDIControllers::m_holdPedal},
-                 {CInstrumentDlg::cmdEcho, &MIDIControllers::m_echoEnabled},
-                 {CInstrumentDlg::cmdDiapasonOctaves, &MIDIControllers::m_bourdonOctave}};
+    } cases[] = {{MidiSwitch::Resonate, &MIDIControllers::m_holdPedal},
+                 {MidiSwitch::Echo, &MIDIControllers::m_echoEnabled},
+                 {MidiSwitch::DiapasonOctaves, &MIDIControllers::m_bourdonOctave}};
     for (const Case& c : cases) {
         CInstrumentDlg e;
-        EXPECT_EQ(e.ToggleMidiSwitch(c.command), 1) << c.command;
-        EXPECT_EQ(e.m_midi.*c.member, 1) << c.command;
-        EXPECT_EQ(e.m_midi.m_softPedal + e.m_midi.m_portamento, 0) << c.command;
-        EXPECT_EQ(e.MidiSwitch(c.command), &(e.m_midi.*c.member));
+        const int n = static_cast<int>(c.which);
+        EXPECT_EQ(e.ToggleMidiSwitch(c.which), 1) << n;
+        EXPECT_EQ(e.m_midi.*c.member, 1) << n;
+        EXPECT_EQ(e.m_midi.m_softPedal + e.m_midi.m_portamento, 0) << n;
+        EXPECT_EQ(&e.SwitchFlag(c.which), &(e.m_midi.*c.member));
     }
 }
 
