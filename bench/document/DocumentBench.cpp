@@ -91,6 +91,35 @@ void BM_SaveDocument(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
 }
 
+// Reading a section at a time, each section freed before the next is read,
+// as plktool's info and resave do: the memory of one section serves the
+// next, so a large file takes no fresh pages after its first section.
+void BM_ReadBySection(benchmark::State& state)
+{
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    CPellarkDoc doc;
+    for (auto _ : state) {
+        long chords = 0;
+        const auto read = doc.ReadBySection(f.path, [&](CSystemArray& section, int) {
+            for (const CStaveArray* system : section) chords += system->GetAt(0)->m_voice1.GetSize();
+        });
+        if (read != CPellarkDoc::SectionRead::read) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(chords);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
+}
+
+void BM_ResaveBySection(benchmark::State& state)
+{
+    Fixture& f = TheFixture(static_cast<int>(state.range(0)));
+    CPellarkDoc doc;
+    const std::string out = f.path + ".resaved";
+    for (auto _ : state)
+        if (doc.ResaveBySection(f.path, out) != CPellarkDoc::SectionRead::read) state.SkipWithError("resave failed");
+    std::filesystem::remove(out);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(f.path)));
+}
+
 // The blocks of the pools a document's records come from. They are mapped
 // apart from the C library's heap, whose own count does not see them.
 size_t PoolBytes()
@@ -151,4 +180,6 @@ BENCHMARK(BM_OpenDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseDocument)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocument)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateAfterAnEdit)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadBySection)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResaveBySection)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDocumentHeap)->Arg(320)->Iterations(1)->Unit(benchmark::kMillisecond);

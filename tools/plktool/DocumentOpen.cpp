@@ -48,22 +48,23 @@ CPellarkDoc& LastingDocument()
     return *kept->back();
 }
 
-int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
+namespace {
+
+// What the path is; the document's reader judges the size. 1 with the
+// reason printed.
+int CheckPath(const std::string& path)
 {
     try {
-        // What the path is; the document's reader judges the size.
         CheckInputFile(path, SIZE_MAX);
     } catch (const CFileException& e) {
         return Fail(e.what());
     }
-    ToolPrompt prompt;
-    bool ok;
-    if (templates && EndsWith(path, ".pkt")) {
-        doc.DeleteContents();
-        ok = doc.LoadTemplate(path);
-    } else {
-        ok = doc.OnOpenDocument(path);
-    }
+    return 0;
+}
+
+// The end of an open that succeeded (ok) or not, as the tool says it.
+int ReportOpen(const std::string& path, const CPellarkDoc& doc, bool ok, const ToolPrompt& prompt)
+{
     if (!ok) {
         const std::string& why = prompt.message;
         if (why.empty()) return Fail(path + ": cannot be read");
@@ -86,11 +87,61 @@ int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
     return 0;
 }
 
+int ReportSave(const std::string& path, const ToolPrompt& prompt)
+{
+    return Fail(prompt.message.empty() ? path + ": cannot be written" : prompt.message);
+}
+
+} // namespace
+
+int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates)
+{
+    if (CheckPath(path)) return 1;
+    ToolPrompt prompt;
+    bool ok;
+    if (templates && EndsWith(path, ".pkt")) {
+        doc.DeleteContents();
+        ok = doc.LoadTemplate(path);
+    } else {
+        ok = doc.OnOpenDocument(path);
+    }
+    return ReportOpen(path, doc, ok, prompt);
+}
+
 int SaveDocument(CPellarkDoc& doc, const std::string& path)
 {
     ToolPrompt prompt;
-    if (!doc.OnSaveDocument(path)) return Fail(prompt.message.empty() ? path + ": cannot be written" : prompt.message);
+    if (!doc.OnSaveDocument(path)) return ReportSave(path, prompt);
     return 0;
+}
+
+int VisitDocument(const std::string& path, CPellarkDoc& doc, const CPellarkDoc::SectionVisit& visit)
+{
+    if (CheckPath(path)) return 1;
+    ToolPrompt prompt;
+    const CPellarkDoc::SectionRead read = doc.ReadBySection(path, visit);
+    if (read != CPellarkDoc::SectionRead::wholeOnly)
+        return ReportOpen(path, doc, read == CPellarkDoc::SectionRead::read, prompt);
+    const bool ok = doc.OnOpenDocument(path);
+    if (ok)
+        for (int i = 0; i < doc.m_sections.GetSize(); ++i) visit(*doc.m_sections.GetAt(i), i);
+    return ReportOpen(path, doc, ok, prompt);
+}
+
+int ResaveDocument(const std::string& in, const std::string& out, CPellarkDoc& doc)
+{
+    if (CheckPath(in)) return 1;
+    CPellarkDoc::SectionRead read;
+    {
+        ToolPrompt prompt;
+        read = doc.ResaveBySection(in, out);
+        if (read == CPellarkDoc::SectionRead::unsaved) return ReportSave(out, prompt);
+        if (read != CPellarkDoc::SectionRead::wholeOnly)
+            return ReportOpen(in, doc, read == CPellarkDoc::SectionRead::read, prompt);
+    }
+    const int status = OpenDocument(in, doc);
+    if (status == 1 || SaveDocument(doc, out) != 0) return 1;
+    return status;
 }
 
 void PrintImportedSection(CSystemArray& section)

@@ -32,4 +32,14 @@ int OpenDocument(const std::string& path, CPellarkDoc& doc, bool templates = fal
 // Saves doc to path; 0, or 1 with the reason printed.
 int SaveDocument(CPellarkDoc& doc, const std::string& path);
 
+// Opens a ".plk" file a section at a time, each section handed to visit and
+// freed after. A file that can be read only whole is found so part way: it
+// is read whole and its sections handed over again from index 0, so a visit
+// of index 0 starts afresh. Returns as OpenDocument.
+int VisitDocument(const std::string& path, CPellarkDoc& doc, const CPellarkDoc::SectionVisit& visit);
+// Opens in and saves it to out a section at a time, each written as soon as
+// it is read (whole where the file needs it). Returns as OpenDocument; 1
+// also when the save fails.
+int ResaveDocument(const std::string& in, const std::string& out, CPellarkDoc& doc);
+
 } // namespace plktool

@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "DocumentOpen.h"
 
+#include "document/doc/SectionCounts.h"
 #include "framework/core/Archive.h"
 
 #include <cstdio>
@@ -17,8 +18,12 @@ int Info(const plktool::Args& args)
 {
     if (args.size() != 1) return plktool::Fail("info needs one .plk file");
     const std::string& path = args[0];
-    CPellarkDoc& doc = plktool::LastingDocument();
-    const int status = plktool::OpenDocument(path, doc);
+    // Counted a section at a time, each freed once counted.
+    SectionCounts counts;
+    const int status = plktool::VisitDocument(path, plktool::LastingDocument(), [&](CSystemArray& section, int index) {
+        if (index == 0) counts = {}; // a read begun again whole
+        counts.Add(section);
+    });
     if (status == 1) return 1;
     // The signature and the version are the file's first two strings: its
     // start is read again, not all of it, into a buffer not cleared first.
@@ -29,28 +34,10 @@ int Info(const plktool::Args& args)
     CArchive ar(head.get(), static_cast<size_t>(in.gcount()));
     CString signature, version;
     ar >> signature >> version;
-    long systems = 0, chords = 0, notes = 0;
-    for (const CSystemArray* section : doc.m_sections) {
-        if (!section) continue;
-        for (const CStaveArray* system : *section) {
-            if (!system) continue;
-            ++systems;
-            for (const CInstrument* part : *system) {
-                if (!part) continue;
-                for (const nChordArray* voice : {&part->m_voice1, &part->m_voice2})
-                    for (const nChord* c : *voice) {
-                        if (!c) continue;
-                        ++chords;
-                        for (const nNotes* n : c->notes)
-                            if (n && n->course != nNotes::kInvalidCourse) ++notes;
-                    }
-            }
-        }
-    }
     std::printf(
-        "file: %s\nsignature: %s\nversion: %s\nbytes: %zu\nsections: %d\nsystems: %ld\nchords: %ld\nnotes: %ld\n",
-        path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), static_cast<size_t>(size),
-        doc.m_sections.GetSize(), systems, chords, notes);
+        "file: %s\nsignature: %s\nversion: %s\nbytes: %zu\nsections: %ld\nsystems: %ld\nchords: %ld\nnotes: %ld\n",
+        path.c_str(), signature.ToUtf8().c_str(), version.ToUtf8().c_str(), static_cast<size_t>(size), counts.sections,
+        counts.systems, counts.chords, counts.notes);
     return status;
 }
 

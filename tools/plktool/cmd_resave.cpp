@@ -8,11 +8,8 @@ namespace {
 int Resave(const plktool::Args& args)
 {
     if (args.size() != 2) return plktool::Fail("resave needs IN.plk and OUT.plk");
-    CPellarkDoc& doc = plktool::LastingDocument();
-    const int status = plktool::OpenDocument(args[0], doc);
-    if (status == 1) return 1;
-    if (plktool::SaveDocument(doc, args[1]) != 0) return 1;
-    return status;
+    // A section at a time: each is written and freed as soon as it is read.
+    return plktool::ResaveDocument(args[0], args[1], plktool::LastingDocument());
 }
 
 // The document that New makes before the wizard fills it in: one section

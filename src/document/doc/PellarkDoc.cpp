@@ -13,6 +13,10 @@
 #include "model/commands/SectionCommands.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -43,6 +47,65 @@ void CopyFont(dfLogFont& to, const dfLogFont& from)
     to.SetLogFont(from.m_lf); // height made positive
 }
 
+// A section's four text blocks and the document's fonts of the same roles.
+using TextFonts = std::array<dfLogFont*, 4>;
+TextFonts SectionFonts(CSystemArray& s)
+{
+    return {&s.m_titleBlock.m_font, &s.m_commentsBlock.m_font, &s.m_authorBlock.m_font, &s.m_endTextBlock.m_font};
+}
+TextFonts DocumentFonts(CDocumentSettings& settings)
+{
+    CPageDlg& page = settings.m_pageSettings;
+    return {&page.m_fonts[CPageDlg::kTitles], &page.m_fonts[CPageDlg::kComments], &page.m_fonts[CPageDlg::kAuthor],
+            &page.m_fonts[CPageDlg::kEndText]};
+}
+void CopyFonts(const TextFonts& to, const TextFonts& from)
+{
+    for (size_t i = 0; i < to.size(); ++i) CopyFont(*to[i], *from[i]);
+}
+
+// The file of a document, read a window at a time so that a large document
+// never holds its whole file beside itself; null with the message shown.
+std::unique_ptr<CInputFile> OpenDocumentFile(const std::string& path, std::vector<LoadMessage>& messages)
+{
+    try {
+        return std::make_unique<CInputFile>(path, kMaxDocumentBytes);
+    } catch (const CFileException& e) {
+        messages.push_back(
+            {CString("Cannot open the document ") + CString(path) + ": " + CString(FileErrorReason(e)), {}});
+        ShowMessage(messages.back().text);
+        return nullptr;
+    }
+}
+
+CArchive ReadingArchive(CInputFile& file)
+{
+    return CArchive([&file](BYTE* into, size_t n) { return file.Read(into, n); }, file.Size());
+}
+
+// Where the current section is once the empty places of the list are gone
+// (present tells which places hold a section), clamped to what is left.
+int CurrentAfterEmptyPlaces(int current, const std::vector<bool>& present)
+{
+    int left = 0;
+    for (int i = static_cast<int>(present.size()) - 1; i >= 0; --i) {
+        if (present[static_cast<size_t>(i)])
+            ++left;
+        else if (current > i)
+            --current;
+    }
+    return std::clamp(current, 0, std::max(left, 1) - 1);
+}
+
+CString UnreadBytesText(const std::string& name, size_t unread)
+{
+    return CString(name) + ": " + CString(std::to_string(unread)) +
+           " bytes after the end of the document were not read";
+}
+
+// A step of a read a section at a time that failed and said so.
+struct StepFailed {};
+
 } // namespace
 
 CPellarkDoc::CPellarkDoc(int undoDepth)
@@ -67,11 +130,31 @@ void CPellarkDoc::Serialize(CArchive& ar)
 {
     ArchiveVersionScope scope(m_version);
     if (ar.IsStoring()) {
-        ar << CString(kSignature) << m_version;
-        m_settings.Serialize(ar);
+        StoreHead(ar);
         m_sections.Serialize(ar);
         return;
     }
+    if (!ReadHead(ar)) {
+        m_sections.Add(new CSystemArray);
+        return;
+    }
+    m_sections.Serialize(ar);
+    if (VersionBelow(u"7.3")) UpgradeOldDocument();
+    SetArchiveVersion(m_version);
+    // A stored current index outside the sections would leave the settings
+    // without the current section's fonts.
+    if (!m_sections.IsEmpty()) m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
+    SyncSectionFormat(0);
+}
+
+void CPellarkDoc::StoreHead(CArchive& ar)
+{
+    ar << CString(kSignature) << m_version;
+    m_settings.Serialize(ar);
+}
+
+bool CPellarkDoc::ReadHead(CArchive& ar)
+{
     m_refused = false;
     // The signature decides before anything else: an empty file, a picture
     // or another program's file named ".plk" is not a newer document.
@@ -88,17 +171,10 @@ void CPellarkDoc::Serialize(CArchive& ar)
     if (CompareVersion(version, m_version) > 0) {
         m_refused = true;
         ReportLoadMessage(CString(kNewerText), CString(kNewerCaption));
-        m_sections.Add(new CSystemArray);
-        return;
+        return false;
     }
     m_settings.Serialize(ar);
-    m_sections.Serialize(ar);
-    if (VersionBelow(u"7.3")) UpgradeOldDocument();
-    SetArchiveVersion(m_version);
-    // A stored current index outside the sections would leave the settings
-    // without the current section's fonts.
-    if (!m_sections.IsEmpty()) m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
-    SyncSectionFormat(0);
+    return true;
 }
 
 void CPellarkDoc::DeleteContents()
@@ -122,18 +198,9 @@ bool CPellarkDoc::OnOpenDocument(const std::string& path)
         PostLoad();
         return true;
     }
-    // Read a window at a time: a large document never holds its whole file
-    // beside itself.
-    std::unique_ptr<CInputFile> file;
-    try {
-        file = std::make_unique<CInputFile>(path, kMaxDocumentBytes);
-    } catch (const CFileException& e) {
-        m_loadMessages.push_back(
-            {CString("Cannot open the document ") + CString(path) + ": " + CString(FileErrorReason(e)), {}});
-        ShowMessage(m_loadMessages.back().text);
-        return false;
-    }
-    CArchive ar([&file](BYTE* into, size_t n) { return file->Read(into, n); }, file->Size());
+    std::unique_ptr<CInputFile> file = OpenDocumentFile(path, m_loadMessages);
+    if (!file) return false;
+    CArchive ar = ReadingArchive(*file);
     if (!ReadFrom(ar, path)) return false;
     // A document read only in part stays unbound, so that saving asks for a
     // new name and never overwrites the file it came from.
@@ -175,20 +242,176 @@ bool CPellarkDoc::ReadCollectingMessages(CArchive& ar, const std::string& name)
         return false;
     }
     // An empty place in the section list holds nothing to keep.
+    std::vector<bool> present;
+    for (const CSystemArray* section : m_sections) present.push_back(section != nullptr);
+    m_sections.m_current = CurrentAfterEmptyPlaces(m_sections.m_current, present);
     for (int i = m_sections.GetSize() - 1; i >= 0; --i)
-        if (!m_sections.GetAt(i)) {
-            m_sections.Detach(i); // null: nothing to delete
-            if (m_sections.m_current > i) --m_sections.m_current;
-        }
+        if (!m_sections.GetAt(i)) m_sections.Detach(i); // null: nothing to delete
     if (m_sections.IsEmpty()) m_sections.Add(new CSystemArray);
-    m_sections.m_current = std::clamp(m_sections.m_current, 0, m_sections.GetSize() - 1);
     PostLoad();
     m_modified = false;
-    if (m_unreadBytes)
-        ReportLoadMessage(CString(name) + ": " + CString(std::to_string(m_unreadBytes)) +
-                          " bytes after the end of the document were not read");
+    if (m_unreadBytes) ReportLoadMessage(UnreadBytesText(name, m_unreadBytes));
     keepMessages();
     return true;
+}
+
+struct CPellarkDoc::SectionSteps {
+    // After the settings, with the number of places in the section list.
+    std::function<void(size_t places)> head;
+    SectionVisit visit;
+    // After the last section, with the current index and the settings as an
+    // open leaves them.
+    std::function<void()> end;
+};
+
+CPellarkDoc::SectionRead CPellarkDoc::ReadSections(const std::string& path, const SectionSteps& steps)
+{
+    DeleteContents();
+    m_loadMessages.clear();
+    m_unreadBytes = 0;
+    std::unique_ptr<CInputFile> file = OpenDocumentFile(path, m_loadMessages);
+    if (!file) return SectionRead::failed;
+    CArchive ar = ReadingArchive(*file);
+    ArchiveVersionScope scope(m_version);
+    LoadMessageScope messages;
+    auto showMessages = [&] {
+        m_loadMessages = messages.Take();
+        for (const LoadMessage& m : m_loadMessages) ShowMessage(m.text, m.caption);
+    };
+    try {
+        if (!ReadHead(ar)) {
+            showMessages();
+            return SectionRead::failed;
+        }
+        const CString fileVersion = GetArchiveVersion();
+        const size_t places = CSectionArray::LoadCount(ar);
+        if (steps.head) steps.head(places);
+        // What the open needs of each section once all are read: whether the
+        // place held one, and its text fonts for the settings.
+        std::vector<bool> present;
+        std::vector<std::array<dfLogFont, 4>> fonts;
+        int visited = 0;
+        auto visit = [&](CSystemArray& section) {
+            // Under the program's version, as a save after the open runs.
+            SetArchiveVersion(m_version);
+            steps.visit(section, visited++);
+            SetArchiveVersion(fileVersion);
+        };
+        for (size_t i = 0; i < places; ++i) {
+            std::unique_ptr<CSystemArray> section(CSectionArray::LoadElement(ar));
+            present.push_back(section != nullptr);
+            fonts.push_back({});
+            if (!section) continue;
+            section->m_position = static_cast<int>(i);
+            if (VersionBelow(u"7.3")) section->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
+            const TextFonts read = SectionFonts(*section);
+            for (size_t f = 0; f < read.size(); ++f) fonts.back()[f] = *read[f];
+            visit(*section);
+            section.reset();
+            ar.ForgetObjects();
+        }
+        ar.Value(m_sections.m_current);
+        m_unreadBytes = ar.BytesRemaining();
+        SetArchiveVersion(m_version);
+        if (!present.empty()) {
+            const size_t current = static_cast<size_t>(std::clamp(m_sections.m_current, 0, int(present.size()) - 1));
+            m_sections.m_current = static_cast<int>(current);
+            auto& f = fonts[current];
+            if (present[current]) CopyFonts(DocumentFonts(m_settings), {&f[0], &f[1], &f[2], &f[3]});
+        }
+        m_sections.m_current = CurrentAfterEmptyPlaces(m_sections.m_current, present);
+        if (visited == 0) {
+            CSystemArray empty;
+            visit(empty);
+        }
+    } catch (const StepFailed&) {
+        DeleteContents();
+        return SectionRead::unsaved;
+    } catch (const CArchiveForgottenObject&) {
+        DeleteContents();
+        return SectionRead::wholeOnly;
+    } catch (const std::exception& e) {
+        ReportLoadMessage(CString("Cannot read the document ") + CString(path) + ": " + CString(e.what()));
+        showMessages();
+        DeleteContents();
+        return SectionRead::failed;
+    }
+    PostLoad();
+    m_modified = false;
+    if (m_unreadBytes) ReportLoadMessage(UnreadBytesText(path, m_unreadBytes));
+    showMessages();
+    m_path = m_unreadBytes ? std::string() : path;
+    try {
+        if (steps.end) steps.end();
+    } catch (const StepFailed&) {
+        return SectionRead::unsaved;
+    }
+    return SectionRead::read;
+}
+
+CPellarkDoc::SectionRead CPellarkDoc::ReadBySection(const std::string& path, const SectionVisit& visit)
+{
+    return ReadSections(path, {nullptr, visit, nullptr});
+}
+
+CPellarkDoc::SectionRead CPellarkDoc::ResaveBySection(const std::string& path, const std::string& out)
+{
+    std::unique_ptr<CReplacementFile> file;
+    std::unique_ptr<CArchive> ar;
+    // The start as written before the sections were read, and its length.
+    std::vector<BYTE> head;
+    auto headBytes = [&](size_t places) {
+        std::vector<BYTE> bytes;
+        CArchive start(CArchive::store, bytes);
+        StoreHead(start);
+        start.WriteCount(places);
+        return bytes;
+    };
+    // A failure of the save says so, as OnSaveDocument does, and ends the read.
+    auto saving = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            ShowMessage(CString("Cannot save the document ") + CString(out) + ": " + CString(e.what()));
+            ar.reset();
+            file.reset();
+            throw StepFailed{};
+        }
+    };
+    SectionSteps steps;
+    steps.head = [&](size_t places) {
+        saving([&] {
+            file = std::make_unique<CReplacementFile>(out);
+            ar = std::make_unique<CArchive>([&file](const BYTE* data, size_t n) { file->Write(data, n); });
+            // The open may still change the settings (the current section's
+            // fonts) and the count (empty places): the start is written as
+            // read and put right at the end.
+            head = headBytes(places);
+            StoreHead(*ar);
+            ar->WriteCount(places);
+        });
+    };
+    int written = 0;
+    steps.visit = [&](CSystemArray& section, int) {
+        saving([&] {
+            CSectionArray::StoreElement(*ar, &section);
+            // The section is freed next: another may take its addresses.
+            ar->ForgetObjects();
+            ++written;
+        });
+    };
+    steps.end = [&] {
+        saving([&] {
+            ar->Value(m_sections.m_current);
+            ar->Flush();
+            const std::vector<BYTE> final = headBytes(static_cast<size_t>(written));
+            if (final != head) file->ReplaceStart(head.size(), final.data(), final.size());
+            file->Commit();
+            ar.reset();
+            file.reset();
+        });
+    };
+    return ReadSections(path, steps);
 }
 
 bool CPellarkDoc::OnSaveDocument(const std::string& path)
@@ -230,27 +453,14 @@ void CPellarkDoc::UpgradeOldDocument()
 
 void CPellarkDoc::SyncSectionFormat(int direction)
 {
-    // The section's four text blocks and the document's fonts of the same roles.
-    CPageDlg& page = m_settings.m_pageSettings;
-    dfLogFont* documentFonts[4] = {&page.m_fonts[CPageDlg::kTitles], &page.m_fonts[CPageDlg::kComments],
-                                   &page.m_fonts[CPageDlg::kAuthor], &page.m_fonts[CPageDlg::kEndText]};
-    auto sectionFonts = [](CSystemArray& s) {
-        return std::array<dfLogFont*, 4>{&s.m_titleBlock.m_font, &s.m_commentsBlock.m_font, &s.m_authorBlock.m_font,
-                                         &s.m_endTextBlock.m_font};
-    };
     if (direction == 0) {
         if (m_sections.m_current < 0 || m_sections.m_current >= m_sections.GetSize()) return;
-        CSystemArray* current = m_sections.GetAt(m_sections.m_current);
-        if (!current) return;
-        auto from = sectionFonts(*current);
-        for (int i = 0; i < 4; ++i) CopyFont(*documentFonts[i], *from[static_cast<size_t>(i)]);
+        if (CSystemArray* current = m_sections.GetAt(m_sections.m_current))
+            CopyFonts(DocumentFonts(m_settings), SectionFonts(*current));
         return;
     }
-    for (CSystemArray* s : m_sections) {
-        if (!s) continue;
-        auto to = sectionFonts(*s);
-        for (int i = 0; i < 4; ++i) CopyFont(*to[static_cast<size_t>(i)], *documentFonts[i]);
-    }
+    for (CSystemArray* s : m_sections)
+        if (s) CopyFonts(SectionFonts(*s), DocumentFonts(m_settings));
 }
 
 std::string CPellarkDoc::TemplateFileName(const std::string& name)

@@ -64,6 +64,28 @@ public:
     // renames it over the old file only when complete.
     bool OnSaveDocument(const std::string& path);
     void DeleteContents();
+
+    // --- Reading a section at a time (tools that look at each section once) ---
+    // What such a read gave: the document, a failure to read (its message
+    // shown), a failure to save what was read (the same), or a file only a
+    // whole read can take (a section refers back to an object of an earlier
+    // one, which the whole read copies; nothing was shown).
+    enum class SectionRead { read, failed, unsaved, wholeOnly };
+    // Opens path as OnOpenDocument does, for a document without a window, but
+    // hands each section, as soon as it is read and set up as an open sets it
+    // up, to visit with its place among the sections, and frees it when visit
+    // returns: a large file takes the memory of its settings and one section,
+    // and each section's memory serves the next. A file without a section
+    // gives the empty one an open adds. The document keeps no section; its
+    // settings, current index and messages are the open's.
+    using SectionVisit = std::function<void(CSystemArray& section, int index)>;
+    SectionRead ReadBySection(const std::string& path, const SectionVisit& visit);
+    // Opens path a section at a time and writes each section to out as soon
+    // as it is read: the bytes OnSaveDocument writes after OnOpenDocument,
+    // and out is replaced only once they are complete. The open's messages
+    // first; a save that fails shows OnSaveDocument's.
+    SectionRead ResaveBySection(const std::string& path, const std::string& out);
+
     // The font checks and the format copy that need the main window.
     void PostLoad();
     void UpgradeOldDocument();
@@ -432,6 +454,13 @@ private:
     // Reading from ar, with the messages shown.
     bool ReadFrom(CArchive& ar, const std::string& name);
     bool ReadCollectingMessages(CArchive& ar, const std::string& name);
+    // The signature, version and settings; false when a newer program wrote
+    // the file (refused, with its message). Leaves the file's version set.
+    bool ReadHead(CArchive& ar);
+    void StoreHead(CArchive& ar);
+    // The steps of a read a section at a time, and the read.
+    struct SectionSteps;
+    SectionRead ReadSections(const std::string& path, const SectionSteps& steps);
     class EditScope;
     struct DocumentRest;
     // A snapshot of the current section, of every section and the settings

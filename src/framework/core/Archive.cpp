@@ -291,6 +291,11 @@ void CArchive::ReadString(CString& into)
         throw CArchiveException(CArchiveException::endOfFile, "string of " + std::to_string(n) +
                                                                   " characters at offset " + std::to_string(at) +
                                                                   " runs past the end");
+    if (n == 0) {
+        // Most strings of a document (a chord's text) are empty.
+        into.Empty();
+        return;
+    }
     if (wide) {
         // The characters at once from the window: every string a document
         // stores is wide.
@@ -308,10 +313,7 @@ void CArchive::ReadString(CString& into)
     Window(n);
     const std::string_view bytes(reinterpret_cast<const char*>(m_data + m_pos), n);
     m_pos += n;
-    if (n)
-        into = CString::FromCp1252(bytes);
-    else
-        into.Empty();
+    into = CString::FromCp1252(bytes);
 }
 
 void CArchive::WriteObject(const CObject* obj)
@@ -413,11 +415,15 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
         const DWORD index = t & ~kBigClassTag;
         if (!(t & kBigClassTag)) {
             if (index == 0) return nullptr;
-            CObject* const obj = index < m_loadMap.size() ? m_loadMap[index].Object() : nullptr;
+            if (index < m_loadBase && !ForgottenClass(index))
+                throw CArchiveForgottenObject("object number " + std::to_string(index) + " at offset " +
+                                              std::to_string(at) + " was read with an earlier part");
+            const size_t slot = index - m_loadBase; // wraps for a number below the base
+            CObject* const obj = slot < m_loadMap.size() ? m_loadMap[slot].Object() : nullptr;
             if (!obj)
                 throw CArchiveException(CArchiveException::badIndex,
                                         "object number " + std::to_string(index) + " at offset " + std::to_string(at));
-            LoadEntry& e = m_loadMap[index];
+            LoadEntry& e = m_loadMap[slot];
             if (expected && !obj->IsKindOf(expected))
                 throw CArchiveException(CArchiveException::badClass,
                                         std::string("object of class ") + obj->GetRuntimeClass()->m_lpszClassName +
@@ -436,10 +442,11 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
             }
             return obj;
         }
-        if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].Class())
+        const size_t slot = index - m_loadBase;
+        cls = index < m_loadBase ? ForgottenClass(index) : slot < m_loadMap.size() ? m_loadMap[slot].Class() : nullptr;
+        if (index == 0 || !cls)
             throw CArchiveException(CArchiveException::badIndex,
                                     "class number " + std::to_string(index) + " at offset " + std::to_string(at));
-        cls = m_loadMap[index].Class();
         m_currentSchema = cls->m_wSchema;
     }
     if (!owning)
@@ -466,4 +473,41 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
     --m_depth;
     m_loadMap[entry].SetComplete();
     return obj.release();
+}
+
+void CArchive::ForgetObjects()
+{
+    if (IsStoring()) {
+        m_storeMap = CPointerIndex();
+        return;
+    }
+    // The classes by number: in place while the numbers are small (a class
+    // is nearly always first met in the first part), so that every later
+    // object finds its class at once; sorted after them, for a lookup that
+    // halves. Numbers only grow, so both stay in order.
+    constexpr size_t kInPlace = size_t(1) << 14;
+    for (size_t i = 0; i < m_loadMap.size(); ++i) {
+        const CRuntimeClass* cls = m_loadMap[i].Class();
+        if (!cls) continue;
+        const size_t number = m_loadBase + i;
+        if (number < kInPlace) {
+            while (m_forgottenClasses.size() <= number)
+                m_forgottenClasses.emplace_back(static_cast<DWORD>(m_forgottenClasses.size()), nullptr);
+            m_forgottenClasses[number].second = cls;
+        } else {
+            m_forgottenClasses.emplace_back(static_cast<DWORD>(number), cls);
+        }
+    }
+    m_loadBase += m_loadMap.size();
+    // The entries' room serves the next part.
+    m_loadMap.clear();
+}
+
+const CRuntimeClass* CArchive::ForgottenClass(DWORD index) const
+{
+    if (index < m_forgottenClasses.size() && m_forgottenClasses[index].first == index)
+        return m_forgottenClasses[index].second;
+    auto it = std::lower_bound(m_forgottenClasses.begin(), m_forgottenClasses.end(), index,
+                               [](const auto& entry, DWORD i) { return entry.first < i; });
+    return it != m_forgottenClasses.end() && it->first == index ? it->second : nullptr;
 }

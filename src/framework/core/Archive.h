@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchiveException : public std::runtime_error {
@@ -25,6 +26,13 @@ public:
     enum Cause { generic, endOfFile, badIndex, badClass, badSchema, malformed, writeFailed };
     CArchiveException(Cause cause, const std::string& message);
     Cause m_cause;
+};
+
+// A reference to an object that ForgetObjects let go of: such a file can
+// be read only whole.
+class CArchiveForgottenObject : public CArchiveException {
+public:
+    explicit CArchiveForgottenObject(const std::string& message) : CArchiveException(badIndex, message) {}
 };
 
 class CArchive {
@@ -109,6 +117,13 @@ public:
     CObject* ReadObjectRef(const CRuntimeClass* expected);
     // Schema of the object whose members are being read.
     UINT GetObjectSchema() const { return m_currentSchema; }
+    // For an archive read or written a part at a time, the objects of each
+    // part freed before the next is made: every object read or written so
+    // far is forgotten, so that an address used again is never taken for
+    // an object already written. Numbers go on from where they were and the
+    // classes stay known. A later reference to a forgotten object raises
+    // CArchiveForgottenObject.
+    void ForgetObjects();
 
     // Deepest nesting of objects a load accepts.
     static constexpr int kMaxDepth = 200;
@@ -277,7 +292,12 @@ private:
         const void* Pointer() const { return reinterpret_cast<const void*>(m_bits & ~kFlags); }
         uintptr_t m_bits;
     };
+    // The entries from number m_loadBase on; the classes of those forgotten
+    // before, by number.
     std::vector<LoadEntry> m_loadMap{LoadEntry::ForObject(nullptr, false)};
+    size_t m_loadBase = 0;
+    std::vector<std::pair<DWORD, const CRuntimeClass*>> m_forgottenClasses;
+    const CRuntimeClass* ForgottenClass(DWORD index) const;
     int m_depth = 0;
     UINT m_currentSchema = 0;
 };

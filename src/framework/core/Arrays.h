@@ -117,17 +117,26 @@ public:
                 if (i + kStoreAhead < n) Prefetch(this->m_items[i + kStoreAhead]);
                 if constexpr (requires(const T& t) { t.PrefetchParts(); })
                     if (i + 1 < n && this->m_items[i + 1]) this->m_items[i + 1]->PrefetchParts();
-                if constexpr (T::kOwnedOnlyByItsList)
-                    ar.WriteOwnedOnlyObject(this->m_items[i]);
-                else
-                    ar.WriteObject(this->m_items[i]);
+                StoreElement(ar, this->m_items[i]);
             }
         } else {
             RemoveAll();
-            const size_t n = ar.ReadCount(2);
+            const size_t n = LoadCount(ar);
             this->m_items.reserve(n);
-            for (size_t i = 0; i < n; ++i) this->m_items.push_back(static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T))));
+            for (size_t i = 0; i < n; ++i) this->m_items.push_back(LoadElement(ar));
         }
+    }
+
+    // The count and the elements as Serialize has them, for a reader or
+    // writer that takes a long list an element at a time.
+    static size_t LoadCount(CArchive& ar) { return ar.ReadCount(2); }
+    static T* LoadElement(CArchive& ar) { return static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T))); }
+    static void StoreElement(CArchive& ar, const T* p)
+    {
+        if constexpr (T::kOwnedOnlyByItsList)
+            ar.WriteOwnedOnlyObject(p);
+        else
+            ar.WriteObject(p);
     }
 };
 

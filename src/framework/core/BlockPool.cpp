@@ -38,17 +38,23 @@ CORVIN_FIXED_TLS thread_local bool t_keptGivenBack = false;
 // taken from the heap one by one: an aligned heap block of 64 KiB cost a
 // mapping of twice its size, a page of its own for the heap's header (6%
 // more memory) and a system call. A region takes memory only as its blocks
-// are used. A block given back is kept for the next pool that needs one,
-// and its pages go back to the system.
+// are used. A block given back is kept for the next pool that needs one; the
+// pages of the last few stay, so that a reader that frees each part of a
+// file before it makes the next takes no fresh pages, and those of the
+// others go back to the system.
 class BlockSource {
 public:
     static constexpr size_t kRegionBytes = size_t(32) << 20;
+    static constexpr size_t kWarmBlocks = 64;
 
     void* Take()
     {
         Lock();
-        void* b = m_free;
+        void* b = m_warm;
         if (b) {
+            m_warm = *static_cast<void**>(b);
+            --m_warmCount;
+        } else if ((b = m_free)) {
             m_free = *static_cast<void**>(b);
         } else {
             if (m_fresh == m_end && !MapRegion()) {
@@ -64,6 +70,15 @@ public:
 
     void Give(void* b)
     {
+        Lock();
+        if (m_warmCount < kWarmBlocks) {
+            *static_cast<void**>(b) = m_warm;
+            m_warm = b;
+            ++m_warmCount;
+            Unlock();
+            return;
+        }
+        Unlock();
         // The first page keeps the link; the rest comes back zeroed when the
         // block is used again.
         constexpr size_t kPage = 4096;
@@ -104,6 +119,8 @@ private:
     char* m_fresh = nullptr;
     char* m_end = nullptr;
     void* m_free = nullptr;
+    void* m_warm = nullptr;
+    size_t m_warmCount = 0;
 };
 
 // Constant-initialized and never destroyed: blocks are given back while

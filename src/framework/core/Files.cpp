@@ -2,6 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -289,6 +290,39 @@ void CReplacementFile::Write(const void* data, size_t size)
         if (n <= 0) Fail("write failed: " + ErrnoText());
         done += static_cast<size_t>(n);
     }
+}
+
+void CReplacementFile::ReplaceStart(size_t oldSize, const void* data, size_t size)
+{
+    if (m_fd < 0) throw CFileException(m_path, "write after the file was closed");
+    const off_t end = ::lseek(m_fd, 0, SEEK_END);
+    if (end < 0 || static_cast<size_t>(end) < oldSize) Fail("cannot read the temporary file: " + ErrnoText());
+    const size_t rest = static_cast<size_t>(end) - oldSize;
+    auto transfer = [&](bool write, void* p, size_t n, size_t at) {
+        for (size_t done = 0; done < n;) {
+            const ssize_t k = write ? ::pwrite(m_fd, static_cast<const BYTE*>(p) + done, n - done, off_t(at + done))
+                                    : ::pread(m_fd, static_cast<BYTE*>(p) + done, n - done, off_t(at + done));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) Fail(std::string(write ? "write" : "read") + " failed: " + ErrnoText());
+            done += static_cast<size_t>(k);
+        }
+    };
+    if (size != oldSize) {
+        // Moved a piece at a time, from the far end when it moves on, so
+        // that no piece is overwritten before it is read.
+        std::vector<BYTE> piece(std::min<size_t>(rest, size_t(1) << 20));
+        const bool later = size > oldSize;
+        for (size_t moved = 0; moved < rest;) {
+            const size_t n = std::min(piece.size(), rest - moved);
+            const size_t from = later ? oldSize + rest - moved - n : oldSize + moved;
+            transfer(false, piece.data(), n, from);
+            transfer(true, piece.data(), n, from - oldSize + size);
+            moved += n;
+        }
+        if (::ftruncate(m_fd, off_t(size + rest)) != 0) Fail("write failed: " + ErrnoText());
+    }
+    transfer(true, const_cast<void*>(data), size, 0);
+    if (::lseek(m_fd, 0, SEEK_END) < 0) Fail("write failed: " + ErrnoText());
 }
 
 void CReplacementFile::Commit()

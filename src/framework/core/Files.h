@@ -68,6 +68,9 @@ public:
     CReplacementFile& operator=(const CReplacementFile&) = delete;
 
     void Write(const void* data, size_t size);
+    // The first oldSize bytes written so far replaced by size bytes of data,
+    // the rest moved to follow them.
+    void ReplaceStart(size_t oldSize, const void* data, size_t size);
     // Syncs the new file to disk and renames it over path (or copies it into
     // a hard-linked one).
     void Commit();

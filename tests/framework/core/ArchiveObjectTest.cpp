@@ -403,3 +403,67 @@ TEST(ArchiveObjects, OwningArrayDeletesOnClearAndDestruction)
 }
 
 } // namespace
+
+// A store of parts, each freed before the next is made: an address met
+// again after ForgetObjects is a new object, numbered on from the last.
+TEST(ArchiveObjects, AnObjectAtAnAddressOfAForgottenPartIsStoredWhole)
+{
+    TLeaf leaf;
+    leaf.w = 5;
+    Bytes out;
+    {
+        CArchive ar(CArchive::store, out);
+        ar << &leaf;
+        ar.ForgetObjects();
+        leaf.w = 6; // another object at the same address
+        ar << &leaf << &leaf;
+    }
+    const Bytes expected = {0xFF, 0xFF, 3, 0, 5, 0, 'T', 'L', 'e', 'a', 'f', 5, 0, // class 1, object 2
+                            0x01, 0x80, 6, 0,                                      // object 3, class by number
+                            0x03, 0x00};                                           // back to object 3
+    EXPECT_EQ(out, expected);
+}
+
+// The load side: the classes of a forgotten part serve later parts, a
+// reference back to one of its objects raises CArchiveForgottenObject, and
+// a number that was never an object stays a bad index.
+TEST(ArchiveObjects, AReferenceIntoAForgottenPartIsToldApartFromABadNumber)
+{
+    const Bytes firstPart = {0xFF, 0xFF, 3, 0, 5, 0, 'T', 'L', 'e', 'a', 'f', 5, 0}; // class 1, object 2
+    struct Case {
+        const char* name;
+        Bytes next;
+        bool forgotten; // else a bad index
+    } cases[] = {
+        {"object of the forgotten part", {0x02, 0x00}, true},
+        {"class number of the forgotten part as an object", {0x01, 0x00}, false},
+        {"object number of the forgotten part as a class", {0x02, 0x80}, false},
+        {"number never given", {0x09, 0x00}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = Cat({firstPart, {0x01, 0x80, 6, 0}, c.next});
+        CArchive ar(bytes.data(), bytes.size());
+        std::unique_ptr<CObject> first(ar.ReadObject(nullptr));
+        ar.ForgetObjects();
+        std::unique_ptr<CObject> second(ar.ReadObject(RUNTIME_CLASS(TLeaf)));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(static_cast<TLeaf*>(second.get())->w, 6);
+        try {
+            ar.ReadObjectRef(nullptr);
+            FAIL() << "read";
+        } catch (const CArchiveForgottenObject&) {
+            EXPECT_TRUE(c.forgotten);
+        } catch (const CArchiveException& e) {
+            EXPECT_FALSE(c.forgotten) << e.what();
+            EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+        }
+    }
+    // An object of the part being read is still found.
+    const Bytes bytes = Cat({firstPart, {0x01, 0x80, 6, 0}, {0x03, 0x00}});
+    CArchive ar(bytes.data(), bytes.size());
+    std::unique_ptr<CObject> first(ar.ReadObject(nullptr));
+    ar.ForgetObjects();
+    std::unique_ptr<CObject> second(ar.ReadObject(nullptr));
+    EXPECT_EQ(ar.ReadObjectRef(nullptr), second.get());
+}

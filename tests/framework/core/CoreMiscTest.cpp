@@ -182,6 +182,36 @@ TEST(Files, AReplacementLeftWithoutACommitChangesNothing)
     fs::remove_all(dir);
 }
 
+// A writer that learns its first bytes last puts them right before the
+// commit: longer, shorter or as long, the rest follows them unchanged, also
+// when it is longer than the piece the move takes at a time.
+TEST(Files, TheStartOfAReplacementIsReplacedAndTheRestFollowsIt)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("corvin-replace-start-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "doc.plk").string();
+    std::vector<BYTE> rest((size_t(1) << 20) * 2 + 777);
+    for (size_t i = 0; i < rest.size(); ++i) rest[i] = static_cast<BYTE>(i * 7 + i / 251);
+    for (size_t newSize : {size_t(3), size_t(10), size_t(40)}) {
+        SCOPED_TRACE(newSize);
+        const std::vector<BYTE> oldStart(10, 0xAA), newStart(newSize, 0x55);
+        {
+            CReplacementFile file(path);
+            file.Write(oldStart.data(), oldStart.size());
+            file.Write(rest.data(), rest.size());
+            file.ReplaceStart(oldStart.size(), newStart.data(), newStart.size());
+            file.Write("z", 1); // writing goes on at the end
+            file.Commit();
+        }
+        std::vector<BYTE> expected = newStart;
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        expected.push_back('z');
+        EXPECT_TRUE(ReadWholeFile(path) == expected);
+    }
+    fs::remove_all(dir);
+}
+
 namespace {
 
 std::filesystem::path FreshFolder(const char* name)
