@@ -9,6 +9,7 @@
 #include "framework/ui/DialogBase.h"
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "midi/import/MidiImport.h"
 #include "midi/player/MidiOutStream.h"
@@ -162,7 +163,7 @@ bool CCorvinTabApp::InitInstance(const QStringList& args)
     m_commandLine = ParseCommandLine(args);
     CSplashWnd::SetEnabled(m_commandLine.showSplash && m_commandLine.action == CCommandLineInfo::kOpen);
     if (!m_commandLine.error.isEmpty()) {
-        ShowMessage(CString(m_commandLine.error.toStdString()));
+        ShowMessage(ToCString(m_commandLine.error));
         return false;
     }
     EnsureQtDrawing();
@@ -248,7 +249,7 @@ void CCorvinTabApp::InstallFilePrompts()
     // The picture questions of the headless libraries start in the images folder.
     SetDefaultFileFolder(m_imagesFolder);
     m_pictureCacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pictures";
-    CPLView::SetPictureCacheFolder(CString(m_pictureCacheFolder.toStdString()));
+    CPLView::SetPictureCacheFolder(ToCString(m_pictureCacheFolder));
     SetWebPictures(this);
 }
 
@@ -258,7 +259,7 @@ bool CCorvinTabApp::PrintFromCommandLine(CPellarkDoc* doc)
                                   ? QPrinterInfo::printerInfo(m_commandLine.printer)
                                   : QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        ShowMessage(CString(("No printer " + m_commandLine.printer + " to print on").trimmed().toStdString()));
+        ShowMessage(ToCString(("No printer " + m_commandLine.printer + " to print on").trimmed()));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -368,9 +369,7 @@ void CCorvinTabApp::ImportMidiFile(CPellarkDoc* doc)
     }
     CMidiTrackList dialog(import, m_mainFrame.get());
     // The parts the import makes start from the options' default instrument.
-    const auto name = [](const CInstrumentDlg* d) {
-        return d ? QString::fromStdString(d->GetName().ToUtf8()) : QString();
-    };
+    const auto name = [](const CInstrumentDlg* d) { return d ? ToQString(d->GetName()) : QString(); };
     dialog.SetDefaultInstrumentChooser(name(m_options.m_defaultInstrument.get()), [this, name] {
         CInstrumentDlg chosen;
         return SelectInstrument(chosen) ? name(&chosen) : QString();
@@ -439,7 +438,7 @@ CPellarkDoc* CCorvinTabApp::OpenDocumentFile(const QString& path)
     doc->SetHasMainWindow(m_mainFrame != nullptr);
     bool ok = false;
     if (!QFileInfo(full).isFile()) {
-        ShowMessage(CString(("The document " + full + " cannot be found.").toStdString()));
+        ShowMessage(ToCString("The document " + full + " cannot be found."));
     } else {
         ok = doc->OnOpenDocument(full.toStdString()); // its own message when it fails
     }
@@ -510,8 +509,8 @@ bool CCorvinTabApp::SaveDocument(CPellarkDoc* doc, bool saveAs)
 bool CCorvinTabApp::SaveModified(CPellarkDoc* doc)
 {
     if (!doc || !doc->IsModified()) return true;
-    const int answer = ShowMessage(CString(("Save changes to " + DocumentTitle(doc) + "?").toStdString()),
-                                   CString("CorvinTab"), kPromptYesNoCancel);
+    const int answer =
+        ShowMessage(ToCString("Save changes to " + DocumentTitle(doc) + "?"), CString("CorvinTab"), kPromptYesNoCancel);
     if (answer == kAnswerCancel) return false;
     if (answer == kAnswerYes) return SaveDocument(doc, false);
     return true;

@@ -10,6 +10,7 @@
 #include "framework/core/Shell.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
@@ -73,7 +74,7 @@ void CCorvinTabApp::InstallDialogs()
     };
     dialogs.chooseTemplate = [this](QWidget*) {
         QString path;
-        return ChooseTemplateFile(path) ? CString(Utf8(path)) : CString();
+        return ChooseTemplateFile(path) ? ToCString(path) : CString();
     };
     dialogs.instrumentSheet = [](QWidget* parent, CInstrumentDlg& d) { return EditInstrumentSheet(parent, d) == 1; };
     SetMetaEventDialog(MetaType::MidiController, [](CMetaEvent& e, int which, const MetaEditContext& cx) {
@@ -96,7 +97,7 @@ void CCorvinTabApp::InstallDialogs()
     dialogs.saveTemplatePath = [this](QWidget*) {
         QString path;
         if (!PromptSaveFileName(path, "Save to a Corvin template file", m_templatesFolder, "*.pkt")) return CString();
-        return CString(Utf8(path));
+        return ToCString(path);
     };
 }
 
@@ -159,12 +160,12 @@ void CCorvinTabApp::OnSessionOptions()
 
 void CCorvinTabApp::OnHelp()
 {
-    Shell().Open(CString(Profile::GetString(Profile::kSection, "HelpAddress", kHelpAddress).toStdString()));
+    Shell().Open(ToCString(Profile::GetString(Profile::kSection, "HelpAddress", kHelpAddress)));
 }
 
 void CCorvinTabApp::OnWebSite()
 {
-    Shell().Open(CString(Profile::GetString(Profile::kSection, "WebSiteAddress", kWebSiteAddress).toStdString()));
+    Shell().Open(ToCString(Profile::GetString(Profile::kSection, "WebSiteAddress", kWebSiteAddress)));
 }
 
 bool CCorvinTabApp::RunInstrumentDatabase(QWidget* parent, CInstrumentDlg& instrument, bool add)
@@ -211,9 +212,9 @@ void CCorvinTabApp::InstallInstrumentSheetServices()
     };
     services.editNameBlock = [](QWidget* parent, CTrackText& block) {
         if (const auto& edit = InstalledDocumentDialogs().editTextBlock) return edit(parent, block);
-        QString text = QString::fromStdString(block.m_text.ToUtf8());
+        QString text = ToQString(block.m_text);
         if (!UiPrompts().GetText(parent, "Instrument name", text)) return false;
-        block.m_text = CString::FromUtf8(text.toStdString());
+        block.m_text = ToCString(text);
         return true;
     };
 }

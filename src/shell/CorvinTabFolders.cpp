@@ -5,6 +5,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/ui/Folders.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "view/draw/GraphicUtil.h"
 
@@ -62,10 +63,9 @@ QString CCorvinTabApp::CheckDirectory(const QString& key, const QString& subfold
 {
     const QString path = Profile::GetString(kSection, key, m_documentsRoot + subfolder);
     if (QFileInfo(path).isDir() || Folders::Ensure(path)) return path;
-    ShowMessage(CString(("WARNING: The directory " + path +
-                         " does not exist!\nThis can affect negatively the performance of the program.\nPlease "
-                         "consider reinstalling CorvinTab.")
-                            .toStdString()));
+    ShowMessage(ToCString("WARNING: The directory " + path +
+                          " does not exist!\nThis can affect negatively the performance of the program.\nPlease "
+                          "consider reinstalling CorvinTab."));
     return m_documentsRoot;
 }
 
@@ -76,7 +76,7 @@ void CCorvinTabApp::CreateDefaultOptions()
     m_templatesFolder = m_documentsRoot + "Templates";
     m_instrumentDatabase = m_templatesFolder + "/CorvinDatabase.plki";
     m_xmlFolder = m_documentsRoot + "XML";
-    m_options.m_xmlPath = CString(m_xmlFolder.toStdString());
+    m_options.m_xmlPath = ToCString(m_xmlFolder);
     Profile::WriteString(kSection, "XMLPath", m_xmlFolder);
     Profile::WriteString(kSection, "TemplatesPath", m_templatesFolder);
     Profile::WriteString(kSection, "InstrumentDatabasePath", m_instrumentDatabase);
@@ -94,7 +94,7 @@ void CCorvinTabApp::SaveOptions()
     const QString path = Profile::GetString(kSection, "OptionsFilePath", m_documentsRoot + kOptionsName);
     CString message;
     if (!m_options.SaveOptionsFile(path.toStdString(), &message))
-        ShowMessage(CString(("Unable to create options settings file " + path).toStdString()));
+        ShowMessage(ToCString("Unable to create options settings file " + path));
     m_patternedBackgrounds = m_options.m_patternedBackgrounds;
     Profile::WriteInt(kSection, "AllowBitmaps", m_options.m_patternedBackgrounds);
     Profile::WriteInt(kSection, "ScreenBkColor", static_cast<int>(m_options.m_screenColor));
@@ -110,7 +110,7 @@ int CCorvinTabApp::LoadOptions()
     m_options.m_screenColor = static_cast<COLORREF>(Profile::GetInt(kSection, "ScreenBkColor", 0xF5F5F5));
     m_options.m_pageColor = static_cast<COLORREF>(Profile::GetInt(kSection, "PageBkColor", 0xFFFFFF));
     m_options.m_defaultZoom = Profile::GetInt(kSection, "DefaultZoom", 100);
-    m_options.m_smallFont = CString(Profile::GetString(kSection, "SmallFont", "Calibri").toStdString());
+    m_options.m_smallFont = ToCString(Profile::GetString(kSection, "SmallFont", "Calibri"));
     m_brailleLines = Profile::GetInt(kSection, "BrailleLines", m_brailleLines);
     m_brailleColumns = Profile::GetInt(kSection, "BrailleColumns", m_brailleColumns);
     m_options.m_viewTrackers = Profile::GetInt(kSection, "ViewTrackers", 1);

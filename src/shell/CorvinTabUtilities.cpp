@@ -9,6 +9,7 @@
 #include "framework/core/Shell.h"
 #include "framework/core/ZipWriter.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/ShellServices.h"
 #include "framework/ui/UiPrompts.h"
 #include "shell/InstrumentList.h"
@@ -143,14 +144,14 @@ void CCorvinTabApp::FillInstrumentList(QListWidget* list)
     list->clear();
     CInstrumentTemplates database;
     database.Load(Utf8(m_instrumentDatabase));
-    for (const CString& name : database.Names()) list->addItem(QString::fromStdString(name.ToUtf8()));
+    for (const CString& name : database.Names()) list->addItem(ToQString(name));
 }
 
 bool CCorvinTabApp::DeleteInstrumentTemplate(int index)
 {
     CInstrumentTemplates database;
     if (database.Load(Utf8(m_instrumentDatabase)) == CInstrumentTemplates::LoadResult::kUnreadable) {
-        ShowMessage(CString("Cannot read the instrument database ") + CString(Utf8(m_instrumentDatabase)));
+        ShowMessage(CString("Cannot read the instrument database ") + ToCString(m_instrumentDatabase));
         return false;
     }
     if (!database.RemoveAt(index)) {
@@ -188,13 +189,12 @@ bool CCorvinTabApp::RunTabProgram(const QString& file)
     }
     const QFileInfo program(m_tabTypesetterPath);
     if (!program.isFile() || !program.isExecutable()) {
-        ShowMessage(CString("The tab program ") + CString(Utf8(m_tabTypesetterPath)) +
-                    " is not a program that can run.");
+        ShowMessage(CString("The tab program ") + ToCString(m_tabTypesetterPath) + " is not a program that can run.");
         return false;
     }
     const QFileInfo input(file);
     if (!input.isFile()) {
-        ShowMessage(CString("Cannot find the tab file ") + CString(Utf8(file)));
+        ShowMessage(CString("Cannot find the tab file ") + ToCString(file));
         return false;
     }
     // The typesetter leaves "out.ps" in its working folder, the tab file's:
@@ -213,7 +213,7 @@ bool CCorvinTabApp::RunTabProgram(const QString& file)
                                                       run.exitCode));
         return false;
     }
-    return Shell().Open(CString(Utf8(output)));
+    return Shell().Open(ToCString(output));
 }
 
 void CCorvinTabApp::OnRunTabProgram()
@@ -282,13 +282,13 @@ bool CCorvinTabApp::OpenInDocumentsFolder(const QString& name)
     const QString folder = QDir::cleanPath(QDir(m_xmlFolder).absolutePath());
     const QString path = QDir::cleanPath(folder + "/" + name);
     if (name.isEmpty() || !path.startsWith(folder + "/")) return false;
-    return Shell().Open(CString(Utf8(path)));
+    return Shell().Open(ToCString(path));
 }
 
 bool CCorvinTabApp::OnOpenAbcFile()
 {
     QString file;
-    if (!PromptOpenFileName(file, "Open an abc format file", QString(), "*.abc") || !Shell().Open(CString(Utf8(file))))
+    if (!PromptOpenFileName(file, "Open an abc format file", QString(), "*.abc") || !Shell().Open(ToCString(file)))
         return false;
     // The program kept for ABC files may leave its PostScript beside the
     // file; an old one must not pass for its result.
@@ -297,7 +297,7 @@ bool CCorvinTabApp::OnOpenAbcFile()
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     QTimer::singleShot(m_abcOutputWaitMs, [output, started] {
         const QFileInfo out(output);
-        if (out.isFile() && out.lastModified() >= started) Shell().Open(CString(Utf8(output)));
+        if (out.isFile() && out.lastModified() >= started) Shell().Open(ToCString(output));
     });
     return true;
 }
@@ -305,13 +305,13 @@ bool CCorvinTabApp::OnOpenAbcFile()
 bool CCorvinTabApp::OnOpenMidiFile()
 {
     QString file;
-    return PromptOpenFileName(file, "Open a midi file", m_midiFolder, "*.mid") && Shell().Open(CString(Utf8(file)));
+    return PromptOpenFileName(file, "Open a midi file", m_midiFolder, "*.mid") && Shell().Open(ToCString(file));
 }
 
 bool CCorvinTabApp::OnViewXmlIndex()
 {
     QString file;
-    return PromptOpenFile(file, "xml") && Shell().Open(CString(Utf8(file)));
+    return PromptOpenFile(file, "xml") && Shell().Open(ToCString(file));
 }
 
 bool CCorvinTabApp::OnSetMidiToWavPath()
@@ -322,11 +322,11 @@ bool CCorvinTabApp::OnSetMidiToWavPath()
     // Only a program is kept: the WAV export runs it.
     const QFileInfo program(chosen);
     if (!program.isFile() || !program.isExecutable()) {
-        ShowMessage(CString(Utf8(chosen)) + " is not a program that can run.");
+        ShowMessage(ToCString(chosen) + " is not a program that can run.");
         return false;
     }
     m_midiToWavPath = program.absoluteFilePath();
-    m_options.m_midiToWavPath = CString(Utf8(m_midiToWavPath));
+    m_options.m_midiToWavPath = ToCString(m_midiToWavPath);
     Profile::WriteString(Profile::kSection, "TimidityPath", m_midiToWavPath);
     return true;
 }
@@ -382,11 +382,11 @@ bool CCorvinTabApp::SelectInstrument(CInstrumentDlg& instrument)
 {
     CInstrumentTemplates database;
     if (database.Load(Utf8(m_instrumentDatabase)) == CInstrumentTemplates::LoadResult::kUnreadable) {
-        ShowMessage(CString("Cannot read the instrument database ") + CString(Utf8(m_instrumentDatabase)));
+        ShowMessage(CString("Cannot read the instrument database ") + ToCString(m_instrumentDatabase));
         return false;
     }
     QStringList names;
-    for (const CString& name : database.Names()) names << QString::fromStdString(name.ToUtf8());
+    for (const CString& name : database.Names()) names << ToQString(name);
     CInstrumentList dialog(names, m_mainFrame.get());
     if (dialog.exec() != QDialog::Accepted) return false;
     const CInstrumentDlg* chosen = database.GetAt(dialog.m_selected);
@@ -413,12 +413,12 @@ bool CCorvinTabApp::ChooseTexture()
     if (!PromptOpenFileName(chosen, "Chose a texture", m_backgroundsFolder, "*.bmp")) return false;
     CBitmap texture;
     // A file that is not a picture leaves the texture there was.
-    if (!GraphicUtil::LoadBitmapFile(CString(Utf8(chosen)), texture)) {
-        ShowMessage(CString("Cannot read the picture ") + CString(Utf8(chosen)));
+    if (!GraphicUtil::LoadBitmapFile(ToCString(chosen), texture)) {
+        ShowMessage(CString("Cannot read the picture ") + ToCString(chosen));
         return false;
     }
     m_pageTexture = texture;
-    m_options.m_paperTexture = CString(Utf8(chosen));
+    m_options.m_paperTexture = ToCString(chosen);
     m_options.m_usePaperTexture = 1;
     ApplyPageBackground();
     return true;

@@ -4,6 +4,7 @@
 
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/TearSession.h"
 #include "picture/PLAnyPicDecoder.h"
 #include "picture/PLTextException.h"
@@ -41,25 +42,24 @@ QString CCorvinTabApp::PictureCachePath(const QString& url) const
 
 bool CCorvinTabApp::OpenURLDocument(QString& url, const QString& target, bool openOthers)
 {
-    if (!IsPictureFile(CString(url.right(4).toStdString()))) {
-        if (!openOthers) Shell().Open(CString(url.toStdString()));
+    if (!IsPictureFile(ToCString(url.right(4)))) {
+        if (!openOthers) Shell().Open(ToCString(url));
         return false;
     }
     CTearSession session;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool fetched = session.TearFetchURL(url, target, DecodesAsPicture);
     QApplication::restoreOverrideCursor();
-    if (!fetched)
-        ShowMessage(CString(("Cannot fetch the picture " + url + ": " + session.m_error + ".").toStdString()));
+    if (!fetched) ShowMessage(ToCString("Cannot fetch the picture " + url + ": " + session.m_error + "."));
     url = session.m_resultPath;
     return !url.isEmpty();
 }
 
 CString CCorvinTabApp::LocalCopy(const CString& link, bool fetch)
 {
-    QString url = QString::fromStdString(link.ToUtf8());
+    QString url = ToQString(link);
     const QString target = PictureCachePath(url);
     // A copy is only ever written whole and checked, so one that is there serves.
-    if (!fetch) return QFileInfo(target).size() > 0 ? CString(target.toStdString()) : CString();
-    return OpenURLDocument(url, target, false) ? CString(url.toStdString()) : CString();
+    if (!fetch) return QFileInfo(target).size() > 0 ? ToCString(target) : CString();
+    return OpenURLDocument(url, target, false) ? ToCString(url) : CString();
 }

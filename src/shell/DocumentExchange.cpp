@@ -7,6 +7,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "interchange/abc/AbcImport.h"
 #include "interchange/braille/BrailleTab.h"
@@ -130,7 +131,7 @@ void CDocumentController::OnExportSectionMusicXml()
         WaitCursor wait;
         written = ExportDocumentMusicXml(m_doc, Utf8(path), m_doc.m_sections.m_current);
     }
-    if (written) Shell().Open(CString(Utf8(path)));
+    if (written) Shell().Open(ToCString(path));
 }
 
 void CDocumentController::OnExportXml()
@@ -147,7 +148,7 @@ void CDocumentController::OnExportXml()
         ShowMessage(CString("Cannot open file"));
         return;
     }
-    Shell().Open(CString(Utf8(path)));
+    Shell().Open(ToCString(path));
 }
 
 void CDocumentController::OnExportTabFormat()
@@ -177,7 +178,7 @@ void CDocumentController::OnExportBraille()
         ShowMessage(CString("Cannot open file"));
         return;
     }
-    Shell().Open(CString(Utf8(path)));
+    Shell().Open(ToCString(path));
 }
 
 void CDocumentController::OnCreateMidiFile()
@@ -185,7 +186,7 @@ void CDocumentController::OnCreateMidiFile()
     const std::string proposed = m_doc.ProposedMidiFileName();
     QString path = proposed.empty() ? m_app->m_midiFolder + "/" : QString::fromStdString(proposed);
     if (!m_app->PromptSaveFileName(path, "Select a MIDI file name", path, "*.mid")) return;
-    if (m_doc.WriteMidiFile(Utf8(path))) Shell().Open(CString(Utf8(path)));
+    if (m_doc.WriteMidiFile(Utf8(path))) Shell().Open(ToCString(path));
 }
 
 void CDocumentController::OnExportAllSectionsMidi()
@@ -201,12 +202,12 @@ void CDocumentController::OnExportAllSectionsMidi()
         CSystemArray* section = m_doc.m_sections.GetAt(i);
         if (!section) continue;
         const QString path = QString("%1/%2_%3.mid").arg(folder, base).arg(i + 1);
-        if (playlist) playlist->AddEntry(QString::fromStdString(m_doc.m_sections.GetSectionLabel(i).ToUtf8()), path);
+        if (playlist) playlist->AddEntry(ToQString(m_doc.m_sections.GetSectionLabel(i)), path);
         CString error;
         // A file that cannot be written is told; the other sections still are.
         if (!WriteSectionMidiFile(*section, m_doc.m_settings.m_titleBlock.m_text, m_doc.m_settings.m_authorBlock.m_text,
                                   Utf8(path), error))
-            ShowMessage(CString("Cannot open file for writing") + CString("\n") + CString(Utf8(path)));
+            ShowMessage(CString("Cannot open file for writing") + CString("\n") + ToCString(path));
     }
 }
 
@@ -221,7 +222,7 @@ void CDocumentController::OnZipDocument()
         ShowMessage(CString("Failed to create zip file!"));
         return;
     }
-    Shell().Open(CString(Utf8(path)));
+    Shell().Open(ToCString(path));
 }
 
 void CDocumentController::OnSendMail()
@@ -238,7 +239,7 @@ void CDocumentController::OnSendMail()
     if (mailer.isEmpty() || !QProcess::startDetached(mailer, {"--attach", zip}))
         ShowMessage(CString("Cannot send mail: the desktop's mail program (xdg-email) cannot be started.\nThe zip "
                             "file is ") +
-                    CString(Utf8(zip)));
+                    ToCString(zip));
 }
 
 void CDocumentController::OnViewPdf()
@@ -246,14 +247,14 @@ void CDocumentController::OnViewPdf()
     CString& pdf = m_doc.m_settings.m_pdfFile;
     // A file that has gone from its place is asked for again, as if none
     // were kept.
-    const QString kept = QString::fromStdString(pdf.ToUtf8());
+    const QString kept = ToQString(pdf);
     if (!kept.isEmpty() && (kept.startsWith("http://") || kept.startsWith("https://") || QFileInfo(kept).isFile())) {
         Shell().Open(pdf);
         return;
     }
     QString chosen;
     if (!m_app->PromptOpenFile(chosen, "pdf")) return;
-    pdf = CString(Utf8(chosen));
+    pdf = ToCString(chosen);
     // A setting of the document: kept when it is saved.
     m_doc.SetModifiedFlag();
 }
@@ -272,7 +273,7 @@ void CDocumentController::OnPlayThruTimidity()
     const QString file = folder + "/output.mid";
     if (!m_doc.WriteMidiFile(Utf8(file))) return;
     if (!QProcess::startDetached(player, {file}))
-        ShowMessage(CString("Cannot start the MIDI player ") + CString(Utf8(player)));
+        ShowMessage(CString("Cannot start the MIDI player ") + ToCString(player));
 }
 
 bool CDocumentController::OnLoadTableOfContents()
@@ -509,25 +510,25 @@ void CDocumentController::OnImportImageList()
         if (line.trimmed().isEmpty()) continue;
         const QStringList fields = line.split('\t');
         if (fields.size() < 5) {
-            ShowMessage(CString(Utf8(QString("%1, line %2: five fields separated by tabs are needed; nothing was "
-                                             "imported")
-                                         .arg(chosen)
-                                         .arg(n + 1))));
+            ShowMessage(ToCString(QString("%1, line %2: five fields separated by tabs are needed; nothing was "
+                                          "imported")
+                                      .arg(chosen)
+                                      .arg(n + 1)));
             return;
         }
         auto section = std::make_unique<CSystemArray>();
-        section->m_authorBlock.m_text = CString(Utf8(fields[4]));
-        section->m_titleBlock.m_text = CString(Utf8(fields[2]));
-        section->m_commentsBlock.m_text = CString(Utf8(fields[1]));
+        section->m_authorBlock.m_text = ToCString(fields[4]);
+        section->m_titleBlock.m_text = ToCString(fields[2]);
+        section->m_commentsBlock.m_text = ToCString(fields[1]);
         const QStringList images = fields[0].split(';', Qt::SkipEmptyParts);
         for (int i = int(images.size()) - 1; i >= 0; --i) {
-            section->m_facsimiles.m_links.Add(CString(kImageFolder) + CString(Utf8(images[i].trimmed())));
-            section->m_facsimiles.m_captions.Add(CString(Utf8(fields[3])));
+            section->m_facsimiles.m_links.Add(CString(kImageFolder) + ToCString(images[i].trimmed()));
+            section->m_facsimiles.m_captions.Add(ToCString(fields[3]));
         }
         sections.push_back(std::move(section));
     }
     if (sections.empty()) {
-        ShowMessage(CString(Utf8(chosen + ": no image was listed")));
+        ShowMessage(ToCString(chosen + ": no image was listed"));
         return;
     }
     for (auto& s : sections) m_doc.m_sections.Add(s.release());

@@ -1,6 +1,7 @@
 #include "shell/LibraryExports.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "framework/ui/QtStrings.h"
 #include "library/ui/XmlTableExportDlg.h"
 #include "view/pages/qt/QtPageServices.h"
 
@@ -65,7 +66,7 @@ std::vector<int> PrintedSectionPages(CPellarkDoc& doc)
 bool RunContentsExport(CPellarkDoc& doc, QWidget* parent)
 {
     XMLTableExport dialog(doc, QString::fromStdString(doc.GetPathName()), FolderOf(doc),
-                          QString::fromStdString(doc.m_settings.m_pdfFile.ToUtf8()), parent);
+                          ToQString(doc.m_settings.m_pdfFile), parent);
     dialog.SetPager(PrintedSectionPages);
     return dialog.exec() == QDialog::Accepted && dialog.Written();
 }

@@ -4,6 +4,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/midiout/MidiDevices.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "shell/CorvinTabApp.h"
 
@@ -27,16 +28,6 @@ CSessionOptionsDialog::DeviceNames& DeviceNamesSource()
 {
     static CSessionOptionsDialog::DeviceNames names;
     return names;
-}
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString FromQt(const QString& s)
-{
-    return CString(s.toStdString());
 }
 
 QString WithSlash(QString path)
@@ -154,10 +145,10 @@ CSessionOptionsDialog::CSessionOptionsDialog(CCorvinTabApp& app, QWidget* parent
 void CSessionOptionsDialog::OnInitDialog()
 {
     CSessionOptionsDlg& o = m_app.m_options;
-    o.m_midiToWavPath = FromQt(m_app.m_midiToWavPath);
-    o.m_xmlPath = FromQt(m_app.m_xmlFolder);
-    o.m_typesetterPath = FromQt(m_app.m_tabTypesetterPath);
-    o.m_templatesPath = FromQt(m_app.m_templatesFolder);
+    o.m_midiToWavPath = ToCString(m_app.m_midiToWavPath);
+    o.m_xmlPath = ToCString(m_app.m_xmlFolder);
+    o.m_typesetterPath = ToCString(m_app.m_tabTypesetterPath);
+    o.m_templatesPath = ToCString(m_app.m_templatesFolder);
     o.m_patternedBackgrounds = m_app.m_patternedBackgrounds;
     UpdateData(false);
     m_database->setText(m_app.m_instrumentDatabase);
@@ -182,27 +173,27 @@ void CSessionOptionsDialog::UpdateData(bool save)
         // With no device listed the stored one stays.
         if (m_midiOut->currentIndex() >= 0) o.m_midiDevice = m_midiOut->currentIndex();
         o.m_usePaperTexture = m_useTexture->isChecked();
-        o.m_paperTexture = FromQt(m_texture->text());
+        o.m_paperTexture = ToCString(m_texture->text());
         o.m_patternedBackgrounds = m_patterned->isChecked();
         o.m_defaultZoom = m_zoom->value();
         o.m_viewTrackers = m_trackers->isChecked();
-        o.m_midiToWavPath = FromQt(m_midiToWav->text());
-        o.m_xmlPath = FromQt(m_xmlPath->text());
-        o.m_typesetterPath = FromQt(m_typesetter->text());
-        o.m_templatesPath = FromQt(m_templatesPath->text());
+        o.m_midiToWavPath = ToCString(m_midiToWav->text());
+        o.m_xmlPath = ToCString(m_xmlPath->text());
+        o.m_typesetterPath = ToCString(m_typesetter->text());
+        o.m_templatesPath = ToCString(m_templatesPath->text());
         return;
     }
     m_openLast->setChecked(o.m_openLastDocument);
     m_undo->setValue(o.m_undoDepth);
     m_useTexture->setChecked(o.m_usePaperTexture);
-    m_texture->setText(Text(o.m_paperTexture));
+    m_texture->setText(ToQString(o.m_paperTexture));
     m_patterned->setChecked(o.m_patternedBackgrounds);
     m_zoom->setValue(o.m_defaultZoom);
     m_trackers->setChecked(o.m_viewTrackers);
-    m_midiToWav->setText(Text(o.m_midiToWavPath));
-    m_xmlPath->setText(Text(o.m_xmlPath));
-    m_typesetter->setText(Text(o.m_typesetterPath));
-    m_templatesPath->setText(Text(o.m_templatesPath));
+    m_midiToWav->setText(ToQString(o.m_midiToWavPath));
+    m_xmlPath->setText(ToQString(o.m_xmlPath));
+    m_typesetter->setText(ToQString(o.m_typesetterPath));
+    m_templatesPath->setText(ToQString(o.m_templatesPath));
 }
 
 bool CSessionOptionsDialog::OnOK()
@@ -218,7 +209,7 @@ void CSessionOptionsDialog::OnChooseTexture()
     const QString chosen =
         UiPrompts().OpenFileName(this, "Open a bitmap file", m_app.m_backgroundsFolder, "Bitmap files (*.bmp)");
     if (chosen.isEmpty()) return;
-    m_app.m_options.m_paperTexture = FromQt(chosen);
+    m_app.m_options.m_paperTexture = ToCString(chosen);
     UpdateData(false);
 }
 
@@ -249,12 +240,12 @@ void CSessionOptionsDialog::OnTitleFont()
 {
     UpdateData(true);
     dfLogFont& f = m_app.m_options.m_titleFont;
-    QFont start(Text(f.GetFaceName()));
+    QFont start(ToQString(f.GetFaceName()));
     if (f.m_size > 0) start.setPointSizeF(f.m_size / 10.0);
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, start, this, "Default Title font");
     if (!ok) return;
-    f.SetFaceAndSize(FromQt(chosen.family()), int(chosen.pointSizeF() * 10 + 0.5));
+    f.SetFaceAndSize(ToCString(chosen.family()), int(chosen.pointSizeF() * 10 + 0.5));
     UpdateData(false);
 }
 
@@ -292,9 +283,9 @@ void CSessionOptionsDialog::OnSetMidiToWav()
 void CSessionOptionsDialog::OnSetXmlPath()
 {
     UpdateData(true);
-    QString path = Text(m_app.m_options.m_xmlPath);
+    QString path = ToQString(m_app.m_options.m_xmlPath);
     if (!m_app.OnSetXMLPath(path)) return;
-    m_app.m_options.m_xmlPath = FromQt(path);
+    m_app.m_options.m_xmlPath = ToCString(path);
     UpdateData(false);
 }
 
@@ -303,17 +294,17 @@ void CSessionOptionsDialog::OnSetTypesetter()
     UpdateData(true);
     QString path;
     m_app.OnSetTabProgramPath(path); // cancelled: the field is emptied
-    m_app.m_options.m_typesetterPath = FromQt(path);
+    m_app.m_options.m_typesetterPath = ToCString(path);
     UpdateData(false);
 }
 
 void CSessionOptionsDialog::OnSetTemplatesPath()
 {
     UpdateData(true);
-    QString path = Text(m_app.m_options.m_templatesPath);
+    QString path = ToQString(m_app.m_options.m_templatesPath);
     if (!m_app.OnSetTemplatesPath(path)) return;
     // The templates are read from the new folder at once.
     m_app.m_templatesFolder = path;
-    m_app.m_options.m_templatesPath = FromQt(path);
+    m_app.m_options.m_templatesPath = ToCString(path);
     UpdateData(false);
 }

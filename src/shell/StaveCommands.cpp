@@ -7,6 +7,7 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "midi/ui/MidiControlsDlg.h"
 #include "model/chords/KeyAdapter.h"
@@ -384,7 +385,7 @@ bool CDocumentController::OnVoicingOperation()
     case 5: changed = OnStaveCommand(cmd::kRemoveVoicingCues); break;
     default: break;
     }
-    ShowMessage(CString(QString("Change Style %1").arg(index).toStdString()));
+    ShowMessage(ToCString(QString("Change Style %1").arg(index)));
     return changed;
 }
 
@@ -455,9 +456,8 @@ bool CDocumentController::OnTransposeSelection(int id)
                 if (n && n->course == nNotes::kInvalidCourse) ++unplayable;
     m_doc.RelinkAndUpdate(0);
     if (unplayable > 0)
-        ShowMessage(CString(QString("%1 transposed notes cannot be played on any course of the instrument.")
-                                .arg(unplayable)
-                                .toStdString()));
+        ShowMessage(ToCString(
+            QString("%1 transposed notes cannot be played on any course of the instrument.").arg(unplayable)));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "document/doc/PellarkDoc.h"
 #include "document/settings/InstrumentTemplates.h"
+#include "framework/ui/QtStrings.h"
 #include "library/CorvinDatabase.h"
 #include "library/ui/FileFinderDlg.h"
 #include "library/ui/GroupDlg.h"
@@ -159,7 +160,7 @@ TEST_F(InstrumentDatabaseDialog, AddedAndRemovedEntriesAreSavedWhenTheUserSaysYe
         modal::ClickRow(list->topLevelItem(0));
         Click(d, "Remove");
         EXPECT_EQ(list->topLevelItemCount(), before);
-        EXPECT_EQ(modal::RowNamed(list, QString::fromStdString(removedName.ToUtf8())), nullptr);
+        EXPECT_EQ(modal::RowNamed(list, ToQString(removedName)), nullptr);
         Click(d, "Cancel");
     });
     dialog.exec();

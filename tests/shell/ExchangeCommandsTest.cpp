@@ -11,6 +11,7 @@
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/ShellServices.h"
 #include "interchange/guitarpro/GuitarProDoc.h"
 #include "interchange/musicxmlimport/MusicXMLImport.h"
@@ -667,7 +668,7 @@ TEST(ExchangeCommands, LoadTableOfContentsListsTheSectionsForEditing)
     a.doc->m_sections.GetAt(1)->m_titleBlock.m_text = CString("Courante");
     QString shown;
     modal::WhenShown<CRichTextDlg>([&shown](CRichTextDlg& d) {
-        shown = QString::fromStdString(d.m_rtf.ToUtf8());
+        shown = ToQString(d.m_rtf);
         d.reject();
     });
     ASSERT_TRUE(a.Run("Load table of contents"));
@@ -688,7 +689,7 @@ TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
         // A kind kept by a terminal program, and no terminal; it complains
         // before it records its arguments, so the complaint is in when they are.
         FakeProgram opener("xdg-open", "exit 3\n", "echo 'xdg-open: x-terminal-emulator: not found' >&2\n");
-        EXPECT_TRUE(shell.Open(CString(tune.toStdString())));
+        EXPECT_TRUE(shell.Open(ToCString(tune)));
         EXPECT_EQ(opener.Arguments(), QStringList{QUrl::fromLocalFile(tune).toString()});
         waitForMessage();
         EXPECT_EQ(prompts.messages, (std::vector<std::string>{"Cannot open " + tune.toStdString() +
@@ -697,7 +698,7 @@ TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
     {
         prompts.messages.clear();
         FakeProgram opener("xdg-open");
-        EXPECT_TRUE(shell.Open(CString(tune.toStdString())));
+        EXPECT_TRUE(shell.Open(ToCString(tune)));
         EXPECT_EQ(opener.Arguments().size(), 1);
         QTest::qWait(QtShell::kOpenerCheckMs + 300);
         EXPECT_TRUE(prompts.messages.empty());
@@ -706,7 +707,7 @@ TEST(ExchangeCommands, WhatTheDesktopsOpenerCannotOpenIsOneMessage)
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toUtf8());
     prompts.messages.clear();
-    EXPECT_FALSE(shell.Open(CString(tune.toStdString())));
+    EXPECT_FALSE(shell.Open(ToCString(tune)));
     qputenv("PATH", path);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].find("xdg-open"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/ShellServices.h"
 #include "picture/bitmaps/PLWinBmp.h"
 #include "shell/ChildFrame.h"
@@ -43,11 +44,6 @@ QString WritePicture(const QTemporaryDir& dir, const QString& name, int width, i
     const QString path = dir.path() + "/" + name;
     image.save(path, "PNG");
     return path;
-}
-
-CString C(const QString& s)
-{
-    return CString(s.toStdString());
 }
 
 // Records what the desktop is asked to open.
@@ -177,7 +173,7 @@ TEST(FacsimileView, OpensFittedToTheWidthWhenWiderAndAtItsSizeWhenNarrower)
     };
     for (const Case c : {Case{1600, 800, true}, Case{120, 90, false}}) {
         FacsimileView f;
-        ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "p.png", c.width, c.height))));
+        ASSERT_TRUE(OpenFacsimile(f.doc, ToCString(WritePicture(dir, "p.png", c.width, c.height))));
         EXPECT_EQ(f.view.PictureSize(), CSize(c.width, c.height));
         const double fit = c.fitted ? static_cast<double>(f.ClientWidth()) / c.width : 1.0;
         EXPECT_DOUBLE_EQ(f.view.GetScale(), fit) << c.width;
@@ -197,7 +193,7 @@ TEST(FacsimileView, MousePixelAndTheZoomModeTools)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView f;
-    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "p.png", 300, 200))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, ToCString(WritePicture(dir, "p.png", 300, 200))));
     const CPoint p = f.view.LogicalToDeviceScaled(CPoint(120, 80));
     f.view.OnMouseMove(p);
     EXPECT_EQ(f.view.MousePixel(), CPoint(120, 80));
@@ -230,7 +226,7 @@ TEST(FacsimileView, TheHandDragsAScrollablePicture)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView f(300, 200);
-    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "tall.png", 200, 2000))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, ToCString(WritePicture(dir, "tall.png", 200, 2000))));
     ASSERT_DOUBLE_EQ(f.view.GetScale(), 1.0);
     const CPoint before = f.view.GetScrollPosition();
     f.view.OnLButtonDown(CPoint(100, 150), Qt::NoModifier);
@@ -246,7 +242,7 @@ TEST(HandTracker, PansTheScoreAndTheFacsimileAlike)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView facsimile(300, 200);
-    ASSERT_TRUE(OpenFacsimile(facsimile.doc, C(WritePicture(dir, "tall.png", 200, 2000))));
+    ASSERT_TRUE(OpenFacsimile(facsimile.doc, ToCString(WritePicture(dir, "tall.png", 200, 2000))));
     CPellarkDoc score;
     ASSERT_TRUE(score.OnOpenDocument(window::SaveDocument(dir, "score.plk", {4})));
     CPellarkView view(&score);
@@ -295,7 +291,7 @@ TEST(FacsimileView, PrintsOnePageAndCloseEmptiesThePane)
     QTemporaryDir dir;
     window::ScriptedPrompts prompts;
     FacsimileView f;
-    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "wide.png", 800, 200))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, ToCString(WritePicture(dir, "wide.png", 800, 200))));
     const QString pdf = dir.path() + "/facsimile.pdf";
     prompts.files = {pdf};
     ASSERT_TRUE(f.view.DispatchCommand(cmd::kFilePrint));
@@ -335,7 +331,7 @@ TEST(FacsimileView, GrayScaleShowsAndPrintsTheColoursAsShadesAndTheirPreviewHasO
     window::ScriptedPrompts prompts;
     FacsimileView f;
     EXPECT_FALSE(GrayState(f.view).IsEnabled());
-    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "page.png", 200, 150))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, ToCString(WritePicture(dir, "page.png", 200, 150))));
     const auto centre = [&f] {
         QImage image(400, 300, QImage::Format_RGB32);
         f.view.viewport()->render(&image);
@@ -348,7 +344,7 @@ TEST(FacsimileView, GrayScaleShowsAndPrintsTheColoursAsShadesAndTheirPreviewHasO
     EXPECT_EQ(centre(), QColor(83, 83, 83));
     EXPECT_EQ(GetFacsimileDocument(f.doc).GetBitmap()->GetPixel32(5, 5), PLPixel32(40, 90, 160));
 
-    ASSERT_TRUE(OpenFacsimile(f.doc, C(WritePicture(dir, "other.png", 300, 150))));
+    ASSERT_TRUE(OpenFacsimile(f.doc, ToCString(WritePicture(dir, "other.png", 300, 150))));
     f.view.OnUpdate(nullptr, CPLView::kHintFacsimileLoaded, nullptr);
     EXPECT_EQ(centre(), QColor(83, 83, 83));
 
@@ -418,8 +414,8 @@ TEST(ShellServices, OnlyAddressesAndDocumentFilesOpenAtOnce)
     window::ScriptedPrompts prompts;
     prompts.answers = {kAnswerNo};
     QtShell shell;
-    EXPECT_FALSE(shell.Open(C(dir.path() + "/notes.odt")));
-    EXPECT_FALSE(shell.Open(C(dir.path() + "/run.sh")));
+    EXPECT_FALSE(shell.Open(ToCString(dir.path() + "/notes.odt")));
+    EXPECT_FALSE(shell.Open(ToCString(dir.path() + "/run.sh")));
     EXPECT_EQ(prompts.messages.size(), 2u);
 }
 
@@ -449,7 +445,7 @@ TEST(ChildFrame, FacsimileShownAddedToTheLinksAndTheListsRefreshedOnActivation)
     child->FacsimileView()->DispatchCommand(33022);
     const CFacsimileListDlg& links = doc->GetCurrentSection()->m_facsimiles;
     ASSERT_EQ(links.GetCount(), 1);
-    EXPECT_EQ(QString::fromStdString(links.GetImagePath(0).ToUtf8()), picture);
+    EXPECT_EQ(ToQString(links.GetImagePath(0)), picture);
     EXPECT_EQ(facsimiles.count(), 1);
     EXPECT_EQ(facsimiles.item(0)->text(), "scan.png");
     EXPECT_TRUE(doc->IsModified());
@@ -525,7 +521,7 @@ TEST(ChildFrame, FitToPictureGivesTheRowThePicturesHeightAsFarAsTheFrameAllows)
     };
     for (const Case c : {Case{300, 250, false}, Case{500, 3000, true}}) {
         ASSERT_TRUE(OpenFacsimile(*child->Document(),
-                                  C(WritePicture(dir, QString("p%1.png").arg(c.height), c.width, c.height))));
+                                  ToCString(WritePicture(dir, QString("p%1.png").arg(c.height), c.width, c.height))));
         QCoreApplication::processEvents();
         view->setFocus();
         ASSERT_TRUE(view->DispatchCommand(cmd::kFitFrame));

@@ -6,6 +6,7 @@
 #include "framework/midiout/MidiStream.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "midi/player/PreviewPlayer.h"
 #include "midi/ui/MidiTrackList.h"
 #include "model/instruments/TabInstrument.h"
@@ -141,7 +142,7 @@ TEST(ImportMidiCommand, TheTrackListPicksTheDefaultInstrumentFromTheDatabase)
     CInstrumentTemplates database;
     database.Load(app.m_instrumentDatabase.toStdString());
     ASSERT_GT(database.GetSize(), 2);
-    const QString third = QString::fromStdString(database.Names()[2].ToUtf8());
+    const QString third = ToQString(database.Names()[2]);
 
     prompts.files = {path};
     QString shownBefore, shownAfter;
@@ -164,5 +165,5 @@ TEST(ImportMidiCommand, TheTrackListPicksTheDefaultInstrumentFromTheDatabase)
     EXPECT_FALSE(shownBefore.isEmpty());
     EXPECT_EQ(shownAfter, third);
     ASSERT_TRUE(app.m_options.m_defaultInstrument);
-    EXPECT_EQ(QString::fromStdString(app.m_options.m_defaultInstrument->GetName().ToUtf8()), third);
+    EXPECT_EQ(ToQString(app.m_options.m_defaultInstrument->GetName()), third);
 }

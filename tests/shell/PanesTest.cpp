@@ -5,6 +5,7 @@
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "library/ui/FileFinderDlg.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "shell/ChildFrame.h"
@@ -178,8 +179,8 @@ TEST(SectionsPane, FacsimilesOfTheSectionOpenAndAreRemovedWhenConfirmed)
 {
     QTemporaryDir dir;
     CPellarkDoc doc;
-    window::AddCurrentSection(doc, 2, 1).m_facsimiles.AddLink(CString((dir.path() + "/scan one.png").toStdString()));
-    doc.GetCurrentSection()->m_facsimiles.AddLink(CString((dir.path() + "/scan two.png").toStdString()));
+    window::AddCurrentSection(doc, 2, 1).m_facsimiles.AddLink(ToCString(dir.path() + "/scan one.png"));
+    doc.GetCurrentSection()->m_facsimiles.AddLink(ToCString(dir.path() + "/scan two.png"));
     const std::string path = (dir.path() + "/facs.plk").toStdString();
     ASSERT_TRUE(doc.OnSaveDocument(path));
     window::ScriptedPrompts prompts;
@@ -277,11 +278,11 @@ TEST(TemplatesPane, AnInstrumentGoesIntoTheCurrentSectionUndoablyAndWithoutADocu
     const QString name = list->item(2)->text();
     CSystemArray* section = a.doc->GetCurrentSection();
     const CString before = section->GetDefinition(0)->GetName();
-    ASSERT_NE(QString::fromStdString(before.ToUtf8()), name);
+    ASSERT_NE(ToQString(before), name);
 
     // A double click puts the template in place of the current instrument.
     DoubleClickRow(list, 2);
-    EXPECT_EQ(QString::fromStdString(section->GetDefinition(0)->GetName().ToUtf8()), name);
+    EXPECT_EQ(ToQString(section->GetDefinition(0)->GetName()), name);
     EXPECT_TRUE(a.doc->IsModified());
     ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
     section = a.doc->GetCurrentSection();
@@ -292,7 +293,7 @@ TEST(TemplatesPane, AnInstrumentGoesIntoTheCurrentSectionUndoablyAndWithoutADocu
     ClickButton(pane->Instruments()->ToolBar(), cmd::kImportInstrumentTemplate);
     section = a.doc->GetCurrentSection();
     ASSERT_EQ(section->m_definitions.GetSize(), 2);
-    EXPECT_EQ(QString::fromStdString(section->GetDefinition(1)->GetName().ToUtf8()), name);
+    EXPECT_EQ(ToQString(section->GetDefinition(1)->GetName()), name);
     for (CStaveArray* system : *section) EXPECT_EQ(system->GetSize(), 2);
 
     // "to active instrument" asks first.
@@ -351,7 +352,7 @@ TEST(TemplatesPane, TheToolbarsSaveAndListTemplatesAndSaveListAndSwitchInstrumen
     EXPECT_EQ(Lines(templates), QStringList({"Later.pkt", "Mine.pkt"}));
 
     // "Save section instrument": Cancel keeps the database; OK adds the part's instrument.
-    const QString part = QString::fromStdString(a.doc->GetCurrentSection()->GetDefinition(0)->GetName().ToUtf8());
+    const QString part = ToQString(a.doc->GetCurrentSection()->GetDefinition(0)->GetName());
     a.prompts.answers = {kAnswerCancel};
     ClickButton(pane->Instruments()->ToolBar(), cmd::kSaveSectionInstrument);
     EXPECT_EQ(a.prompts.messages.back(), "Do you want to save the current document's instrument to the database?");

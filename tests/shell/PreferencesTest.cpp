@@ -6,6 +6,7 @@
 #include "framework/core/Files.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "library/ui/InstrumentTemplatesDlg.h"
 #include "midi/player/MidiOutStream.h"
 #include "shell/CorvinTabApp.h"
@@ -62,7 +63,7 @@ protected:
         saved.m_undoDepth = 30;
         saved.m_midiDevice = 1;
         saved.m_usePaperTexture = 1;
-        saved.m_paperTexture = CString((root.path() + "/paper.bmp").toStdString());
+        saved.m_paperTexture = ToCString(root.path() + "/paper.bmp");
         ASSERT_TRUE(saved.SaveOptionsFile(options.toStdString()));
         Profile::WriteString(Profile::kSection, "OptionsFilePath", options);
         Profile::WriteString(Profile::kSection, "ApplicationDataPath", root.path());

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "WindowFixtures.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/QtStrings.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/MainFrame.h"
 #include "shell/dialogs/EditingDialogs.h"
@@ -119,8 +120,7 @@ TEST(PropertiesPane, ShowsTheCurrentSectionAndDocumentAndFollowsTheSectionChosen
     EXPECT_EQ(a.pane->NameItem(kResetOffset)->checkState(), Qt::Unchecked);
     // One instrument row per part: family and name.
     ASSERT_EQ(a.pane->InstrumentsGroup()->rowCount(), second->m_definitions.GetSize());
-    EXPECT_EQ(a.pane->InstrumentsGroup()->child(0, 1)->text(),
-              QString::fromStdString(second->GetDefinition(0)->GetName().ToUtf8()));
+    EXPECT_EQ(a.pane->InstrumentsGroup()->child(0, 1)->text(), ToQString(second->GetDefinition(0)->GetName()));
 }
 
 TEST(PropertiesPane, TypedValuesChangeTheSectionUndoablyAndRedrawTheView)
@@ -177,7 +177,7 @@ TEST(PropertiesPane, TypedValuesChangeTheSectionUndoablyAndRedrawTheView)
     s = a.doc->GetCurrentSection();
     EXPECT_EQ(s->TempoBpm(), 90);
     EXPECT_EQ(s->m_titleBlock.m_text, oldTitle);
-    EXPECT_EQ(a.pane->ValueItem(kSectionTitle)->text(), QString::fromStdString(oldTitle.ToUtf8()));
+    EXPECT_EQ(a.pane->ValueItem(kSectionTitle)->text(), ToQString(oldTitle));
     ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
     EXPECT_EQ(a.doc->GetCurrentSection()->TempoBpm(), oldTempo);
     EXPECT_FALSE(a.doc->CanUndo());
@@ -237,7 +237,7 @@ TEST(PropertiesPane, AFontRowRunsTheFontDialogAndOkStoresTheChosenFontUndoably)
     ASSERT_TRUE(a.app.Router().Execute(cmd::kEditUndo));
     Settle();
     EXPECT_EQ(a.doc->GetCurrentSection()->m_titleBlock.m_font.GetDescription(), oldTitleFont);
-    EXPECT_EQ(a.pane->ValueItem(kTitleFont)->text(), QString::fromStdString(oldTitleFont.ToUtf8()));
+    EXPECT_EQ(a.pane->ValueItem(kTitleFont)->text(), ToQString(oldTitleFont));
 }
 
 TEST(PropertiesPane, TheToolbarsButtonsRunTheSettingsDialogsAndTheReformat)

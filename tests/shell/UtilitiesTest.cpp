@@ -7,6 +7,7 @@
 #include "framework/core/WebPictures.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/InstrumentList.h"
 #include "shell/MainFrame.h"
@@ -447,14 +448,14 @@ TEST(PageTexture, APictureIsLoadedAndSwitchedOnAndAnythingElseChangesNothing)
     ASSERT_TRUE(app.ChooseTexture());
     EXPECT_EQ(app.PageTexture().Width(), 24);
     EXPECT_EQ(app.PageTexture().Height(), 16);
-    EXPECT_EQ(app.m_options.m_paperTexture, CString(bmp.toStdString()));
+    EXPECT_EQ(app.m_options.m_paperTexture, ToCString(bmp));
     EXPECT_EQ(app.m_options.m_usePaperTexture, 1);
 
     prompts.files = {broken};
     EXPECT_FALSE(app.ChooseTexture());
     EXPECT_EQ(prompts.messages.back(), "Cannot read the picture " + broken.toStdString());
     EXPECT_EQ(app.PageTexture().Width(), 24);
-    EXPECT_EQ(app.m_options.m_paperTexture, CString(bmp.toStdString()));
+    EXPECT_EQ(app.m_options.m_paperTexture, ToCString(bmp));
 }
 
 // The view around the pages in the screen colour, each page's margin on the

@@ -6,6 +6,7 @@
 #include "WindowFixtures.h"
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/TearSession.h"
 #include "picture/bitmaps/PLWinBmp.h"
 #include "shell/CorvinTabApp.h"
@@ -149,7 +150,7 @@ TEST(WebPictures, OnlyAPictureAnsweredWithOkIsKept)
     for (const Case& c : cases) {
         const QString url = server.Url(c.path);
         web.prompts.messages.clear();
-        const CString local = WebPictures().LocalCopy(CString(url.toStdString()), true);
+        const CString local = WebPictures().LocalCopy(ToCString(url), true);
         const QString target = web.app.PictureCachePath(url);
         EXPECT_EQ(server.requests.value(c.path), c.requests) << c.path;
         if (*c.failure) {
@@ -159,7 +160,7 @@ TEST(WebPictures, OnlyAPictureAnsweredWithOkIsKept)
             EXPECT_EQ(web.prompts.messages[0],
                       ("Cannot fetch the picture " + url + ": " + c.failure + ".").toStdString());
         } else {
-            EXPECT_EQ(QString::fromStdString(local.ToUtf8()), target)
+            EXPECT_EQ(ToQString(local), target)
                 << c.path << ": " << (web.prompts.messages.empty() ? "" : web.prompts.messages[0]);
             QFile f(target);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -171,11 +172,11 @@ TEST(WebPictures, OnlyAPictureAnsweredWithOkIsKept)
     EXPECT_EQ(server.requests.value("/again.png"), 1);
 
     // Fetched once: a second use, and drawing, take the copy.
-    EXPECT_FALSE(WebPictures().LocalCopy(CString(server.Url("/scan.png").toStdString()), true).IsEmpty());
-    EXPECT_FALSE(WebPictures().LocalCopy(CString(server.Url("/scan.png").toStdString()), false).IsEmpty());
+    EXPECT_FALSE(WebPictures().LocalCopy(ToCString(server.Url("/scan.png")), true).IsEmpty());
+    EXPECT_FALSE(WebPictures().LocalCopy(ToCString(server.Url("/scan.png")), false).IsEmpty());
     EXPECT_EQ(server.requests.value("/scan.png"), 1);
     // Drawing never fetches.
-    EXPECT_TRUE(WebPictures().LocalCopy(CString(server.Url("/never.png").toStdString()), false).IsEmpty());
+    EXPECT_TRUE(WebPictures().LocalCopy(ToCString(server.Url("/never.png")), false).IsEmpty());
     EXPECT_EQ(server.requests.value("/never.png"), 0);
 }
 
@@ -184,12 +185,12 @@ TEST(WebPictures, SameNameFromTwoPlacesIsTwoPicturesAndWebPagesGoToTheDesktop)
     PictureServer server;
     server.answers = {{"/a/p1.png", {200, Png(10, 10), {}}}, {"/b/p1.png", {200, Png(12, 12), {}}}};
     WebApp web;
-    const CString a = WebPictures().LocalCopy(CString(server.Url("/a/p1.png").toStdString()), true);
-    const CString b = WebPictures().LocalCopy(CString(server.Url("/b/p1.png").toStdString()), true);
+    const CString a = WebPictures().LocalCopy(ToCString(server.Url("/a/p1.png")), true);
+    const CString b = WebPictures().LocalCopy(ToCString(server.Url("/b/p1.png")), true);
     ASSERT_FALSE(a.IsEmpty());
     ASSERT_FALSE(b.IsEmpty());
     EXPECT_NE(a, b);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(b.ToUtf8())).size(), Png(12, 12).size());
+    EXPECT_EQ(QFileInfo(ToQString(b)).size(), Png(12, 12).size());
 
     // Not a picture's address: handed to the desktop, nothing fetched.
     QString page = server.Url("/notes.htm");
@@ -256,7 +257,7 @@ TEST(WebPictures, FacsimileLinkOpensTheFetchedPicture)
     // A link the server does not have: one message, no second one.
     web.prompts.messages.clear();
     server.answers["/gone.png"] = {404, "", {}};
-    EXPECT_FALSE(OpenFacsimile(doc, CString(server.Url("/gone.png").toStdString())));
+    EXPECT_FALSE(OpenFacsimile(doc, ToCString(server.Url("/gone.png"))));
     EXPECT_EQ(web.prompts.messages.size(), 1u);
 }
 
@@ -301,8 +302,8 @@ TEST(WebPictures, TheFacsimileListKeepsAPictureAndAWebLinkWithItsCaptionThroughS
     ASSERT_TRUE(reopened.OnOpenDocument(path));
     const CFacsimileListDlg& back = reopened.GetCurrentSection()->m_facsimiles;
     ASSERT_EQ(back.GetCount(), 2);
-    EXPECT_EQ(QString::fromStdString(back.GetImagePath(0).ToUtf8()), url);
-    EXPECT_EQ(QString::fromStdString(back.GetImagePath(1).ToUtf8()), picture);
+    EXPECT_EQ(ToQString(back.GetImagePath(0)), url);
+    EXPECT_EQ(ToQString(back.GetImagePath(1)), picture);
     EXPECT_NE(back.m_captions.GetAt(0).ToUtf8().find("Folio 2 recto"), std::string::npos);
     EXPECT_TRUE(back.m_captions.GetAt(1).IsEmpty());
     EXPECT_EQ(back.CountPictureLinks(), 2);
@@ -325,7 +326,7 @@ TEST(WebPictures, TheFacsimileListKeepsAPictureAndAWebLinkWithItsCaptionThroughS
     // A link whose answer is not a picture is refused with why, and shows nothing.
     web.prompts.messages.clear();
     const QString words = server.Url("/notes.png");
-    EXPECT_FALSE(OpenFacsimile(reopened, CString(words.toStdString())));
+    EXPECT_FALSE(OpenFacsimile(reopened, ToCString(words)));
     ASSERT_EQ(web.prompts.messages.size(), 1u);
     EXPECT_EQ(web.prompts.messages[0],
               ("Cannot fetch the picture " + words + ": what the server sent is not a picture this program reads.")

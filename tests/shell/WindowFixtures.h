@@ -3,6 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "document/ui/DocumentWizard.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "support/ModalDialogs.h"
 #include "support/ScoreBuilder.h"
@@ -98,7 +99,7 @@ struct RecordingShell : IShell {
     ~RecordingShell() override { SetShell(nullptr); }
     bool Open(const CString& target) override
     {
-        opened.push_back(QString::fromStdString(target.ToUtf8()));
+        opened.push_back(ToQString(target));
         return true;
     }
     std::vector<QString> opened;

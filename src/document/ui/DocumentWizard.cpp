@@ -2,6 +2,7 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "document/ui/DocumentDialogs.h"
+#include "framework/ui/QtStrings.h"
 #include "model/score/Score.h"
 
 #include <QCheckBox>
@@ -18,16 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString FromQt(const QString& s)
-{
-    return CString(s.toStdString());
-}
 
 void SetBit(int& word, int bit, bool on)
 {
@@ -168,11 +159,11 @@ void CDocWizardPage::UpdateData(bool save)
 {
     if (save) {
         m_alternateMargins = m_alternate->isChecked();
-        m_titlePicture = FromQt(m_picture->text());
+        m_titlePicture = ToCString(m_picture->text());
         m_leftMargin = m_left->value();
         m_orientation = m_portrait->isChecked() ? 0 : m_landscape->isChecked() ? 1 : -1;
-        m_bookTitle = FromQt(m_title->text());
-        m_bookAuthor = FromQt(m_author->text());
+        m_bookTitle = ToCString(m_title->text());
+        m_bookAuthor = ToCString(m_author->text());
         m_printTitlePage = m_printTitle->isChecked();
         m_printContents = m_printToc->isChecked();
         m_frame = m_frameList->currentIndex();
@@ -183,12 +174,12 @@ void CDocWizardPage::UpdateData(bool save)
         return;
     }
     m_alternate->setChecked(m_alternateMargins);
-    m_picture->setText(Text(m_titlePicture));
+    m_picture->setText(ToQString(m_titlePicture));
     m_left->setValue(m_leftMargin);
     m_portrait->setChecked(m_orientation == 0);
     m_landscape->setChecked(m_orientation == 1);
-    m_title->setText(Text(m_bookTitle));
-    m_author->setText(Text(m_bookAuthor));
+    m_title->setText(ToQString(m_bookTitle));
+    m_author->setText(ToQString(m_bookAuthor));
     m_printTitle->setChecked(m_printTitlePage);
     m_printToc->setChecked(m_printContents);
     m_frameList->setCurrentIndex(m_frame);

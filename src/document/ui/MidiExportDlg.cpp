@@ -1,6 +1,7 @@
 #include "document/ui/MidiExportDlg.h"
 
 #include "document/settings/MidiExportSettings.h"
+#include "framework/ui/QtStrings.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ CMidiExportSettingsDlg::CMidiExportSettingsDlg(CMIDIExportDlg& settings, QWidget
 
 void CMidiExportSettingsDlg::OnInitDialog()
 {
-    m_text->setText(QString::fromStdString(m_settings.m_text.ToUtf8()));
+    m_text->setText(ToQString(m_settings.m_text));
     m_number->setValue(m_settings.m_values[3]);
     // The switches that enable the fields are the record's own; the dialog
     // does not change them.
@@ -48,7 +49,7 @@ void CMidiExportSettingsDlg::OnInitDialog()
 bool CMidiExportSettingsDlg::OnOK()
 {
     m_number->interpretText();
-    m_settings.m_text = CString(m_text->text().toStdString());
+    m_settings.m_text = ToCString(m_text->text());
     m_settings.m_values[3] = m_number->value();
     return true;
 }

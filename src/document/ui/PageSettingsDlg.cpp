@@ -5,6 +5,7 @@
 #include "framework/gdi/FontSubstitution.h"
 #include "framework/ui/PrinterPage.h"
 #include "framework/ui/Profile.h"
+#include "framework/ui/QtStrings.h"
 #include "model/ui/FontChooser.h"
 
 #include <QCheckBox>
@@ -25,11 +26,6 @@ namespace {
 
 constexpr const char* kPlacements[] = {"Alternate top", "Alternate bottom", "Bottom center", "Top center",
                                        "Top left",      "Top right",        "Bottom left",   "Bottom right"};
-
-QString Q(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
 
 QSpinBox* Spin(QWidget* parent, int minimum, int maximum)
 {
@@ -63,7 +59,8 @@ bool ChooseDocumentFont(CPageDlg& page, int index, QWidget* parent)
     dfLogFont copy = page.GetDocumentFontSlot(index);
     if (!ChooseFont(copy, parent)) return false;
     page.GetDocumentFontSlot(index) = copy;
-    if (index == CPageDlg::kSmallFont) Profile::WriteString(Profile::kSection, "SmallFont", Q(copy.GetFaceName()));
+    if (index == CPageDlg::kSmallFont)
+        Profile::WriteString(Profile::kSection, "SmallFont", ToQString(copy.GetFaceName()));
     return true;
 }
 
@@ -222,7 +219,7 @@ void CPageSettingsDlg::FieldsToControls()
     m_brailleColumns->setValue(p.m_brailleColumns);
     m_brailleLines->setValue(p.m_brailleLines);
     (p.m_orientation ? m_landscape : m_portrait)->setChecked(true);
-    m_pageNumberText->setText(Q(p.m_pageNumberText));
+    m_pageNumberText->setText(ToQString(p.m_pageNumberText));
     m_placement->setCurrentIndex(p.m_pageNumberPlacement >= 0 && p.m_pageNumberPlacement < 8 ? p.m_pageNumberPlacement
                                                                                              : -1);
     m_noPageNumbers->setChecked(p.m_doNotPrintPageNumbers != 0);
@@ -261,7 +258,7 @@ bool CPageSettingsDlg::ControlsToFields()
     p.m_brailleColumns = m_brailleColumns->value();
     p.m_brailleLines = m_brailleLines->value();
     p.m_orientation = m_landscape->isChecked() ? 1 : 0;
-    p.m_pageNumberText = CString(m_pageNumberText->text().toStdString());
+    p.m_pageNumberText = ToCString(m_pageNumberText->text());
     if (m_placement->currentIndex() >= 0) p.m_pageNumberPlacement = m_placement->currentIndex();
     p.m_doNotPrintPageNumbers = m_noPageNumbers->isChecked();
     p.m_documentPageOffset = m_pageOffset->value();
@@ -385,7 +382,7 @@ void CPageFonts::OnInitDialog()
 void CPageFonts::FillDescriptions()
 {
     for (int i = 0; i < CPageDlg::kFontCount; ++i)
-        m_descriptions[size_t(i)]->setText(Q(m_page.GetDocumentFontSlot(i).GetDescription()));
+        m_descriptions[size_t(i)]->setText(ToQString(m_page.GetDocumentFontSlot(i).GetDescription()));
 }
 
 void CPageFonts::OnFont(int index)

@@ -2,6 +2,7 @@
 
 #include "framework/core/Prompt.h"
 #include "framework/richtext/ui/RichTextEditor.h"
+#include "framework/ui/QtStrings.h"
 #include "model/blocks/TrackText.h"
 
 #include <QTextEdit>
@@ -26,7 +27,7 @@ void CRichTextDlg::OnInitDialog()
     m_editor->SetReadOnly(m_readOnly != 0);
     // A text that is not RTF shows as empty; OK then stores what is typed.
     if (!m_rtf.IsEmpty() && !m_editor->SetRTF(m_rtf))
-        ShowMessage(CString("The text cannot be read as rich text: ") + CString(m_editor->LastError().toStdString()));
+        ShowMessage(CString("The text cannot be read as rich text: ") + ToCString(m_editor->LastError()));
     m_editor->Edit()->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "document/ui/DocumentDialogs.h"
 #include "framework/core/Prompt.h"
+#include "framework/ui/QtStrings.h"
 #include "model/score/Score.h"
 #include "model/ui/InstrumentTuningDlg.h"
 
@@ -20,16 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString FromQt(const QString& s)
-{
-    return CString(s.toStdString());
-}
 
 QSpinBox* Spin(QWidget* parent, int low, int high, const QString& name = {})
 {
@@ -224,8 +215,8 @@ const CInstrumentDlg* CWizardSection::SlotInstrument(int row) const
 void CWizardSection::UpdateData(bool save)
 {
     if (save) {
-        m_name = FromQt(m_nameEdit->text());
-        m_author = FromQt(m_authorEdit->text());
+        m_name = ToCString(m_nameEdit->text());
+        m_author = ToCString(m_authorEdit->text());
         m_clefAlterations = m_alterationsSpin->value();
         m_alterationSign = m_sharp->isChecked() ? 1 : 0;
         m_metreNumerator = m_numeratorSpin->value();
@@ -236,8 +227,8 @@ void CWizardSection::UpdateData(bool save)
         for (int row = 0; row < kRows; ++row) m_choices[size_t(row)] = m_lists[size_t(row)]->currentIndex();
         return;
     }
-    m_nameEdit->setText(Text(m_name));
-    m_authorEdit->setText(Text(m_author));
+    m_nameEdit->setText(ToQString(m_name));
+    m_authorEdit->setText(ToQString(m_author));
     // The spin boxes hold values within the page's ranges.
     m_alterationsSpin->setValue(m_clefAlterations);
     (m_alterationSign == 0 ? m_flat : m_sharp)->setChecked(true);
@@ -256,7 +247,8 @@ void CWizardSection::FillInstrumentLists()
         QComboBox* list = m_lists[size_t(row)];
         const QSignalBlocker quiet(list);
         list->clear();
-        for (const CString& name : names) list->addItem(name.IsEmpty() ? QString("Unnamed instrument") : Text(name));
+        for (const CString& name : names)
+            list->addItem(name.IsEmpty() ? QString("Unnamed instrument") : ToQString(name));
         int shown = -1;
         if (const CInstrumentDlg* d = m_slots[size_t(row)].Get()) {
             // The preset it came from, else one of the same name, else the

@@ -1,6 +1,7 @@
 #include "framework/ui/ShellServices.h"
 
 #include "framework/core/Prompt.h"
+#include "framework/ui/QtStrings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -38,7 +39,7 @@ OpenCheck CheckOpenTarget(const QString& target)
 
 bool QtShell::Open(const CString& target)
 {
-    const QString t = QString::fromStdString(target.ToUtf8());
+    const QString t = ToQString(target);
     switch (CheckOpenTarget(t)) {
     case OpenCheck::kRefuse:
         ShowMessage(CString("Cannot open ") + target + ": it is not a web address or a document file.");
@@ -94,7 +95,7 @@ bool QtShell::OpenWithDesktopOpener(const QUrl& url, const CString& target)
         if (file.open(QIODevice::ReadOnly)) first = QString::fromUtf8(file.readLine()).trimmed();
         file.close();
         QFile::remove(log);
-        if (!first.isEmpty()) ShowMessage(CString("Cannot open ") + target + ": " + CString(first.toStdString()));
+        if (!first.isEmpty()) ShowMessage(CString("Cannot open ") + target + ": " + ToCString(first));
     });
     return true;
 }

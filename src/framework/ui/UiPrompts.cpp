@@ -1,5 +1,6 @@
 #include "framework/ui/UiPrompts.h"
 
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/TempoDlg.h"
 #include "framework/ui/TitlePrompt.h"
 
@@ -20,16 +21,6 @@ QString& DefaultFolder()
 {
     static QString folder;
     return folder;
-}
-
-QString FromCString(const CString& s)
-{
-    return QString::fromStdU16String(s.str());
-}
-
-CString ToCString(const QString& s)
-{
-    return CString(s.toStdString());
 }
 
 QMessageBox::StandardButtons ButtonsFor(int buttons)
@@ -63,16 +54,16 @@ bool IUiPrompts::PageSetupDialog(QWidget* parent, QPrinter& printer)
 
 CString IUiPrompts::ChooseFileToOpen(const CString& title, const CString& folder, const CString& filter)
 {
-    const QString start = folder.IsEmpty() ? DefaultFolder() : FromCString(folder);
+    const QString start = folder.IsEmpty() ? DefaultFolder() : ToQString(folder);
     return ToCString(
-        OpenFileName(QApplication::activeWindow(), FromCString(title), start, QtNameFilter(FromCString(filter))));
+        OpenFileName(QApplication::activeWindow(), ToQString(title), start, QtNameFilter(ToQString(filter))));
 }
 
 CString IUiPrompts::ChooseFileToSave(const CString& title, const CString& path, const CString& filter)
 {
-    const QString start = path.IsEmpty() ? DefaultFolder() : FromCString(path);
+    const QString start = path.IsEmpty() ? DefaultFolder() : ToQString(path);
     return ToCString(
-        SaveFileName(QApplication::activeWindow(), FromCString(title), start, QtNameFilter(FromCString(filter))));
+        SaveFileName(QApplication::activeWindow(), ToQString(title), start, QtNameFilter(ToQString(filter))));
 }
 
 IUiPrompts& UiPrompts()
@@ -138,8 +129,8 @@ void QtPrompts::Beep(int)
 
 int QtPrompts::MessageBox(const CString& text, const CString& caption, int buttons)
 {
-    const QString t = QString::fromStdU16String(text.str());
-    const QString c = caption.IsEmpty() ? QApplication::applicationName() : QString::fromStdU16String(caption.str());
+    const QString t = ToQString(text);
+    const QString c = caption.IsEmpty() ? QApplication::applicationName() : ToQString(caption);
     if (PaintingScope::Active()) {
         // A modal box inside a paint would repaint into itself: tell the user
         // afterwards, and answer as a cancel would.

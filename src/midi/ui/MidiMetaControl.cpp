@@ -1,5 +1,6 @@
 #include "midi/ui/MidiMetaControl.h"
 
+#include "framework/ui/QtStrings.h"
 #include "midi/ui/PatchDialog.h"
 #include "model/chords/MetaEvent.h"
 
@@ -13,15 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-} // namespace
 
 const QStringList& CMidiMetaControl::TypeNames()
 {
@@ -74,7 +66,7 @@ CMidiMetaControl::CMidiMetaControl(QWidget* parent) : CDialogBg(359, parent, kBi
 
     connect(m_valueSlider, &QSlider::valueChanged, this, [this] { ShowValue(); });
     connect(m_types, &QComboBox::activated, this, [this](int index) {
-        m_text = CString::FromUtf8(m_types->itemText(index).toStdString());
+        m_text = ToCString(m_types->itemText(index));
         m_typeText->setText(m_types->itemText(index));
     });
     connect(patch, &QPushButton::clicked, this, [this] { OnResetPatch(); });
@@ -86,7 +78,7 @@ void CMidiMetaControl::OnInitDialog()
     m_types->setCurrentIndex(m_type >= 0 && m_type < m_types->count() ? m_type : -1);
     m_valueSlider->setValue(std::clamp(m_value, 0, 127));
     ShowValue();
-    m_typeText->setText(Text(m_text));
+    m_typeText->setText(ToQString(m_text));
     m_stepSlider->setValue(m_step);
 }
 
@@ -111,7 +103,7 @@ void CMidiMetaControl::OnResetPatch()
     m_types->setCurrentIndex(kPatchType);
     m_valueSlider->setValue(program);
     m_text = name;
-    m_typeText->setText(Text(name));
+    m_typeText->setText(ToQString(name));
 }
 
 int EditMidiControllerEvent(CMetaEvent& event, int which, QWidget* parent, bool* resetFont)

@@ -1,5 +1,6 @@
 #include "midi/ui/MidiTrackList.h"
 
+#include "framework/ui/QtStrings.h"
 #include "midi/import/MidiImport.h"
 
 #include <QComboBox>
@@ -31,18 +32,13 @@ constexpr Column kColumns[] = {
 // The grid choices, finest first: exponent 0 is a 128th note.
 constexpr const char* kGrids[] = {"1/128", "1/64", "1/32", "1/16", "1/8", "1/4"};
 
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
 } // namespace
 
 CMidiTrackList::CMidiTrackList(const MidiImport& import, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Imported Midi tracks");
     auto* layout = new QVBoxLayout(this);
-    m_title = new QLabel(Text(import.TitleLine()), this);
+    m_title = new QLabel(ToQString(import.TitleLine()), this);
     layout->addWidget(m_title);
 
     m_list = new QTreeWidget(this);
@@ -62,7 +58,7 @@ CMidiTrackList::CMidiTrackList(const MidiImport& import, QWidget* parent) : QDia
         auto* row = new QTreeWidgetItem(m_list);
         const std::vector<CString> texts = import.RowTexts(t);
         for (int i = 0; i < int(texts.size()) && i < int(std::size(kColumns)); ++i) {
-            row->setText(i, Text(texts[size_t(i)]));
+            row->setText(i, ToQString(texts[size_t(i)]));
             row->setTextAlignment(i, kColumns[i].alignment | Qt::AlignVCenter);
         }
         if (import.InitialRowState(t) == 2) {

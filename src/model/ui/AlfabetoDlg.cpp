@@ -1,6 +1,7 @@
 #include "model/ui/AlfabetoDlg.h"
 
 #include "framework/core/Prompt.h"
+#include "framework/ui/QtStrings.h"
 #include "model/alfabeto/Alfabeto.h"
 
 #include <QFormLayout>
@@ -32,17 +33,17 @@ CAlfabetoDlg::CAlfabetoDlg(CAlfabeto& chart, QWidget* parent)
 
 void CAlfabetoDlg::OnInitDialog()
 {
-    const QString letter = QString::fromStdString(m_chart.m_letter.ToUtf8());
+    const QString letter = ToQString(m_chart.m_letter);
     m_letter->setText(letter == "[" ? QString("+") : letter);
-    m_name->setText(QString::fromStdString(m_chart.m_chordName.ToUtf8()));
+    m_name->setText(ToQString(m_chart.m_chordName));
     m_letter->selectAll();
     m_letter->setFocus();
 }
 
 bool CAlfabetoDlg::OnOK()
 {
-    m_chart.m_letter = CString(m_letter->text().toStdString());
-    m_chart.m_chordName = CString(m_name->text().toStdString());
+    m_chart.m_letter = ToCString(m_letter->text());
+    m_chart.m_chordName = ToCString(m_name->text());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "model/ui/FontChooser.h"
 
 #include "framework/ui/DialogBase.h"
+#include "framework/ui/QtStrings.h"
 #include "model/fonts/FontRecords.h"
 
 #include <QBoxLayout>
@@ -20,11 +21,6 @@ QString Face(const LOGFONTW& lf)
 {
     const std::u16string_view face = lf.FaceView();
     return QString::fromUtf16(face.data(), qsizetype(face.size()));
-}
-
-CString FromQString(const QString& s)
-{
-    return CString(s.toStdString());
 }
 
 // The point size the dialog gives, in tenths of a point (at least one point).
@@ -105,7 +101,7 @@ bool ChooseFont(dfLogFont& record, QWidget* parent)
     COLORREF colour = record.m_color;
     if (!RunDialog(f, parent, &colour)) return false;
     LOGFONTW lf = record.m_lf;
-    lf.SetFaceName(FromQString(f.family()));
+    lf.SetFaceName(ToCString(f.family()));
     lf.lfHeight = record.GetDialogHeight();
     lf.lfWeight = f.weight();
     lf.lfItalic = f.italic() ? 1 : 0;
@@ -117,11 +113,11 @@ bool ChooseFont(dfLogFont& record, QWidget* parent)
 
 bool ChooseFont(CNotationFont& record, QWidget* parent)
 {
-    QFont f(QString::fromStdString(record.m_face.ToUtf8()));
+    QFont f(ToQString(record.m_face));
     f.setPointSizeF(std::max<LONG>(10, record.m_size) / 10.0);
     if (!RunDialog(f, parent)) return false;
     LOGFONTW lf = record.m_lf;
-    lf.SetFaceName(FromQString(f.family()));
+    lf.SetFaceName(ToCString(f.family()));
     lf.lfHeight = record.GetDialogHeight();
     lf.lfWeight = f.weight();
     record.ApplyChosenFont(lf, ChosenSizeTenths(f));

@@ -1,5 +1,6 @@
 #include "model/ui/InstrumentListCtrl.h"
 
+#include "framework/ui/QtStrings.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/instruments/InstrumentPresets.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 constexpr int kDefinitionRole = Qt::UserRole;
 constexpr int kFamilyRole = Qt::UserRole + 1;
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
 
 QString OrnamentFamily(int family)
 {
@@ -58,17 +54,17 @@ void CInstrumentListCtrl::Setup()
 void CInstrumentListCtrl::AddInstrument(CInstrumentDlg& d, int row)
 {
     auto* item = new QTreeWidgetItem;
-    item->setText(0, Text(d.GetName()));
+    item->setText(0, ToQString(d.GetName()));
     item->setData(0, kDefinitionRole, QVariant::fromValue(static_cast<void*>(&d)));
     item->setData(0, kFamilyRole, static_cast<int>(d.m_family));
-    item->setText(1, Text(d.m_tab.m_tuningText));
-    item->setText(2, Text(d.NotationName()));
-    item->setText(3, Text(d.m_tab.m_tabFont.GetFaceName()));
+    item->setText(1, ToQString(d.m_tab.m_tuningText));
+    item->setText(2, ToQString(d.NotationName()));
+    item->setText(3, ToQString(d.m_tab.m_tabFont.GetFaceName()));
     item->setText(4, QString::fromUtf16(GeneralMidiProgramName(d.m_midi.m_program)));
     // The definition keeps no ornament family: the column stays empty.
     item->setText(5, OrnamentFamily(-1));
-    item->setText(6, Text(d.FlagStyleName()));
-    item->setText(7, Text(d.m_tab.m_flagFont.m_face));
+    item->setText(6, ToQString(d.FlagStyleName()));
+    item->setText(7, ToQString(d.m_tab.m_flagFont.m_face));
     for (int i = 1; i < 6; ++i) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     if (row >= 0 && row < topLevelItemCount())
         insertTopLevelItem(row, item);

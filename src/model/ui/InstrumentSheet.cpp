@@ -1,6 +1,7 @@
 #include "model/ui/InstrumentSheet.h"
 
 #include "framework/core/Prompt.h"
+#include "framework/ui/QtStrings.h"
 #include "model/instruments/InstrumentDlg.h"
 #include "model/ui/FontChooser.h"
 #include "model/ui/InstrumentTuningDlg.h"
@@ -25,16 +26,6 @@
 #include <initializer_list>
 
 namespace {
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString FromText(const QString& s)
-{
-    return CString::FromUtf8(s.toStdString());
-}
 
 QComboBox* Combo(QWidget* parent, std::initializer_list<const char*> items)
 {
@@ -179,7 +170,7 @@ CInstrumentName::CInstrumentName(CInstrumentDlg& instrument)
     nameRow->addWidget(edit);
     form->addRow("Name:", nameRow);
     m_family = new QComboBox(this);
-    for (int i = 0; i < CInstrumentDlg::kFamilyCount; ++i) m_family->addItem(Text(CInstrumentDlg::FamilyName(i)));
+    for (int i = 0; i < CInstrumentDlg::kFamilyCount; ++i) m_family->addItem(ToQString(CInstrumentDlg::FamilyName(i)));
     form->addRow("Family:", m_family);
     layout->addLayout(form);
     m_close = Check(this, "Close systems");
@@ -214,7 +205,7 @@ void CInstrumentName::OnInitDialog()
     CPropPageBg::OnInitDialog();
     CString name = m_instrument.GetName();
     if (name.IsEmpty()) name = m_instrument.m_tab.m_name;
-    m_name->setText(Text(name));
+    m_name->setText(ToQString(name));
     SetIndex(m_family, m_instrument.m_familyCopy);
     m_close->setChecked(m_instrument.m_closeSystems != 0);
     m_shortSignatures->setChecked(m_instrument.m_shortTimeSignatures != 0);
@@ -252,7 +243,7 @@ bool CInstrumentName::OnKillActive()
 void CInstrumentName::OnEditName()
 {
     const auto& edit = InstalledInstrumentSheetServices().editNameBlock;
-    if (edit && edit(this, m_instrument.m_nameBlock)) m_name->setText(Text(m_instrument.GetName()));
+    if (edit && edit(this, m_instrument.m_nameBlock)) m_name->setText(ToQString(m_instrument.GetName()));
 }
 
 void CInstrumentName::OnSetAsDefault()
@@ -526,7 +517,7 @@ void TabInstrumentDlg::OnInitDialog()
 void TabInstrumentDlg::LoadFromInstrument()
 {
     const CTabInstrument& t = m_instrument;
-    m_tuning->setText(Text(t.m_tuningText));
+    m_tuning->setText(ToQString(t.m_tuningText));
     SetIndex(m_style, t.m_style);
     SetIndex(m_flags, t.m_flagStyle);
     m_flagSwitch->setChecked(t.m_flagOptionB != 0);
@@ -558,10 +549,10 @@ void TabInstrumentDlg::StoreToInstrument()
 {
     if (!m_loaded) return;
     CTabInstrument& t = m_instrument;
-    const CString typed = FromText(m_tuning->text());
+    const CString typed = ToCString(m_tuning->text());
     if (typed != t.m_tuningText) {
         t.SetTuningText(typed);
-        m_tuning->setText(Text(t.m_tuningText));
+        m_tuning->setText(ToQString(t.m_tuningText));
     }
     t.m_style = m_style->currentIndex();
     t.m_flagStyle = m_flags->currentIndex();
@@ -593,7 +584,7 @@ bool TabInstrumentDlg::OnKillActive()
 void TabInstrumentDlg::ChangeTuning()
 {
     // A tuning typed but not yet taken is what the tuning dialog starts from.
-    const CString typed = FromText(m_tuning->text());
+    const CString typed = ToCString(m_tuning->text());
     if (typed != m_instrument.m_tuningText) m_instrument.SetTuningText(typed);
     nTuning work;
     work.Assign(m_instrument.m_tuning);
@@ -601,7 +592,7 @@ void TabInstrumentDlg::ChangeTuning()
     m_tuningChanged = true;
     m_instrument.m_tuning.Assign(work);
     m_instrument.m_tuningText = m_instrument.m_tuning.Format();
-    m_tuning->setText(Text(m_instrument.m_tuningText));
+    m_tuning->setText(ToQString(m_instrument.m_tuningText));
 }
 
 // ---- "Pedals" ----------------------------------------------------------------
@@ -657,7 +648,7 @@ void CPedalControl::OnInitDialog()
         auto* item = new QTreeWidgetItem(m_strings);
         item->setText(0, QString("String %1").arg(i + 1));
         item->setText(1, QString::number(m_instrument.GetTuning().GetOpenMidi(i)));
-        item->setText(2, Text(m_instrument.GetCoursePitchName(i)));
+        item->setText(2, ToQString(m_instrument.GetCoursePitchName(i)));
         item->setTextAlignment(1, Qt::AlignRight);
         item->setTextAlignment(2, Qt::AlignRight);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -673,7 +664,7 @@ void CPedalControl::LoadPedal()
     if (!p) return;
     m_persistent->setChecked(p->m_persistent != 0);
     m_halfSteps->setValue(p->m_halfSteps);
-    m_caption->setText(Text(p->m_caption));
+    m_caption->setText(ToQString(p->m_caption));
     for (int i = 0; i < m_strings->topLevelItemCount(); ++i)
         m_strings->topLevelItem(i)->setCheckState(0, p->AffectsString(i) ? Qt::Checked : Qt::Unchecked);
     ShowColour();
@@ -686,7 +677,7 @@ void CPedalControl::StorePedal()
     if (!p) return;
     p->m_persistent = m_persistent->isChecked();
     p->m_halfSteps = m_halfSteps->value();
-    p->m_caption = FromText(m_caption->text());
+    p->m_caption = ToCString(m_caption->text());
     // Strings the page does not list keep their bits.
     DWORD mask =
         m_strings->topLevelItemCount() >= 32 ? 0 : p->m_stringMask & ~((1u << m_strings->topLevelItemCount()) - 1);

@@ -1,5 +1,6 @@
 #include "model/ui/InstrumentTuningDlg.h"
 
+#include "framework/ui/QtStrings.h"
 #include "model/instruments/Tuning.h"
 #include "model/ui/InstrumentSheet.h"
 
@@ -16,11 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
 
 QPushButton* Button(const QString& caption, QWidget* parent)
 {
@@ -116,7 +112,7 @@ InstrumentTuningDlg::InstrumentTuningDlg(nTuning& tuning, int program, QWidget* 
     connect(stop, &QPushButton::clicked, this, &InstrumentTuningDlg::Stop);
 
     m_lines->setValue(m_tuning.GetLineCourses());
-    m_text->setText(Text(m_tuning.Format()));
+    m_text->setText(ToQString(m_tuning.Format()));
     Refresh();
 }
 
@@ -128,7 +124,7 @@ InstrumentTuningDlg::~InstrumentTuningDlg()
 void InstrumentTuningDlg::Refresh()
 {
     for (int i = 0; i < kCourses; ++i) {
-        m_courses[size_t(i)]->setText(Text(m_tuning.GetCourseText(i)));
+        m_courses[size_t(i)]->setText(ToQString(m_tuning.GetCourseText(i)));
         // A course is set in order: the one after the last may be added.
         m_buttons[size_t(i)]->setEnabled(i <= m_tuning.GetCourseCount());
     }
@@ -156,13 +152,13 @@ void InstrumentTuningDlg::EditCourse(int course)
     } else {
         m_tuning.SetCourse(course, CStringTuningDlg::MidiValueOf(editor.NoteName()));
     }
-    m_text->setText(Text(m_tuning.Format()));
+    m_text->setText(ToQString(m_tuning.Format()));
     Refresh();
 }
 
 void InstrumentTuningDlg::Modify()
 {
-    m_tuning.Parse(CString::FromUtf8(m_text->text().toStdString()));
+    m_tuning.Parse(ToCString(m_text->text()));
     Refresh();
 }
 

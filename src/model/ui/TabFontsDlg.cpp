@@ -1,6 +1,7 @@
 #include "model/ui/TabFontsDlg.h"
 
 #include "framework/core/MulDiv.h"
+#include "framework/ui/QtStrings.h"
 #include "model/fonts/FontRecords.h"
 #include "model/instruments/TabInstrument.h"
 #include "model/ornaments/OrnamentTable.h"
@@ -27,11 +28,6 @@ const char* const kElements[CTabFontsDlg::kElementCount] = {"Fingerings", "Ornam
                                                             "Slurs",      "Tied notes", "Legatos"};
 constexpr COLORREF kDefaultElementColours[CTabFontsDlg::kElementCount] = {0x507d00, 0x50007d, 0x1e0a00, 0x0000c8,
                                                                           0x000032, 0,        0};
-
-QString Text(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
 
 void Paint(QLabel* swatch, COLORREF c)
 {
@@ -173,7 +169,7 @@ CString CTabFontsDlg::Description(int group) const
 
 void CTabFontsDlg::ShowDescriptions()
 {
-    for (int g = 0; g < kGroupCount; ++g) m_descriptions[static_cast<size_t>(g)]->setText(Text(Description(g)));
+    for (int g = 0; g < kGroupCount; ++g) m_descriptions[static_cast<size_t>(g)]->setText(ToQString(Description(g)));
 }
 
 void CTabFontsDlg::ShowSwatches()

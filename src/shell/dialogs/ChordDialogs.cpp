@@ -1,5 +1,6 @@
 #include "shell/dialogs/ChordDialogs.h"
 
+#include "framework/ui/QtStrings.h"
 #include "model/chords/Chord.h"
 #include "model/chords/KeyAdapter.h"
 #include "model/chords/MetaEvent.h"
@@ -314,8 +315,8 @@ void CChordProperties::ShowFret(int i, int value)
 void CChordProperties::OnInitDialog()
 {
     m_description = m_chord.text;
-    m_descriptionLabel->setText(QString::fromStdString(m_description.ToUtf8()));
-    m_letterLabel->setText(QString::fromStdString(m_letter.ToUtf8()));
+    m_descriptionLabel->setText(ToQString(m_description));
+    m_letterLabel->setText(ToQString(m_letter));
     const int strings = Strings();
     for (int i = 0; i < kStrings; ++i) {
         const bool shown = i < strings;

@@ -1,4 +1,5 @@
 #include "shell/dialogs/DialogFields.h"
+#include "framework/ui/QtStrings.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -87,7 +88,7 @@ void SetIndex(QComboBox* combo, int index)
 
 QString ToQt(const CString& s)
 {
-    QString q = QString::fromStdString(s.ToUtf8());
+    QString q = ToQString(s);
     q.replace("\r\n", "\n");
     q.replace('\r', '\n');
     return q;
@@ -97,7 +98,7 @@ CString FromQt(const QString& s)
 {
     QString t = s;
     t.replace('\n', "\r\n");
-    return CString(t.toStdString());
+    return ToCString(t);
 }
 
 } // namespace dialogfields

@@ -3,6 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "document/ui/DocumentDialogs.h"
 #include "framework/core/Version.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/TitlePrompt.h"
 #include "framework/ui/UiPrompts.h"
 #include "shell/dialogs/DialogFields.h"
@@ -193,6 +194,6 @@ void CDocumentInfoDlg::BrowseFile(CString& path, const QString& extension)
 bool RunDocumentInformation(CPellarkDoc& doc, QWidget* parent)
 {
     CDocumentInfoDlg dialog(doc.m_settings, &doc, parent);
-    dialog.m_versionText = "Corvin version: " + QString::fromStdString(GetArchiveVersion().ToUtf8());
+    dialog.m_versionText = "Corvin version: " + ToQString(GetArchiveVersion());
     return dialog.DoModal() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include "document/settings/PageSettings.h"
 #include "framework/core/Prompt.h"
 #include "framework/ui/PrinterPage.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/instruments/TabInstrument.h"
 
@@ -69,7 +70,7 @@ QLineEdit* AddNameEdit(QFormLayout* form, QWidget* parent)
 // The range message of a value the dialog refuses.
 void RefuseRange(QSpinBox* box, int minimum, int maximum)
 {
-    ShowMessage(CString(QString("Please enter an integer between %1 and %2.").arg(minimum).arg(maximum).toStdString()));
+    ShowMessage(ToCString(QString("Please enter an integer between %1 and %2.").arg(minimum).arg(maximum)));
     box->setFocus();
     box->selectAll();
 }
@@ -175,8 +176,7 @@ void CBourdonTuningDlg::OnInitDialog()
     if (!m_instrument) return;
     const nTuning& tuning = m_instrument->GetTuning();
     for (int i = 0; i < m_instrument->GetCourseCount(); ++i)
-        m_courseBox->addItem(
-            QString("%1: %2").arg(i + 1).arg(QString::fromStdString(tuning.GetCourseText(i).ToUtf8())));
+        m_courseBox->addItem(QString("%1: %2").arg(i + 1).arg(ToQString(tuning.GetCourseText(i))));
     if (m_courseBox->count() > 0) {
         m_courseBox->setCurrentIndex(0);
         ShowCourse(0);

@@ -1,5 +1,6 @@
 #include "shell/dialogs/EventDialogs.h"
 
+#include "framework/ui/QtStrings.h"
 #include "model/fonts/FontRecords.h"
 
 #include <QCheckBox>
@@ -25,16 +26,6 @@ using dialogfields::AddSpin;
 using dialogfields::SetIndex;
 
 namespace {
-
-QString Q(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString C(const QString& s)
-{
-    return CString(s.toStdString());
-}
 
 QCheckBox* AddCheck(QBoxLayout* layout, QWidget* parent, const QString& text, const QString& name = {})
 {
@@ -74,7 +65,7 @@ void LegatoDlg::OnInitDialog()
     m_ending.SetValue(std::clamp(m_endingLine, -7, 7));
     m_stepsSlider.SetValue(std::clamp(m_steps, 0, 64));
     m_depthSlider.SetValue(std::clamp(m_depth, -36, 36));
-    m_textEdit->setText(Q(m_text));
+    m_textEdit->setText(ToQString(m_text));
     m_wavyBox->setChecked(m_wavy != 0);
     m_deleteBox->setChecked(m_deleteMe != 0);
     m_undoBox->setChecked(m_undoOffset != 0);
@@ -86,7 +77,7 @@ bool LegatoDlg::OnOK()
     m_endingLine = m_ending.Value();
     m_steps = m_stepsSlider.Value();
     m_depth = m_depthSlider.Value();
-    m_text = C(m_textEdit->text());
+    m_text = ToCString(m_textEdit->text());
     m_wavy = m_wavyBox->isChecked();
     m_deleteMe = m_deleteBox->isChecked();
     m_undoOffset = m_undoBox->isChecked();
@@ -115,8 +106,8 @@ CTimeSignatureDlg::CTimeSignatureDlg(QWidget* parent) : CDialogBg(734, parent, k
     connect(font, &QPushButton::clicked, this, [this] {
         if (!m_font) return;
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, QFont(Q(m_font->GetFaceName())), this, "Signature Font");
-        if (ok) m_font->SetFaceAndSize(C(chosen.family()), chosen.pointSize() * 10);
+        const QFont chosen = QFontDialog::getFont(&ok, QFont(ToQString(m_font->GetFaceName())), this, "Signature Font");
+        if (ok) m_font->SetFaceAndSize(ToCString(chosen.family()), chosen.pointSize() * 10);
     });
     AddOkCancel(layout);
 }
@@ -176,7 +167,7 @@ CContinuoDlg::CContinuoDlg(QWidget* parent) : CDialogBg(752, parent, kBitmapSmal
 
 void CContinuoDlg::OnInitDialog()
 {
-    QString shown = Q(m_text);
+    QString shown = ToQString(m_text);
     shown.remove('\n');
     shown.replace('\r', '\n');
     m_edit->setPlainText(shown);
@@ -188,7 +179,7 @@ bool CContinuoDlg::OnOK()
 {
     QString t = m_edit->toPlainText();
     t.replace('\n', '\r');
-    m_text = C(t);
+    m_text = ToCString(t);
     m_above = m_aboveBox->isChecked();
     m_space = m_spaceBox->value();
     return true;
@@ -274,7 +265,7 @@ CEndingDlg::CEndingDlg(QWidget* parent) : CDialogBg(697, parent, 0, RGB(240, 240
 
 void CEndingDlg::OnInitDialog()
 {
-    m_textEdit->setText(Q(m_text));
+    m_textEdit->setText(ToQString(m_text));
     m_topBox->setValue(m_top);
     m_lengthBox->setValue(m_length);
     SetIndex(m_typeBox, m_type);
@@ -282,7 +273,7 @@ void CEndingDlg::OnInitDialog()
 
 bool CEndingDlg::OnOK()
 {
-    m_text = C(m_textEdit->text());
+    m_text = ToCString(m_textEdit->text());
     m_top = m_topBox->value();
     m_length = m_lengthBox->value();
     m_type = m_typeBox->currentIndex();
@@ -359,8 +350,8 @@ void CMetaHyperlink::OnInitDialog()
 {
     m_sectionSlider.slider->setMaximum(std::max(1, m_sectionCount));
     SetIndex(m_kindBox, m_kind);
-    m_captionEdit->setText(Q(m_caption));
-    m_urlEdit->setText(Q(m_url));
+    m_captionEdit->setText(ToQString(m_caption));
+    m_urlEdit->setText(ToQString(m_url));
     m_sectionSlider.SetValue(std::clamp(m_section, 1, std::max(1, m_sectionCount)));
     m_barSlider.SetValue(std::clamp(m_bar, 1, 250));
     m_fullUrlBox->setChecked(m_fullUrl != 0);
@@ -370,8 +361,8 @@ void CMetaHyperlink::OnInitDialog()
 bool CMetaHyperlink::OnOK()
 {
     m_kind = m_kindBox->currentIndex();
-    m_caption = C(m_captionEdit->text());
-    m_url = C(m_urlEdit->text());
+    m_caption = ToCString(m_captionEdit->text());
+    m_url = ToCString(m_urlEdit->text());
     m_section = m_sectionSlider.Value();
     m_bar = m_barSlider.Value();
     m_fullUrl = m_fullUrlBox->isChecked();

@@ -3,6 +3,7 @@
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "view/draw/GraphicUtil.h"
 
@@ -11,20 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString Q(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString C(const QString& s)
-{
-    return CString(s.toStdString());
-}
-
-} // namespace
 
 CFacsimileLinksDlg::CFacsimileLinksDlg(const CFacsimileListDlg& list, QWidget* parent)
     : CDialogBg(kTemplateId, parent, kBitmapSmallPattern, RGB(240, 240, 240))
@@ -37,7 +24,7 @@ CFacsimileLinksDlg::CFacsimileLinksDlg(const CFacsimileListDlg& list, QWidget* p
     auto* layout = new QHBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setAccessibleName("Facsimile links");
-    for (int i = 0; i < m_links.GetSize(); ++i) m_list->addItem(Q(m_links.GetAt(i)));
+    for (int i = 0; i < m_links.GetSize(); ++i) m_list->addItem(ToQString(m_links.GetAt(i)));
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnEditLink(); });
     layout->addWidget(m_list, 1);
     auto* buttons = new QVBoxLayout;
@@ -61,7 +48,7 @@ void CFacsimileLinksDlg::Append(const CString& link)
 {
     m_links.Add(link);
     m_captions.Add(CString());
-    m_list->addItem(Q(link));
+    m_list->addItem(ToQString(link));
     m_list->setCurrentRow(m_list->count() - 1);
 }
 
@@ -94,14 +81,14 @@ QString AskUrl(QWidget* parent)
 void CFacsimileLinksDlg::OnAddHttpLink()
 {
     const QString url = AskUrl(this);
-    if (!url.isEmpty()) Append(C(url));
+    if (!url.isEmpty()) Append(ToCString(url));
 }
 
 bool AddUrlLink(CFacsimileListDlg& list, QWidget* parent)
 {
     const QString url = AskUrl(parent);
     if (url.isEmpty()) return false;
-    list.AddLink(C(url));
+    list.AddLink(ToCString(url));
     return true;
 }
 
@@ -127,16 +114,17 @@ void CFacsimileLinksDlg::OnEditLink()
 {
     const int row = m_list->currentRow();
     if (row < 0 || row >= m_links.GetSize()) return;
-    QString link = Q(m_links.GetAt(row));
+    QString link = ToQString(m_links.GetAt(row));
     if (!UiPrompts().GetText(this, "Edit image link:", link) || link.isEmpty()) return;
-    m_links.SetAt(row, C(link));
+    m_links.SetAt(row, ToCString(link));
     m_list->item(row)->setText(link);
 }
 
 bool CFacsimileLinksDlg::OnOK()
 {
     // The list's order is the links' order.
-    for (int i = 0; i < m_list->count() && i < m_links.GetSize(); ++i) m_links.SetAt(i, C(m_list->item(i)->text()));
+    for (int i = 0; i < m_list->count() && i < m_links.GetSize(); ++i)
+        m_links.SetAt(i, ToCString(m_list->item(i)->text()));
     return true;
 }
 

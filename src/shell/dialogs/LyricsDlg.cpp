@@ -1,5 +1,6 @@
 #include "shell/dialogs/LyricsDlg.h"
 
+#include "framework/ui/QtStrings.h"
 #include "model/chords/Chord.h"
 #include "model/chords/ChordArray.h"
 #include "model/chords/MetaEvent.h"
@@ -20,7 +21,7 @@ constexpr int kMaxText = 250;
 
 QString Shown(const CString& stored)
 {
-    QString s = QString::fromStdString(stored.ToUtf8());
+    QString s = ToQString(stored);
     s.replace('\r', '+');
     s.remove('\n');
     return s;
@@ -85,7 +86,7 @@ CString CLyricsDlg::StoredText() const
     QString s = m_edit->toPlainText();
     s.replace('\n', '+');
     s.replace('+', '\r');
-    return CString(s.toStdString());
+    return ToCString(s);
 }
 
 void CLyricsDlg::SetText(const CString& stored)
@@ -247,9 +248,8 @@ void CLyricsDlg::OnClearAll()
 void CLyricsDlg::ChooseFont()
 {
     bool ok = false;
-    const QFont chosen =
-        QFontDialog::getFont(&ok, QFont(QString::fromStdString(m_font.GetFaceName().ToUtf8())), this, "Set font style");
-    if (ok) m_font.SetFaceAndSize(CString(chosen.family().toStdString()), chosen.pointSize() * 10);
+    const QFont chosen = QFontDialog::getFont(&ok, QFont(ToQString(m_font.GetFaceName())), this, "Set font style");
+    if (ok) m_font.SetFaceAndSize(ToCString(chosen.family()), chosen.pointSize() * 10);
 }
 
 bool CLyricsDlg::OnOK()

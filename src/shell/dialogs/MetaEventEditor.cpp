@@ -1,6 +1,7 @@
 #include "shell/dialogs/MetaEventEditor.h"
 
 #include "document/settings/PageSettings.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/TempoDlg.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/chords/MetaEvent.h"
@@ -207,9 +208,9 @@ int EditWedge(CMetaEvent& e, int which, const MetaEditContext& cx)
 
 int EditChordName(CMetaEvent& e, const MetaEditContext& cx)
 {
-    QString answer = QString::fromStdString(e.text.ToUtf8());
+    QString answer = ToQString(e.text);
     if (!UiPrompts().GetText(cx.parent, "Enter a new chord name:", answer)) return 0;
-    e.text = CString(answer.toStdString());
+    e.text = ToCString(answer);
     return 1;
 }
 

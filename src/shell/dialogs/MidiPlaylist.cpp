@@ -2,6 +2,7 @@
 
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/LibraryExports.h"
 
@@ -49,7 +50,7 @@ void CMidiPlaylist::AddEntry(const QString& text, const QString& path)
 void CMidiPlaylist::OnPlay()
 {
     if (m_selected < 0 || m_selected >= m_paths.size()) return;
-    Shell().Open(CString(m_paths[m_selected].toStdString()));
+    Shell().Open(ToCString(m_paths[m_selected]));
 }
 
 void CMidiPlaylist::OnCreateXhtml()

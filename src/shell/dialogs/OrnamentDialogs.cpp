@@ -2,6 +2,7 @@
 
 #include "framework/gdi/GlyphService.h"
 #include "framework/gdi/qt/QtDC.h"
+#include "framework/ui/QtStrings.h"
 #include "model/chords/MetaEvent.h"
 #include "model/fonts/FontRecords.h"
 #include "model/ornaments/OrnamentTable.h"
@@ -29,11 +30,6 @@ constexpr int kColumns = 14;
 constexpr int kCell = 40;
 // A picker without a list shows these codes of its face.
 constexpr unsigned kFirstFreeCode = 32, kLastFreeCode = 159;
-
-QString Q(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
 
 std::vector<unsigned> RowList(int row)
 {
@@ -108,7 +104,7 @@ void COrnamentDlg::Fill()
 {
     m_chart->SetGlyphs(m_face, m_codes);
     m_chart->setFixedSize(kColumns * kCell, m_chart->Rows() * kCell);
-    m_fontName->setText(Q(m_face));
+    m_fontName->setText(ToQString(m_face));
 }
 
 void COrnamentDlg::ShowSelection()

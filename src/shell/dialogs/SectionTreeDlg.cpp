@@ -2,6 +2,7 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Exceptions.h"
+#include "framework/ui/QtStrings.h"
 #include "view/ui/SectionListBoxes.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ int ItemIndex(const QTreeWidgetItem* item)
 
 QString SectionLabel(const CSystemArray* s)
 {
-    return s ? QString::fromStdString(s->m_titleBlock.m_text.ToUtf8()) : QString();
+    return s ? ToQString(s->m_titleBlock.m_text) : QString();
 }
 
 } // namespace
@@ -209,7 +210,7 @@ void CSectionTreeDlg::OnLabelEdited(QTreeWidgetItem* item)
     CSystemArray* s = index >= 0 && index < m_doc.m_sections.GetSize() ? m_doc.m_sections.GetAt(index) : nullptr;
     if (!s || SectionLabel(s) == item->text(0)) return;
     // The section takes the name it is given in the tree.
-    s->m_titleBlock.m_text = CString::FromUtf8(item->text(0).toStdString());
+    s->m_titleBlock.m_text = ToCString(item->text(0));
     m_doc.SetModifiedFlag();
     DocumentChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "document/ui/DocumentDialogs.h"
 #include "document/ui/RichTextDlg.h"
+#include "framework/ui/QtStrings.h"
 #include "model/score/Score.h"
 #include "shell/dialogs/DialogFields.h"
 #include "view/draw/GraphicUtil.h"
@@ -22,23 +23,13 @@ using dialogfields::AddSpin;
 
 namespace {
 
-QString Q(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString C(const QString& s)
-{
-    return CString(s.toStdString());
-}
-
 // A text block edited with the installed block editor, from and back into edit.
 void EditBlockText(QWidget* parent, QLineEdit* edit, CTrackText* block)
 {
     const auto& run = InstalledDocumentDialogs().editTextBlock;
     if (!run || !block) return;
-    block->m_text = C(edit->text());
-    if (run(parent, *block)) edit->setText(Q(block->m_text));
+    block->m_text = ToCString(edit->text());
+    if (run(parent, *block)) edit->setText(ToQString(block->m_text));
 }
 
 } // namespace
@@ -122,14 +113,14 @@ void CSegOffsetDlg::OnInitDialog()
         m_caption = m_picture->m_text;
     }
     m_align[m_alignment >= 0 && m_alignment < 3 ? m_alignment : 0]->setChecked(true);
-    m_pathEdit->setText(Q(m_path));
+    m_pathEdit->setText(ToQString(m_path));
     m_sizeBox->setValue(m_size);
     m_leftBox->setValue(m_leftIndent);
     m_rightBox->setValue(m_rightIndent);
     m_namesBox->setChecked(m_printNames != 0);
-    m_captionEdit->setText(Q(m_caption));
+    m_captionEdit->setText(ToQString(m_caption));
     m_hideBox->setChecked(m_hide != 0);
-    m_nameEdit->setText(Q(m_name));
+    m_nameEdit->setText(ToQString(m_name));
     m_restartBox->setChecked(m_restart != 0);
     m_tuningBox->setChecked(m_printTuning != 0);
     m_bracketBox->setChecked(m_noBracket != 0);
@@ -138,7 +129,7 @@ void CSegOffsetDlg::OnInitDialog()
 void CSegOffsetDlg::OnGetPicture()
 {
     const CString path = GraphicUtil::BrowseImageFile();
-    if (!path.IsEmpty()) m_pathEdit->setText(Q(path));
+    if (!path.IsEmpty()) m_pathEdit->setText(ToQString(path));
 }
 
 void CSegOffsetDlg::OnClearAll()
@@ -176,14 +167,14 @@ bool CSegOffsetDlg::OnOK()
     for (QSpinBox* box : {m_sizeBox, m_leftBox, m_rightBox}) box->interpretText();
     for (int i = 0; i < 3; ++i)
         if (m_align[i]->isChecked()) m_alignment = i;
-    m_path = C(m_pathEdit->text());
+    m_path = ToCString(m_pathEdit->text());
     m_size = m_sizeBox->value();
     m_leftIndent = m_leftBox->value();
     m_rightIndent = m_rightBox->value();
     m_printNames = m_namesBox->isChecked();
-    m_caption = C(m_captionEdit->text());
+    m_caption = ToCString(m_captionEdit->text());
     m_hide = m_hideBox->isChecked();
-    m_name = C(m_nameEdit->text());
+    m_name = ToCString(m_nameEdit->text());
     m_restart = m_restartBox->isChecked();
     m_printTuning = m_tuningBox->isChecked();
     m_noBracket = m_bracketBox->isChecked();

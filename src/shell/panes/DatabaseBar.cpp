@@ -3,6 +3,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "library/ContentsTable.h"
 #include "library/ui/FileFinderDlg.h"
@@ -21,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-CString Text(const QString& s)
-{
-    return CString(s.toStdString());
-}
 
 QString Q(const std::string& s)
 {
@@ -184,8 +180,8 @@ void CDatabaseBar::OnAddToGroup(CPellarkDoc* doc)
         return;
     }
     const QString groupTitle = Q(m_database.Group().title);
-    if (ShowMessage(Text(QString("This operation will add the file %1 to the document group %2")
-                             .arg(source.completeBaseName(), groupTitle)),
+    if (ShowMessage(ToCString(QString("This operation will add the file %1 to the document group %2")
+                                  .arg(source.completeBaseName(), groupTitle)),
                     CString("Please confirm"), kPromptOkCancel) != kAnswerOk)
         return;
     const QString folder = Q(m_database.GroupFolder());
@@ -217,7 +213,7 @@ void CDatabaseBar::OnAddToGroup(CPellarkDoc* doc)
                             "original to the recycle bin?"),
                     CString(), kPromptOkCancel) == kAnswerOk &&
         !m_app.RecycleFile(former))
-        ShowMessage(Text("Could not send " + former + " to the recycle bin"));
+        ShowMessage(ToCString("Could not send " + former + " to the recycle bin"));
 }
 
 int CDatabaseBar::OnRemoveFromGroup()
@@ -228,8 +224,8 @@ int CDatabaseBar::OnRemoveFromGroup()
         ShowMessage(CString("You have not selected a document to remove from this group"));
         return 0;
     }
-    if (ShowMessage(Text(QString("Are you sure you want to remove %1 from the document group: %2")
-                             .arg(item->text(0), group->text(0))),
+    if (ShowMessage(ToCString(QString("Are you sure you want to remove %1 from the document group: %2")
+                                  .arg(item->text(0), group->text(0))),
                     CString("Please confirm"), kPromptOkCancel) != kAnswerOk)
         return 0;
     const int documentIndex = item->data(0, CDatabaseTreeCtrl::kIndexRole).toInt();
@@ -258,11 +254,11 @@ void CDatabaseBar::OnDeleteGroup()
     const int index = SelectedGroupIndex();
     if (index < 0) return;
     const QString path = QDir(m_app.m_xmlFolder).filePath(m_groups[index]);
-    if (ShowMessage(Text(QString("Are you sure you want to delete the document group: %1").arg(m_groups[index])),
+    if (ShowMessage(ToCString(QString("Are you sure you want to delete the document group: %1").arg(m_groups[index])),
                     CString("Please confirm"), kPromptOkCancel) != kAnswerOk)
         return;
     if (!QFile::remove(path)) {
-        ShowMessage(Text(QString("Could not delete the document group: %1").arg(m_groups[index])));
+        ShowMessage(ToCString(QString("Could not delete the document group: %1").arg(m_groups[index])));
         return;
     }
     delete m_tree->GetSelectedGroup();

@@ -3,6 +3,7 @@
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "shell/CorvinTabApp.h"
 #include "shell/panes/ListPanes.h"
@@ -32,11 +33,6 @@
 // ---- File explorer -----------------------------------------------------------
 
 namespace {
-
-CString Text(const QString& s)
-{
-    return CString(s.toUtf8().toStdString());
-}
 
 // Icons and kinds by the file's name alone: reading every file of a large
 // folder to guess its kind stalls the window while the folder changes.
@@ -190,7 +186,7 @@ void CSplitPane::OpenEntry(const QModelIndex& index)
     if (path.endsWith(".plk", Qt::CaseInsensitive))
         m_app.OpenDocumentFile(path);
     else
-        Shell().Open(Text(path));
+        Shell().Open(ToCString(path));
 }
 
 void CSplitPane::ShowContextMenu(const QPoint& at)
@@ -231,11 +227,12 @@ void CSplitPane::OnOpenWith()
     if (program.isEmpty()) return;
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable()) {
-        ShowMessage(Text(program) + " is not a program that can run.");
+        ShowMessage(ToCString(program) + " is not a program that can run.");
         return;
     }
     // The file is the program's one argument: no shell reads the names.
-    if (!QProcess::startDetached(info.absoluteFilePath(), {path})) ShowMessage(CString("Cannot run ") + Text(program));
+    if (!QProcess::startDetached(info.absoluteFilePath(), {path}))
+        ShowMessage(CString("Cannot run ") + ToCString(program));
 }
 
 void CSplitPane::OnCompile()
@@ -269,10 +266,10 @@ void CSplitPane::OnRemove()
 {
     const QString path = ChosenPath();
     if (path.isEmpty()) return;
-    if (ShowMessage(CString("Move ") + Text(QFileInfo(path).fileName()) + " to the trash?", CString(), kPromptYesNo) !=
-        kAnswerYes)
+    if (ShowMessage(CString("Move ") + ToCString(QFileInfo(path).fileName()) + " to the trash?", CString(),
+                    kPromptYesNo) != kAnswerYes)
         return;
-    if (!m_app.RecycleFile(path)) ShowMessage(CString("Cannot move ") + Text(path) + " to the trash.");
+    if (!m_app.RecycleFile(path)) ShowMessage(CString("Cannot move ") + ToCString(path) + " to the trash.");
 }
 
 void CSplitPane::OnProperties()
@@ -285,7 +282,7 @@ void CSplitPane::OnProperties()
                 ? QString("\nType: Folder")
                 : "\nSize: " + locale.formattedDataSize(info.size()) + " (" + locale.toString(info.size()) + " bytes)";
     text += "\nModified: " + info.lastModified().toString("yyyy-MM-dd hh:mm");
-    ShowMessage(Text(text), CString("Properties"));
+    ShowMessage(ToCString(text), CString("Properties"));
 }
 
 // ---- Output ------------------------------------------------------------------

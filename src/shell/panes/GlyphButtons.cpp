@@ -1,6 +1,7 @@
 #include "shell/panes/GlyphButtons.h"
 
 #include "framework/core/CString.h"
+#include "framework/ui/QtStrings.h"
 #include "model/ornaments/OrnamentTable.h"
 #include "shell/panes/MusicSignIcon.h"
 
@@ -48,7 +49,7 @@ void CToolbarLabel::paintEvent(QPaintEvent* e)
     const bool hot = isEnabled() && (underMouse() || isDown());
     p.fillRect(inner, palette().color(hot ? QPalette::Highlight : QPalette::Button));
     const QRect text = inner.adjusted(5, 0, -5, 0);
-    const std::optional<MusicFont> music = MusicFontFromFace(CString(m_face.toStdString()));
+    const std::optional<MusicFont> music = MusicFontFromFace(ToCString(m_face));
     if (music) {
         // Each character is a sign of the music font, side by side.
         const int size = std::min(text.height(), text.width() / std::max<int>(1, label.size()));

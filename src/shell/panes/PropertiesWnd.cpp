@@ -2,6 +2,7 @@
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/ui/CommandIds.h"
+#include "framework/ui/QtStrings.h"
 #include "model/fonts/FontRecords.h"
 #include "model/ui/FontChooser.h"
 
@@ -113,16 +114,6 @@ const RowInfo kRows[prop::kRowCount] = {
     {"Formatting", "Page break after", "Add page break after this section", Kind::kCheck, 0, 1, "1", {}},
 };
 
-QString Q(const CString& s)
-{
-    return QString::fromStdString(s.ToUtf8());
-}
-
-CString C(const QString& s)
-{
-    return CString(s.toUtf8().toStdString());
-}
-
 // The 16-bit value of a number row, sign-extended, as the page fields keep it.
 int Low16(const QVariant& v)
 {
@@ -175,14 +166,14 @@ QVariant ReadValue(int row, const CSystemArray& cs, const CDocumentSettings& cd)
     auto& s = const_cast<CSystemArray&>(cs);
     auto& d = const_cast<CDocumentSettings&>(cd);
     const CPageDlg& p = d.m_pageSettings;
-    if (CTrackText* t = RowText(row, s, d)) return Q(t->m_text);
+    if (CTrackText* t = RowText(row, s, d)) return ToQString(t->m_text);
     if (int* f = PageField(row, d.m_pageSettings)) return static_cast<int>(static_cast<int16_t>(*f));
-    if (dfLogFont* f = RowFont(row, s)) return Q(f->GetDescription());
+    if (dfLogFont* f = RowFont(row, s)) return ToQString(f->GetDescription());
     switch (row) {
     case kProportionalSpacing: return p.m_proportionalSpacing != 0;
     case kPageOrientation: return p.m_orientation ? "Landscape" : "Portrait";
     case kGlobalAuthor: return true;
-    case kKeyDescription: return Q(s.m_key.GetKeyName());
+    case kKeyDescription: return ToQString(s.m_key.GetKeyName());
     case kKeyName: {
         const int i = s.m_key.m_keyNameIndex;
         return i >= 0 && i < 7 ? QString(QChar(kKeyLetters[i])) : QString();
@@ -212,7 +203,7 @@ bool WriteValue(int row, const QVariant& value, CSystemArray& s, CDocumentSettin
 {
     CPageDlg& p = d.m_pageSettings;
     if (CTrackText* t = RowText(row, s, d)) {
-        t->m_text = C(value.toString());
+        t->m_text = ToCString(value.toString());
         return true;
     }
     if (int* f = PageField(row, p)) {
@@ -237,7 +228,7 @@ bool WriteValue(int row, const QVariant& value, CSystemArray& s, CDocumentSettin
     case kBeats: s.m_metreNumerator = value.toInt() & 0xFF; return true;
     case kBeatValue: s.m_metreDenominator = value.toInt() & 0xFF; return true;
     case kTempo: s.m_tempoWord = (s.m_tempoWord & ~0xFFFu) | static_cast<DWORD>(value.toInt() & 0xFFF); return true;
-    case kMovement: s.SetTempoFromWord(C(value.toString())); return true;
+    case kMovement: s.SetTempoFromWord(ToCString(value.toString())); return true;
     case kBarNumberOffset: s.m_barNumberOffset = value.toInt() & 0xFF; return true;
     case kStavesPerPage: s.m_stavesPerPage = value.toInt() & 0xFFF; return true;
     case kClefLeftOffset: s.m_leftOffset = value.toInt() & 0xFF; return true;
@@ -444,7 +435,8 @@ void CPropertiesWnd::UpdateFromDocument(CPellarkDoc* doc)
     for (int i = 0; i < m_instruments->rowCount(); ++i)
         shown << m_instruments->child(i, 0)->text() + '\n' + m_instruments->child(i, 1)->text();
     for (int i = 0; i < section->m_definitions.GetSize(); ++i)
-        if (const CInstrumentDlg* d = section->GetDefinition(i)) wanted << Q(d->FamilyName()) + '\n' + Q(d->GetName());
+        if (const CInstrumentDlg* d = section->GetDefinition(i))
+            wanted << ToQString(d->FamilyName()) + '\n' + ToQString(d->GetName());
     if (shown != wanted) {
         m_instruments->removeRows(0, m_instruments->rowCount());
         for (const QString& w : wanted) {

@@ -1,6 +1,7 @@
 #include "view/ui/ChordChartDlg.h"
 
 #include "framework/core/Prompt.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/chords/Chord.h"
 #include "model/chords/MetaEvent.h"
@@ -230,9 +231,9 @@ void CChordChartDlg::OnRename()
         WarningBeep();
         return;
     }
-    QString name = QString::fromStdString(chord->text.ToUtf8());
+    QString name = ToQString(chord->text);
     if (!UiPrompts().GetText(this, "Enter a new chord name:", name)) return;
-    chord->text = CString(name.toStdString());
+    chord->text = ToCString(name);
     Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Prompt.h"
 #include "framework/gdi/DC.h"
+#include "framework/ui/QtStrings.h"
 #include "framework/ui/UiPrompts.h"
 #include "model/commands/CursorOperations.h"
 #include "model/commands/NoteEntry.h"
@@ -308,7 +309,7 @@ void CPellarkView::DrawHighlight(CDC& dc)
 {
     if (!m_highlightShown || dc.IsPrinting()) return;
     dfLogFont& font = m_doc->m_settings.m_pageSettings.GetDocumentFontSlot(CPageDlg::kSmallFont);
-    DrawTextInFrame(font, dc, CString(m_highlightText.toStdString()), m_highlightRect, RGB(255, 255, 224),
+    DrawTextInFrame(font, dc, ToCString(m_highlightText), m_highlightRect, RGB(255, 255, 224),
                     static_cast<float>(GetZoom()) / 100.0f);
 }
 

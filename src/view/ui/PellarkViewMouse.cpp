@@ -8,6 +8,7 @@
 #include "document/ui/RichTextDlg.h"
 #include "framework/core/Prompt.h"
 #include "framework/core/Shell.h"
+#include "framework/ui/QtStrings.h"
 #include "model/blocks/TrackText.h"
 #include "model/chords/MetaEvent.h"
 #include "model/commands/CursorOperations.h"
@@ -473,7 +474,7 @@ int CPellarkView::OpenHyperlink(const CMetaEvent& link)
 
 bool CPellarkView::IsOpenableLink(const CString& target)
 {
-    const QString t = QString::fromStdString(target.ToUtf8()).trimmed();
+    const QString t = ToQString(target).trimmed();
     if (t.isEmpty()) return false;
     const QUrl url(t, QUrl::StrictMode);
     const QString scheme = url.isValid() ? url.scheme().toLower() : QString();

@@ -1,6 +1,7 @@
 #include "view/ui/SectionListBoxes.h"
 
 #include "document/doc/PellarkDoc.h"
+#include "framework/ui/QtStrings.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -23,7 +24,7 @@ void Fill(QListWidget* list, const CStringArray& lines)
 {
     if (!list) return;
     list->clear();
-    for (int i = 0; i < lines.GetSize(); ++i) list->addItem(QString::fromStdString(lines.GetAt(i).ToUtf8()));
+    for (int i = 0; i < lines.GetSize(); ++i) list->addItem(ToQString(lines.GetAt(i)));
 }
 
 // Refills only when the lines differ, so that the user's selection and
@@ -32,8 +33,7 @@ void FillIfChanged(QListWidget* list, const CStringArray& lines)
 {
     if (!list) return;
     bool same = list->count() == lines.GetSize();
-    for (int i = 0; same && i < lines.GetSize(); ++i)
-        same = list->item(i)->text() == QString::fromStdString(lines.GetAt(i).ToUtf8());
+    for (int i = 0; same && i < lines.GetSize(); ++i) same = list->item(i)->text() == ToQString(lines.GetAt(i));
     if (!same) Fill(list, lines);
 }
 

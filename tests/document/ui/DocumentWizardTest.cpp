@@ -9,6 +9,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Files.h"
 #include "framework/core/Prompt.h"
+#include "framework/ui/QtStrings.h"
 #include "model/instruments/InstrumentPresets.h"
 #include "model/score/Score.h"
 #include "support/InstrumentDatabase.h"
@@ -208,8 +209,8 @@ TEST_F(Wizard, TheNewSectionPageAddsASectionLikeTheCurrentOne)
 TEST_F(Wizard, TemplatesSavedFromTheBookPageKeepTheTypedTitleAndLoadBack)
 {
     const QString templ = folder.filePath("suite");
-    InstalledDocumentDialogs().saveTemplatePath = [&](QWidget*) { return CString(templ.toStdString()); };
-    InstalledDocumentDialogs().chooseTemplate = [&](QWidget*) { return CString((templ + ".pkt").toStdString()); };
+    InstalledDocumentDialogs().saveTemplatePath = [&](QWidget*) { return ToCString(templ); };
+    InstalledDocumentDialogs().chooseTemplate = [&](QWidget*) { return ToCString(templ + ".pkt"); };
     CPellarkDoc doc;
     modal::WhenShown<CDocumentWizard>([](CDocumentWizard& w) {
         Type(w, "Book Title", "My suite");

@@ -8,6 +8,7 @@
 
 #include "framework/richtext/RtfReader.h"
 #include "framework/richtext/RtfWriter.h"
+#include "framework/ui/QtStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,7 +143,7 @@ private:
 
 void CRichTextEditor::Warn(const QString& message)
 {
-    ShowMessage(CString(message.toStdString()));
+    ShowMessage(ToCString(message));
 }
 
 CRichTextEditor::CRichTextEditor(QWidget* parent) : QWidget(parent)
