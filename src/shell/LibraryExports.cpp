@@ -59,7 +59,7 @@ std::vector<int> PrintedSectionPages(CPellarkDoc& doc)
     // Pagination of every section leaves each one's first page, counted
     // after the front matter, as the contents list numbers them.
     for (int i = 0; i < doc.m_sections.GetSize(); ++i)
-        if (const CSystemArray* s = doc.m_sections.GetAt(i)) first[static_cast<size_t>(i)] = s->m_firstPage;
+        if (doc.m_sections.GetAt(i)) first[static_cast<size_t>(i)] = doc.m_pagination.StartOf(i).page;
     return first;
 }
 

@@ -2,6 +2,7 @@
 // What pagination leaves for the page drawing and the view: how much room
 // each system takes and which systems each page of the current section
 // holds. Run-time only; pagination rebuilds it.
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,14 @@ struct PageRun {
     int count = 0;
 };
 
+// Where a section begins when every section is printed: its page, counted
+// from the first page of systems, and the row of its first system there.
+struct SectionStart {
+    int page = 0;
+    int row = 0;
+    bool operator==(const SectionStart&) const = default;
+};
+
 struct PageBreakTable {
     std::unordered_map<const CStaveArray*, SystemExtent> extents;
     // The current section's systems as its last break measured them, with a
@@ -42,7 +51,16 @@ struct PageBreakTable {
     const CSystemArray* section = nullptr;
     int sectionSize = 0;
     std::vector<PageRun> sectionPages;
+    // Each section's start, by index, as the last pagination of every
+    // section found it.
+    std::vector<SectionStart> sectionStarts;
 
+    SectionStart StartOf(int section) const
+    {
+        return section >= 0 && section < static_cast<int>(sectionStarts.size())
+                   ? sectionStarts[static_cast<std::size_t>(section)]
+                   : SectionStart{};
+    }
     void Clear()
     {
         extents.clear();
@@ -50,5 +68,6 @@ struct PageBreakTable {
         section = nullptr;
         sectionSize = 0;
         sectionPages.clear();
+        sectionStarts.clear();
     }
 };

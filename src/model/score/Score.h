@@ -337,7 +337,6 @@ public:
     int m_midiRepeats = 1;
     CRTFPreface m_secondPreface;
     int m_layoutPair[2] = {4, 4};
-    int m_firstPage = 0, m_firstRow = 0;
     int m_currentSystem = 0;
     CKey m_key;
     DIBornament m_picture;

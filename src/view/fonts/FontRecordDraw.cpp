@@ -24,14 +24,12 @@ LOGFONT ToLogFont(const LOGFONTW& w)
 }
 
 namespace {
-// The record's logical font at the device's resolution and the zoom; the
-// record remembers the zoom it was made at.
-LOGFONT ScaledLogFont(dfLogFont& record, const CDC& dc, float zoom)
+// The record's logical font at the device's resolution and the zoom. The
+// record keeps the zoom it stores: a drawing at another zoom is no edit.
+LOGFONT ScaledLogFont(const dfLogFont& record, const CDC& dc, float zoom)
 {
-    bool printing = dc.IsPrinting();
     LOGFONT lf = ToLogFont(record.m_lf);
-    lf.lfHeight = record.GetScaledHeight(dc.GetDeviceCaps(LOGPIXELSY), zoom, printing);
-    record.m_zoom = printing ? 100.0f : zoom;
+    lf.lfHeight = record.GetScaledHeight(dc.GetDeviceCaps(LOGPIXELSY), zoom, dc.IsPrinting());
     return lf;
 }
 } // namespace

@@ -196,6 +196,8 @@ int Paginate(CPellarkDoc& doc, bool build)
     if (!build) return 0;
     // Systems are measured afresh on the job's device.
     doc.m_pagination.Clear();
+    auto& starts = doc.m_pagination.sectionStarts;
+    starts.assign(static_cast<size_t>(doc.m_sections.GetSize()), SectionStart{});
     const int available = PageMusicHeight(doc);
 
     if (!page.m_printAllSections) {
@@ -211,8 +213,7 @@ int Paginate(CPellarkDoc& doc, bool build)
             CSystemArray* s = doc.m_sections.GetAt(i);
             if (!s) continue;
             const int q = StavesPerPage(*s);
-            s->m_firstPage = r;
-            s->m_firstRow = 0;
+            starts[static_cast<size_t>(i)] = {r, 0};
             const int start = static_cast<int>(doc.m_workSection.size());
             AddSystems(doc.m_workSection, *s);
             CPageBreaker breaker(available, q);
@@ -245,20 +246,15 @@ int Paginate(CPellarkDoc& doc, bool build)
             // Pages of the page settings' systems, whatever the section's own number.
             const int start = static_cast<int>(doc.m_workSection.size());
             AddSystems(doc.m_workSection, *s);
+            SectionStart& first = starts[static_cast<size_t>(i)];
             for (int k = start; k < static_cast<int>(doc.m_workSection.size()); ++k) {
                 breaker.Add(SystemExtentOf(doc, doc.m_workSection[static_cast<size_t>(k)]), false,
                             HeadingRoom(doc, doc.m_workSection[static_cast<size_t>(k)]));
-                if (k == start) {
-                    s->m_firstPage = currentPage();
-                    s->m_firstRow = k - breaker.Pages().back().first;
-                }
+                if (k == start) first = {currentPage(), k - breaker.Pages().back().first};
             }
-            if (s->GetSize() == 0) {
-                s->m_firstPage = currentPage();
-                s->m_firstRow = breaker.RowsOnPage();
-            }
+            if (s->GetSize() == 0) first = {currentPage(), breaker.RowsOnPage()};
             // The page the section's first system is on.
-            doc.m_pageStarts.Add(s->m_firstPage);
+            doc.m_pageStarts.Add(first.page);
             const int rows = breaker.RowsOnPage();
             const int gap = rows == 0 ? 0 : (q - rows % q) % q;
             const int blanks = std::min(gap, std::clamp(page.m_blanksBetweenSections, 0, 4));
@@ -271,10 +267,10 @@ int Paginate(CPellarkDoc& doc, bool build)
         int n = 0;
         for (const PageRun& run : breaker.Pages())
             page.m_pages.AddSequence(run.count, PageSequencing::kSectionPage, 0, n++);
-        std::vector<int> starts;
+        std::vector<int> pageStarts;
         for (int i = 0; i < doc.m_pageStarts.GetSize(); ++i)
-            starts.push_back(static_cast<int>(doc.m_pageStarts.GetAt(i)));
-        page.m_pages.ResolveSectionPages(starts);
+            pageStarts.push_back(static_cast<int>(doc.m_pageStarts.GetAt(i)));
+        page.m_pages.ResolveSectionPages(pageStarts);
     }
     if (title.m_contentsFlags == CTitlePage::kContentsRtf && title.m_includePageNumbers)
         WriteRTFContents(title, doc.m_sectionList);
@@ -300,8 +296,9 @@ void DrawSectionHeadings(CPellarkDoc& doc, CDC& dc, int p, bool newPageOnNewSect
     }
     for (int i = 0; i < doc.m_sections.GetSize(); ++i) {
         CSystemArray* s = doc.m_sections.GetAt(i);
-        if (!s || s->m_firstPage != p || s->GetSize() == 0) continue;
-        const int at = page.m_pages.Entry(front + s->m_firstPage)->start + s->m_firstRow;
+        const SectionStart start = doc.m_pagination.StartOf(i);
+        if (!s || start.page != p || s->GetSize() == 0) continue;
+        const int at = page.m_pages.Entry(front + start.page)->start + start.row;
         CheckIndex(at, size, "DrawSectionHeadings");
         if (CStaveArray* first = doc.m_workSection[static_cast<size_t>(at)])
             DrawHeadingBlocks(doc, *s, dc, *first, boxes, page);

@@ -1,5 +1,6 @@
 #include "view/pages/PageBreaks.h"
 #include "view/staff/StaffLayout.h"
+#include "view/staff/StaffPainter.h"
 
 #include "document/doc/PellarkDoc.h"
 #include "framework/core/MulDiv.h"
@@ -19,31 +20,6 @@ constexpr int kEmptyPlace = 200;
 // Room left between the ink of one system and the next.
 constexpr int kInkGap = 20;
 
-// What drawing a system to measure it changes and must put back: the zoom
-// of the screen and the footnotes of the page being drawn.
-class MeasureScope {
-public:
-    explicit MeasureScope(CPageDlg& page)
-        : m_page(page), m_zoom(page.m_zoom), m_footnotes(page.m_footnotes), m_counter(page.m_footnoteCounter)
-    {
-        page.m_zoom = 100;
-    }
-    ~MeasureScope()
-    {
-        m_page.m_zoom = m_zoom;
-        m_page.m_footnotes = m_footnotes;
-        m_page.m_footnoteCounter = m_counter;
-    }
-    MeasureScope(const MeasureScope&) = delete;
-    MeasureScope& operator=(const MeasureScope&) = delete;
-
-private:
-    CPageDlg& m_page;
-    int m_zoom;
-    CString m_footnotes;
-    int m_counter;
-};
-
 } // namespace
 
 int PageMusicHeight(const CPellarkDoc& doc)
@@ -57,11 +33,12 @@ int PageMusicHeight(const CPellarkDoc& doc)
 SystemExtent MeasureSystem(CPellarkDoc& doc, CStaveArray* system, CLayoutSink* layout)
 {
     if (!system) return {0, kEmptyPlace};
+    // Drawn for print, at zoom 100 whatever the screen's, into no page's footnotes.
     CPageDlg& page = doc.m_settings.m_pageSettings;
-    MeasureScope scope(page);
     // A system measured alone carries no clef change from another.
     ClefCarry none;
     const CurrentScope<ClefCarry> carried(none);
+    const MeasuringDraw measuring;
     ActiveDocumentScope active(&doc);
     CDC* measure = GetMeasuringDevice();
     const int dpi = measure ? measure->GetDeviceCaps(LOGPIXELSY) : 600;

@@ -41,16 +41,16 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     // Asked through the unchanging forms first: a system without blocks of
     // its own is given none by being drawn.
     const CStaveArray& shown = system;
+    const int zoom = DrawingZoom(&page, dc);
     if (!shown.Picture().m_fileName.IsEmpty()) {
         DIBornament& picture = system.Picture();
-        picture.m_lastScale = page.m_zoom;
+        picture.m_lastScale = zoom;
         if (DrawPictureScaled(picture, dc, rect.left, top))
-            LayoutRecorder::Block(dc, PageBlock::kSystemPicture, picture, picture.m_pictureRect, page.m_zoom, &system,
-                                  2540);
+            LayoutRecorder::Block(dc, PageBlock::kSystemPicture, picture, picture.m_pictureRect, zoom, &system, 2540);
     }
     if (!shown.Text().IsHidden()) {
-        const CRect drawn = DrawTrackTextAtOffset(system.Text(), dc, page.m_zoom, rect.left, rect.bottom - 2 * space);
-        LayoutRecorder::Block(dc, PageBlock::kSystemText, system.Text(), drawn, page.m_zoom, &system);
+        const CRect drawn = DrawTrackTextAtOffset(system.Text(), dc, zoom, rect.left, rect.bottom - 2 * space);
+        LayoutRecorder::Block(dc, PageBlock::kSystemText, system.Text(), drawn, zoom, &system);
     }
     if (!shown.RichText().IsHidden()) {
         // Below the music, across the system, until it is dragged: then at its
@@ -59,12 +59,12 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
         // takes only the drawing's screen rectangle for the mouse.
         CRTFTrackText& rich = system.RichText();
         CRTFTrackText drawn = rich;
-        DrawRichTextBlock(drawn, dc, page.m_zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false,
-                          rect.left, rect.bottom);
+        DrawRichTextBlock(drawn, dc, zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false, rect.left,
+                          rect.bottom);
         rich.m_tracker = drawn.m_tracker;
         rich.m_lastScale = drawn.m_lastScale;
         if (!dc.IsPrinting())
-            LayoutRecorder::Block(dc, PageBlock::kSystemRichText, rich, drawn.m_blockRect, page.m_zoom, &system, 2540);
+            LayoutRecorder::Block(dc, PageBlock::kSystemRichText, rich, drawn.m_blockRect, zoom, &system, 2540);
     }
     const int first = system.m_bars.m_firstNumber;
     if (first > 1 && !system.m_restart && (!page.m_everyFifthBarNumber || first % 5 == 0))
@@ -237,14 +237,10 @@ int SystemLeftOffset(const CStaveArray& system, const CPageDlg& page)
 
 int DrawSystem(CStaveArray& system, GraphicUtil& g, CPageDlg& page, int indexWord, CRect& rect)
 {
-    // The page settings carry the section's offset to the staff drawing for
-    // this system only: drawing leaves the document as it was.
-    struct OffsetScope {
-        CPageDlg& page;
-        const int kept;
-        ~OffsetScope() { page.m_leftOffset = kept; }
-    } scope{page, page.m_leftOffset};
-    page.m_leftOffset = SystemLeftOffset(system, page);
+    // The section's offset goes to the staff drawing beside the page
+    // settings, which keep their own.
+    SystemIndent indent{SystemLeftOffset(system, page)};
+    const CurrentScope<SystemIndent> indented(indent);
     if (The().painter) return The().painter(system, g, page, indexWord, rect);
     return DrawSystemMusic(system, g, page, indexWord, rect);
 }

@@ -8,6 +8,7 @@
 #include "model/score/Score.h"
 #include "view/draw/GraphicUtil.h"
 #include "view/fonts/FontRecordDraw.h"
+#include "view/staff/PageDrawOptions.h"
 #include "view/staff/StaffDraw.h"
 
 namespace {
@@ -159,7 +160,7 @@ void DrawChordChart(const CTabInstrument& instrument, CDC& dc, int columns, int 
 CRect DrawChordDiagramAt(const CTabInstrument& instrument, CDC& dc, const nChord& chord, int x, int y, int lineStep,
                          const CPageDlg* page)
 {
-    const int zoom = page && !dc.IsPrinting() ? page->m_zoom : 100;
+    const int zoom = DrawingZoom(page, dc);
     const CFont old = dc.SelectObject(CreateScaledNotationFont(instrument.m_flagFont, dc, std::max(1, zoom - 15)));
     if ((instrument.m_flagGrouping & 3) == 3) y += 2 * lineStep;
     const CSize l = dc.GetTextExtent(CString("L"));
@@ -183,7 +184,7 @@ CSize DrawTuningLetters(const CTabInstrument& instrument, CDC& dc, int step, int
 {
     const int lines = instrument.GetLineCourses();
     if (lines <= 0) return {0, 0};
-    const int zoom = page ? page->m_zoom : 100;
+    const int zoom = DrawingZoom(page, dc);
     GraphicUtil gu(&dc, zoom);
     if (instrument.m_style == CTabInstrument::styleItalian) {
         y += (lines - 1) * step;

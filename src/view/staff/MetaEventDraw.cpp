@@ -263,11 +263,18 @@ void EventPainter::TextRoutine()
     switch (e.type) {
     case MetaType::Footnote: {
         // The text goes to the foot of the page being drawn; its number marks the note here.
-        CString mark("(*)");
-        if (CPageDlg* page = GetActivePageSettings()) {
+        // A measure numbers it as the page would and leaves the page's text alone.
+        int number = -1;
+        if (MeasuringDraw* measuring = MeasuringDraw::Current()) {
+            number = measuring->NextFootnote();
+        } else if (CPageDlg* page = GetActivePageSettings()) {
             page->AppendFootnote(e.text);
+            number = page->m_footnoteCounter - 1;
+        }
+        CString mark("(*)");
+        if (number >= 0) {
             mark = CString("(");
-            mark += CString::FromNumber(page->m_footnoteCounter - 1);
+            mark += CString::FromNumber(number);
             mark += "*)";
         }
         dfLogFont f = Font(CPageDlg::kFootnotes);
@@ -590,7 +597,7 @@ CRect ReplaceLineBreaks(const CPageDlg& page, int index, CDC& dc, const CString&
 {
     if (index < 0 || index >= CPageDlg::kFontCount) return CRect();
     dfLogFont font = page.m_fonts[static_cast<size_t>(index)];
-    const int zoom = dc.IsPrinting() ? 100 : std::max(10, page.m_zoom);
+    const int zoom = DrawingZoom(&page, dc);
     return DrawAlignedText(font, dc, OneLine(text), align, false, x, y, static_cast<float>(zoom));
 }
 

@@ -15,8 +15,7 @@ PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc)
     o.draw.colourSyntax = true;
     if (!page) return o;
     o.hasPage = true;
-    // A zoom below 10 % would make nothing of the staff; none is stored that low.
-    o.draw.zoom = o.printing ? 100 : std::max(10, page->m_zoom);
+    o.draw.zoom = DrawingZoom(page, dc);
     o.draw.colourSyntax = page->m_colorSyntax != 0;
     o.draw.systemTrackers = page->m_systemTrackers != 0;
     o.draw.smallFont = TextFontSpecOf(page->m_fonts[CPageDlg::kSmallFont]);
@@ -29,8 +28,21 @@ PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc)
     o.barNumberHeight = std::clamp(page->m_barNumberHeight, 0, 100);
     o.colouredVoices = page->m_coloredVoices;
     o.bracketSystems = page->m_bracketSystems != 0;
-    o.indent = std::clamp(page->m_leftOffset, -10, 10);
+    const SystemIndent* indent = SystemIndent::Current();
+    o.indent = std::clamp(indent ? indent->millimetres : page->m_leftOffset, -10, 10);
     return o;
+}
+
+SystemIndent*& SystemIndent::Current()
+{
+    thread_local SystemIndent* current = nullptr;
+    return current;
+}
+
+int DrawingZoom(const CPageDlg* page, const CDC& dc)
+{
+    // A zoom below 10 % would make nothing of the staff; none is stored that low.
+    return page && !dc.IsPrinting() ? std::max(10, page->m_zoom) : 100;
 }
 
 COLORREF ColourSetting(const PageDrawOptions& o, const CInstrumentDlg* def, int index)

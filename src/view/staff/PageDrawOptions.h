@@ -25,9 +25,19 @@ struct PageDrawOptions {
     bool ShowAids() const { return hasPage && draw.systemTrackers && !printing; }
 };
 
+// The left offset (millimetres) of the system being drawn, its section's in
+// place of the page settings' own, while it is drawn.
+struct SystemIndent {
+    int millimetres = 0;
+    static SystemIndent*& Current();
+};
+
 // The options for drawing onto dc with the page settings (or none). The zoom
 // is 100 on printers.
 PageDrawOptions PageDrawOptionsFor(const CPageDlg* page, const CDC& dc);
+// The zoom a drawing onto dc takes: the page's on screen (at least 10), 100
+// on printers, in measures and without page settings.
+int DrawingZoom(const CPageDlg* page, const CDC& dc);
 
 // The instrument definition's colour settings the drawing uses, by index.
 enum ColourSettingIndex {

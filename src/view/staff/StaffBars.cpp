@@ -42,12 +42,13 @@ void DrawBarNumber(const CPageDlg& page, CDC& dc, int staffSpace, int number, in
     const CString text = CString::FromNumber(number);
     y -= staffSpace + (staffSpace / 2) * page.m_barNumberHeight;
     dfLogFont font = page.m_fonts[CPageDlg::kBarNumbers];
+    const auto zoom = static_cast<float>(DrawingZoom(&page, dc));
     dc.SaveDC();
-    CreateScaledFont(font, dc, static_cast<float>(page.m_zoom));
+    CreateScaledFont(font, dc, zoom);
     x -= dc.GetTextExtent(text).cx / 2;
     dc.RestoreDC(-1);
     DrawBlockText(font, dc, text, TA_BASELINE | TA_CENTER, page.m_outlineBarNumbers ? kBlockBorder | kBlockOutline : 1u,
-                  x, y, static_cast<float>(page.m_zoom));
+                  x, y, zoom);
 }
 
 void StaffPainter::DrawBarNumber(int number, int x)

@@ -122,22 +122,29 @@ void SignBoundsDC::DoTextOut(CPoint ref, const CString& text, const LOGFONT& fon
     CBoundsDC::DoTextOut(ref, text, font);
 }
 
-MeasuringDraw::MeasuringDraw() : m_page(GetActivePageSettings())
+MeasuringDraw::MeasuringDraw() : m_outer(Current())
 {
     if (ClefCarry* carry = ClefCarry::Current()) m_carry = *carry;
-    if (m_page) {
-        m_footnotes = m_page->m_footnotes;
-        m_footnoteCounter = m_page->m_footnoteCounter;
+    if (m_outer) {
+        m_numbered = m_outer->m_numbered;
+        m_nextFootnote = m_outer->m_nextFootnote;
+    } else if (const CPageDlg* page = GetActivePageSettings()) {
+        m_numbered = true;
+        m_nextFootnote = page->m_footnoteCounter;
     }
+    Current() = this;
 }
 
 MeasuringDraw::~MeasuringDraw()
 {
+    Current() = m_outer;
     if (ClefCarry* carry = ClefCarry::Current()) *carry = m_carry;
-    if (m_page) {
-        m_page->m_footnotes = m_footnotes;
-        m_page->m_footnoteCounter = m_footnoteCounter;
-    }
+}
+
+MeasuringDraw*& MeasuringDraw::Current()
+{
+    thread_local MeasuringDraw* current = nullptr;
+    return current;
 }
 
 StaffPainter::StaffPainter(const CClef& staff, CDC& dc, const CPageDlg* page, const StaffPlace& place)

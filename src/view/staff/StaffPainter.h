@@ -85,20 +85,24 @@ private:
 };
 
 // A draw made only to measure leaves what the draw for real still reads as
-// it was: the clef changes the page carries and the footnotes of the page
-// being drawn.
+// it was: the clef changes the page carries, and the page settings, whose
+// footnotes it numbers on from the page's without adding to them.
 class MeasuringDraw {
 public:
     MeasuringDraw();
     ~MeasuringDraw();
     MeasuringDraw(const MeasuringDraw&) = delete;
     MeasuringDraw& operator=(const MeasuringDraw&) = delete;
+    // The measure being drawn, or null when the draw is for real.
+    static MeasuringDraw*& Current();
+    // The number a footnote's mark shows, or -1 without page settings.
+    int NextFootnote() { return m_numbered ? m_nextFootnote++ : -1; }
 
 private:
     ClefCarry m_carry;
-    CPageDlg* m_page;
-    CString m_footnotes;
-    int m_footnoteCounter = 0;
+    MeasuringDraw* m_outer;
+    bool m_numbered = false;
+    int m_nextFootnote = 0;
 };
 
 // Proportional spacing of a part's voices over a staff of a given width:

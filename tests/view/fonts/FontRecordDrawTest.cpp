@@ -27,7 +27,8 @@ TEST(FontRecordDraw, TextFontHeightFollowsResolutionAndZoomButNotOnPrinters)
         EXPECT_EQ(prev.LogFont().lfFaceName, before.LogFont().lfFaceName);
         EXPECT_EQ(dc.GetCurrentFont().LogFont().lfHeight, c.height) << c.dpi << " " << c.zoom;
         EXPECT_EQ(dc.GetCurrentFont().LogFont().lfFaceName.ToUtf8(), "Arial");
-        EXPECT_FLOAT_EQ(rec.m_zoom, c.printing ? 100.0f : c.zoom);
+        // The record keeps the zoom it stores: drawing at a zoom is no edit.
+        EXPECT_FLOAT_EQ(rec.m_zoom, 100.0f);
     }
 }
 

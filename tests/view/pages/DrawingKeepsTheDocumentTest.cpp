@@ -9,8 +9,10 @@
 #include "framework/gdi/qt/QtDC.h"
 #include "support/OwnTempFolder.h"
 #include "support/TabSections.h"
+#include "view/draw/GraphicUtil.h"
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PageBreaks.h"
+#include "view/pages/PageServices.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/TitlePageDraw.h"
 #include "view/pages/qt/QtPageServices.h"
@@ -19,10 +21,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -135,6 +139,27 @@ void MultiPart(CPellarkDoc& doc, const fs::path&)
     doc.m_settings.m_pageSettings.m_printAllSections = 1;
 }
 
+// Two footnotes on each of twelve systems (two pages), every fifth bar
+// numbered, a system text and the tuning printed: what the drawing of a
+// system reads of the page settings beside the music.
+void Footnotes(CPellarkDoc& doc, const fs::path&)
+{
+    auto* s = new CSystemArray;
+    CInstrumentDlg* d = tabfix::Instrument(0, 6, tabfix::LuteInG(), "Lute");
+    d->m_tab.m_printTuning = 1;
+    Section(*s, d, 12, {{0, 2}, {1, 0}, {2, 1}, {0, 0}, {3, 2}, {1, 1}, {2, 0}, {0, 3}});
+    int n = 0;
+    for (CStaveArray* system : *s)
+        for (const int chord : {0, 2})
+            system->GetAt(0)->m_voice1.GetAt(chord)->events.Add(
+                new CMetaEvent(MetaType::Footnote, CString("note ") + CString::FromNumber(++n), 0, 0, 0));
+    CTrackText& text = s->GetAt(1)->Text();
+    text.m_text = "a system text";
+    text.m_flags = 1;
+    OneSection(doc, s);
+    doc.m_settings.m_pageSettings.m_everyFifthBarNumber = 1;
+}
+
 // Every kind of page and block: a title page with its blocks and formatted
 // title, document blocks placed by offset alone, a preface, the contents,
 // comments, facsimiles, a system text and a rich text, headings never
@@ -158,26 +183,39 @@ void Blocks(CPellarkDoc& doc, const fs::path& dir)
     doc.m_sections.m_current = 1;
 }
 
-// Every page drawn: the whole print job, then each section's pages on the
-// screen, each device at 96 and at 600 dots an inch.
-void DrawEverything(CPellarkDoc& doc)
+// Every page drawn at zoom 100 and 150, as the view sets it: the whole print
+// job, then each section's pages on the screen, each device at 96 and at
+// 600 dots an inch. Gives what was drawn; no drawing changes the zoom.
+std::string DrawEverything(CPellarkDoc& doc)
 {
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    const int zoom = page.m_zoom;
+    std::string drawn;
     for (const int dpi : {96, 600}) {
-        CRecordingDC printer(dpi, dpi, true, CSize(dpi * 8, dpi * 11));
-        PrintDocument(doc, printer, {}, nullptr);
-        const int current = doc.m_sections.m_current;
-        for (int s = 0; s < doc.m_sections.GetSize(); ++s) {
-            doc.m_sections.m_current = s;
-            const int pages = Paginate(doc, false);
-            for (int p = 0; p < std::max(pages, 1); ++p) {
-                CRecordingDC screen(dpi, dpi, false, CSize(dpi * 9, dpi * 12));
-                PreparePageRect(doc, screen);
-                DrawDocumentPage(doc, screen, p);
+        for (const int shown : {100, 150}) {
+            page.m_zoom = shown;
+            CRecordingDC printer(dpi, dpi, true, CSize(dpi * 8, dpi * 11));
+            PrintDocument(doc, printer, {}, nullptr);
+            EXPECT_EQ(page.m_zoom, shown) << "printed at " << dpi << " dpi";
+            drawn += printer.Joined();
+            const int current = doc.m_sections.m_current;
+            for (int s = 0; s < doc.m_sections.GetSize(); ++s) {
+                doc.m_sections.m_current = s;
+                Paginate(doc, false);
+                const int pages = BreakCurrentSection(doc);
+                for (int p = 0; p < std::max(pages, 1); ++p) {
+                    CRecordingDC screen(dpi, dpi, false, CSize(dpi * 9, dpi * 12));
+                    PreparePageRect(doc, screen);
+                    DrawDocumentPage(doc, screen, p);
+                    EXPECT_EQ(page.m_zoom, shown) << "section " << s << " page " << p << " at " << dpi << " dpi";
+                    drawn += screen.Joined();
+                }
             }
+            doc.m_sections.m_current = current;
+            Paginate(doc, false);
         }
-        doc.m_sections.m_current = current;
-        Paginate(doc, false);
     }
+    page.m_zoom = zoom;
     // The screen as the window paints it, through Qt.
     QImage image(900, 1200, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -185,6 +223,7 @@ void DrawEverything(CPellarkDoc& doc)
     PreparePageRect(doc, dc);
     DrawDocumentPage(doc, dc, 0);
     GetTitleTextRect(doc.m_settings, dc, doc.m_settings.m_pageSettings.m_pageRect);
+    return drawn;
 }
 
 // What a drawing could leave in the model that a save does not show: the
@@ -236,10 +275,15 @@ TEST_P(DrawingKeepsTheDocument, SavedBytesAndModifiedFlag)
         GetParam().build(made, dir);
         made.SetModifiedFlag(false);
         const std::string state = ModelState(made);
+        std::string first;
         for (int round = 0; round < 2; ++round) {
-            DrawEverything(made);
+            const std::string drawn = DrawEverything(made);
             EXPECT_EQ(ModelState(made), state) << "round " << round;
             EXPECT_FALSE(made.IsModified()) << "round " << round;
+            if (round == 0)
+                first = drawn;
+            else
+                EXPECT_TRUE(drawn == first) << "the second drawing " << Difference(drawn, first);
         }
         ASSERT_TRUE(made.OnSaveDocument((dir / "made.plk").string()));
     }
@@ -269,7 +313,8 @@ TEST_P(DrawingKeepsTheDocument, SavedBytesAndModifiedFlag)
 
 INSTANTIATE_TEST_SUITE_P(Documents, DrawingKeepsTheDocument,
                          testing::Values(Fixture{"Guitar", Guitar}, Fixture{"LuteWithDiapasons", LuteWithDiapasons},
-                                         Fixture{"MultiPart", MultiPart}, Fixture{"Blocks", Blocks}),
+                                         Fixture{"MultiPart", MultiPart}, Fixture{"Blocks", Blocks},
+                                         Fixture{"Footnotes", Footnotes}),
                          [](const testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
 
 // Stems turn where a voice crosses its staff's top line, a pitch that the
@@ -411,6 +456,140 @@ TEST(SystemMeasure, AnExtentDrawingEachPartOnceIsTheWholeDrawings)
             }
         EXPECT_GT(systems, 3);
     }
+}
+
+// Footnotes are numbered from 1 on every page of the screen, whatever the
+// drawing measured first, and its measures number none of their own.
+TEST(PageFootnotes, EveryScreenPageNumbersItsOwnFromOne)
+{
+    InstallQtPageServices();
+    CPellarkDoc doc;
+    Footnotes(doc, {});
+    const auto draw = [&](int p) {
+        CRecordingDC screen(96, 96, false, CSize(96 * 9, 96 * 12));
+        PreparePageRect(doc, screen);
+        DrawDocumentPage(doc, screen, p);
+        return screen.Joined();
+    };
+    const auto has = [](const std::string& log, const std::string& text) {
+        return log.find("\"" + text + "\"") != std::string::npos;
+    };
+    // Drawn first, the second page measures every system of the section.
+    const std::string cold = draw(1);
+    ASSERT_GE(BreakCurrentSection(doc), 2);
+    const std::string first = draw(0);
+    EXPECT_TRUE(draw(1) == cold) << Difference(draw(1), cold);
+    // Two notes a system, shown under each of its staves, and the text of
+    // each at the foot; the second page's first is the fifth system's first.
+    const std::vector<PageRun> runs = doc.m_pagination.sectionPages;
+    const int staves = doc.m_sections.GetAt(0)->GetAt(0)->GetAt(0)->GetSize();
+    const auto marks = [&](int page) { return 2 * staves * runs[static_cast<size_t>(page)].count; };
+    const std::string secondFirst = "1. note " + std::to_string(2 * runs[1].first + 1);
+    for (const auto& [log, notes, opening] :
+         {std::tuple{&first, marks(0), std::string("1. note 1")}, std::tuple{&cold, marks(1), secondFirst}}) {
+        SCOPED_TRACE(notes);
+        for (int n = 1; n <= notes; ++n) {
+            EXPECT_TRUE(has(*log, "(" + std::to_string(n) + "*)")) << n;
+            EXPECT_NE(log->find("\"" + std::to_string(n) + ". note "), std::string::npos) << n;
+        }
+        EXPECT_FALSE(has(*log, "(" + std::to_string(notes + 1) + "*)"));
+        EXPECT_EQ(log->find("\"" + std::to_string(notes + 1) + ". note"), std::string::npos);
+        EXPECT_FALSE(has(*log, "(0*)"));
+        EXPECT_NE(log->find("\"" + opening + "\""), std::string::npos) << opening;
+    }
+}
+
+// Measured at any zoom the screen shows, a system takes the room it takes in
+// print: its bar numbers, texts, tuning letters and footnotes are measured
+// at 100.
+TEST(SystemMeasure, AnExtentIsTheSameAtEveryZoom)
+{
+    InstallQtPageServices();
+    CPellarkDoc doc;
+    Footnotes(doc, {});
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    const auto extents = [&] {
+        std::vector<std::pair<int, int>> all;
+        for (CStaveArray* system : s) {
+            const SystemExtent e = MeasureSystem(doc, system);
+            all.emplace_back(e.above, e.height);
+        }
+        return all;
+    };
+    const auto at100 = extents();
+    for (const int zoom : {25, 150, 400}) {
+        page.m_zoom = zoom;
+        EXPECT_EQ(extents(), at100) << "zoom " << zoom;
+        EXPECT_EQ(page.m_zoom, zoom);
+    }
+}
+
+// Drawing reads the page settings and writes none of them, not even for the
+// length of a measure: the zoom stays the screen's and the left offset the
+// page's own while the systems are measured and drawn.
+TEST(PageSettings, NoDrawingWritesThemEvenWhileItMeasures)
+{
+    InstallQtPageServices();
+    CPellarkDoc doc;
+    MultiPart(doc, {}); // sections indented 3 and -4, the page 1
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    page.m_printAllSections = 0;
+    page.m_zoom = 150;
+    struct Seen {
+        bool printing;
+        int zoom, offset;
+    };
+    std::vector<Seen> seen;
+    SetSystemPainter([&](CStaveArray&, GraphicUtil& g, CPageDlg&, int, CRect& rect) {
+        seen.push_back({g.m_pDC->IsPrinting(), page.m_zoom, page.m_leftOffset});
+        rect.bottom = rect.top + 500;
+        return 1;
+    });
+    struct Uninstall {
+        ~Uninstall() { SetSystemPainter({}); }
+    } uninstall;
+    for (const int section : {0, 1}) {
+        doc.m_sections.m_current = section;
+        Paginate(doc, false);
+        CRecordingDC screen(96, 96, false, CSize(96 * 9, 96 * 12));
+        PreparePageRect(doc, screen);
+        DrawDocumentPage(doc, screen, 0);
+    }
+    const auto measures = std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.printing; });
+    EXPECT_GE(measures, 11); // every system of both sections
+    EXPECT_GT(static_cast<long>(seen.size()), measures);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.zoom, 150) << (s.printing ? "measuring" : "drawing");
+        EXPECT_EQ(s.offset, 1) << (s.printing ? "measuring" : "drawing");
+    }
+}
+
+// A system is drawn with its section's left offset, never with the page
+// settings' own, which only a system outside any section takes.
+TEST(SystemDraw, EachSystemTakesItsSectionsIndent)
+{
+    InstallQtPageServices();
+    CPellarkDoc doc;
+    MultiPart(doc, {});
+    CSystemArray& s = *doc.m_sections.GetAt(0);
+    CPageDlg& page = doc.m_settings.m_pageSettings;
+    const auto header = [&] {
+        LayoutRecorder layout;
+        MeasureSystem(doc, s.GetAt(1), &layout);
+        EXPECT_EQ(layout.page.systems.size(), 1u);
+        return layout.page.systems.empty() ? 0 : layout.page.systems[0].header;
+    };
+    const int three = header();
+    page.m_leftOffset = -10;
+    EXPECT_EQ(header(), three) << "the page's own offset";
+    s.m_leftOffset = -4;
+    const int less = header();
+    s.m_leftOffset = 10;
+    const int more = header();
+    EXPECT_LT(less, three);
+    EXPECT_GT(more, three);
+    EXPECT_EQ(page.m_leftOffset, -10);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(Pagination, SectionsOnNewPagesFillTheirLastPageWithEmptyPlaces)
     EXPECT_EQ(Work(doc), "ssssssssss......"
                          "sss.....");
     EXPECT_EQ(Kinds(doc), "666");
-    EXPECT_EQ(doc.m_sections.GetAt(1)->m_firstPage, 2);
+    EXPECT_EQ(doc.m_pagination.StartOf(1).page, 2);
     const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
     EXPECT_EQ(list.Entry(1)->start, 8);
     EXPECT_EQ(list.Entry(2)->a, 1);
@@ -113,7 +113,8 @@ TEST_F(Pagination, SectionsRunningOnShareTheirPages)
     EXPECT_EQ(Paginate(doc, true), 4);
     EXPECT_EQ(Work(doc), "sss.sssss.ssss.");
     std::vector<std::pair<int, int>> first;
-    for (CSystemArray* s : doc.m_sections) first.emplace_back(s->m_firstPage, s->m_firstRow);
+    for (int i = 0; i < doc.m_sections.GetSize(); ++i)
+        first.emplace_back(doc.m_pagination.StartOf(i).page, doc.m_pagination.StartOf(i).row);
     EXPECT_EQ(first, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 2}}));
     std::vector<int> sections;
     const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
@@ -130,7 +131,7 @@ TEST_F(Pagination, RunningOnTheContentsGiveThePageASectionBeginsOn)
     EXPECT_EQ(Paginate(doc, true), 5);
     const CTitlePage& title = doc.m_settings.m_titlePage;
     const PageSequencing& list = doc.m_settings.m_pageSettings.m_pages;
-    EXPECT_EQ(doc.m_sections.GetAt(1)->m_firstPage, 2);
+    EXPECT_EQ(doc.m_pagination.StartOf(1).page, 2);
     EXPECT_EQ(title.SectionPageNumber(list, 0), 1);
     EXPECT_EQ(title.SectionPageNumber(list, 1), 3);
 }
