@@ -338,11 +338,14 @@ bool CDocumentController::OnMergeVoices()
 
 bool CDocumentController::OnVoiceVersion(int id)
 {
-    // A cancelled version changed nothing and leaves no undo step.
+    // The snapshot comes before the question: a cancelled version changes
+    // nothing and still leaves its undo step.
     if (ShowMessage(CString("If you have not run the voice analysis tool first, one staff might be empty.\nDo you "
                             "want to proceed?"),
-                    CString(), kPromptOkCancel) != kAnswerOk)
+                    CString(), kPromptOkCancel) != kAnswerOk) {
+        m_doc.KeepEditStep();
         return false;
+    }
     if (!m_doc.GetCurrentSection()->SplitVoiceToStaff(id == cmd::kGuitarVersion ? 0 : 1)) return false;
     m_doc.GetCurrentSection()->Update(true);
     // Taller systems: fewer on a page, and the section reflowed to it.

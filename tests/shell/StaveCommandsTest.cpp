@@ -1187,31 +1187,36 @@ TEST(UndoSteps, EachCommandIsUndoneByOneUndoAndRedone)
     }
 }
 
-// A question or dialog cancelled: no undo step, the modified flag as it
-// was, and the redo step that was waiting still there.
-TEST(UndoSteps, ACancelledCommandLeavesNoStepAndNoModifiedFlag)
+// A cancelled command changes neither the bytes nor the modified flag. The
+// versions take their snapshot before their question, so a cancelled one
+// still leaves an undo step, whose undo gives the same bytes; the others
+// leave none, and the redo step that was waiting stays.
+TEST(UndoSteps, ACancelledCommandChangesNothingAndOnlyTheVersionsKeepAStep)
 {
     struct Row {
         const char* name;
         const char* item;
         std::function<void(LuteWindow&)> answer;
+        bool keepsStep;
     };
     const Row rows[] = {
-        {"guitar version", "Create guitar version", [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }},
+        {"guitar version", "Create guitar version", [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }, true},
         {"grand staff version", "Create grand staff version",
-         [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }},
-        {"key analysis", "Run key analysis", [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }},
-        {"gallery: no choice", "Voicing operation", {}},
+         [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }, true},
+        {"key analysis", "Run key analysis", [](LuteWindow& w) { w.prompts.answers = {kAnswerCancel}; }, false},
+        {"gallery: no choice", "Voicing operation", {}, false},
         {"gallery: guitar version", "Voicing operation",
          [](LuteWindow& w) {
              w.prompts.numbers = {0};
              w.prompts.answers = {kAnswerCancel};
-         }},
+         },
+         true},
         {"gallery: voice split", "Voicing operation",
          [](LuteWindow& w) {
              w.prompts.numbers = {4};
              modal::WhenShown<CAnalyzeVoicesDlg>([](CAnalyzeVoicesDlg& d) { input::Press(d, "Cancel"); });
-         }},
+         },
+         false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1228,8 +1233,12 @@ TEST(UndoSteps, ACancelledCommandLeavesNoStepAndNoModifiedFlag)
         ASSERT_TRUE(w.Run("Instrument", r.item));
         EXPECT_TRUE(SameBytes(w.Bytes(), saved));
         EXPECT_FALSE(w.doc->IsModified());
-        EXPECT_EQ(w.doc->m_undo.GetSize(), undo);
-        EXPECT_TRUE(w.doc->CanRedo());
+        EXPECT_EQ(w.doc->m_undo.GetSize(), undo + (r.keepsStep ? 1 : 0));
+        EXPECT_EQ(w.doc->CanRedo(), !r.keepsStep);
+        if (r.keepsStep) {
+            ASSERT_TRUE(w.Run("Edit", "Undo"));
+            EXPECT_TRUE(SameBytes(w.Bytes(), saved));
+        }
     }
 }
 

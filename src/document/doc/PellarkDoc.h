@@ -124,6 +124,10 @@ public:
     void BeginEdit(UndoStep step);
     void BeginEdit(bool snapshot = true) { BeginEdit(snapshot ? UndoStep::kSection : UndoStep::kNone); }
     void EndEdit(bool changed);
+    // Makes the pending snapshot the newest undo step now, without setting
+    // the modified flag: a command that asks first keeps its step though
+    // the question is cancelled.
+    void KeepEditStep();
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
     void OnEditUndo();

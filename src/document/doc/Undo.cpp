@@ -107,13 +107,20 @@ void CPellarkDoc::BeginEdit(UndoStep step)
 
 void CPellarkDoc::EndEdit(bool changed)
 {
-    const std::unique_ptr<CUndoSectionArray> pending = std::move(m_pendingUndo);
-    if (!changed) return;
-    if (pending && !pending->IsEmpty()) {
-        m_undo.Push(pending->Take(0));
-        m_redo.RemoveAll();
+    if (!changed) {
+        m_pendingUndo.reset();
+        return;
     }
+    KeepEditStep();
     SetModifiedFlag();
+}
+
+void CPellarkDoc::KeepEditStep()
+{
+    const std::unique_ptr<CUndoSectionArray> pending = std::move(m_pendingUndo);
+    if (!pending || pending->IsEmpty()) return;
+    m_undo.Push(pending->Take(0));
+    m_redo.RemoveAll();
 }
 
 void CPellarkDoc::RestoreDocument(std::unique_ptr<CSectionSnapshot> step)
