@@ -345,12 +345,12 @@ TEST(DisplayCommands, AZoomScrollsToTheSheetsCornerScaled)
     s.view->SetZoom(100);
     s.view->grab();
     QApplication::processEvents(); // the first paint's scroll to the caret's system
-    const CRect sheet = s.doc->m_settings.m_pageSettings.m_sheetRect;
+    const CRect sheet = s.view->Sheet().sheetRect;
     ASSERT_FALSE(sheet.IsRectEmpty());
     s.view->SetZoom(100);
     EXPECT_EQ(s.view->GetScrollPosition(), sheet.TopLeft());
     s.view->grab();
-    const CRect again = s.doc->m_settings.m_pageSettings.m_sheetRect;
+    const CRect again = s.view->Sheet().sheetRect;
     s.Choose(cmd::kZoom200);
     EXPECT_EQ(s.view->GetZoom(), 200);
     EXPECT_EQ(s.view->GetScrollPosition(), CPoint(again.left * 2, again.top * 2));

@@ -948,7 +948,7 @@ TEST(EditCommands, LinearModeShowsTheSectionAsOneSystemAndGivesItsSystemsBack)
     const CPageDlg& page = s.doc->m_settings.m_pageSettings;
     EXPECT_GE(column, MulDiv(MulDiv(page.m_columnWidth, s.view->logicalDpiX(), 254), page.m_zoom, 100) / 2);
     EXPECT_LE(laid->CellX(chords - 1, 0), laid->rect.right) << "the last chord on the staff";
-    EXPECT_LE(laid->rect.right, scrollWidth + page.m_sheetOffset.x) << "and the staff within the scroll width";
+    EXPECT_LE(laid->rect.right, scrollWidth + s.view->Sheet().sheetOffset.x) << "and the staff within the scroll width";
     EXPECT_GT(scrollWidth, 5 * s.view->viewport()->width()) << "one line of forty bars";
     s.Command(cmd::kLinearMode);
     EXPECT_FALSE(s.view->IsLinearMode());

@@ -155,6 +155,13 @@ struct Score {
         QTest::mouseMove(w, At(to));
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, At(to));
     }
+    // Where the view's layout has an event of the current staff drawn; empty when nowhere.
+    CRect DrawnAt(const CMetaEvent* event) const
+    {
+        const StaffLayout* staff = view->CurrentStaffLayout();
+        const CRect* r = staff ? staff->EventRect(event) : nullptr;
+        return r ? *r : CRect();
+    }
     CSystemArray& Section() { return *doc.GetCurrentSection(); }
 
     QTemporaryDir dir;
@@ -459,12 +466,7 @@ TEST(MouseEditing, ADraggedEventKeepsItsNewPlace)
         // The word is the French staff's: the caret goes there first.
         score.Click(score.Cell(0, kFrench, 0, 0));
         CMetaEvent* word = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(2)->events.GetAt(0);
-        // Where the view's layout has it drawn.
-        const auto drawn = [&] {
-            const StaffLayout* staff = score.view->CurrentStaffLayout();
-            const CRect* r = staff ? staff->EventRect(word) : nullptr;
-            return r ? *r : CRect();
-        };
+        const auto drawn = [&] { return score.DrawnAt(word); };
         const CRect before = drawn();
         ASSERT_FALSE(before.IsRectEmpty());
         const CPoint from = before.CenterPoint();
@@ -482,11 +484,7 @@ TEST(MouseEditing, AnEventIsFoundWhereTheLastDrawingPutItAfterAZoom)
     Score score(3, 100);
     score.Click(score.Cell(0, kFrench, 0, 0));
     CMetaEvent* word = score.Section().GetAt(0)->GetAt(kFrench)->m_voice1.GetAt(2)->events.GetAt(0);
-    const auto drawn = [&] {
-        const StaffLayout* staff = score.view->CurrentStaffLayout();
-        const CRect* r = staff ? staff->EventRect(word) : nullptr;
-        return r ? *r : CRect();
-    };
+    const auto drawn = [&] { return score.DrawnAt(word); };
     const CRect at100 = drawn();
     ASSERT_FALSE(at100.IsRectEmpty());
     score.view->SetZoom(200);
@@ -650,7 +648,7 @@ TEST(MouseEditing, ASystemsRichTextBlockIsHeldAboveThePagesBottomLimit)
     };
     ASSERT_NE(richBlock(), nullptr);
     const CRect before = richBlock()->rect;
-    const int limit = score.doc.m_settings.m_pageSettings.m_textArea.bottom;
+    const int limit = score.view->Sheet().textArea.bottom;
     ASSERT_LT(before.bottom, limit);
     score.Drag(before.CenterPoint(), CPoint(before.CenterPoint().x + 30, before.CenterPoint().y + 4 * limit));
     EXPECT_TRUE(score.doc.IsModified());

@@ -18,6 +18,8 @@
 #include "support/ModalDialogs.h"
 #include "support/PlktoolRun.h"
 #include "view/pages/DocumentPages.h"
+#include "view/pages/PageSheet.h"
+#include "view/pages/PrintLoop.h"
 #include "view/pages/qt/QtPageServices.h"
 #include "view/ui/PellarkView.h"
 
@@ -315,8 +317,14 @@ TEST(PageSettingsDialog, TypedValuesAreKeptDrawnSavedAndOpenedAgain)
     EXPECT_LT(folio.yMin, 842 / 4.0);
     EXPECT_NE(fixtures::RunCommand("pdftotext -f 2 -l 2 " + fixtures::ShellQuote(pdf) + " -").out.find("Folio 2 of"),
               std::string::npos);
-    EXPECT_EQ(p.m_textArea.left, MulDiv(400, 600, 254));
-    EXPECT_EQ(p.m_textArea.top, MulDiv(120, 600, 254));
+    {
+        // The text area of the last page printed, as the job lays it out.
+        CRecordingDC printer(600, 600, true, CSize(4960, 7016));
+        CPrintJob job(*a.doc, printer);
+        job.PrintPage(job.PageCount());
+        EXPECT_EQ(SheetGeometry().textArea.left, MulDiv(400, 600, 254));
+        EXPECT_EQ(SheetGeometry().textArea.top, MulDiv(120, 600, 254));
+    }
 
     const std::string path = a.dir.filePath("kept.plk").toStdString();
     ASSERT_TRUE(a.doc->OnSaveDocument(path));

@@ -20,6 +20,7 @@
 #include "shell/dialogs/EditingDialogs.h"
 #include "shell/dialogs/TransformDialogs.h"
 #include "view/pages/DocumentPages.h"
+#include "view/pages/PageSheet.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAction>
@@ -1066,7 +1067,7 @@ TEST(StaveCommands, AGuitarOrGrandStaffVersionPutsFewerSystemsOnAPageAndReflowsT
         const SystemLayout* laid = recorder.page.Find(&first);
         ASSERT_TRUE(laid);
         const int height = laid->box.Height();
-        const int available = w.doc->m_settings.m_pageSettings.m_textArea.Height();
+        const int available = SheetGeometry().textArea.Height();
         EXPECT_LE(perPage * height, available);
         EXPECT_GT((perPage + 1) * (height + MulDiv(180, 96, 254)), available);
         if (std::string(item) != "Split Instrument voices") {

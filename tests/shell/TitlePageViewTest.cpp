@@ -5,12 +5,14 @@
 #include "AppFixture.h"
 #include "DialogInput.h"
 #include "framework/core/MulDiv.h"
+#include "framework/gdi/RecordingDC.h"
 #include "framework/ui/CommandIds.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/TitlePageFrame.h"
 #include "shell/dialogs/TrackTextDlg.h"
 #include "support/ModalDialogs.h"
+#include "view/pages/PrintLoop.h"
 
 #include <QAction>
 #include <QImage>
@@ -51,6 +53,13 @@ struct TitleApp : window::OpenApp {
         View()->viewport()->repaint();
     }
     CTitlePage& Title() const { return doc->m_settings.m_titlePage; }
+    // A picture file of that size in the test's folder.
+    QString Picture(const char* name, int width, int height) const
+    {
+        const QString path = dir.path() + "/" + name;
+        QImage(width, height, QImage::Format_RGB32).save(path);
+        return path;
+    }
 };
 
 QPoint Centre(const CRect& r)
@@ -70,7 +79,7 @@ TEST(TitlePageView, OpensOnceAtZoomHundredAndItsCommandsAreInTheFileMenu)
     EXPECT_EQ(s.View()->accessibleName(), "Title page");
     s.Redraw();
     EXPECT_FALSE(s.View()->PageRect().IsRectEmpty());
-    EXPECT_FALSE(s.Title().m_mainTitle.m_tracker.IsRectEmpty());
+    EXPECT_FALSE(s.View()->Places().Tracker(s.Title().m_mainTitle).IsRectEmpty());
 
     QMenu* file = nullptr;
     for (QAction* a : s.app.MainFrame()->menuBar()->actions())
@@ -104,7 +113,7 @@ TEST(TitlePageView, CentringPutsEachTextInTheMiddleOfThePage)
     s.Redraw();
     const CRect page = s.View()->PageRect();
     for (const CTrackText* b : {&s.Title().m_mainTitle, &s.Title().m_author}) {
-        const CRect r = b->m_tracker;
+        const CRect r = s.View()->Places().Tracker(*b);
         EXPECT_NEAR((r.left + r.right) / 2, (page.left + page.right) / 2, 2) << b->m_text.ToUtf8();
     }
     // The vertical places stay.
@@ -118,7 +127,7 @@ TEST(TitlePageView, ADraggedBlockKeepsItsNewPlaceAfterSavingAndReopening)
     ASSERT_TRUE(s.ok);
     ASSERT_TRUE(s.app.Router().Execute(cmd::kEditTitlePage));
     s.Redraw();
-    const CRect before = s.Title().m_mainTitle.m_tracker;
+    const CRect before = s.View()->Places().Tracker(s.Title().m_mainTitle);
     const QPoint from = Centre(before), to = from + QPoint(60, 40);
     QWidget* w = s.View()->viewport();
     s.doc->SetModifiedFlag(false);
@@ -128,13 +137,13 @@ TEST(TitlePageView, ADraggedBlockKeepsItsNewPlaceAfterSavingAndReopening)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_TRUE(s.doc->IsModified());
     s.Redraw();
-    const CRect after = s.Title().m_mainTitle.m_tracker;
+    const CRect after = s.View()->Places().Tracker(s.Title().m_mainTitle);
     EXPECT_NEAR(after.left - before.left, 60, 1);
     EXPECT_NEAR(after.top - before.top, 40, 1);
     // A press beside every block moves nothing.
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_EQ(s.Title().m_mainTitle.m_tracker, after);
+    EXPECT_EQ(s.View()->Places().Tracker(s.Title().m_mainTitle), after);
 
     const CPoint offset = s.Title().m_mainTitle.m_offset;
     const int dpi = s.View()->logicalDpiX();
@@ -159,7 +168,7 @@ TEST(TitlePageView, DoubleClickOpensTheBlocksSettingsOkChangesCancelNot)
             Press(d, ok ? "OK" : "Cancel");
         });
         s.doc->SetModifiedFlag(false);
-        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, Centre(s.Title().m_author.m_tracker));
+        QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, Centre(s.View()->Places().Tracker(s.Title().m_author)));
         EXPECT_EQ(s.doc->IsModified(), ok);
         if (!ok) EXPECT_EQ(s.Title().m_author.m_text, CString(u"John Dowland"));
     }
@@ -172,10 +181,8 @@ TEST(TitlePageView, APictureWiderThanTheFrameShrinksAndTheGalleryChoosesTheFrame
     ASSERT_TRUE(s.ok);
     ASSERT_TRUE(s.app.Router().Execute(cmd::kEditTitlePage));
     s.Redraw();
-    const QString wide = s.dir.path() + "/wide.png", narrow = s.dir.path() + "/narrow.png";
-    QImage(4000, 300, QImage::Format_RGB32).save(wide);
-    QImage(40, 30, QImage::Format_RGB32).save(narrow);
-    const int limit = MulDiv(s.Title().m_frameRect.Width(), 90, 100);
+    const QString wide = s.Picture("wide.png", 4000, 300), narrow = s.Picture("narrow.png", 40, 30);
+    const int limit = MulDiv(s.View()->Places().frame.Width(), 90, 100);
     ASSERT_GT(limit, 40);
 
     s.Title().m_picture.m_pictureScale = 70;
@@ -200,6 +207,43 @@ TEST(TitlePageView, APictureWiderThanTheFrameShrinksAndTheGalleryChoosesTheFrame
         s.app.Router().Action(cmd::kTitlePageFrame)->trigger();
         EXPECT_EQ(s.Title().m_frameKind, kind);
     }
+}
+
+// Where the screen drew the blocks is the view's: printing the pages in
+// between leaves them there, and a title page drawn twice at two zooms
+// changes none of the blocks.
+TEST(TitlePageView, APrintBetweenPaintAndClickLeavesTheBlocksWhereTheScreenDrewThem)
+{
+    TitleApp s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kEditTitlePage));
+    const QString first = s.Picture("first.png", 120, 80), second = s.Picture("second.png", 60, 40);
+    s.Redraw();
+    s.prompts.files = {first};
+    ASSERT_TRUE(s.app.Router().Execute(cmd::kAddTitlePageImage));
+    s.Redraw();
+    const CRect picture = s.View()->Places().Tracker(s.Title().m_picture);
+    ASSERT_FALSE(picture.IsRectEmpty());
+
+    const CTitlePage before = s.Title();
+    CRecordingDC printer(600, 600, true, CSize(4800, 6600));
+    EXPECT_GT(PrintDocument(*s.doc, printer, {}, nullptr), 0);
+    s.doc->m_settings.m_pageSettings.m_zoom = 200;
+    s.Redraw();
+    s.doc->m_settings.m_pageSettings.m_zoom = 100;
+    s.Redraw();
+    for (const CTrackText* b : {&s.Title().m_mainTitle, &s.Title().m_author})
+        EXPECT_TRUE(b->IsSameAs(b == &s.Title().m_mainTitle ? before.m_mainTitle : before.m_author))
+            << b->m_text.ToUtf8();
+    EXPECT_TRUE(s.Title().m_picture.m_pictureRect == before.m_picture.m_pictureRect);
+    EXPECT_EQ(s.View()->Places().Tracker(s.Title().m_picture), picture);
+
+    // Printed again and not painted since: the picture is still found where
+    // the screen shows it.
+    EXPECT_GT(PrintDocument(*s.doc, printer, {}, nullptr), 0);
+    s.prompts.files = {second};
+    QTest::mouseDClick(s.View()->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(picture));
+    EXPECT_EQ(s.Title().m_picture.m_fileName, CString(second.toStdU16String()));
 }
 
 TEST(TitlePageView, ClosingTheDocumentsWindowClosesItsTitlePage)

@@ -480,7 +480,7 @@ TEST(PageTexture, TheViewShowsThePagesOnTheTextureWhileItIsSwitchedOn)
         if (!view) return std::pair<QColor, QColor>();
         QImage image(view->viewport()->size(), QImage::Format_RGB32);
         view->viewport()->render(&image);
-        const CRect& sheet = app.Documents()[0]->m_settings.m_pageSettings.m_sheetRect;
+        const CRect& sheet = view->Sheet().sheetRect;
         return std::pair(image.pixelColor(sheet.left + 50, 2), image.pixelColor(sheet.left + 20, sheet.top - 3));
     };
     auto checked = [](CCorvinTabApp& app) {

@@ -136,22 +136,3 @@ std::vector<CTrackText*> CDocumentSettings::TitleTextBlocks()
     return {&m_titleBlock,  &m_authorBlock,           &m_sourcesBlock,       &m_entabulatorBlock,     &m_copyrightBlock,
             &m_headerBlock, &m_titlePage.m_mainTitle, &m_titlePage.m_author, &m_titlePage.m_publisher};
 }
-
-CTrackText* CDocumentSettings::TitleBlockAt(CPoint device, bool withPicture)
-{
-    const bool metadata = !(m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata);
-    std::vector<CTrackText*> blocks = TitleTextBlocks();
-    if (withPicture) blocks.push_back(&m_titlePage.m_picture);
-    blocks.push_back(&m_titlePage.m_formattedTitle);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        CTrackText* b = blocks[i];
-        // The document's own six blocks are not drawn when the title page
-        // leaves them out.
-        if (i < 6 && !metadata) continue;
-        CRect r = b == &m_titlePage.m_picture ? m_titlePage.m_picture.m_pictureRect : b->m_tracker;
-        r.NormalizeRect();
-        if (b == &m_titlePage.m_picture ? !m_titlePage.m_picture.m_fileName.IsEmpty() : !b->IsHidden())
-            if (r.PtInRect(device)) return b;
-    }
-    return nullptr;
-}

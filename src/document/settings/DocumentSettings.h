@@ -47,10 +47,6 @@ public:
     // The document's six blocks (title, author, sources, entabulator,
     // copyright, header), then the title page's main title, author, publisher.
     std::vector<CTrackText*> TitleTextBlocks();
-    // The block whose last screen rectangle holds the device point: the text
-    // blocks, then the title picture (withPicture) and the formatted title;
-    // null when none.
-    CTrackText* TitleBlockAt(CPoint device, bool withPicture);
 
     // The descriptive data as XML: the MusicXML header, the own XML
     // document part (with the section titles in document order), the file

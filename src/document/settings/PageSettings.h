@@ -66,7 +66,6 @@ public:
     int m_systemTrackers = 1; // not archived
     // Events' moves shown on screen (a frame and a line from the column); not archived.
     bool m_showEventPlacements = false;
-    CRect m_sheetRect;
     CRTFPreface m_sectionComments;
     PageSequencing m_pages; // rebuilt by pagination
     int m_footnoteCounter = 0;
@@ -75,10 +74,6 @@ public:
     // Ticks of a system's duration per unit of its drawn width; not archived.
     int m_scale = 100;
     CTrackText m_extraBlock;
-    CPoint m_sheetOffset;
-    CSize m_clientSize;
-    CRect m_pageRect;
-    CRect m_textArea;
 
     // Options, in the order the dialog and copies know them.
     int m_columnWidth = 100; // "Horizontal cursor", tenths of a millimetre

@@ -36,7 +36,6 @@ public:
     DIBornament m_picture;
     int m_frameKind = 0; // none, rectangle, double, triple
     CPoint m_origin;
-    CRect m_frameRect;
 
     int m_titlePageFlags = 0;
     int m_contentsFlags = 0;

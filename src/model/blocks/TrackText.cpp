@@ -46,7 +46,6 @@ void CTrackText::Serialize(CArchive& ar)
         } else {
             m_flags = kVisible; // older files knew no other flags
         }
-        m_tracker = CRect();
         Bound(m_position);
         Bound(m_offset);
     }
@@ -62,8 +61,7 @@ bool CTrackText::IsSameAs(const CTrackText& o) const
 {
     return m_alignment == o.m_alignment && m_font.IsSameAs(o.m_font) && m_measured == o.m_measured &&
            m_text == o.m_text && m_scale == o.m_scale && m_flags == o.m_flags && m_offset == o.m_offset &&
-           m_origin == o.m_origin && m_position == o.m_position && m_tracker == o.m_tracker &&
-           m_lastScale == o.m_lastScale;
+           m_origin == o.m_origin && m_position == o.m_position;
 }
 
 int CTrackText::CopyFrom(const CTrackText& s)
@@ -123,7 +121,6 @@ void CRTFTrackText::Serialize(CArchive& ar)
         Bound(m_origin);
         m_blockRect = CRect(Bounded(m_blockRect.left), Bounded(m_blockRect.top), Bounded(m_blockRect.right),
                             Bounded(m_blockRect.bottom));
-        m_tracker = m_blockRect;
     }
 }
 
@@ -233,9 +230,8 @@ int CFacsimileListDlg::FindImageByExtension(int start) const
 void CRTFTrackText::SetRectFromPoint(int x, int y, int width, int height)
 {
     m_position = CPoint(x, y);
-    m_tracker.left = x;
-    m_tracker.top = y;
-    m_tracker.right = x + width;
-    if (m_tracker.bottom == 0) m_tracker.bottom = y + height / 2;
-    m_blockRect = m_tracker;
+    m_blockRect.left = x;
+    m_blockRect.top = y;
+    m_blockRect.right = x + width;
+    if (m_blockRect.bottom == 0) m_blockRect.bottom = y + height / 2;
 }

@@ -21,7 +21,7 @@ public:
         kBorder = 2,
         kShaded = 4,
         kCentered = 8,
-        kOffsetPending = 0x1000, // moved; the offset is recomputed at the next drawing
+        kOffsetPending = 0x1000, // never kept: loading and storing clear it
     };
     static constexpr int kAlignCenter = 6; // TA_CENTER
 
@@ -31,8 +31,8 @@ public:
 
     void Serialize(CArchive& ar) override;
 
-    // Text, font, offset, origin, position and alignment; flags, scale and
-    // tracker stay.
+    // Text, font, offset, origin, position and alignment; flags and scale
+    // stay.
     int CopyFrom(const CTrackText& source);
     // Every member alike, those that are not stored too.
     bool IsSameAs(const CTrackText& other) const;
@@ -53,8 +53,6 @@ public:
     CPoint m_offset; // tenths of a millimetre; hundredths for rich text and pictures
     CPoint m_origin;
     CPoint m_position;
-    CRect m_tracker; // device rectangle of the last drawing on screen
-    int m_lastScale = 100;
 };
 
 // Splits text at sep from the end: the pieces go into out last piece first.
@@ -71,8 +69,8 @@ public:
         return CTrackText::IsSameAs(other) && m_blockRect == other.m_blockRect;
     }
 
-    // Places the block at (x, y), width wide; a block without height takes
-    // half the height given.
+    // Places the block at (x, y), width wide; a block without a bottom
+    // takes half the height given.
     void SetRectFromPoint(int x, int y, int width, int height);
 
     CRect m_blockRect; // logical units on screen

@@ -171,7 +171,6 @@ const CSystemBlocks& ReadDefaultBlocks()
     static CSystemBlocks blocks = [] {
         CSystemBlocks b;
         b.picture.m_captionPosition = 1;
-        b.richText.m_tracker = b.richText.m_blockRect;
         return b;
     }();
     return blocks;

@@ -77,7 +77,7 @@ CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page, i
 {
     zoom = zoom > 0 ? zoom : 100;
     const auto toScreen = [&](int units, int dpi) { return MulDiv(MulDiv(units, 96, dpi), 100, zoom); };
-    const int right = toScreen(page.m_textArea.Width(), dc.GetDeviceCaps(LOGPIXELSX)) - 200;
+    const int right = toScreen(SheetGeometry().textArea.Width(), dc.GetDeviceCaps(LOGPIXELSX)) - 200;
     int below = 30;
     CTrackText& comments = s.m_commentsBlock;
     if (block == 2 && !comments.IsHidden() && !comments.m_text.IsEmpty()) {
@@ -96,7 +96,7 @@ CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CRect& fi
 {
     const int zoom = page.m_zoom > 0 ? page.m_zoom : 100;
     const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
-    const CRect& area = page.m_textArea;
+    const CRect& area = SheetGeometry().textArea;
     const auto fromScreen = [zoom](int px, int dpi) { return MulDiv(MulDiv(px, dpi, 96), zoom, 100); };
     const CPoint at = HeadingPlace(block, dc, s, page, zoom);
     PageBlock place;
@@ -125,8 +125,8 @@ void DrawHeadingBlocks(CPellarkDoc& doc, CSystemArray& s, CDC& dc, CStaveArray& 
     if (!found) return;
     const CRect box = *found;
     const int room = HeadingRoom(doc, &first);
-    const int top =
-        room > 0 ? box.top - PageUnitsZoomed(page, dc, room + SystemExtentOf(doc, &first).above) : page.m_textArea.top;
+    const int top = room > 0 ? box.top - PageUnitsZoomed(page, dc, room + SystemExtentOf(doc, &first).above)
+                             : SheetGeometry().textArea.top;
     CTrackText* blocks[] = {&s.m_titleBlock, &s.m_commentsBlock, &s.m_authorBlock};
     for (int i = 0; i < 3; ++i) {
         CTrackText& b = *blocks[i];
@@ -316,7 +316,8 @@ void DrawPage(CPellarkDoc& doc, CDC& dc, int p, SystemBoxes& boxes)
     // A section in linear mode is one system as wide as its music; its
     // width in ticks is no length on the page, so the columns give it.
     if (doc.m_settings.m_linearMode)
-        page.m_pageRect.right = page.m_pageRect.left + PageUnitsZoomed(page, dc, LinearPageWidth(doc));
+        SheetGeometry().pageRect.right =
+            SheetGeometry().pageRect.left + PageUnitsZoomed(page, dc, LinearPageWidth(doc));
     const bool printing = dc.IsPrinting();
     CRect textArea;
     if (printing && page.m_printAllSections) {
@@ -341,7 +342,7 @@ void DrawPage(CPellarkDoc& doc, CDC& dc, int p, SystemBoxes& boxes)
                 }
             }
             if (!page.m_doNotPrintTitles) DrawSectionHeadings(doc, dc, p, page.m_newPageOnNewSection != 0, boxes);
-            DrawPageHeader(doc.m_settings, dc, p, page.m_pageRect);
+            DrawPageHeader(doc.m_settings, dc, p, SheetGeometry().pageRect);
         } catch (const std::exception&) {
             ShowMessage(CString("An error occured while printing"));
             return;
@@ -367,7 +368,7 @@ void DrawPage(CPellarkDoc& doc, CDC& dc, int p, SystemBoxes& boxes)
     }
     if (!page.m_footnotes.IsEmpty())
         DrawBlockText(page.m_fonts[CPageDlg::kFootnotes], dc, page.m_footnotes, TA_LEFT | TA_BOTTOM, 1, textArea.left,
-                      page.m_pageRect.bottom, static_cast<float>(page.m_zoom));
+                      SheetGeometry().pageRect.bottom, static_cast<float>(page.m_zoom));
 }
 
 } // namespace
@@ -386,7 +387,7 @@ void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, 
     PageBlock place;
     place.dpi = CSize(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
     place.scale = zoom;
-    const CRect& area = page.m_textArea;
+    const CRect& area = SheetGeometry().textArea;
     CTrackText* blocks[] = {&section.m_titleBlock, &section.m_commentsBlock, &section.m_authorBlock};
     const int modes[] = {titleAlignment, commentsAlignment, authorAlignment};
     for (int i = 0; i < 3; ++i) {
@@ -394,10 +395,9 @@ void LayoutPageTextBlocks(CSystemArray& section, CDC& dc, const CPageDlg& page, 
         if (b.IsHidden() || modes[i] < 0 || modes[i] > 2) continue;
         // Never placed: its height is the one the page would give it.
         if (Unplaced(b)) b.m_offset = DefaultHeadingOffset(i, dc, section, first, page, area.top);
-        b.m_lastScale = zoom;
-        AlignTrackText(b, modes[i], area.left, 0, area.right, 0, 0, dc);
+        const CRect measured = AlignTrackText(b, modes[i], area.left, 0, area.right, 0, 0, dc, zoom);
         // A centred block is drawn around its x.
-        const int x = b.m_position.x + ((b.m_flags & CTrackText::kCentered) ? b.m_tracker.Width() / 2 : 0);
+        const int x = b.m_position.x + ((b.m_flags & CTrackText::kCentered) ? measured.Width() / 2 : 0);
         b.m_offset.x = place.DeviceToOffset(CPoint(x - first.left, 0)).x;
     }
 }
@@ -466,7 +466,7 @@ void RecomputeSystemsPerPage(CPellarkDoc& doc, CDC& dc)
     DrawPage(doc, memory, 0, boxes);
     const CRect* first = FindBox(boxes, s->GetAt(0));
     if (!first) return;
-    const CRect& area = doc.m_settings.m_pageSettings.m_textArea;
+    const CRect& area = SheetGeometry().textArea;
     const int height = std::max(1, static_cast<int>(first->Height()));
     s->m_stavesPerPage = s->ComputeSystemsPerPage(memory.GetDeviceCaps(LOGPIXELSY), area.top, area.bottom, height);
 }

@@ -44,9 +44,9 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     const int zoom = DrawingZoom(&page, dc);
     if (!shown.Picture().m_fileName.IsEmpty()) {
         DIBornament& picture = system.Picture();
-        picture.m_lastScale = zoom;
-        if (DrawPictureScaled(picture, dc, rect.left, top))
-            LayoutRecorder::Block(dc, PageBlock::kSystemPicture, picture, picture.m_pictureRect, zoom, &system, 2540);
+        CRect drawn;
+        if (DrawPictureScaled(picture, dc, rect.left, top, zoom, &drawn))
+            LayoutRecorder::Block(dc, PageBlock::kSystemPicture, picture, drawn, zoom, &system, 2540);
     }
     if (!shown.Text().IsHidden()) {
         const CRect drawn = DrawTrackTextAtOffset(system.Text(), dc, zoom, rect.left, rect.bottom - 2 * space);
@@ -55,14 +55,12 @@ void DrawSystemBlocks(CStaveArray& system, CPageDlg& page, CDC& dc, int space, c
     if (!shown.RichText().IsHidden()) {
         // Below the music, across the system, until it is dragged: then at its
         // offset (hundredths of a millimetre) from the system's bottom left.
-        // Drawn from a copy: the block keeps the rectangle it stores, and
-        // takes only the drawing's screen rectangle for the mouse.
+        // Drawn from a copy: the block keeps the rectangle it stores; the
+        // page's layout takes where it was drawn, for the mouse.
         CRTFTrackText& rich = system.RichText();
         CRTFTrackText drawn = rich;
         DrawRichTextBlock(drawn, dc, zoom, CRect(rect.left, rect.bottom, rect.right, rect.bottom), false, rect.left,
                           rect.bottom);
-        rich.m_tracker = drawn.m_tracker;
-        rich.m_lastScale = drawn.m_lastScale;
         if (!dc.IsPrinting())
             LayoutRecorder::Block(dc, PageBlock::kSystemRichText, rich, drawn.m_blockRect, zoom, &system, 2540);
     }

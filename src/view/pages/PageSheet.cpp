@@ -11,6 +11,26 @@
 #include <algorithm>
 #include <vector>
 
+PageGeometry*& PageGeometry::Current()
+{
+    thread_local PageGeometry* current = nullptr;
+    return current;
+}
+
+PageGeometry*& PageGeometry::Active()
+{
+    thread_local PageGeometry* active = nullptr;
+    return active;
+}
+
+PageGeometry& SheetGeometry()
+{
+    if (PageGeometry* g = PageGeometry::Current()) return *g;
+    if (PageGeometry* g = PageGeometry::Active()) return *g;
+    thread_local PageGeometry own;
+    return own;
+}
+
 int PageUnits(const CDC& dc, int tenthsMm)
 {
     return MulDiv(tenthsMm, dc.GetDeviceCaps(LOGPIXELSX), 254);
@@ -47,9 +67,9 @@ void Draw3dRect(CDC& dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight)
 }
 
 // The sheet's offset in the view's client area.
-int SheetOffsetX(const CPageDlg& page)
+int SheetOffsetX(const PageGeometry& g)
 {
-    return std::max(0, (page.m_clientSize.cx - page.m_pageRect.right) / 2);
+    return std::max(0, (g.clientSize.cx - g.pageRect.right) / 2);
 }
 
 } // namespace
@@ -63,8 +83,9 @@ CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber)
     // as its music and bounded where it is made.
     const CPellarkDoc* doc = GetActiveDocument();
     const bool linear = doc && doc->m_settings.m_linearMode && &doc->m_settings.m_pageSettings == &page;
-    if (!printing && !linear && page.m_pageRect.Width() > 100000) page.m_pageRect = CRect(0, 0, 2100, 2800);
-    const CRect& p = page.m_pageRect;
+    PageGeometry& g = SheetGeometry();
+    if (!printing && !linear && g.pageRect.Width() > 100000) g.pageRect = CRect(0, 0, 2100, 2800);
+    const CRect& p = g.pageRect;
     CRect text;
     if (page.m_alternateMargins && pageNumber % 2 == 1) {
         text.left = p.left + R;
@@ -75,44 +96,45 @@ CRect DrawPageSheet(CPageDlg& page, CDC& dc, int pageNumber)
     }
     text.top = p.top + T;
     text.bottom = p.bottom - B;
-    page.m_textArea = text;
-    page.m_sheetRect = p;
+    g.textArea = text;
+    g.sheetRect = p;
     if (printing) {
-        page.m_sheetRect.DeflateRect(PageUnits(dc, 100), PageUnits(dc, 100));
+        g.sheetRect.DeflateRect(PageUnits(dc, 100), PageUnits(dc, 100));
         return text;
     }
-    const int dy = page.m_clientSize.cy - p.bottom;
-    page.m_sheetOffset = CPoint(SheetOffsetX(page), dy > 0 ? dy / 3 : 25);
-    text.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
-    page.m_textArea = text;
+    const int dy = g.clientSize.cy - p.bottom;
+    g.sheetOffset = CPoint(SheetOffsetX(g), dy > 0 ? dy / 3 : 25);
+    text.OffsetRect(g.sheetOffset.x, g.sheetOffset.y);
+    g.textArea = text;
     CRect sheet = p;
-    sheet.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
+    sheet.OffsetRect(g.sheetOffset.x, g.sheetOffset.y);
     CRect desk = sheet;
     desk.InflateRect(PageUnits(dc, 50), PageUnits(dc, 50));
     FillPageBackground(dc, desk);
     Draw3dRect(dc, desk, RGB(200, 180, 80), RGB(100, 70, 50));
     Draw3dRect(dc, sheet, RGB(250, 230, 230), RGB(240, 220, 220));
-    page.m_sheetRect = sheet;
+    g.sheetRect = sheet;
     if (page.m_systemTrackers) {
-        GraphicUtil g(&dc, page.m_zoom);
-        g.DrawPenLines(2, RGB(150, 200, 150), 12, text);
+        GraphicUtil gu(&dc, page.m_zoom);
+        gu.DrawPenLines(2, RGB(150, 200, 150), 12, text);
     }
     return text;
 }
 
 CRect ComputePageBand(CPageDlg& page, CDC& dc)
 {
-    CRect band = page.m_pageRect;
+    PageGeometry& g = SheetGeometry();
+    CRect band = g.pageRect;
     CRect text(PageUnits(dc, 200), PageUnits(dc, 250), band.right - PageUnits(dc, 200),
                band.bottom - PageUnits(dc, 250));
-    page.m_textArea = text;
+    g.textArea = text;
     if (dc.IsPrinting()) return band;
-    page.m_sheetOffset = CPoint(SheetOffsetX(page), 12);
-    page.m_textArea.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
-    band.OffsetRect(page.m_sheetOffset.x, page.m_sheetOffset.y);
+    g.sheetOffset = CPoint(SheetOffsetX(g), 12);
+    g.textArea.OffsetRect(g.sheetOffset.x, g.sheetOffset.y);
+    band.OffsetRect(g.sheetOffset.x, g.sheetOffset.y);
     FillPageBackground(dc, band);
-    GraphicUtil g(&dc, page.m_zoom);
-    g.DrawPenLine(0xF0F0F0, band);
+    GraphicUtil gu(&dc, page.m_zoom);
+    gu.DrawPenLine(0xF0F0F0, band);
     return band;
 }
 
@@ -129,7 +151,7 @@ void DrawPageNumber(CPageDlg& page, CDC& dc, int pageNumber)
         label.Format("%s %d", page.m_pageNumberText.ToUtf8().c_str(), n);
     // The number is drawn, never kept: the stored block stays as it was read.
     const int flags = page.m_pageNumberBlock.m_flags | 0x10;
-    const CRect& s = page.m_sheetRect;
+    const CRect& s = SheetGeometry().sheetRect;
     const bool odd = pageNumber % 2 == 1;
     int x = s.right - PageUnits(dc, 100), y = s.top;
     UINT align = TA_RIGHT | TA_TOP;

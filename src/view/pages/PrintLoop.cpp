@@ -5,6 +5,7 @@
 #include "framework/core/MulDiv.h"
 #include "framework/gdi/DC.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/PageSheet.h"
 #include "view/pages/RtfText.h"
 #include "view/pages/TitlePageDraw.h"
 #include "view/staff/StaffLayout.h"
@@ -22,15 +23,17 @@ CSize PreparePageRect(CPellarkDoc& doc, CDC& dc)
                   MulDiv(MulDiv(paper.cy, page.m_zoom, 100), lpx, 254));
         SetScreenResolution(CSize(lpx, dc.GetDeviceCaps(LOGPIXELSY)));
     }
-    page.m_pageRect = r;
+    SheetGeometry().pageRect = r;
     return r.Size();
 }
 
 CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc)
-    : m_doc(doc), m_dc(dc), m_inks(std::make_unique<PartInks>()), m_savedInks(PartInks::Current())
+    : m_doc(doc), m_dc(dc), m_inks(std::make_unique<PartInks>()), m_savedInks(PartInks::Current()),
+      m_geometry(std::make_unique<PageGeometry>(SheetGeometry())), m_savedGeometry(PageGeometry::Current())
 {
     // Nothing is edited while the job prints: what its pagination measures holds for its pages.
     PartInks::Current() = m_inks.get();
+    PageGeometry::Current() = m_geometry.get();
     CPageDlg& page = doc.m_settings.m_pageSettings;
     SetActivePageSettings(&page);
     m_savedZoom = page.m_zoom;
@@ -47,6 +50,8 @@ CPrintJob::CPrintJob(CPellarkDoc& doc, CDC& dc)
 CPrintJob::~CPrintJob()
 {
     CPageDlg& page = m_doc.m_settings.m_pageSettings;
+    // The screen paginates on its own page again.
+    PageGeometry::Current() = m_savedGeometry;
     Paginate(m_doc, false);
     page.m_proportionalShown = 0;
     page.m_zoom = m_savedZoom;
@@ -98,7 +103,7 @@ void PrintFrontMatterPage(CPellarkDoc& doc, CDC& dc, int n)
     ActiveDocumentScope active(&doc);
     const PageSequencing::stPageSequence* e = page.m_pages.Entry(n - 1);
     if (e->kind == PageSequencing::kTitlePage) {
-        GetTitleTextRect(doc.m_settings, dc, page.m_pageRect);
+        GetTitleTextRect(doc.m_settings, dc, SheetGeometry().pageRect);
     } else if (e->kind == PageSequencing::kDocumentPreface) {
         // The document keeps one preface, the title page's.
         CRTFPreface& preface = doc.m_settings.m_titlePage.m_preface;

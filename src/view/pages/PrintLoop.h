@@ -20,9 +20,11 @@
 class CDC;
 class CPellarkDoc;
 class PartInks;
+struct PageGeometry;
 
-// The page rectangle for a device, kept in the page settings: the printable
-// area of a printer, the paper at the zoom on screen. Returns its size.
+// The page rectangle for a device, kept in the sheet's geometry: the
+// printable area of a printer, the paper at the zoom on screen. Returns its
+// size.
 CSize PreparePageRect(CPellarkDoc& doc, CDC& dc);
 
 class CPrintJob {
@@ -51,6 +53,9 @@ private:
     // The inks of the parts of systems, measured once for the whole job.
     std::unique_ptr<PartInks> m_inks;
     PartInks* m_savedInks = nullptr;
+    // The job's own page and sheet: a screen drawn meanwhile keeps its own.
+    std::unique_ptr<PageGeometry> m_geometry;
+    PageGeometry* m_savedGeometry = nullptr;
 };
 
 // Front page n (from 1, at most the page list's front page count) of a

@@ -41,61 +41,88 @@ CPoint ShownPosition(const CTrackText& b)
     return CPoint(MulDiv(b.m_offset.x, screen.cx, 254), MulDiv(b.m_offset.y, screen.cy, 254));
 }
 
-// A block is drawn from a copy placed as the drawing places it: the
-// document keeps the places it stores, the block what the drawing measured.
-void KeepDrawn(CTrackText& b, const CTrackText& drawn)
+} // namespace
+
+void TitleBlockPlaces::Set(const CTrackText& block, const CRect& tracker, int scale)
 {
-    b.m_tracker = drawn.m_tracker;
-    b.m_measured = drawn.m_measured;
-    b.m_scale = drawn.m_scale;
-    b.m_lastScale = drawn.m_lastScale;
+    for (Place& p : places)
+        if (p.block == &block) {
+            p.tracker = tracker;
+            p.scale = scale;
+            return;
+        }
+    places.push_back({&block, tracker, scale});
 }
 
-} // namespace
+const TitleBlockPlaces::Place* TitleBlockPlaces::Find(const CTrackText& block) const
+{
+    for (const Place& p : places)
+        if (p.block == &block) return &p;
+    return nullptr;
+}
+
+CRect TitleBlockPlaces::Tracker(const CTrackText& block) const
+{
+    const Place* p = Find(block);
+    return p ? p->tracker : CRect();
+}
+
+int TitleBlockPlaces::Scale(const CTrackText& block) const
+{
+    const Place* p = Find(block);
+    return p && p->scale > 0 ? p->scale : 100;
+}
 
 // ---- the title page -----------------------------------------------------------
 
-CPoint DrawTitlePage(CTitlePage& title, CDC& dc, const CRect& rect)
+CPoint DrawTitlePage(CTitlePage& title, CDC& dc, const CRect& rect, TitleBlockPlaces* places)
 {
     dc.SetBkMode(TRANSPARENT);
-    title.m_frameRect = rect;
+    // Every block is drawn from a copy placed as the drawing places it: the
+    // document keeps the places it stores, the view where they were drawn.
+    TitleBlockPlaces* screen = dc.IsPrinting() ? nullptr : places;
+    CRect frame = rect;
     // The page's left edge is where this drawing puts it; the stored origin
     // keeps its own.
     const CPoint origin(rect.left, title.m_origin.y);
     const int inset = MulDiv(150, dc.GetDeviceCaps(LOGPIXELSX), 254);
-    title.m_frameRect.DeflateRect(inset, inset);
+    frame.DeflateRect(inset, inset);
     const int zoom = ActiveZoom();
     if (title.m_frameKind != 0) {
         GraphicUtil g(&dc, zoom);
-        g.DrawFrameRect(5, title.m_frameRect);
+        g.DrawFrameRect(5, frame);
         if (title.m_frameKind >= 2) {
-            title.m_frameRect.DeflateRect(inset / 6, inset / 6);
-            g.DrawFrameRect(3, title.m_frameRect);
+            frame.DeflateRect(inset / 6, inset / 6);
+            g.DrawFrameRect(3, frame);
         }
         if (title.m_frameKind == 3) {
-            title.m_frameRect.DeflateRect(inset / 6 / 2, inset / 6 / 2);
-            g.DrawFrameRect(2, title.m_frameRect);
+            frame.DeflateRect(inset / 6 / 2, inset / 6 / 2);
+            g.DrawFrameRect(2, frame);
         }
     }
-    title.m_picture.m_origin = origin;
-    title.m_picture.m_lastScale = zoom;
-    DrawPictureScaled(title.m_picture, dc, origin.x, origin.y);
+    if (places) {
+        places->origin = origin;
+        places->frame = frame;
+    }
+    CRect picture;
+    if (DrawPictureScaled(title.m_picture, dc, origin.x, origin.y, zoom, &picture) && screen)
+        screen->Set(title.m_picture, picture, zoom);
     for (CTrackText* b : {&title.m_mainTitle, &title.m_publisher, &title.m_author}) {
         if (b->IsHidden()) continue;
-        b->m_origin = origin;
         CTrackText drawn = *b;
-        DrawTrackText(drawn, dc, zoom, origin.x, origin.y);
-        KeepDrawn(*b, drawn);
+        drawn.m_origin = origin;
+        const CRect tracker =
+            DrawTrackText(drawn, dc, zoom, origin.x, origin.y, places ? places->Tracker(*b) : CRect());
+        if (screen) screen->Set(*b, tracker, zoom);
     }
     if (!title.m_formattedTitle.IsHidden()) {
         // Its block keeps its size and place from the page's origin; one
         // never placed stands at the default place.
         CRTFTrackText drawn = title.m_formattedTitle;
-        drawn.m_tracker = drawn.m_blockRect;
         if (!dc.IsPrinting()) drawn.m_origin = origin;
-        if (drawn.m_tracker.Width() == 0) drawn.SetRectFromPoint(200, 200, 400, 200);
-        DrawRichTextOnPage(drawn, dc);
-        if (!dc.IsPrinting()) KeepDrawn(title.m_formattedTitle, drawn);
+        if (drawn.m_blockRect.Width() == 0) drawn.SetRectFromPoint(200, 200, 400, 200);
+        const CRect tracker = DrawRichTextOnPage(drawn, dc, drawn.m_blockRect);
+        if (screen) screen->Set(title.m_formattedTitle, tracker, 100);
     }
     return origin;
 }
@@ -301,25 +328,25 @@ void DrawPageHeader(CDocumentSettings& settings, CDC& dc, int pageIndex, const C
 {
     CPageDlg& page = settings.m_pageSettings;
     if (!settings.m_headerBlock.IsHidden())
-        DrawTrackTextAtOffset(settings.m_headerBlock, dc, page.m_zoom, pageRect.left, page.m_sheetRect.top);
+        DrawTrackTextAtOffset(settings.m_headerBlock, dc, page.m_zoom, pageRect.left, SheetGeometry().sheetRect.top);
     (void)settings.PageLabel(pageIndex);
     DrawPageNumber(page, dc, pageIndex + 1);
 }
 
-CRect GetTitleTextRect(CDocumentSettings& settings, CDC& dc, CRect rect)
+CRect GetTitleTextRect(CDocumentSettings& settings, CDC& dc, CRect rect, TitleBlockPlaces* places)
 {
     if (dc.IsPrinting() && settings.m_titlePage.m_titlePageFlags == 0) return rect;
     CRect band = ComputePageBand(settings.m_pageSettings, dc);
-    const CPoint origin = DrawTitlePage(settings.m_titlePage, dc, band);
+    const CPoint origin = DrawTitlePage(settings.m_titlePage, dc, band, places);
     if (!(settings.m_titlePage.m_titlePageFlags & CTitlePage::kExcludeMetadata)) {
         for (CTrackText* b : {&settings.m_authorBlock, &settings.m_titleBlock, &settings.m_sourcesBlock,
                               &settings.m_copyrightBlock, &settings.m_entabulatorBlock, &settings.m_headerBlock}) {
             if (b->IsHidden()) continue;
-            b->m_origin = origin;
             CTrackText drawn = *b;
+            drawn.m_origin = origin;
             drawn.m_position = ShownPosition(*b);
-            UpdateTrackTextRect(drawn, dc);
-            KeepDrawn(*b, drawn);
+            const CRect tracker = UpdateTrackTextRect(drawn, dc);
+            if (places && !dc.IsPrinting()) places->Set(*b, tracker, drawn.m_scale);
         }
     }
     band.OffsetRect(-origin.x, origin.y);
@@ -335,25 +362,22 @@ CSize DeviceDpi(const CDC& dc)
 
 } // namespace
 
-bool MoveTitleBlock(CDocumentSettings& settings, CTrackText& b, CSize moved, CSize dpi)
+bool MoveTitleBlock(CDocumentSettings& settings, CTrackText& b, CSize moved, CSize dpi, int scale)
 {
     if ((moved.cx == 0 && moved.cy == 0) || &b == &settings.m_titlePage.m_picture) return false;
-    b.m_tracker.OffsetRect(moved.cx, moved.cy);
     if (&b == &settings.m_titlePage.m_formattedTitle) {
         // Rich text keeps its place unscaled, in screen units; one never
         // placed moves from the default place it is drawn at.
         CRTFTrackText& rich = settings.m_titlePage.m_formattedTitle;
         if (rich.m_blockRect.Width() == 0) {
-            const CRect tracker = rich.m_tracker;
-            rich.m_tracker = CRect();
+            rich.m_blockRect = CRect();
             rich.SetRectFromPoint(200, 200, 400, 200);
-            rich.m_tracker = tracker;
         }
         rich.m_position += moved;
         rich.m_blockRect.OffsetRect(moved.cx, moved.cy);
         return true;
     }
-    const int scale = b.m_lastScale > 0 ? b.m_lastScale : 100;
+    if (scale <= 0) scale = 100;
     const CSize unscaled(MulDiv(moved.cx, 100, scale), MulDiv(moved.cy, 100, scale));
     const int dx = std::max(dpi.cx, 1), dy = std::max(dpi.cy, 1);
     const std::vector<CTrackText*> own = settings.TitleTextBlocks();
@@ -370,25 +394,48 @@ bool MoveTitleBlock(CDocumentSettings& settings, CTrackText& b, CSize moved, CSi
     return true;
 }
 
-void CenterTitleTexts(CDocumentSettings& settings, CDC& dc, int x1, int x2)
+void CenterTitleTexts(CDocumentSettings& settings, CDC& dc, int x1, int x2, const TitleBlockPlaces& places)
 {
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const std::vector<CTrackText*> blocks = settings.TitleTextBlocks();
     for (size_t i = 0; i < blocks.size(); ++i) {
         CTrackText* b = blocks[i];
-        const CRect r = MeasureTrackText(*b, dc);
-        const int scale = b->m_lastScale > 0 ? b->m_lastScale : 100;
-        int now = MulDiv(ShownPosition(*b).x, scale, 100) + b->m_origin.x;
+        const int scale = places.Scale(*b);
+        const CRect r = MeasureTrackText(*b, dc, scale);
+        // A block drawn stands from the drawing's origin.
+        const int origin = places.Find(*b) ? places.origin.x : 0;
+        int now = MulDiv(ShownPosition(*b).x, scale, 100) + origin;
         // A block of centred lines is drawn around its place, any other from it.
         int half = (b->m_flags & CTrackText::kCentered) ? 0 : r.Width() / 2;
         // The title page's blocks stand where their offset put them when
         // drawn: their frame begins where their text does.
-        if (i >= 6 && b->m_tracker != CRect()) {
-            CPoint at = b->m_tracker.TopLeft();
+        const CRect tracker = places.Tracker(*b);
+        if (i >= 6 && tracker != CRect()) {
+            CPoint at = tracker.TopLeft();
             dc.DPtoLP(&at);
             now = at.x;
             half = r.Width() / 2;
         }
-        MoveTitleBlock(settings, *b, CSize(left + (right - left) / 2 - half - now, 0), DeviceDpi(dc));
+        MoveTitleBlock(settings, *b, CSize(left + (right - left) / 2 - half - now, 0), DeviceDpi(dc), scale);
     }
+}
+
+CTrackText* TitleBlockAt(CDocumentSettings& settings, const TitleBlockPlaces& places, CPoint device, bool withPicture)
+{
+    CTitlePage& title = settings.m_titlePage;
+    const bool metadata = !(title.m_titlePageFlags & CTitlePage::kExcludeMetadata);
+    std::vector<CTrackText*> blocks = settings.TitleTextBlocks();
+    if (withPicture) blocks.push_back(&title.m_picture);
+    blocks.push_back(&title.m_formattedTitle);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        CTrackText* b = blocks[i];
+        // The document's own six blocks are not drawn when the title page
+        // leaves them out.
+        if (i < 6 && !metadata) continue;
+        CRect r = places.Tracker(*b);
+        r.NormalizeRect();
+        if (b == &title.m_picture ? !title.m_picture.m_fileName.IsEmpty() : !b->IsHidden())
+            if (r.PtInRect(device)) return b;
+    }
+    return nullptr;
 }

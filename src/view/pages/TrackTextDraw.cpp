@@ -56,36 +56,34 @@ void DrawTrackerFrame(CDC& dc, const CRect& r)
 
 // ---- plain text blocks ------------------------------------------------------
 
-CRect MeasureTrackText(CTrackText& block, CDC& dc)
+CRect MeasureTrackText(const CTrackText& block, CDC& dc, int scale)
 {
-    return DrawBlockText(block.m_font, dc, block.m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0, 0,
-                         static_cast<float>(block.m_lastScale));
+    dfLogFont font = block.m_font;
+    return DrawBlockText(font, dc, block.m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0, 0,
+                         static_cast<float>(scale > 0 ? scale : 100));
 }
 
-void AlignTrackText(CTrackText& block, int mode, int x1, int y1, int x2, int y2, int y, CDC& dc)
+CRect AlignTrackText(CTrackText& block, int mode, int x1, int y1, int x2, int y2, int y, CDC& dc, int scale)
 {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (y != 0) block.m_position.y = y;
-    const bool picture = dynamic_cast<DIBornament*>(&block) != nullptr;
-    if (!picture) block.m_tracker = MeasureTrackText(block, dc);
-    const int w = block.m_tracker.Width();
+    const auto* picture = dynamic_cast<DIBornament*>(&block);
+    CRect measured = picture ? picture->m_pictureRect : MeasureTrackText(block, dc, scale);
+    const int w = measured.Width();
     switch (mode) {
     case 0: block.m_position.x = x1; break;
     case 1: block.m_position.x = x2 - w; break;
     case 2: block.m_position.x = x1 + (x2 - x1) / 2 - w / 2; break;
-    default: return;
+    default: return measured;
     }
-    if (!picture) {
-        block.m_tracker = MeasureTrackText(block, dc);
-        block.m_tracker.OffsetRect(block.m_position.x, block.m_position.y);
-    }
+    if (!picture) measured.OffsetRect(block.m_position.x, block.m_position.y);
+    return measured;
 }
 
-void UpdateTrackTextRect(CTrackText& block, CDC& dc)
+CRect UpdateTrackTextRect(CTrackText& block, CDC& dc)
 {
-    if (block.IsHidden()) return;
-    block.m_lastScale = block.m_scale;
+    if (block.IsHidden()) return CRect();
     const bool printing = dc.IsPrinting();
     const int a = MulDiv(block.m_position.x, block.m_scale, 100), b = MulDiv(block.m_position.y, block.m_scale, 100);
     int x, y;
@@ -99,11 +97,11 @@ void UpdateTrackTextRect(CTrackText& block, CDC& dc)
     block.m_alignment = static_cast<int>(BlockAlignment(block));
     const CRect r = DrawBlockText(block.m_font, dc, block.m_text, block.m_alignment, block.m_flags, x, y,
                                   static_cast<float>(block.m_scale));
-    if (!printing) {
-        // Where the text stands: around x for centred lines.
-        block.m_tracker = CRect(r.left, y, r.left + r.Width(), y + r.Height());
-        dc.LPtoDP(&block.m_tracker);
-    }
+    if (printing) return CRect();
+    // Where the text stands: around x for centred lines.
+    CRect tracker(r.left, y, r.left + r.Width(), y + r.Height());
+    dc.LPtoDP(&tracker);
+    return tracker;
 }
 
 void RecomputeTrackTextOffset(CTrackText& block, CDC& dc, int pageX, int pageY)
@@ -121,15 +119,15 @@ void RecomputeTrackTextOffset(CTrackText& block, CDC& dc, int pageX, int pageY)
                             MulDiv(block.m_position.y - dy, 254, Dpi(dc, false)));
 }
 
-void DrawTrackText(CTrackText& block, CDC& dc, int scale, int pageX, int pageY)
+CRect DrawTrackText(CTrackText& block, CDC& dc, int scale, int pageX, int pageY, const CRect& tracker)
 {
     if (scale <= 0) scale = 100;
-    block.m_scale = block.m_lastScale = scale;
+    block.m_scale = scale;
     if (block.m_flags & CTrackText::kOffsetPending) {
         block.m_flags &= ~DWORD(CTrackText::kOffsetPending);
         // The frame of centred lines stands half its width left of their place.
-        const CPoint p = block.m_tracker.TopLeft() +
-                         CSize((block.m_flags & CTrackText::kCentered) ? block.m_tracker.Width() / 2 : 0, 0);
+        const CPoint p =
+            tracker.TopLeft() + CSize((block.m_flags & CTrackText::kCentered) ? tracker.Width() / 2 : 0, 0);
         block.m_offset = CPoint(MulDiv(MulDiv(p.x - pageX, 100, scale), 254, Dpi(dc, true)),
                                 MulDiv(MulDiv(p.y - pageY, 100, scale), 254, Dpi(dc, false)));
     }
@@ -139,11 +137,11 @@ void DrawTrackText(CTrackText& block, CDC& dc, int scale, int pageX, int pageY)
         if (!block.m_text.IsEmpty() && block.m_flags)
             DrawBlockText(block.m_font, dc, block.m_text, BlockAlignment(block), block.m_flags, block.m_position.x,
                           block.m_position.y, 100.0f);
-        return;
+        return CRect();
     }
     block.m_position =
         CPoint(ox + MulDiv(pageX - block.m_origin.x, 100, scale), oy + MulDiv(pageY - block.m_origin.y, 100, scale));
-    UpdateTrackTextRect(block, dc);
+    return UpdateTrackTextRect(block, dc);
 }
 
 CRect DrawTrackTextAtOffset(CTrackText& block, CDC& dc, int zoom, int pageX, int pageY)
@@ -161,17 +159,16 @@ CRect DrawTrackTextAtOffset(CTrackText& block, CDC& dc, int zoom, int pageX, int
 
 // ---- rich-text blocks -------------------------------------------------------
 
-void DrawRichTextBlock(CRTFTrackText& block, CDC& dc, int scale, CRect r, bool selected, int originX, int originY)
+CRect DrawRichTextBlock(CRTFTrackText& block, CDC& dc, int scale, CRect r, bool selected, int originX, int originY)
 {
-    if (block.IsHidden()) return;
-    block.m_lastScale = scale;
+    if (block.IsHidden()) return CRect();
     const bool printing = dc.IsPrinting();
     // The block keeps the rectangle it has on screen: a printer or a page
     // measured at another resolution must not leave its units there.
     const bool onScreen = !printing && Dpi(dc, false) == ScreenDpi(false);
     const CPoint origin = printing ? CPoint() : CPoint(originX, originY);
     r.NormalizeRect();
-    if (onScreen && block.m_tracker.Height() == 0) block.SetRectFromPoint(r.left, r.top, r.Width(), 0);
+    if (onScreen && block.m_blockRect.Height() == 0) block.SetRectFromPoint(r.left, r.top, r.Width(), 0);
     const int h = MulDiv(block.m_blockRect.Height(), Dpi(dc, false), ScreenDpi(false));
     if (block.m_offset.x != 0) {
         CPoint o = block.m_offset;
@@ -181,21 +178,24 @@ void DrawRichTextBlock(CRTFTrackText& block, CDC& dc, int scale, CRect r, bool s
     }
     r.bottom = r.top + h;
     r.NormalizeRect();
-    if (onScreen) block.m_tracker = block.m_blockRect = r;
-    RenderRichText(dc, block.m_text, r);
-    if (onScreen) {
-        if (block.m_tracker.Height() == 0) block.m_tracker = r;
-        // The measured height, so that the block keeps it from now on.
-        if (block.m_blockRect.Height() == 0) block.m_blockRect = r;
-        dc.LPtoDP(&block.m_tracker);
-        if (selected) DrawTrackerFrame(dc, r);
+    if (!onScreen) {
+        RenderRichText(dc, block.m_text, r);
+        return CRect();
     }
+    CRect tracker = block.m_blockRect = r;
+    RenderRichText(dc, block.m_text, r);
+    if (tracker.Height() == 0) tracker = r;
+    // The measured height, so that the block keeps it from now on.
+    if (block.m_blockRect.Height() == 0) block.m_blockRect = r;
+    dc.LPtoDP(&tracker);
+    if (selected) DrawTrackerFrame(dc, r);
+    return tracker;
 }
 
-void DrawRichTextOnPage(CRTFTrackText& block, CDC& dc)
+CRect DrawRichTextOnPage(CRTFTrackText& block, CDC& dc, CRect tracker)
 {
-    if (block.IsHidden()) return;
-    CRect r = block.m_tracker;
+    if (block.IsHidden()) return CRect();
+    CRect r = tracker;
     r.NormalizeRect();
     const bool printing = dc.IsPrinting();
     const int x = ClampedSum(block.m_position.x, block.m_origin.x),
@@ -210,25 +210,25 @@ void DrawRichTextOnPage(CRTFTrackText& block, CDC& dc)
     }
     RenderRichText(dc, block.m_text, r);
     block.m_measured = CSize(r.Width(), r.Height());
-    if (!printing) {
-        int w = block.m_measured.cx;
-        if (block.m_alignment & 2) w = -w;
-        block.m_tracker = CRect(x, y, ClampedSum(x, w), ClampedSum(y, block.m_measured.cy));
-        block.m_blockRect = block.m_tracker;
-        dc.LPtoDP(&block.m_tracker);
-        DrawTrackerFrame(dc, r);
-    }
+    if (printing) return CRect();
+    int w = block.m_measured.cx;
+    if (block.m_alignment & 2) w = -w;
+    tracker = CRect(x, y, ClampedSum(x, w), ClampedSum(y, block.m_measured.cy));
+    block.m_blockRect = tracker;
+    dc.LPtoDP(&tracker);
+    DrawTrackerFrame(dc, r);
+    return tracker;
 }
 
-void CentreRichTextInFrame(CRTFTrackText& block, CDC& dc, const CRect& frame)
+void CentreRichTextInFrame(CRTFTrackText& block, CDC& dc, const CRect& frame, CRect& tracker)
 {
     if (!dc.IsPrinting()) {
         GraphicUtil g(&dc, 100);
         g.DrawPenLines(PS_SOLID, 0x0000C8, 0, frame);
     }
-    const int left = frame.left + frame.Width() / 2 - block.m_tracker.Width() / 2;
-    block.m_tracker.OffsetRect(left - block.m_tracker.left, 0);
-    block.m_blockRect = block.m_tracker;
+    const int left = frame.left + frame.Width() / 2 - tracker.Width() / 2;
+    tracker.OffsetRect(left - tracker.left, 0);
+    block.m_blockRect = tracker;
     block.m_position.x = left;
 }
 
@@ -281,50 +281,47 @@ bool LoadStoredPicture(DIBornament& picture)
 
 } // namespace
 
-bool DrawPicture(DIBornament& picture, CDC& dc)
+bool DrawPicture(DIBornament& picture, CDC& dc, int scale)
 {
     if (picture.m_fileName.IsEmpty()) return false;
     if (!picture.m_bitmap && !LoadStoredPicture(picture)) return false;
-    const int dx = MulDiv(picture.m_position.x, picture.m_lastScale, 100),
-              dy = MulDiv(picture.m_position.y, picture.m_lastScale, 100);
+    const int dx = MulDiv(picture.m_position.x, scale, 100), dy = MulDiv(picture.m_position.y, scale, 100);
     const int x = std::max(0, MulDiv(picture.m_origin.x + dx, Dpi(dc, true), ScreenDpi(true)));
     const int y = std::max(0, MulDiv(picture.m_origin.y + dy, Dpi(dc, false), ScreenDpi(false)));
-    DrawPictureAt(picture, dc, x, y);
-    if (!dc.IsPrinting()) {
-        picture.m_tracker = picture.m_pictureRect;
-        dc.LPtoDP(&picture.m_tracker);
-    }
+    DrawPictureAt(picture, dc, x, y, scale);
     return true;
 }
 
-bool DrawPictureScaled(DIBornament& picture, CDC& dc, int pageX, int pageY)
+bool DrawPictureScaled(DIBornament& picture, CDC& dc, int pageX, int pageY, int scale, CRect* drawn)
 {
     if (picture.m_fileName.IsEmpty()) return false;
+    // Decoded into the picture, which keeps the bitmap for the next drawing;
+    // drawn from a copy placed where its offset puts it, so that the
+    // picture keeps its position and places.
+    if (!picture.m_bitmap) LoadStoredPicture(picture);
+    DIBornament placed = picture;
     const CPoint o(HimetricToDevice(picture.m_offset.x, dc, true), HimetricToDevice(picture.m_offset.y, dc, false));
     if (dc.IsPrinting()) {
-        DrawPictureAt(picture, dc, pageX + o.x, pageY + o.y);
-        return true;
+        DrawPictureAt(placed, dc, pageX + o.x, pageY + o.y, scale);
+    } else {
+        placed.m_position = o;
+        placed.m_origin = CPoint(pageX, pageY);
+        DrawPicture(placed, dc, scale);
     }
-    // Drawn where its offset puts it; the position it stores stays.
-    const CPoint stored = picture.m_position;
-    picture.m_position = o;
-    picture.m_origin = CPoint(pageX, pageY);
-    DrawPicture(picture, dc);
-    picture.m_position = stored;
+    if (drawn) *drawn = placed.m_pictureRect;
     return true;
 }
 
-bool DrawPictureAt(DIBornament& picture, CDC& dc, int x, int y)
+bool DrawPictureAt(DIBornament& picture, CDC& dc, int x, int y, int scale)
 {
     if (picture.m_fileName.IsEmpty()) {
         if (!picture.m_text.IsEmpty())
-            DrawBlockText(picture.m_font, dc, picture.m_text, 0, picture.m_flags, x, y,
-                          static_cast<float>(picture.m_lastScale));
+            DrawBlockText(picture.m_font, dc, picture.m_text, 0, picture.m_flags, x, y, static_cast<float>(scale));
         return true;
     }
     if (!LoadStoredPicture(picture)) return false;
-    int w = MulDiv(MulDiv(picture.m_pictureWidth, picture.m_pictureScale, 100), picture.m_lastScale, 100);
-    int h = MulDiv(MulDiv(picture.m_pictureHeight, picture.m_pictureScale, 100), picture.m_lastScale, 100);
+    int w = MulDiv(MulDiv(picture.m_pictureWidth, picture.m_pictureScale, 100), scale, 100);
+    int h = MulDiv(MulDiv(picture.m_pictureHeight, picture.m_pictureScale, 100), scale, 100);
     if (dc.IsPrinting()) {
         // 800 screen pixels span the printable width.
         w = MulDiv(w, dc.GetDeviceCaps(HORZRES), 800);
@@ -337,20 +334,20 @@ bool DrawPictureAt(DIBornament& picture, CDC& dc, int x, int y)
     } catch (const PLTextException&) {
         ReportDrawingFailure(CString("Error printing image!! ") + picture.m_fileName);
     }
-    if (!picture.m_text.IsEmpty()) DrawPictureCaption(picture, dc, picture.m_pictureRect);
+    if (!picture.m_text.IsEmpty()) DrawPictureCaption(picture, dc, picture.m_pictureRect, scale);
     return true;
 }
 
-void DrawPictureCaption(DIBornament& picture, CDC& dc, const CRect& p)
+void DrawPictureCaption(DIBornament& picture, CDC& dc, const CRect& p, int scale)
 {
     if (picture.m_captionPosition < 0 || picture.m_captionPosition > 2) return;
     const int y = picture.m_captionPosition == 1 ? p.bottom : p.top;
-    CRect t = DrawBlockText(picture.m_font, dc, picture.m_text, 0, kBlockMeasureOnly, p.left, y,
-                            static_cast<float>(picture.m_lastScale));
+    CRect t =
+        DrawBlockText(picture.m_font, dc, picture.m_text, 0, kBlockMeasureOnly, p.left, y, static_cast<float>(scale));
     if (picture.m_captionPosition != 1) t.OffsetRect(0, y - t.bottom);
     if (picture.m_captionPosition == 2)
         DrawBlockText(picture.m_font, dc, picture.m_text, TA_CENTER, 1, p.left + (p.right - p.left) / 2, t.top,
-                      static_cast<float>(picture.m_lastScale));
+                      static_cast<float>(scale));
     else
-        DrawBlockText(picture.m_font, dc, picture.m_text, 0, 1, t.left, t.top, static_cast<float>(picture.m_lastScale));
+        DrawBlockText(picture.m_font, dc, picture.m_text, 0, 1, t.left, t.top, static_cast<float>(scale));
 }

@@ -68,6 +68,13 @@ CPellarkView::~CPellarkView()
     m_doc->RemoveView(this);
     if (QListWidget* list = SectionListBox()) list->clear();
     if (GetActivePageSettings() == &m_doc->m_settings.m_pageSettings) SetActivePageSettings(nullptr);
+    if (PageGeometry::Active() == &m_sheet) PageGeometry::Active() = nullptr;
+}
+
+void CPellarkView::ActivatePage() const
+{
+    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    PageGeometry::Active() = &m_sheet;
 }
 
 void CPellarkView::SetStatus(int pane, const QString& text) const
@@ -78,7 +85,7 @@ void CPellarkView::SetStatus(int pane, const QString& text) const
 void CPellarkView::OnInitialUpdate()
 {
     m_doc->m_settings.m_pageSettings.m_zoom = DefaultZoom();
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    ActivatePage();
     PageDrawing().Paginate(*m_doc, false);
     UpdateScrollSizes();
     m_doc->SetModifiedFlag(false);
@@ -87,7 +94,7 @@ void CPellarkView::OnInitialUpdate()
 
 void CPellarkView::OnActivateView()
 {
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    ActivatePage();
     UpdateScrollSizes();
     m_tracker = CRect();
     SelectSectionListRow(m_doc->m_sections.IsEmpty() ? -1 : m_doc->m_sections.m_current);
@@ -105,7 +112,7 @@ void CPellarkView::SetZoom(int percent)
     const int old = page.m_zoom > 0 ? page.m_zoom : 100;
     const int zoom = std::clamp(percent, kMinZoom, kMaxZoom);
     // The sheet's corner as last drawn, scaled to the new zoom, is where the view goes.
-    const CPoint corner = page.m_sheetRect.TopLeft();
+    const CPoint corner = m_sheet.sheetRect.TopLeft();
     const CPoint target(MulDiv(corner.x, zoom, old), MulDiv(corner.y, zoom, old));
     page.m_zoom = zoom;
     InvalidateLayout();
@@ -141,9 +148,9 @@ const PageLayout& CPellarkView::CurrentPageLayout() const
                        m_layoutSection == m_doc->m_sections.m_current;
     if (fresh || m_doc->m_sections.IsEmpty() || PaintingScope::Active()) return m_pageLayout;
     // A window shown before its first update has no page yet: nothing to lay out.
-    if (m_doc->m_settings.m_pageSettings.m_pageRect.IsRectEmpty()) return m_pageLayout;
+    if (m_sheet.pageRect.IsRectEmpty()) return m_pageLayout;
     // Not drawn since it changed: laid out as the screen would draw it, drawing nothing.
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    ActivatePage();
     CImageDC measure(1, 1, logicalDpiX());
     CBoundsDC bounds(logicalDpiX(), logicalDpiY(), false, CSize(20000, 20000), &measure);
     LayoutRecorder recorder;
@@ -179,7 +186,7 @@ CSize CPellarkView::ComputeScrollSizes(CDC* printer)
     } else {
         const int zoom = ps.m_zoom;
         const int dpi = logicalDpiX();
-        ps.m_clientSize = CSize(viewport()->width(), viewport()->height());
+        m_sheet.clientSize = CSize(viewport()->width(), viewport()->height());
         int width = MulDiv(MulDiv(paper.cx, zoom, 100), dpi, 254);
         int height = MulDiv(MulDiv(paper.cy, zoom, 100), dpi, 254);
         if (m_doc->m_settings.m_linearMode) {
@@ -189,7 +196,7 @@ CSize CPellarkView::ComputeScrollSizes(CDC* printer)
         }
         m_pageRect = CRect(0, 0, std::max(width, 0), std::max(height, 0));
     }
-    ps.m_pageRect = m_pageRect;
+    m_sheet.pageRect = m_pageRect;
     return CSize(std::max(m_pageRect.Width(), 0), std::max(m_pageRect.Height(), 0));
 }
 
@@ -208,7 +215,7 @@ int CPellarkView::PageOfCurrentSystem() const
 void CPellarkView::OnDraw(CDC& dc)
 {
     if (m_doc->m_sections.IsEmpty()) return;
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    ActivatePage();
     if (dc.IsPrinting()) {
         PageDrawing().DrawPage(*m_doc, dc, m_currentPage);
         return;
@@ -326,7 +333,7 @@ bool CPellarkView::OnMouseWheel(Qt::KeyboardModifiers mods, int delta, CPoint po
 void CPellarkView::focusInEvent(QFocusEvent* e)
 {
     MSJSuperView::focusInEvent(e);
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    ActivatePage();
     m_caretShown = true;
     m_lastStaveKind = kTablature;
     PlaceCaret();

@@ -7,6 +7,7 @@
 #include "document/doc/PellarkDoc.h"
 #include "framework/ui/CommandRouter.h"
 #include "midi/player/MidiOutStream.h"
+#include "view/pages/PageSheet.h"
 #include "view/staff/StaffLayout.h"
 #include "view/ui/ScrollViewBase.h"
 
@@ -80,6 +81,12 @@ public:
     const StaffLayout* CurrentStaffLayout() const;
     // The page shown laid out as given, as if just drawn.
     void SetPageLayout(PageLayout layout) const;
+    // Where the view's pages stand: its page and client size, and the
+    // sheet and text area of the page last drawn.
+    const PageGeometry& Sheet() const { return m_sheet; }
+    // The document's page settings and the view's page geometry become the
+    // ones drawing reads.
+    void ActivatePage() const;
     // The layout is stale; so are the measures of the parts' ink kept for it.
     void InvalidateLayout() const
     {
@@ -547,6 +554,7 @@ private:
     std::optional<CPoint> m_labelledCaret; // where the caret last named a note
     // The page cache: the layout of page m_layoutPage at zoom m_layoutZoom.
     mutable PageLayout m_pageLayout;
+    mutable PageGeometry m_sheet;
     mutable bool m_layoutValid = false;
     mutable int m_layoutPage = -1;
     mutable int m_layoutZoom = 0;

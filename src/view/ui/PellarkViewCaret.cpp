@@ -76,7 +76,7 @@ void CPellarkView::PlaceCaret()
             SetStatus(2, QString::asprintf("%d-%d [%ld]", static_cast<int>(staff->m_cursor.x), chord->rhythm & 7,
                                            static_cast<long>(chord->DurationTicks())));
         }
-        SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+        ActivatePage();
         if (m_doc->m_settings.m_pageSettings.m_proportionalShown)
             m_caretShape = kCaretProportional;
         else

@@ -246,7 +246,7 @@ void CPellarkView::FinishBlockDrag(const PageBlock& dragged, CSize moved)
     if (!block || (moved.cx == 0 && moved.cy == 0)) return;
     if (dragged.kind == PageBlock::kSystemRichText) {
         // Held above the page's bottom limit, so the block stays printable.
-        const int limit = m_doc->m_settings.m_pageSettings.m_textArea.bottom;
+        const int limit = m_sheet.textArea.bottom;
         if (dragged.rect.bottom + moved.cy > limit) moved.cy = limit - dragged.rect.bottom;
         if (moved.cx == 0 && moved.cy == 0) return;
     }

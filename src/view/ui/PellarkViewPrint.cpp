@@ -34,7 +34,7 @@ public:
             BreakCurrentSection(m_doc);
             m_page = m_doc.PageOfSystem(m_doc.GetCurrentSection()->m_currentSystem);
         }
-        SetActivePageSettings(&m_doc.m_settings.m_pageSettings);
+        m_view.ActivatePage();
         m_view.UpdateScrollSizes();
         m_view.ScrollToPosition(m_scroll);
         m_view.viewport()->update();
@@ -128,7 +128,7 @@ void CPellarkView::OnEndPrintPreview(int page)
 {
     const int section =
         page > 0 && page <= static_cast<int>(m_jobPageSections.size()) ? m_jobPageSections[page - 1] : -1;
-    SetActivePageSettings(&m_doc->m_settings.m_pageSettings);
+    ActivatePage();
     if (section >= 0 && section < m_doc->m_sections.GetSize() && section != m_doc->m_sections.m_current) {
         m_currentPage = 0;
         m_doc->SetCurrentSection(section);

@@ -12,6 +12,7 @@
 #include "view/pages/PageServices.h"
 #include "view/pages/TitlePageDraw.h"
 #include "view/pages/TrackTextDraw.h"
+#include "view/staff/StaffLayout.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -47,7 +48,7 @@ CTitlePageView::~CTitlePageView()
 void CTitlePageView::UpdatePageSize()
 {
     CPageDlg& page = m_doc->m_settings.m_pageSettings;
-    page.m_clientSize = CSize(viewport()->width(), viewport()->height());
+    m_sheet.clientSize = CSize(viewport()->width(), viewport()->height());
     m_pageSize = GetPrinterPageSize(page.m_printerLandscape != 0, page.m_paperSize);
 }
 
@@ -72,15 +73,18 @@ void CTitlePageView::OnDraw(CDC& dc)
     CPageDlg& page = m_doc->m_settings.m_pageSettings;
     SetActivePageSettings(&page);
     const int dpi = logicalDpiX();
-    page.m_pageRect = CRect(0, 0, MulDiv(MulDiv(m_pageSize.cx, page.m_zoom, 100), dpi, 254),
-                            MulDiv(MulDiv(m_pageSize.cy, page.m_zoom, 100), dpi, 254));
-    m_pageRect = GetTitleTextRect(m_doc->m_settings, dc, page.m_pageRect);
+    m_sheet.pageRect = CRect(0, 0, MulDiv(MulDiv(m_pageSize.cx, page.m_zoom, 100), dpi, 254),
+                             MulDiv(MulDiv(m_pageSize.cy, page.m_zoom, 100), dpi, 254));
+    const CurrentScope<PageGeometry> sheet(m_sheet);
+    TitleBlockPlaces places;
+    m_pageRect = GetTitleTextRect(m_doc->m_settings, dc, m_sheet.pageRect, &places);
+    if (!dc.IsPrinting()) m_places = std::move(places);
 }
 
 void CTitlePageView::OnPaintOverlay(QPainter& painter)
 {
     if (!m_dragged) return;
-    CRect r = m_dragged->m_tracker;
+    CRect r = m_places.Tracker(*m_dragged);
     r.NormalizeRect();
     r.OffsetRect(m_dragTo.x - m_dragFrom.x, m_dragTo.y - m_dragFrom.y);
     painter.save();
@@ -107,7 +111,7 @@ bool CTitlePageView::OnCenterTitles()
     painter.translate(o.x, o.y);
     CPainterDC dc(&painter, viewport());
     OnDraw(dc);
-    CenterTitleTexts(m_doc->m_settings, dc, m_pageRect.left, m_pageRect.right);
+    CenterTitleTexts(m_doc->m_settings, dc, m_pageRect.left, m_pageRect.right, m_places);
     Changed();
     return true;
 }
@@ -122,7 +126,7 @@ bool CTitlePageView::OnAddTitlePicture()
         ShowMessage(CString("Unable to load picture ") + path);
         return false;
     }
-    const int limit = MulDiv(title.m_frameRect.Width(), 90, 100);
+    const int limit = MulDiv(m_places.frame.Width(), 90, 100);
     if (title.m_picture.m_pictureWidth > limit && title.m_picture.m_pictureWidth > 0)
         title.m_picture.m_pictureScale = MulDiv(limit, 100, title.m_picture.m_pictureWidth);
     return OnCenterTitles();
@@ -140,7 +144,7 @@ bool CTitlePageView::OnFrameStyle(int index)
 
 void CTitlePageView::OnLButtonDown(CPoint client)
 {
-    m_dragged = m_doc->m_settings.TitleBlockAt(client, false);
+    m_dragged = TitleBlockAt(m_doc->m_settings, m_places, client, false);
     m_dragFrom = m_dragTo = client;
 }
 
@@ -158,7 +162,8 @@ bool CTitlePageView::OnLButtonUp(CPoint client)
     viewport()->update();
     if (!block) return false;
     const CSize moved(client.x - m_dragFrom.x, client.y - m_dragFrom.y);
-    if (!MoveTitleBlock(m_doc->m_settings, *block, moved, CSize(logicalDpiX(), logicalDpiY()))) return false;
+    if (!MoveTitleBlock(m_doc->m_settings, *block, moved, CSize(logicalDpiX(), logicalDpiY()), m_places.Scale(*block)))
+        return false;
     Changed();
     return true;
 }
@@ -167,7 +172,7 @@ bool CTitlePageView::OnLButtonDblClk(CPoint client)
 {
     m_dragged = nullptr;
     CDocumentSettings& settings = m_doc->m_settings;
-    CTrackText* block = settings.TitleBlockAt(client, true);
+    CTrackText* block = TitleBlockAt(settings, m_places, client, true);
     if (!block) return false;
     bool edited = false;
     if (block == &settings.m_titlePage.m_formattedTitle) {

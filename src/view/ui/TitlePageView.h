@@ -4,6 +4,8 @@
 // texts centred, a picture added and the frame chosen.
 #include "document/doc/PellarkDoc.h"
 #include "framework/ui/CommandRouter.h"
+#include "view/pages/PageSheet.h"
+#include "view/pages/TitlePageDraw.h"
 #include "view/ui/ScrollViewBase.h"
 
 class CTrackText;
@@ -24,6 +26,8 @@ public:
     CSize PageSize() const { return m_pageSize; }
     // Where the title page was drawn last, in device units.
     CRect PageRect() const { return m_pageRect; }
+    // Where its last drawing put the blocks and the frame.
+    const TitleBlockPlaces& Places() const { return m_places; }
 
     // Centres the title texts between the page's left and right edges.
     bool OnCenterTitles();
@@ -53,6 +57,8 @@ private:
     CPellarkDoc* m_doc;
     CSize m_pageSize;
     CRect m_pageRect;
+    PageGeometry m_sheet; // the view's own page, sheet and client size
+    TitleBlockPlaces m_places;
     CTrackText* m_dragged = nullptr;
     CPoint m_dragFrom, m_dragTo;
 };

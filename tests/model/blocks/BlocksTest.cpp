@@ -38,12 +38,10 @@ TEST(TrackText, ArchiveLayoutAndTheFlagsGate)
     EXPECT_EQ(Store(t), expected);
 
     CTrackText back;
-    back.m_tracker = CRect(1, 1, 5, 5);
     LoadInto(back, Cat({FontBlock(t.m_font, false), tail, Int(3)}), "7.4");
     EXPECT_EQ(back.m_text, "Fantasia");
     EXPECT_EQ(back.m_offset, CPoint(-3, 4));
     EXPECT_EQ(back.m_flags, 3u);
-    EXPECT_TRUE(back.m_tracker.IsRectNull());
     EXPECT_EQ(Store(back), expected);
 
     // Before "7.4" there are no flags: the block is visible and plain.
@@ -77,7 +75,7 @@ TEST(TrackText, RichTextAndPictureBlocks)
     EXPECT_EQ(Bytes(rb.end() - 24, rb.end()), rtail);
     CRTFTrackText rback;
     LoadInto(rback, rb, "9.7.5.4");
-    EXPECT_EQ(rback.m_tracker, CRect(1, 2, 30, 40));
+    EXPECT_EQ(rback.m_blockRect, CRect(1, 2, 30, 40));
     EXPECT_EQ(Store(rback), rb);
 
     DIBornament d;

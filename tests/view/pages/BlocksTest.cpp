@@ -55,9 +55,8 @@ TEST_F(Blocks, PicturesTakeTheirScaleAndThePrintersWidth)
         CRecordingDC dc(600, 600, c.printing, CSize(4800, 6000));
         DIBornament b;
         b.m_pictureScale = c.pictureScale;
-        b.m_lastScale = c.pageScale;
         b.m_fileName = CString::FromUtf8(png.string());
-        ASSERT_TRUE(DrawPictureAt(b, dc, 10, 20));
+        ASSERT_TRUE(DrawPictureAt(b, dc, 10, 20, c.pageScale));
         EXPECT_EQ(b.m_pictureRect, CRect(10, 20, 10 + c.width, 20 + c.height)) << c.pictureScale << " " << c.printing;
     }
 }
@@ -84,22 +83,21 @@ TEST_F(Blocks, TextBlocksAlignBetweenLimitsInEitherOrder)
     for (int mode : {0, 1, 2}) {
         CTrackText a, b;
         a.m_text = b.m_text = "Fantasia";
-        AlignTrackText(a, mode, 100, 0, 500, 0, 50, dc);
+        const CRect measured = AlignTrackText(a, mode, 100, 0, 500, 0, 50, dc);
         AlignTrackText(b, mode, 500, 0, 100, 0, 50, dc);
         EXPECT_EQ(a.m_position, b.m_position) << mode;
         EXPECT_EQ(a.m_position.y, 50);
-        const int w = a.m_tracker.Width();
+        EXPECT_EQ(measured.TopLeft(), a.m_position) << "measured where it now stands";
+        const int w = measured.Width();
         EXPECT_EQ(a.m_position.x, mode == 0 ? 100 : mode == 1 ? 500 - w : 300 - w / 2) << mode;
     }
-    // Hidden blocks are neither drawn nor measured, and keep their tracker.
+    // Hidden blocks are neither drawn nor measured, and have no place.
     CTrackText hidden;
     hidden.m_text = "x";
     hidden.m_flags = 0;
-    hidden.m_tracker = CRect(1, 2, 3, 4);
-    UpdateTrackTextRect(hidden, dc);
-    DrawTrackTextAtOffset(hidden, dc, 100, 0, 0);
+    EXPECT_TRUE(UpdateTrackTextRect(hidden, dc).IsRectNull());
+    EXPECT_TRUE(DrawTrackTextAtOffset(hidden, dc, 100, 0, 0).IsRectNull());
     EXPECT_TRUE(dc.Log().empty());
-    EXPECT_EQ(hidden.m_tracker, CRect(1, 2, 3, 4));
 }
 
 TEST_F(Blocks, ARichTextBlockDrawnTheFirstTimeTakesTheRoomGivenAndTheHeightItNeeds)
@@ -107,12 +105,12 @@ TEST_F(Blocks, ARichTextBlockDrawnTheFirstTimeTakesTheRoomGivenAndTheHeightItNee
     CImageDC dc(800, 600, 96);
     CRTFTrackText b;
     b.m_text = "{\\rtf1\\ansi\\fs24 A formatted title\\par over two lines}";
-    DrawRichTextBlock(b, dc, 100, CRect(50, 60, 450, 60), false, 0, 0);
+    const CRect tracker = DrawRichTextBlock(b, dc, 100, CRect(50, 60, 450, 60), false, 0, 0);
     EXPECT_EQ(b.m_blockRect.left, 50);
     EXPECT_EQ(b.m_blockRect.top, 60);
     EXPECT_EQ(b.m_blockRect.right, 450);
     EXPECT_GT(b.m_blockRect.Height(), 20); // two lines of 12 points, as measured
-    EXPECT_EQ(b.m_tracker, b.m_blockRect);
+    EXPECT_EQ(tracker, b.m_blockRect);
     int dark = 0;
     for (int y = 60; y < b.m_blockRect.bottom; ++y)
         for (int x = 50; x < 450; ++x) dark += qGray(dc.Image().pixel(x, y)) < 128;

@@ -13,6 +13,7 @@
 #include "view/pages/DocumentPages.h"
 #include "view/pages/PageBreaks.h"
 #include "view/pages/PageServices.h"
+#include "view/pages/PageSheet.h"
 #include "view/pages/PrintLoop.h"
 #include "view/pages/TitlePageDraw.h"
 #include "view/pages/qt/QtPageServices.h"
@@ -216,22 +217,56 @@ std::string DrawEverything(CPellarkDoc& doc)
         }
     }
     page.m_zoom = zoom;
-    // The screen as the window paints it, through Qt.
+    // The screen as the window paints it, through Qt, and the title page as
+    // its view draws it.
     QImage image(900, 1200, QImage::Format_RGB32);
     QPainter painter(&image);
     CPainterDC dc(&painter, 96, 96, false, QSize(900, 1200));
     PreparePageRect(doc, dc);
     DrawDocumentPage(doc, dc, 0);
-    GetTitleTextRect(doc.m_settings, dc, doc.m_settings.m_pageSettings.m_pageRect);
+    TitleBlockPlaces places;
+    GetTitleTextRect(doc.m_settings, dc, SheetGeometry().pageRect, &places);
     return drawn;
 }
 
 // What a drawing could leave in the model that a save does not show: the
 // staves' stored counts (a save works them out again), their clef, raise and
-// cursor, and the definitions' keys, which the systems' keys are drawn in.
-std::string ModelState(const CPellarkDoc& doc)
+// cursor, the definitions' keys, which the systems' keys are drawn in, and
+// what of the blocks on pages is not stored (where they were measured and
+// placed).
+std::string ModelState(CPellarkDoc& doc)
 {
     std::ostringstream out;
+    const auto block = [&](const CTrackText& b) {
+        out << b.m_measured.cx << ',' << b.m_measured.cy << ',' << b.m_scale << ',' << b.m_origin.x << ','
+            << b.m_origin.y << ',' << b.m_position.x << ',' << b.m_position.y << ',' << b.m_offset.x << ','
+            << b.m_offset.y << ',' << b.m_alignment << ',' << b.m_flags << ' ';
+        if (const auto* rich = dynamic_cast<const CRTFTrackText*>(&b))
+            out << "rect " << rich->m_blockRect.left << ',' << rich->m_blockRect.top << ',' << rich->m_blockRect.right
+                << ',' << rich->m_blockRect.bottom << ' ';
+        if (const auto* picture = dynamic_cast<const DIBornament*>(&b))
+            out << "picture " << picture->m_pictureRect.left << ',' << picture->m_pictureRect.top << ','
+                << picture->m_pictureRect.right << ',' << picture->m_pictureRect.bottom << ' ';
+    };
+    CDocumentSettings& settings = doc.m_settings;
+    out << "blocks ";
+    for (const CTrackText* b : settings.TitleTextBlocks()) block(*b);
+    block(settings.m_titlePage.m_formattedTitle);
+    block(settings.m_titlePage.m_picture);
+    block(settings.m_pageSettings.m_pageNumberBlock);
+    block(settings.m_pageSettings.m_extraBlock);
+    out << '\n';
+    for (const CSystemArray* section : doc.m_sections) {
+        for (const CTrackText* b :
+             {&section->m_titleBlock, &section->m_commentsBlock, &section->m_authorBlock, &section->m_endTextBlock})
+            block(*b);
+        for (const CStaveArray* system : *section) {
+            block(system->Text());
+            block(system->RichText());
+            block(system->Picture());
+        }
+        out << '\n';
+    }
     const auto staff = [&](const CClef& c) {
         out << c.m_staffLines << ',' << c.m_columnCount << ',' << c.m_cursorLines << ',' << c.m_clef << ','
             << c.m_raiseClef << ',' << c.m_cursor.x << ',' << c.m_cursor.y << ' ';

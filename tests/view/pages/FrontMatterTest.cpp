@@ -12,6 +12,7 @@
 #include "view/pages/TitlePageDraw.h"
 #include "view/pages/TrackTextDraw.h"
 #include "view/pages/qt/QtPageServices.h"
+#include "view/staff/StaffLayout.h"
 
 #include <regex>
 
@@ -48,7 +49,9 @@ TEST(PageNumbers, StandInTheirPlacementOnTheSheet)
     };
     for (const Case& c : cases) {
         CPageDlg page;
-        page.m_sheetRect = sheet;
+        PageGeometry drawn;
+        const CurrentScope<PageGeometry> current(drawn);
+        drawn.sheetRect = sheet;
         page.m_pageNumberPlacement = c.placement;
         CRecordingDC dc(96, 96, true);
         DrawPageNumber(page, dc, c.page);
@@ -82,7 +85,9 @@ TEST(PageNumbers, TextOffsetAndSuppression)
     };
     for (const Case& c : cases) {
         CPageDlg page;
-        page.m_sheetRect = CRect(0, 100, 1000, 1400);
+        PageGeometry drawn;
+        const CurrentScope<PageGeometry> current(drawn);
+        drawn.sheetRect = CRect(0, 100, 1000, 1400);
         page.m_pageNumberText = c.text;
         page.m_documentPageOffset = c.offset;
         page.m_skipFirstPageNumber = c.skipFirst;
@@ -104,7 +109,9 @@ TEST(PageSheet, AlternateMarginsSwapOnOddPagesAndPrintingDrawsNothing)
     page.m_alternateMargins = 1;
     page.m_leftMargin = 254;  // 96 pixels at 96 dpi
     page.m_rightMargin = 127; // 48
-    page.m_pageRect = CRect(0, 0, 800, 1100);
+    PageGeometry drawn;
+    const CurrentScope<PageGeometry> current(drawn);
+    drawn.pageRect = CRect(0, 0, 800, 1100);
     CRecordingDC dc(96, 96, true);
     EXPECT_EQ(DrawPageSheet(page, dc, 2).left, 96);
     EXPECT_EQ(DrawPageSheet(page, dc, 0).left, 96);
@@ -112,7 +119,7 @@ TEST(PageSheet, AlternateMarginsSwapOnOddPagesAndPrintingDrawsNothing)
     EXPECT_EQ(odd.left, 48);
     EXPECT_EQ(odd.right, 800 - 96);
     EXPECT_TRUE(dc.Log().empty());
-    EXPECT_EQ(page.m_sheetRect, CRect(38, 38, 800 - 38, 1100 - 38)); // a centimetre inside the page
+    EXPECT_EQ(drawn.sheetRect, CRect(38, 38, 800 - 38, 1100 - 38)); // a centimetre inside the page
 }
 
 // The sheet of a score page and the band of a text page lie on the texture
@@ -143,14 +150,16 @@ TEST(PageSheet, OnScreenTheSheetLiesOnTheTextureOrThePageColour)
         SetPageBackground(background);
         for (const bool band : {false, true}) {
             CPageDlg page;
-            page.m_pageRect = CRect(0, 0, 200, 300);
-            page.m_clientSize = CSize(400, 500);
+            PageGeometry sheet;
+            const CurrentScope<PageGeometry> current(sheet);
+            sheet.pageRect = CRect(0, 0, 200, 300);
+            sheet.clientSize = CSize(400, 500);
             CImageDC dc(400, 500, 96, c.printing);
             const CRect drawn = band ? ComputePageBand(page, dc) : DrawPageSheet(page, dc, 1);
             ASSERT_FALSE(drawn.IsRectEmpty()) << c.name;
             // Inside the score sheet's outer frame, or inside the band.
             const CRect& r = band ? drawn : CRect(100 - 19, 66 - 19, 300 + 19, 366 + 19);
-            if (!c.printing && !band) EXPECT_EQ(page.m_sheetRect, CRect(100, 66, 300, 366)) << c.name;
+            if (!c.printing && !band) EXPECT_EQ(sheet.sheetRect, CRect(100, 66, 300, 366)) << c.name;
             const int x = r.left + 2, y = r.top + 10;
             EXPECT_EQ(dc.Image().pixelColor(x, y), c.first) << c.name << " band " << band;
             EXPECT_EQ(dc.Image().pixelColor(x + 1, y), c.second) << c.name << " band " << band;
@@ -229,7 +238,7 @@ TEST(TitleTextPage, DrawsTheDocumentsTitlesUnlessTheTitlePageLeavesThemOut)
         st.m_titlePage.m_titlePageFlags = c.flags;
         st.m_titlePage.m_mainTitle.m_text = "Main title";
         st.m_titleBlock.m_text = "Document title";
-        st.m_pageSettings.m_pageRect = CRect(0, 0, 2480, 3508);
+        SheetGeometry().pageRect = CRect(0, 0, 2480, 3508);
         CRecordingDC dc(300, 300, true, CSize(2480, 3508));
         const CRect given(1, 2, 3, 4);
         const CRect r = GetTitleTextRect(st, dc, given);
@@ -245,8 +254,8 @@ TEST(TitleTextPage, CentringTakesTheLimitsInEitherOrder)
     CRecordingDC dc;
     CDocumentSettings a, b;
     a.m_titleBlock.m_text = b.m_titleBlock.m_text = "A title of some length";
-    CenterTitleTexts(a, dc, 100, 900);
-    CenterTitleTexts(b, dc, 900, 100);
+    CenterTitleTexts(a, dc, 100, 900, {});
+    CenterTitleTexts(b, dc, 900, 100, {});
     EXPECT_EQ(a.m_titleBlock.m_offset, b.m_titleBlock.m_offset);
     const int w = MeasureTrackText(a.m_titleBlock, dc).Width();
     // The document's blocks are placed by their position; the offset keeps
@@ -286,14 +295,15 @@ TEST(TitlePage, CentredTitlesPrintWholeAndCentredOnThePage)
             b.m_font.m_size = 360;
             b.m_offset = CPoint(100, 300);
             b.SetFlagsFromChecks(true, false, false, centredLines);
-            st.m_pageSettings.m_pageRect = CRect(0, 0, 794, 1123);
+            SheetGeometry().pageRect = CRect(0, 0, 794, 1123);
             // On screen: drawn, then centred between the page's edges.
             CImageDC screen(794, 1123, 96);
-            GetTitleTextRect(st, screen, st.m_pageSettings.m_pageRect);
-            CenterTitleTexts(st, screen, 0, 794);
+            TitleBlockPlaces places;
+            GetTitleTextRect(st, screen, SheetGeometry().pageRect, &places);
+            CenterTitleTexts(st, screen, 0, 794, places);
             CImageDC print(1240, 1754, 150, true);
-            st.m_pageSettings.m_pageRect = CRect(0, 0, 1240, 1754);
-            GetTitleTextRect(st, print, st.m_pageSettings.m_pageRect);
+            SheetGeometry().pageRect = CRect(0, 0, 1240, 1754);
+            GetTitleTextRect(st, print, SheetGeometry().pageRect);
             const QRect ink = Ink(print.Image());
             ASSERT_FALSE(ink.isEmpty());
             EXPECT_GT(ink.left(), 0) << "not cut at the left edge";

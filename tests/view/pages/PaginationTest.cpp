@@ -484,16 +484,16 @@ TEST_F(Pagination, InLinearModeThePageIsAsWideAsTheCurrentSystem)
         const int tenths = page.m_leftMargin + page.m_rightMargin + (chords + 8) * c.column;
         EXPECT_EQ(LinearPageWidth(doc), tenths);
         CRecordingDC dc(c.dpi, c.dpi, true);
-        page.m_pageRect = CRect(0, 0, 800, 1100);
+        SheetGeometry().pageRect = CRect(0, 0, 800, 1100);
         DrawDocumentPage(doc, dc, 0);
-        EXPECT_EQ(page.m_pageRect.right, PageUnitsZoomed(page, dc, tenths));
+        EXPECT_EQ(SheetGeometry().pageRect.right, PageUnitsZoomed(page, dc, tenths));
     }
     page.m_zoom = 100;
     doc.m_settings.m_linearMode = 0;
-    page.m_pageRect = CRect(0, 0, 800, 1100);
+    SheetGeometry().pageRect = CRect(0, 0, 800, 1100);
     CRecordingDC dc(96, 96, true);
     DrawDocumentPage(doc, dc, 0);
-    EXPECT_EQ(page.m_pageRect.right, 800) << "a page of its paper otherwise";
+    EXPECT_EQ(SheetGeometry().pageRect.right, 800) << "a page of its paper otherwise";
 }
 
 // Where a text was first drawn: its reference point; (-1, -1) when not drawn.
@@ -579,7 +579,7 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
         EXPECT_EQ(s.m_commentsBlock.m_offset, CPoint(0, 0)) << "print places nothing";
         // A document printed without being shown has its headings where the
         // screen would place them, not on top of each other.
-        const CRect area = page.m_textArea;
+        const CRect area = SheetGeometry().textArea;
         EXPECT_EQ(drawnAt(printer, "Comments"), CPoint(area.right - 200, area.top + 10));
         EXPECT_EQ(drawnAt(printer, "S0").y, area.top + 10);
         EXPECT_NE(drawnAt(printer, "S0"), drawnAt(printer, "Comments"));
@@ -589,7 +589,7 @@ TEST_F(Pagination, OnScreenHeadingsNeverPlacedGetPlacesOfTheirOwn)
     screen.SetLayoutSink(&recorder);
     PreparePageRect(doc, screen);
     DrawDocumentPage(doc, screen, 0);
-    const CRect area = page.m_textArea;
+    const CRect area = SheetGeometry().textArea;
     EXPECT_EQ(drawnAt(screen, "Comments"), CPoint(area.right - 200, area.top + 10));
     const CPoint title = drawnAt(screen, "S0");
     EXPECT_EQ(title.y, area.top + 10) << "the title at the top";
