@@ -2,6 +2,7 @@
 // menus: the switch each sets, its check mark, whether the document is
 // marked modified, and what a saved copy keeps.
 #include "AppFixture.h"
+#include "framework/gdi/RecordingDC.h"
 #include "framework/ui/CommandIds.h"
 #include "framework/ui/CommandTable.h"
 #include "midi/ui/MidiMetaControl.h"
@@ -9,6 +10,7 @@
 #include "shell/MainFrame.h"
 #include "shell/dialogs/MetaEventEditor.h"
 #include "shell/dialogs/TrackTextDlg.h"
+#include "view/pages/PrintLoop.h"
 #include "view/ui/PellarkView.h"
 
 #include <QAccessible>
@@ -354,6 +356,28 @@ TEST(DisplayCommands, AZoomScrollsToTheSheetsCornerScaled)
     s.Choose(cmd::kZoom200);
     EXPECT_EQ(s.view->GetZoom(), 200);
     EXPECT_EQ(s.view->GetScrollPosition(), CPoint(again.left * 2, again.top * 2));
+}
+
+// Printing lays its pages out on a page of its own: the sheet the screen
+// shows stays the view's, and a zoom afterwards scrolls from it.
+TEST(DisplayCommands, AZoomAfterPrintingScrollsFromTheSheetShown)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    s.app.MainFrame()->resize(700, 500);
+    s.app.MainFrame()->show();
+    s.view->SetZoom(100);
+    s.view->grab();
+    QApplication::processEvents();
+    const PageGeometry shown = s.view->Sheet();
+    ASSERT_FALSE(shown.sheetRect.IsRectEmpty());
+    CRecordingDC printer(600, 600, true, CSize(4800, 6600));
+    ASSERT_GT(PrintDocument(*s.doc, printer, {}, nullptr), 0);
+    EXPECT_EQ(s.view->Sheet().pageRect, shown.pageRect);
+    EXPECT_EQ(s.view->Sheet().sheetRect, shown.sheetRect);
+    EXPECT_EQ(s.view->Sheet().textArea, shown.textArea);
+    s.Choose(cmd::kZoom200);
+    EXPECT_EQ(s.view->GetScrollPosition(), CPoint(shown.sheetRect.left * 2, shown.sheetRect.top * 2));
 }
 
 namespace {
