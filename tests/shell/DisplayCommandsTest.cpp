@@ -338,15 +338,21 @@ TEST(RibbonState, TheMidiSlidersShowTheCurrentPartAndSetIt)
 
 // A new zoom scrolls to the sheet's corner as last drawn, scaled by the new
 // zoom over the old; the same zoom to the corner itself.
-TEST(DisplayCommands, AZoomScrollsToTheSheetsCornerScaled)
+// The window shown at 100 % and painted, its first scroll done.
+void ShowAtHundred(Started& s)
 {
-    Started s;
-    ASSERT_TRUE(s.ok);
     s.app.MainFrame()->resize(700, 500);
     s.app.MainFrame()->show();
     s.view->SetZoom(100);
     s.view->grab();
     QApplication::processEvents(); // the first paint's scroll to the caret's system
+}
+
+TEST(DisplayCommands, AZoomScrollsToTheSheetsCornerScaled)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    ShowAtHundred(s);
     const CRect sheet = s.view->Sheet().sheetRect;
     ASSERT_FALSE(sheet.IsRectEmpty());
     s.view->SetZoom(100);
@@ -364,11 +370,7 @@ TEST(DisplayCommands, AZoomAfterPrintingScrollsFromTheSheetShown)
 {
     Started s;
     ASSERT_TRUE(s.ok);
-    s.app.MainFrame()->resize(700, 500);
-    s.app.MainFrame()->show();
-    s.view->SetZoom(100);
-    s.view->grab();
-    QApplication::processEvents();
+    ShowAtHundred(s);
     const PageGeometry shown = s.view->Sheet();
     ASSERT_FALSE(shown.sheetRect.IsRectEmpty());
     CRecordingDC printer(600, 600, true, CSize(4800, 6600));
