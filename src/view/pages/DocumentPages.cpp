@@ -73,7 +73,7 @@ void AppendPageSequence(CPageDlg& page, CSystemArray& s, const std::vector<PageR
 // the author 200 pixels left of the right margin, the author under the
 // comments (at 30, or lower when the comments need more room). Blocks are
 // measured at the zoom given.
-CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, const CPageDlg& page, int zoom)
+CPoint HeadingPlace(int block, CDC& dc, CSystemArray& s, int zoom)
 {
     zoom = zoom > 0 ? zoom : 100;
     const auto toScreen = [&](int units, int dpi) { return MulDiv(MulDiv(units, 96, dpi), 100, zoom); };
@@ -98,7 +98,7 @@ CPoint DefaultHeadingOffset(int block, CDC& dc, CSystemArray& s, const CRect& fi
     const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
     const CRect& area = SheetGeometry().textArea;
     const auto fromScreen = [zoom](int px, int dpi) { return MulDiv(MulDiv(px, dpi, 96), zoom, 100); };
-    const CPoint at = HeadingPlace(block, dc, s, page, zoom);
+    const CPoint at = HeadingPlace(block, dc, s, zoom);
     PageBlock place;
     place.dpi = CSize(dpiX, dpiY);
     place.scale = zoom;
@@ -172,7 +172,7 @@ int HeadingRoom(CPellarkDoc& doc, const CStaveArray* system)
         // Placed or not, so that dragging a heading never moves the music.
         if (b.IsHidden()) continue;
         const CRect size = DrawBlockText(b.m_font, dc, b.m_text, TA_LEFT | TA_TOP, kBlockMeasureOnly, 0, 0, 100.0f);
-        bottom = std::max(bottom, HeadingPlace(i, dc, *section, page, 100).y + MulDiv(size.Height(), 96, dpi));
+        bottom = std::max(bottom, HeadingPlace(i, dc, *section, 100).y + MulDiv(size.Height(), 96, dpi));
     }
     return bottom > 0 ? ClampedSum(MulDiv(bottom, 254, 96), kHeadingGap) : 0;
 }
