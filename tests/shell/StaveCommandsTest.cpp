@@ -1166,6 +1166,7 @@ TEST(UndoSteps, EachCommandIsUndoneByOneUndoAndRedone)
         {"reformat pages", "File", "Reformat pages", {}},
         {"reset titles, this section", "File", "Reset section titles position", reformatDialog(false)},
         {"reformat all sections", "File", "Reformat all sections", reformatDialog(true)},
+        {"position titles", "File", "Position titles", {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

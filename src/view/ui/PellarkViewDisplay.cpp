@@ -78,7 +78,6 @@ void CPellarkView::OnPositionTitles()
     SetZoom(100);
     CImageDC screen(1, 1, logicalDpiX());
     LayoutTitlesForPrinter(*m_doc, screen, 2, 1, 0);
-    m_doc->SetModifiedFlag();
     setFocus();
     GoToSystem(0);
     m_currentPage = 0;
