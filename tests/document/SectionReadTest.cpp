@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +134,20 @@ std::vector<Fixture> Fixtures()
                             bytes.push_back(9);
                             return bytes;
                         }});
+    // Warnings of two kinds from sections read apart: a pedal event that
+    // names no pedal, and a system without its part. They come in the order
+    // of the sections, as the whole open gives them.
+    fixtures.push_back({"warnings of two kinds in several sections", [] {
+                            CPellarkDoc doc;
+                            for (int s = 0; s < 9; ++s) {
+                                CSystemArray* section = Section({"a b |", "c d |", "e f |"});
+                                if (s % 3 == 1)
+                                    section->GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->events.AddPedalEvent(12);
+                                if (s % 4 == 2) section->GetAt(1)->RemoveAll();
+                                doc.m_sections.Add(section);
+                            }
+                            return Store(doc);
+                        }});
     // An empty place before the current section: the open drops it, so the
     // count at the start of the save is one less and the current index too.
     fixtures.push_back({"an empty place in the sections", [] {
@@ -235,6 +253,52 @@ TEST(SectionRead, CountsMessagesAndSavedBytesAreThoseOfTheWholeDocument)
         // instrument, which the tool's is not.
         if (std::string(f.name) != "empty document") EXPECT_TRUE(ReadWholeFile(tool) == ReadWholeFile(whole));
 #endif
+    }
+}
+
+// Visits come one at a time, in the order of the file, whatever thread
+// reads a section; one that fails ends the read there, with what the
+// sections before it said and the failure.
+TEST(SectionRead, VisitsComeOneAtATimeInOrderAndAFailedOneEndsTheRead)
+{
+    const fs::path dir = OutDir("visits");
+    CPellarkDoc doc;
+    for (int s = 0; s < 60; ++s) {
+        CSystemArray* section = Section({"a b c d |", "e f g h |"});
+        if (s == 2) section->GetAt(0)->GetAt(0)->m_voice1.GetAt(0)->events.AddPedalEvent(12);
+        doc.m_sections.Add(section);
+    }
+    const std::string path = (dir / "sixty.plk").string();
+    WriteFileAtomically(path, Store(doc));
+    // A section after the one that fails has been read and set up by then,
+    // and said something: it is not said.
+    for (const int failAt : {-1, 0, 1, 2, 59}) {
+        SCOPED_TRACE(failAt);
+        fixtures::RecordingPrompt prompt;
+        std::atomic<int> inside{0};
+        bool overlapped = false;
+        std::vector<int> places;
+        CPellarkDoc read;
+        const CPellarkDoc::SectionRead result = read.ReadBySection(path, [&](CSystemArray&, int index) {
+            if (inside.fetch_add(1) != 0) overlapped = true;
+            places.push_back(index);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            inside.fetch_sub(1);
+            if (index == failAt) throw std::runtime_error("visit failed");
+        });
+        EXPECT_FALSE(overlapped);
+        const int visits = failAt < 0 ? 60 : failAt + 1;
+        ASSERT_EQ(places.size(), static_cast<size_t>(visits));
+        for (int i = 0; i < visits; ++i) EXPECT_EQ(places[i], i);
+        const std::string said = Messages(read);
+        if (failAt < 0) {
+            EXPECT_EQ(result, CPellarkDoc::SectionRead::read);
+            EXPECT_EQ(said, ": Invalid meta event\n");
+        } else {
+            EXPECT_EQ(result, CPellarkDoc::SectionRead::failed);
+            const std::string failure = ": Cannot read the document " + path + ": visit failed\n";
+            EXPECT_EQ(said, failAt >= 2 ? ": Invalid meta event\n" + failure : failure);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/doc/BuiltDocument.h"
 
+#include "framework/core/BlockPool.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Files.h"
 #include "framework/core/LoadMessages.h"
@@ -14,7 +15,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -105,6 +114,22 @@ CString UnreadBytesText(const std::string& name, size_t unread)
 
 // A step of a read a section at a time that failed and said so.
 struct StepFailed {};
+
+// The threads of a read a section at a time: while one reads the file, the
+// others set up, visit and free the sections read before; more would wait.
+size_t SectionReaders()
+{
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
+}
+
+constexpr int kSpinsBeforeSleep = 10000;
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 } // namespace
 
@@ -286,43 +311,168 @@ CPellarkDoc::SectionRead CPellarkDoc::ReadSections(const std::string& path, cons
         const CString fileVersion = GetArchiveVersion();
         const size_t places = CSectionArray::LoadCount(ar);
         if (steps.head) steps.head(places);
-        // What the open needs of each section once all are read: whether the
-        // place held one, and its text fonts for the settings.
-        std::vector<bool> present;
-        std::vector<std::array<dfLogFont, 4>> fonts;
-        int visited = 0;
-        auto visit = [&](CSystemArray& section) {
-            // Under the program's version, as a save after the open runs.
-            SetArchiveVersion(m_version);
-            steps.visit(section, visited++);
-            SetArchiveVersion(fileVersion);
+        // Each place as the read leaves it: its section until it is freed,
+        // what the open needs of it once all are read (whether the place held
+        // one, its text fonts for the settings), and the messages of its read,
+        // set up and visit, in that order.
+        struct Place {
+            size_t index = 0;
+            std::unique_ptr<CSystemArray> section;
+            bool present = false;
+            std::array<dfLogFont, 4> fonts;
+            std::vector<LoadMessage> messages;
         };
-        for (size_t i = 0; i < places; ++i) {
-            std::unique_ptr<CSystemArray> section(CSectionArray::LoadElement(ar));
-            present.push_back(section != nullptr);
-            fonts.push_back({});
-            if (!section) continue;
-            section->m_position = static_cast<int>(i);
-            if (VersionBelow(u"7.3")) section->m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
-            const TextFonts read = SectionFonts(*section);
-            for (size_t f = 0; f < read.size(); ++f) fonts.back()[f] = *read[f];
-            visit(*section);
-            section.reset();
-            ar.ForgetObjects();
+        std::deque<Place> read;
+        int visited = 0;
+        // The messages a step reports go to its place's.
+        auto collecting = [](Place& place, const std::function<void()>& step) {
+            LoadMessageScope own;
+            try {
+                step();
+            } catch (...) {
+                for (LoadMessage& m : own.Take()) place.messages.push_back(std::move(m));
+                throw;
+            }
+            for (LoadMessage& m : own.Take()) place.messages.push_back(std::move(m));
+        };
+        // A few threads take the sections in turn: each reads the next one
+        // when the file is free, sets it up as an open does, visits it when
+        // the sections before it have been visited, and frees it, all in its
+        // own cache and from its own arena. Only the read of the file and the
+        // visits go one at a time, in the order of the file.
+        std::mutex lock;
+        std::condition_variable changed;
+        // Changed under the lock; looked at without it while a thread waits.
+        std::atomic<bool> reading{false};
+        std::atomic<size_t> visitTurn{0};
+        constexpr size_t kNone = std::numeric_limits<size_t>::max();
+        std::atomic<size_t> failedAt{kNone};
+        size_t nextPlace = 0;
+        std::exception_ptr failure;
+        auto fail = [&](size_t at) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (at < failedAt) {
+                failedAt = at;
+                failure = std::current_exception();
+            }
+        };
+        // Returns holding the lock once ready() holds. Each section waits
+        // for the file and for its turn to be visited, a fraction of a
+        // millisecond: a thread put to sleep wakes too late for that, so it
+        // looks again and again for a while before it sleeps.
+        auto await = [&](const auto& ready) {
+            for (int i = 0; i < kSpinsBeforeSleep && !ready(); ++i) Pause();
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, ready);
+            return hold;
+        };
+        auto work = [&] {
+            CObjectArena arena;
+            ArchiveVersionScope version(fileVersion);
+            for (;;) {
+                Place* place;
+                {
+                    auto hold = await([&] { return !reading; });
+                    if (nextPlace == places || failedAt != kNone) return;
+                    try {
+                        place = &read.emplace_back();
+                    } catch (...) {
+                        failedAt = nextPlace;
+                        failure = std::current_exception();
+                        hold.unlock();
+                        changed.notify_all();
+                        return;
+                    }
+                    place->index = nextPlace++;
+                    reading = true;
+                }
+                bool ok = true;
+                try {
+                    CObjectArena::Use use(arena);
+                    CSystemArray::FixUpLater later;
+                    collecting(*place, [&] { place->section.reset(CSectionArray::LoadElement(ar)); });
+                    place->present = place->section != nullptr;
+                    // Its objects go: a later one may take their addresses.
+                    if (place->present) ar.ForgetObjects();
+                } catch (...) {
+                    fail(place->index);
+                    ok = false;
+                }
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    reading = false;
+                }
+                changed.notify_all();
+                if (ok && place->present) {
+                    try {
+                        CObjectArena::Use use(arena);
+                        collecting(*place, [&] {
+                            CSystemArray& section = *place->section;
+                            section.FixUpAfterLoad();
+                            section.m_position = static_cast<int>(place->index);
+                            if (VersionBelow(u"7.3"))
+                                section.m_stavesPerPage = m_settings.m_pageSettings.m_systemsPerPage;
+                            const TextFonts fonts = SectionFonts(section);
+                            for (size_t f = 0; f < fonts.size(); ++f) place->fonts[f] = *fonts[f];
+                        });
+                    } catch (...) {
+                        fail(place->index);
+                        ok = false;
+                    }
+                }
+                {
+                    auto hold = await([&] { return visitTurn == place->index || failedAt < place->index; });
+                    ok = ok && failedAt > place->index;
+                }
+                if (ok && place->present) {
+                    try {
+                        // Under the program's version, as a save after the open runs.
+                        ArchiveVersionScope saving(m_version);
+                        collecting(*place, [&] { steps.visit(*place->section, visited++); });
+                    } catch (...) {
+                        fail(place->index);
+                    }
+                }
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    visitTurn = place->index + 1;
+                }
+                changed.notify_all();
+                place->section.reset();
+                arena.Reset();
+            }
+        };
+        {
+            std::vector<std::thread> helpers;
+            try {
+                for (size_t t = 1; t < SectionReaders(); ++t) helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // Fewer threads read it.
+            }
+            work();
+            for (std::thread& t : helpers) t.join();
         }
+        // Each place's messages, up to the first that failed.
+        for (const Place& place : read) {
+            if (place.index > failedAt) break;
+            for (const LoadMessage& m : place.messages) ReportLoadMessage(m.text, m.caption);
+        }
+        if (failure) std::rethrow_exception(failure);
         ar.Value(m_sections.m_current);
         m_unreadBytes = ar.BytesRemaining();
         SetArchiveVersion(m_version);
-        if (!present.empty()) {
-            const size_t current = static_cast<size_t>(std::clamp(m_sections.m_current, 0, int(present.size()) - 1));
+        if (!read.empty()) {
+            const size_t current = static_cast<size_t>(std::clamp(m_sections.m_current, 0, int(read.size()) - 1));
             m_sections.m_current = static_cast<int>(current);
-            auto& f = fonts[current];
-            if (present[current]) CopyFonts(DocumentFonts(m_settings), {&f[0], &f[1], &f[2], &f[3]});
+            auto& f = read[current].fonts;
+            if (read[current].present) CopyFonts(DocumentFonts(m_settings), {&f[0], &f[1], &f[2], &f[3]});
         }
+        std::vector<bool> present;
+        for (const Place& place : read) present.push_back(place.present);
         m_sections.m_current = CurrentAfterEmptyPlaces(m_sections.m_current, present);
         if (visited == 0) {
             CSystemArray empty;
-            visit(empty);
+            steps.visit(empty, visited++);
         }
     } catch (const StepFailed&) {
         DeleteContents();

@@ -149,11 +149,6 @@ namespace {
 thread_local corvin_detail::ThreadSlots t_threadSlots;
 }
 
-CBlockPool::Block* CBlockPool::BlockOf(void* p)
-{
-    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
-}
-
 void CBlockPool::Lock()
 {
     // Taken once for a batch of slots, or for every object of a pool made by
@@ -348,5 +343,50 @@ void CBlockPool::ReleaseSlow(void* p)
 
 void CBlockPool::Free(void* p)
 {
-    BlockOf(p)->pool->Release(p);
+    if (CBlockPool* pool = BlockOf(p)->pool) pool->Release(p);
+}
+
+CORVIN_FIXED_TLS thread_local constinit CObjectArena* corvin_detail::t_arena = nullptr;
+
+CObjectArena::~CObjectArena()
+{
+    for (size_t i = 0; i < m_count; ++i) g_blocks.Give(m_blocks[i]);
+    std::free(m_blocks);
+}
+
+void CObjectArena::Reset()
+{
+    m_current = 0;
+    m_next = m_end = nullptr;
+    if (m_count) {
+        char* b = static_cast<char*>(m_blocks[0]);
+        m_next = b + sizeof(CBlockPool::Block);
+        m_end = b + CBlockPool::kBlockBytes;
+    }
+}
+
+void* CObjectArena::AllocateSlow(size_t n, size_t alignment)
+{
+    if (n + alignment + sizeof(CBlockPool::Block) > CBlockPool::kBlockBytes) throw std::bad_alloc();
+    // The next block kept, or a new one.
+    size_t next = m_next ? m_current + 1 : 0;
+    if (next == m_count) {
+        if (m_count == m_room) {
+            const size_t room = m_room ? 2 * m_room : 16;
+            void** grown = static_cast<void**>(std::realloc(m_blocks, room * sizeof(void*)));
+            if (!grown) throw std::bad_alloc();
+            m_blocks = grown;
+            m_room = room;
+        }
+        void* b = g_blocks.Take();
+        if (!b) throw std::bad_alloc();
+        // No pool: what is freed here stays until the arena lets it go.
+        *static_cast<CBlockPool::Block*>(b) = CBlockPool::Block{nullptr, nullptr, nullptr, nullptr, 0, 0, false};
+        m_blocks[m_count++] = b;
+    }
+    m_current = next;
+    char* const b = static_cast<char*>(m_blocks[next]);
+    m_next = b + sizeof(CBlockPool::Block);
+    m_end = b + CBlockPool::kBlockBytes;
+    return Allocate(n, alignment);
 }

@@ -17,6 +17,7 @@
 // that the sanitizer still sees each use after free and each leak.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,9 +28,12 @@
 #endif
 #endif
 
+class CObjectArena;
+
 namespace corvin_detail {
 template <class T> struct LastingPool;
 struct ThreadSlots;
+extern thread_local constinit CObjectArena* t_arena __attribute__((tls_model("initial-exec")));
 } // namespace corvin_detail
 
 class CBlockPool {
@@ -64,18 +68,16 @@ public:
     //   static void* operator new(size_t n) { return CBlockPool::New<T>(n); }
     //   static void operator delete(void* p, size_t n) { CBlockPool::Delete<T>(p, n); }
     // A derived class of another size gets a heap allocation of its own.
-    template <class T> static void* New(size_t n)
-    {
-#ifndef CORVIN_BLOCK_POOL_OFF
-        if (n == sizeof(T)) return Of<T>().Allocate();
-#endif
-        return ::operator new(n);
-    }
+    template <class T> static void* New(size_t n);
     template <class T> static void Delete(void* p, [[maybe_unused]] size_t n)
     {
         if (!p) return;
 #ifndef CORVIN_BLOCK_POOL_OFF
-        if (n == sizeof(T)) return Of<T>().Release(p);
+        if (n == sizeof(T)) {
+            // An arena's objects go all at once.
+            if (!BlockOf(p)->pool) return;
+            return Of<T>().Release(p);
+        }
 #endif
         ::operator delete(p);
     }
@@ -83,10 +85,11 @@ public:
 private:
     template <class T> friend struct corvin_detail::LastingPool;
     friend struct corvin_detail::ThreadSlots;
+    friend class CObjectArena;
 
     struct Block {
-        CBlockPool* pool;
-        Block* prev; // in the pool's list of blocks with room
+        CBlockPool* pool; // null for a block of an arena
+        Block* prev;      // in the pool's list of blocks with room
         Block* next;
         void* freeSlots; // slots freed since, linked through their first word
         size_t used;     // slots handed out and not freed
@@ -100,7 +103,10 @@ private:
     }
     void Link(Block* b);
     void Unlink(Block* b);
-    static Block* BlockOf(void* p);
+    static Block* BlockOf(void* p)
+    {
+        return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockBytes - 1));
+    }
     void Lock();
     void Unlock()
     {
@@ -149,4 +155,62 @@ template <class T> CBlockPool& CBlockPool::Of()
 {
     static constinit corvin_detail::LastingPool<T> lasting;
     return lasting.pool;
+}
+
+// While an arena is in use on a thread, every object a pool makes there is
+// cut from the arena's blocks one after another, and freeing one does
+// nothing: the reader of a large file makes and frees one part of it at a
+// time, and the memory of each part serves the next at the cost of moving a
+// pointer, in the cache of the thread that uses it. Every object made in it
+// must be destroyed before Reset() or the arena's end; none may outlive the
+// part it belongs to. Under AddressSanitizer the arena is not used.
+class CObjectArena {
+public:
+    CObjectArena() = default;
+    ~CObjectArena();
+    CObjectArena(const CObjectArena&) = delete;
+    CObjectArena& operator=(const CObjectArena&) = delete;
+
+    // Its blocks serve again from the first.
+    void Reset();
+
+    // The pools of this thread take from the arena while one lives.
+    class Use {
+    public:
+        explicit Use(CObjectArena& arena) : m_outer(corvin_detail::t_arena) { corvin_detail::t_arena = &arena; }
+        ~Use() { corvin_detail::t_arena = m_outer; }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        CObjectArena* m_outer;
+    };
+
+    void* Allocate(size_t n, size_t alignment)
+    {
+        const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(m_next) + alignment - 1) & ~(alignment - 1);
+        if (at + n > reinterpret_cast<std::uintptr_t>(m_end)) return AllocateSlow(n, alignment);
+        m_next = reinterpret_cast<char*>(at + n);
+        return reinterpret_cast<char*>(at);
+    }
+
+private:
+    void* AllocateSlow(size_t n, size_t alignment);
+    void** m_blocks = nullptr; // the blocks, in the order they serve
+    size_t m_count = 0;
+    size_t m_room = 0;
+    size_t m_current = 0;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
+
+template <class T> void* CBlockPool::New(size_t n)
+{
+#ifndef CORVIN_BLOCK_POOL_OFF
+    if (n == sizeof(T)) {
+        if (CObjectArena* arena = corvin_detail::t_arena) return arena->Allocate(n, alignof(T));
+        return Of<T>().Allocate();
+    }
+#endif
+    return ::operator new(n);
 }

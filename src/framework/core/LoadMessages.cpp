@@ -5,7 +5,7 @@
 namespace {
 LoadMessageScope*& Innermost()
 {
-    static LoadMessageScope* scope = nullptr;
+    thread_local LoadMessageScope* scope = nullptr;
     return scope;
 }
 } // namespace

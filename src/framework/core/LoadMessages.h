@@ -11,8 +11,8 @@ struct LoadMessage {
     CString caption;
 };
 
-// Collects the messages reported while it lives; scopes nest, each keeping
-// only what was reported while it was the innermost.
+// Collects the messages its thread reports while it lives; scopes nest, each
+// keeping only what was reported while it was the innermost on its thread.
 class LoadMessageScope {
 public:
     LoadMessageScope();

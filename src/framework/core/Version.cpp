@@ -3,7 +3,7 @@
 namespace {
 CString& ArchiveVersionStore()
 {
-    static CString version(kProgramVersion);
+    thread_local CString version(kProgramVersion);
     return version;
 }
 } // namespace
@@ -18,7 +18,7 @@ const CString& GetArchiveVersion()
     return ArchiveVersionStore();
 }
 
-const char16_t* corvin_detail::g_archiveVersionText = kProgramVersion;
+thread_local constinit const char16_t* corvin_detail::g_archiveVersionText = kProgramVersion;
 
 void SetArchiveVersion(const CString& version)
 {

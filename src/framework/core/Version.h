@@ -9,8 +9,9 @@ inline constexpr const char16_t* kProgramVersion = u"9.7.5.4";
 // <0, 0, >0 by ordinal comparison.
 int CompareVersion(const CString& a, const CString& b);
 
-// The process-wide version of the archive being read or written: the file's
-// version while loading, the program's own otherwise.
+// The version of the archive this thread reads or writes: the file's version
+// while loading, the program's own otherwise. Each thread has its own, so
+// that one thread may store sections while another reads a file's.
 const CString& GetArchiveVersion();
 void SetArchiveVersion(const CString& version);
 
@@ -21,7 +22,7 @@ namespace corvin_detail {
 // The archive version's characters, or null when they hold a zero (a damaged
 // file's): the gates then compare them in place, stopping at the first
 // difference, without a call.
-extern const char16_t* g_archiveVersionText;
+extern thread_local constinit const char16_t* g_archiveVersionText __attribute__((tls_model("initial-exec")));
 } // namespace corvin_detail
 
 [[gnu::always_inline]] inline int CompareArchiveVersion(const char16_t* literal)

@@ -292,6 +292,10 @@ void CSystemArray::LinkSystem(int i, bool wholeSystem)
     gathered.AlignVoices();
 }
 
+namespace {
+thread_local bool t_fixUpLater = false;
+} // namespace
+
 bool CSystemArray::FixUpAfterLoad()
 {
     if (m_definitions.GetSize() == 1) {
@@ -370,7 +374,17 @@ void CSystemArray::Serialize(CArchive& ar)
     if (VersionAbove(u"9.7.4.0") && VersionAtMost(u"9.7.5.0") && m_metreDenominator == 2 && (m_tempoWord >> 24) == 0)
         m_tempoWord |= 1u << 12;
     m_tocExclusion = (m_flags >> 4) & 1;
-    FixUpAfterLoad();
+    if (!t_fixUpLater) FixUpAfterLoad();
+}
+
+CSystemArray::FixUpLater::FixUpLater() : m_outer(t_fixUpLater)
+{
+    t_fixUpLater = true;
+}
+
+CSystemArray::FixUpLater::~FixUpLater()
+{
+    t_fixUpLater = m_outer;
 }
 
 // ---- CSectionArray ----------------------------------------------------------

@@ -161,6 +161,18 @@ public:
     // Re-attaches the definitions after loading; false when the update
     // failed ("Error setting instruments", metre 2/2).
     bool FixUpAfterLoad();
+    // While one lives, a section read on its thread leaves FixUpAfterLoad to
+    // whoever read it, who may run it on another thread.
+    class FixUpLater {
+    public:
+        FixUpLater();
+        ~FixUpLater();
+        FixUpLater(const FixUpLater&) = delete;
+        FixUpLater& operator=(const FixUpLater&) = delete;
+
+    private:
+        bool m_outer;
+    };
     // Takes out the pedal events that name no pedal of their part's
     // definition; how many went. Loading says "Invalid meta event" for them.
     int RemoveInvalidPedalEvents();

@@ -217,4 +217,60 @@ TEST(BlockPool, ThreadsMakingAndFreeingAtOnceNeverShareASlot)
     EXPECT_LE(pool.BlockCount(), 1u);
 }
 
+struct Parted {
+    static void* operator new(size_t n) { return CBlockPool::New<Parted>(n); }
+    static void operator delete(void* p, size_t n) { CBlockPool::Delete<Parted>(p, n); }
+    explicit Parted(int v) : value(v) {}
+    int value;
+    double more = 2.5;
+};
+
+TEST(BlockPool, AnArenasObjectsComeFromItsBlocksAndGoAllAtOnce)
+{
+#ifdef CORVIN_BLOCK_POOL_OFF
+    GTEST_SKIP() << "every object is a heap allocation of its own under the sanitizer";
+#endif
+    CBlockPool& pool = CBlockPool::Of<Parted>();
+    auto* before = new Parted(-1);
+    ASSERT_EQ(pool.BlockCount(), 1u);
+    CObjectArena arena;
+    std::vector<Parted*> made;
+    Parted* onAnotherThread = nullptr;
+    {
+        CObjectArena::Use use(arena);
+        // More than a block's worth.
+        for (int i = 0; i < 5000; ++i) made.push_back(new Parted(i));
+        // An object of the pool freed meanwhile goes back to the pool.
+        delete before;
+        // Another thread's objects are its own pools'.
+        std::thread([&] { onAnotherThread = new Parted(-2); }).join();
+        // Freeing does nothing: what is made next takes a place of its own.
+        delete made[10];
+        made[10] = new Parted(10);
+    }
+    EXPECT_EQ(pool.BlockCount(), 1u) << "the arena takes no block of the pool";
+    std::set<Parted*> places(made.begin(), made.end());
+    EXPECT_EQ(places.size(), made.size());
+    EXPECT_FALSE(places.count(onAnotherThread));
+    for (int i = 0; i < 5000; ++i) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[i]) % alignof(Parted), 0u);
+        EXPECT_EQ(made[i]->value, i);
+        EXPECT_EQ(made[i]->more, 2.5);
+    }
+    // Out of its use, objects come from the pool again; the arena's are
+    // destroyed anywhere, and its memory serves again from the start.
+    auto* after = new Parted(-3);
+    EXPECT_FALSE(places.count(after));
+    for (Parted* p : made) delete p;
+    arena.Reset();
+    {
+        CObjectArena::Use use(arena);
+        auto* again = new Parted(0);
+        EXPECT_EQ(again, made[0]);
+        delete again;
+    }
+    delete after;
+    delete onAnotherThread;
+}
+
 } // namespace
