@@ -115,14 +115,16 @@ CString UnreadBytesText(const std::string& name, size_t unread)
 // A step of a read a section at a time that failed and said so.
 struct StepFailed {};
 
-// The threads of a read a section at a time: while one reads the file, the
-// others set up, visit and free the sections read before; more would wait.
-size_t SectionReaders()
+// The threads of a read a section at a time, of those wanted: while one
+// reads the file, the others set up, visit and free the sections read
+// before, and more would only wait.
+size_t SectionReaders(size_t wanted)
 {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, wanted);
 }
 
-constexpr int kSpinsBeforeSleep = 10000;
+// About a tenth of a millisecond.
+constexpr int kSpinsBeforeSleep = 3000;
 
 inline void Pause()
 {
@@ -287,6 +289,9 @@ struct CPellarkDoc::SectionSteps {
     // After the last section, with the current index and the settings as an
     // open leaves them.
     std::function<void()> end;
+    // Threads that take the sections in turn: two while a section's visit
+    // costs less than its read, three when it costs about as much (a store).
+    size_t readers = 2;
 };
 
 CPellarkDoc::SectionRead CPellarkDoc::ReadSections(const std::string& path, const SectionSteps& steps)
@@ -445,7 +450,7 @@ CPellarkDoc::SectionRead CPellarkDoc::ReadSections(const std::string& path, cons
         {
             std::vector<std::thread> helpers;
             try {
-                for (size_t t = 1; t < SectionReaders(); ++t) helpers.emplace_back(work);
+                for (size_t t = 1; t < SectionReaders(steps.readers); ++t) helpers.emplace_back(work);
             } catch (const std::system_error&) {
                 // Fewer threads read it.
             }
@@ -561,6 +566,7 @@ CPellarkDoc::SectionRead CPellarkDoc::ResaveBySection(const std::string& path, c
             file.reset();
         });
     };
+    steps.readers = 3;
     return ReadSections(path, steps);
 }
 
