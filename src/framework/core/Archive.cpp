@@ -196,7 +196,7 @@ void CArchive::WriteCount(size_t count)
     }
 }
 
-size_t CArchive::ReadCount(size_t minElementBytes)
+size_t CArchive::ReadLongCount(size_t minElementBytes)
 {
     WORD w;
     *this >> w;
@@ -280,7 +280,7 @@ CString CArchive::ReadString()
     return s;
 }
 
-void CArchive::ReadString(CString& into)
+void CArchive::ReadAnyString(CString& into)
 {
     RequireLoading("string read");
     const size_t at = GetPosition();
@@ -351,7 +351,15 @@ void CArchive::WriteNewObject(const CObject* obj, DWORD* number)
     if (!cls->m_pfnCreateObject)
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("class ") + cls->m_lpszClassName + " cannot be stored by reference");
-    if (const DWORD k = m_storeClasses.Find(cls)) {
+    DWORD known = cls == m_recentClass[0] ? m_recentClassNumber[0] : 0;
+    if (!known && cls == m_recentClass[1]) known = m_recentClassNumber[1];
+    if (!known && (known = m_storeClasses.Find(cls)) != 0) {
+        m_recentClass[1] = m_recentClass[0];
+        m_recentClassNumber[1] = m_recentClassNumber[0];
+        m_recentClass[0] = cls;
+        m_recentClassNumber[0] = known;
+    }
+    if (const DWORD k = known) {
         if (k < kBigObjectTag)
             *this << static_cast<WORD>(kClassTag | k);
         else
@@ -452,7 +460,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
     if (!owning)
         throw CArchiveException(CArchiveException::malformed,
                                 "a plain reference at offset " + std::to_string(at) + " holds a new object");
-    if (expected && !cls->IsDerivedFrom(expected))
+    if (expected && cls != expected && !cls->IsDerivedFrom(expected))
         throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->m_lpszClassName + " where " +
                                                                  expected->m_lpszClassName + " was expected");
     if (m_depth >= kMaxDepth) throw CArchiveException(CArchiveException::malformed, "objects nested too deeply");

@@ -91,7 +91,28 @@ public:
     void WriteCount(size_t count);
     // Reads a count and refuses one whose elements, each at least
     // minElementBytes long, could not fit in the bytes that remain.
-    size_t ReadCount(size_t minElementBytes = 1);
+    size_t ReadCount(size_t minElementBytes = 1)
+    {
+        // A short count at hand that fits, as nearly every list has, inline.
+        if (m_mode == load && 2 <= m_size - m_pos) {
+            const WORD w = LoadLE<WORD>(m_data + m_pos);
+            if (w != 0xFFFF && (!minElementBytes || w <= (BytesRemaining() - 2) / minElementBytes)) {
+                m_pos += 2;
+                return w;
+            }
+        }
+        return ReadLongCount(minElementBytes);
+    }
+    // Loading: the next n bytes when they are all at hand, taken; null, with
+    // nothing taken, when they are not, and the caller reads them a value at
+    // a time (which refills the window or fails where a value runs short).
+    const BYTE* TakeAtHand(size_t n)
+    {
+        if (m_mode != load || n > m_size - m_pos) return nullptr;
+        const BYTE* p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
 
     // Wide strings carry the Unicode marker; loading takes wide and narrow ones.
     void WriteString(const CString& s) { WriteWideString(s.str()); }
@@ -100,7 +121,16 @@ public:
     CString ReadString();
     // The same into s: an empty string (most of those a document holds) is
     // made without a string to move.
-    void ReadString(CString& s);
+    void ReadString(CString& s)
+    {
+        // The empty wide string every chord stores: marker, then length 0.
+        if (m_mode == load && 4 <= m_size - m_pos && LoadLE<std::uint32_t>(m_data + m_pos) == 0x00FFFEFFu) {
+            m_pos += 4;
+            s.Empty();
+            return;
+        }
+        ReadAnyString(s);
+    }
 
     // Object references. ReadObject claims ownership of what it returns: a
     // reference to an object that something already owns is refused, so a
@@ -229,6 +259,8 @@ private:
     void ReserveLoadMap();
     void RequireLoading(const char* what) const;
     void RequireStoring(const char* what) const;
+    size_t ReadLongCount(size_t minElementBytes);
+    void ReadAnyString(CString& s);
     void WriteStringLength(size_t n);
     size_t ReadStringLength(bool& wide);
     void WriteNewObject(const CObject* obj, DWORD* number);
@@ -259,6 +291,10 @@ private:
     // apart, so that their few entries stay in the cache.
     CPointerIndex m_storeMap;
     CPointerIndex m_storeClasses;
+    // The two classes last written, with their numbers: a document's objects
+    // are chords and notes by turns.
+    const CRuntimeClass* m_recentClass[2] = {};
+    DWORD m_recentClassNumber[2] = {};
     DWORD m_storeCount = 1;
     // Loading: entries by number (0 is null), one word each (a large
     // document has an entry for each of its hundreds of thousands of
