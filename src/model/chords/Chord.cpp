@@ -524,9 +524,13 @@ void nChord::Serialize(CArchive& ar)
         ar >> extraFlags;
         CString read;
         ar >> read >> markByte;
-        text = std::move(read);
-        RelinkEvents();
-        notes.SortByPitch(false);
+        // Most chords have no text: no string to move.
+        if (read.IsEmpty())
+            text.Empty();
+        else
+            text = std::move(read);
+        if (!events.IsEmpty()) RelinkEvents();
+        if (notes.GetSize() > 1) notes.SortByPitch(false);
         return;
     }
     if (VersionAbove(u"6.45")) {
