@@ -232,7 +232,7 @@ void CArchive::WriteStringLength(size_t n)
     }
 }
 
-void CArchive::WriteWideString(std::u16string_view s)
+void CArchive::WriteAnyWideString(std::u16string_view s)
 {
     *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
     WriteStringLength(s.size());
@@ -318,7 +318,7 @@ void CArchive::ReadAnyString(CString& into)
 
 void CArchive::WriteObject(const CObject* obj)
 {
-    RequireStoring("object write");
+    if (m_mode != store) RequireStoring("object write");
     if (!obj) {
         *this << kNullTag;
         return;
@@ -336,7 +336,7 @@ void CArchive::WriteObject(const CObject* obj)
 
 void CArchive::WriteOwnedOnlyObject(const CObject* obj)
 {
-    RequireStoring("object write");
+    if (m_mode != store) RequireStoring("object write");
     if (!obj) {
         *this << kNullTag;
         return;
@@ -509,7 +509,7 @@ CObject* CArchive::ReadNewObject(const CRuntimeClass* cls)
 void CArchive::ForgetObjects()
 {
     if (IsStoring()) {
-        m_storeMap = CPointerIndex();
+        m_storeMap.Clear();
         return;
     }
     // The classes by number: in place while the numbers are small (a class

@@ -11,6 +11,7 @@
 #include "framework/core/PointerIndex.h"
 #include "framework/core/Types.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -116,7 +117,23 @@ public:
 
     // Wide strings carry the Unicode marker; loading takes wide and narrow ones.
     void WriteString(const CString& s) { WriteWideString(s.str()); }
-    void WriteWideString(std::u16string_view s);
+    void WriteWideString(std::u16string_view s)
+    {
+        // A short string with room for it: marker, length and characters at once.
+        if constexpr (std::endian::native == std::endian::little) {
+            const size_t n = s.size();
+            if (n < 0xFF && 4 + 2 * n <= static_cast<size_t>(m_wend - m_wp)) {
+                m_wp[0] = 0xFF;
+                m_wp[1] = 0xFE;
+                m_wp[2] = 0xFF;
+                m_wp[3] = static_cast<BYTE>(n);
+                if (n) std::memcpy(m_wp + 4, s.data(), 2 * n);
+                m_wp += 4 + 2 * n;
+                return;
+            }
+        }
+        WriteAnyWideString(s);
+    }
     void WriteNarrowString(const std::string& bytes);
     CString ReadString();
     // The same into s: an empty string (most of those a document holds) is
@@ -261,6 +278,7 @@ private:
     void RequireStoring(const char* what) const;
     size_t ReadLongCount(size_t minElementBytes);
     void ReadAnyString(CString& s);
+    void WriteAnyWideString(std::u16string_view s);
     void WriteStringLength(size_t n);
     size_t ReadStringLength(bool& wide);
     void WriteNewObject(const CObject* obj, DWORD* number);
