@@ -196,7 +196,7 @@ void CArchive::WriteCount(size_t count)
     }
 }
 
-size_t CArchive::ReadCount(size_t minElementBytes)
+size_t CArchive::ReadLongCount(size_t minElementBytes)
 {
     WORD w;
     *this >> w;
@@ -232,7 +232,7 @@ void CArchive::WriteStringLength(size_t n)
     }
 }
 
-void CArchive::WriteWideString(std::u16string_view s)
+void CArchive::WriteAnyWideString(std::u16string_view s)
 {
     *this << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFE);
     WriteStringLength(s.size());
@@ -280,7 +280,7 @@ CString CArchive::ReadString()
     return s;
 }
 
-void CArchive::ReadString(CString& into)
+void CArchive::ReadAnyString(CString& into)
 {
     RequireLoading("string read");
     const size_t at = GetPosition();
@@ -318,7 +318,7 @@ void CArchive::ReadString(CString& into)
 
 void CArchive::WriteObject(const CObject* obj)
 {
-    RequireStoring("object write");
+    if (m_mode != store) RequireStoring("object write");
     if (!obj) {
         *this << kNullTag;
         return;
@@ -336,7 +336,7 @@ void CArchive::WriteObject(const CObject* obj)
 
 void CArchive::WriteOwnedOnlyObject(const CObject* obj)
 {
-    RequireStoring("object write");
+    if (m_mode != store) RequireStoring("object write");
     if (!obj) {
         *this << kNullTag;
         return;
@@ -351,7 +351,15 @@ void CArchive::WriteNewObject(const CObject* obj, DWORD* number)
     if (!cls->m_pfnCreateObject)
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("class ") + cls->m_lpszClassName + " cannot be stored by reference");
-    if (const DWORD k = m_storeClasses.Find(cls)) {
+    DWORD known = cls == m_recentClass[0] ? m_recentClassNumber[0] : 0;
+    if (!known && cls == m_recentClass[1]) known = m_recentClassNumber[1];
+    if (!known && (known = m_storeClasses.Find(cls)) != 0) {
+        m_recentClass[1] = m_recentClass[0];
+        m_recentClassNumber[1] = m_recentClassNumber[0];
+        m_recentClass[0] = cls;
+        m_recentClassNumber[0] = known;
+    }
+    if (const DWORD k = known) {
         if (k < kBigObjectTag)
             *this << static_cast<WORD>(kClassTag | k);
         else
@@ -399,6 +407,23 @@ CObject* CArchive::ReadObjectRef(const CRuntimeClass* expected)
 
 CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
 {
+    // Most of a document: a new object of the class expected, met before,
+    // its tag at hand. Anything else takes the checks below from the same tag.
+    if (m_mode == load && owning && expected && 2 <= m_size - m_pos && m_depth < kMaxDepth) {
+        const WORD w = LoadLE<WORD>(m_data + m_pos);
+        const DWORD index = w & kBigObjectTag;
+        if ((w & kClassTag) && w != kNewClassTag && index != 0) {
+            const size_t slot = index - m_loadBase; // wraps for a number below the base
+            const CRuntimeClass* cls = index < m_loadBase        ? ForgottenClass(index)
+                                       : slot < m_loadMap.size() ? m_loadMap[slot].Class()
+                                                                 : nullptr;
+            if (cls == expected) {
+                m_pos += 2;
+                m_currentSchema = cls->m_wSchema;
+                return ReadNewObject(cls);
+            }
+        }
+    }
     RequireLoading("object read");
     const size_t at = GetPosition();
     WORD w;
@@ -452,15 +477,21 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
     if (!owning)
         throw CArchiveException(CArchiveException::malformed,
                                 "a plain reference at offset " + std::to_string(at) + " holds a new object");
-    if (expected && !cls->IsDerivedFrom(expected))
+    if (expected && cls != expected && !cls->IsDerivedFrom(expected))
         throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->m_lpszClassName + " where " +
                                                                  expected->m_lpszClassName + " was expected");
     if (m_depth >= kMaxDepth) throw CArchiveException(CArchiveException::malformed, "objects nested too deeply");
+    return ReadNewObject(cls);
+}
+
+// The members of a new object of cls, which the caller owns.
+CObject* CArchive::ReadNewObject(const CRuntimeClass* cls)
+{
     std::unique_ptr<CObject> obj(cls->CreateObject());
     if (!obj)
         throw CArchiveException(CArchiveException::badClass, std::string("cannot create ") + cls->m_lpszClassName);
     const size_t entry = m_loadMap.size();
-    m_loadMap.push_back(LoadEntry::ForObject(obj.get(), owning));
+    m_loadMap.push_back(LoadEntry::ForObject(obj.get(), true));
     ++m_depth;
     try {
         obj->Serialize(*this);
@@ -478,7 +509,7 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
 void CArchive::ForgetObjects()
 {
     if (IsStoring()) {
-        m_storeMap = CPointerIndex();
+        m_storeMap.Clear();
         return;
     }
     // The classes by number: in place while the numbers are small (a class

@@ -11,6 +11,7 @@
 #include "framework/core/PointerIndex.h"
 #include "framework/core/Types.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,16 +92,62 @@ public:
     void WriteCount(size_t count);
     // Reads a count and refuses one whose elements, each at least
     // minElementBytes long, could not fit in the bytes that remain.
-    size_t ReadCount(size_t minElementBytes = 1);
+    size_t ReadCount(size_t minElementBytes = 1)
+    {
+        // A short count at hand that fits, as nearly every list has, inline.
+        if (m_mode == load && 2 <= m_size - m_pos) {
+            const WORD w = LoadLE<WORD>(m_data + m_pos);
+            if (w != 0xFFFF && (!minElementBytes || w <= (BytesRemaining() - 2) / minElementBytes)) {
+                m_pos += 2;
+                return w;
+            }
+        }
+        return ReadLongCount(minElementBytes);
+    }
+    // Loading: the next n bytes when they are all at hand, taken; null, with
+    // nothing taken, when they are not, and the caller reads them a value at
+    // a time (which refills the window or fails where a value runs short).
+    const BYTE* TakeAtHand(size_t n)
+    {
+        if (m_mode != load || n > m_size - m_pos) return nullptr;
+        const BYTE* p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
 
     // Wide strings carry the Unicode marker; loading takes wide and narrow ones.
     void WriteString(const CString& s) { WriteWideString(s.str()); }
-    void WriteWideString(std::u16string_view s);
+    void WriteWideString(std::u16string_view s)
+    {
+        // A short string with room for it: marker, length and characters at once.
+        if constexpr (std::endian::native == std::endian::little) {
+            const size_t n = s.size();
+            if (n < 0xFF && 4 + 2 * n <= static_cast<size_t>(m_wend - m_wp)) {
+                m_wp[0] = 0xFF;
+                m_wp[1] = 0xFE;
+                m_wp[2] = 0xFF;
+                m_wp[3] = static_cast<BYTE>(n);
+                if (n) std::memcpy(m_wp + 4, s.data(), 2 * n);
+                m_wp += 4 + 2 * n;
+                return;
+            }
+        }
+        WriteAnyWideString(s);
+    }
     void WriteNarrowString(const std::string& bytes);
     CString ReadString();
     // The same into s: an empty string (most of those a document holds) is
     // made without a string to move.
-    void ReadString(CString& s);
+    void ReadString(CString& s)
+    {
+        // The empty wide string every chord stores: marker, then length 0.
+        if (m_mode == load && 4 <= m_size - m_pos && LoadLE<std::uint32_t>(m_data + m_pos) == 0x00FFFEFFu) {
+            m_pos += 4;
+            s.Empty();
+            return;
+        }
+        ReadAnyString(s);
+    }
 
     // Object references. ReadObject claims ownership of what it returns: a
     // reference to an object that something already owns is refused, so a
@@ -229,10 +276,14 @@ private:
     void ReserveLoadMap();
     void RequireLoading(const char* what) const;
     void RequireStoring(const char* what) const;
+    size_t ReadLongCount(size_t minElementBytes);
+    void ReadAnyString(CString& s);
+    void WriteAnyWideString(std::u16string_view s);
     void WriteStringLength(size_t n);
     size_t ReadStringLength(bool& wide);
     void WriteNewObject(const CObject* obj, DWORD* number);
     CObject* ReadObjectImpl(const CRuntimeClass* expected, bool owning);
+    CObject* ReadNewObject(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClassRecord();
 
     Mode m_mode;
@@ -259,6 +310,10 @@ private:
     // apart, so that their few entries stay in the cache.
     CPointerIndex m_storeMap;
     CPointerIndex m_storeClasses;
+    // The two classes last written, with their numbers: a document's objects
+    // are chords and notes by turns.
+    const CRuntimeClass* m_recentClass[2] = {};
+    DWORD m_recentClassNumber[2] = {};
     DWORD m_storeCount = 1;
     // Loading: entries by number (0 is null), one word each (a large
     // document has an entry for each of its hundreds of thousands of

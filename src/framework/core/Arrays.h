@@ -91,6 +91,8 @@ public:
     Items DetachAll() { return std::exchange(this->m_items, Items{}); }
     void RemoveAll()
     {
+        // Most lists of a chord read or freed are empty.
+        if (this->m_items.empty()) return;
         auto items = DetachAll();
         for (size_t i = 0; i < items.size(); ++i) {
             if (i + 1 < items.size()) Prefetch(items[i + 1]);

@@ -121,7 +121,8 @@ private:
     }
     void Release()
     {
-        ::operator delete(m_heap);
+        // Nearly every list is empty: no call to free nothing.
+        if (m_heap) ::operator delete(m_heap);
         m_heap = nullptr;
     }
 

@@ -146,8 +146,9 @@ private:
     // This one is empty and in place.
     void TakeFrom(CInlineVector& o)
     {
+        // All N in place, a copy of fixed length: no call to copy one or two.
         if (o.IsInline())
-            std::copy(o.m_inline, o.m_inline + o.m_size, m_inline);
+            std::copy(o.m_inline, o.m_inline + N, m_inline);
         else
             m_heap = o.m_heap;
         m_size = o.m_size;

@@ -6,6 +6,7 @@
 // table for the whole document would miss it on nearly every lookup.
 #include "framework/core/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +36,15 @@ public:
 
     size_t Size() const { return m_count; }
 
+    // Forgets every address but keeps the tables' room: a store a part at a
+    // time fills them again with the next part, which mostly lies where
+    // the last one did, without growing them again from nothing.
+    void Clear()
+    {
+        for (auto& t : m_tables) t->Clear();
+        m_count = 0;
+    }
+
 private:
     static constexpr int kRegionBits = 16;
 
@@ -62,6 +72,11 @@ private:
     public:
         explicit Table(size_t size = 16) { Rehash(size); }
 
+        void Clear()
+        {
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_count = 0;
+        }
         DWORD Find(Key key) const
         {
             for (size_t i = Home(key);; i = (i + 1) & m_mask) {

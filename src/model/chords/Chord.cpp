@@ -75,6 +75,22 @@ void nNotes::Serialize(CArchive& ar)
         ar.Write(fields, sizeof fields);
         return;
     }
+    // Versions compare as strings, so a file of 9.7.3.0 or later takes every
+    // gate below the same way: its fields are as stored, all nine of them.
+    if (VersionAtLeast(u"9.7.3.0")) {
+        if (const BYTE* p = ar.TakeAtHand(9)) {
+            pitch = p[0];
+            course = p[1];
+            ornament = p[2];
+            fingering = p[3];
+            staffPitch = p[4];
+            extra = p[5];
+            options = p[6];
+            links = LoadLE<WORD>(p + 7);
+            if (pitch <= 23) pitch = static_cast<BYTE>(pitch + 13);
+            return;
+        }
+    }
     ar >> pitch >> course >> ornament >> fingering >> staffPitch >> extra;
     options = 0;
     links = 0;
@@ -502,6 +518,21 @@ void nChord::Serialize(CArchive& ar)
     ar >> flags >> rhythm;
     notes.Serialize(ar);
     events.Serialize(ar);
+    // Versions compare as strings: 9.7.5.0 and later take every gate below
+    // the same way, with nothing to upgrade.
+    if (VersionAtLeast(u"9.7.5.0")) {
+        ar >> extraFlags;
+        CString read;
+        ar >> read >> markByte;
+        // Most chords have no text: no string to move.
+        if (read.IsEmpty())
+            text.Empty();
+        else
+            text = std::move(read);
+        if (!events.IsEmpty()) RelinkEvents();
+        if (notes.GetSize() > 1) notes.SortByPitch(false);
+        return;
+    }
     if (VersionAbove(u"6.45")) {
         ar >> extraFlags;
     } else {

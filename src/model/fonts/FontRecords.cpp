@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 IMPLEMENT_SERIAL(dfLogFont, CObject, 0)
@@ -65,8 +66,42 @@ LOGFONTW DefaultTextLogFont()
     return lf;
 }
 
+// The numbers of a record: five longs and eight bytes, least significant
+// byte first.
+constexpr size_t kLogFontBytes = 5 * 4 + 8;
+
 void SerializeLogFont(CArchive& ar, LOGFONTW& lf)
 {
+    // One block each way when the bytes are at hand or the room is there.
+    if (ar.IsStoring()) {
+        BYTE b[kLogFontBytes];
+        StoreLE(b, lf.lfHeight);
+        StoreLE(b + 4, lf.lfWidth);
+        StoreLE(b + 8, lf.lfEscapement);
+        StoreLE(b + 12, lf.lfOrientation);
+        StoreLE(b + 16, lf.lfWeight);
+        const BYTE tail[] = {lf.lfItalic,       lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
+                             lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+        std::memcpy(b + 20, tail, sizeof tail);
+        ar.Write(b, sizeof b);
+        return;
+    }
+    if (const BYTE* p = ar.TakeAtHand(kLogFontBytes)) {
+        lf.lfHeight = LoadLE<LONG>(p);
+        lf.lfWidth = LoadLE<LONG>(p + 4);
+        lf.lfEscapement = LoadLE<LONG>(p + 8);
+        lf.lfOrientation = LoadLE<LONG>(p + 12);
+        lf.lfWeight = LoadLE<LONG>(p + 16);
+        lf.lfItalic = p[20];
+        lf.lfUnderline = p[21];
+        lf.lfStrikeOut = p[22];
+        lf.lfCharSet = p[23];
+        lf.lfOutPrecision = p[24];
+        lf.lfClipPrecision = p[25];
+        lf.lfQuality = p[26];
+        lf.lfPitchAndFamily = p[27];
+        return;
+    }
     ar.Value(lf.lfHeight).Value(lf.lfWidth).Value(lf.lfEscapement).Value(lf.lfOrientation).Value(lf.lfWeight);
     ar.Value(lf.lfItalic).Value(lf.lfUnderline).Value(lf.lfStrikeOut).Value(lf.lfCharSet);
     ar.Value(lf.lfOutPrecision).Value(lf.lfClipPrecision).Value(lf.lfQuality).Value(lf.lfPitchAndFamily);
@@ -221,20 +256,44 @@ void dfLogFont::Serialize(CArchive& ar)
         // The face goes straight from the record: no string is made for it.
         SerializeLogFont(ar, m_lf);
         ar.WriteWideString(m_lf.FaceView());
-        ar << m_block1[0] << m_block1[1] << m_zoom << m_size << m_afterSize << m_block2[0] << m_block2[1] << m_color
-           << m_sizeAdjust;
+        BYTE b[9 * 4];
+        StoreLE(b, m_block1[0]);
+        StoreLE(b + 4, m_block1[1]);
+        StoreLE(b + 8, m_zoom);
+        StoreLE(b + 12, m_size);
+        StoreLE(b + 16, m_afterSize);
+        StoreLE(b + 20, m_block2[0]);
+        StoreLE(b + 24, m_block2[1]);
+        StoreLE(b + 28, m_color);
+        StoreLE(b + 32, m_sizeAdjust);
+        ar.Write(b, sizeof b);
         return;
     }
     // The numbers read leave the face the record had in place.
     SerializeLogFont(ar, m_lf);
     CString face;
     ar >> face;
-    ar.Value(m_block1[0]).Value(m_block1[1]);
-    ar.Value(m_zoom);
-    ar.Value(m_size).Value(m_afterSize);
-    ar.Value(m_block2[0]).Value(m_block2[1]);
-    if (VersionAbove(u"6.3")) ar >> m_color;
-    if (VersionAtLeast(u"9.53")) ar >> m_sizeAdjust;
+    // From 9.53 on (and so after 6.3) the nine numbers that follow are all
+    // there: at once when they are at hand.
+    const BYTE* p = VersionAtLeast(u"9.53") ? ar.TakeAtHand(9 * 4) : nullptr;
+    if (p) {
+        m_block1[0] = LoadLE<LONG>(p);
+        m_block1[1] = LoadLE<LONG>(p + 4);
+        m_zoom = LoadLE<float>(p + 8);
+        m_size = LoadLE<LONG>(p + 12);
+        m_afterSize = LoadLE<LONG>(p + 16);
+        m_block2[0] = LoadLE<LONG>(p + 20);
+        m_block2[1] = LoadLE<LONG>(p + 24);
+        m_color = LoadLE<COLORREF>(p + 28);
+        m_sizeAdjust = LoadLE<LONG>(p + 32);
+    } else {
+        ar.Value(m_block1[0]).Value(m_block1[1]);
+        ar.Value(m_zoom);
+        ar.Value(m_size).Value(m_afterSize);
+        ar.Value(m_block2[0]).Value(m_block2[1]);
+        if (VersionAbove(u"6.3")) ar >> m_color;
+        if (VersionAtLeast(u"9.53")) ar >> m_sizeAdjust;
+    }
     // "TabDefault" stands for whatever face the record had.
     if (face == u"TabDefault") face = m_lf.FaceView() == u"TabDefault" ? CString(u"Dizerove") : GetFaceName();
     m_lf.SetFaceName(face);

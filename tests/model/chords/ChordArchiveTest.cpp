@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 struct NoteFields {
@@ -79,6 +82,11 @@ TEST(NoteArchive, ReadsEveryGate)
         {u"7.86", {60, 2, 0, 0x15, 30, 0}, {60, 2, 0, 0x10, 30, 0, 0, 0x500}},
         // 7.87 is past that step: low nibble 5 becomes link 0x240.
         {u"7.87", {60, 2, 0, 0x15, 30, 0}, {60, 2, 0, 0x10, 30, 0, 0, 0x240}},
+        // Versions compare as strings: "9.7.3" sorts below 9.7.3.0 (no links),
+        // "9.8" above it, and "10.0" below 7.9 (no option byte, extra cleared).
+        {u"9.7.3", {60, 2, 65, 0x12, 30, 0x24, 0x80}, {60, 2, 65, 0x12, 30, 0x24, 0x80, 0}},
+        {u"9.8", {60, 2, 65, 0x12, 30, 0x24, 0x80, 0x00, 0x08}, {60, 2, 65, 0x12, 30, 0x24, 0x80, 0x0800}},
+        {u"10.0", {60, 2, 0, 0, 30, 0x24}, {60, 2, 0, 0, 30, 0, 0, 0}},
         // Pitch codes of 23 and below are raised by 13 at every version.
         {u"9.7.5.4", {20, 1, 0, 0, 10, 0, 0, 0, 0}, {33, 1, 0, 0, 10, 0, 0, 0}},
         {u"6.1", {23, 1, 0, 0, 10, 0}, {36, 1, 0, 0, 10, 0, 0, 0}},
@@ -105,6 +113,19 @@ TEST(NoteArchive, FieldUpgradeOfTheOldestFiles)
     // high nibble 9 was cleared; ornament 13 (<= 15) becomes 0.
     EXPECT_EQ(n.fingering, 11);
     EXPECT_EQ(n.ornament, 0);
+}
+
+TEST(NoteArchive, ANoteCutShortFailsAtTheFieldThatRunsOut)
+{
+    // Eight of the nine bytes: the link word is the value that runs short.
+    const Bytes cut{61, 3, 1, 0x21, 31, 0x20, 0x83, 0x34};
+    try {
+        LoadNote(kProgramVersion, cut);
+        FAIL() << "a short note was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        EXPECT_STREQ(e.what(), "unexpected end of file: 2 bytes wanted at offset 7, 1 left");
+    }
 }
 
 TEST(NoteArchive, StoreThenLoadGivesIdenticalBytes)
@@ -299,6 +320,62 @@ TEST(ChordArchive, AChordWithHundredsOfNotesLoadsSorted)
     EXPECT_EQ(left, 0u);
     ASSERT_EQ(c->notes.GetSize(), count);
     for (int i = 1; i < count; ++i) EXPECT_GE(c->notes[i - 1]->pitch, c->notes[i]->pitch);
+}
+
+// Read whole, the values are at hand; through a small window each one meets
+// the window's end at some offset and is read a field at a time. Both read
+// the same voice, which stores back as it was stored.
+TEST(ChordArchive, AVoiceReadThroughAWindowAtEveryOffsetIsTheVoiceReadWhole)
+{
+    nChordArray voice;
+    for (int i = 0; i < 5; ++i) voice.Add(MakeChord(3, {70 - i, 50 - i}));
+    voice[1]->notes[0]->links = 0x1234;
+    voice[1]->notes[1]->options = 0x83;
+    voice[2]->events.Add(new CMetaEvent(MetaType::Dynamic, CString("mf"), 1, -2, 3));
+    voice[3]->text = CString("Am");
+    voice[3]->extraFlags = 0x505;
+    voice.Add(MakeBar());
+    voice.Add(nullptr);
+    Bytes stored;
+    {
+        CArchive ar(CArchive::store, stored);
+        voice.Serialize(ar);
+    }
+    ArchiveVersionScope scope(kProgramVersion);
+    auto storeAgain = [](nChordArray& v) {
+        Bytes out;
+        CArchive ar(CArchive::store, out);
+        v.Serialize(ar);
+        return out;
+    };
+    {
+        CArchive ar(stored.data(), stored.size());
+        nChordArray whole;
+        whole.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        ASSERT_EQ(storeAgain(whole), stored);
+    }
+    constexpr size_t kWindow = 64;
+    for (size_t pad = 0; pad < kWindow; ++pad) {
+        SCOPED_TRACE(pad);
+        Bytes bytes(pad, 0xEE);
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+        size_t at = 0;
+        CArchive ar(
+            [&](BYTE* into, size_t n) {
+                const size_t k = std::min(n, bytes.size() - at);
+                std::memcpy(into, bytes.data() + at, k);
+                at += k;
+                return k;
+            },
+            bytes.size(), kWindow);
+        Bytes skipped(pad);
+        ar.ReadExact(skipped.data(), pad);
+        nChordArray back;
+        back.Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0u);
+        EXPECT_EQ(storeAgain(back), stored);
+    }
 }
 
 TEST(ChordArchive, CountsBeyondTheDataAreRefused)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -161,6 +162,64 @@ TEST(TextFont, VersionGatesOfColourAndSizeAdjustment)
         EXPECT_EQ(font.GetFaceName(), CString("Times"));
         EXPECT_EQ(font.m_lf.lfWidth, 0);
         EXPECT_EQ(font.m_zoom, 100.0f);
+    }
+}
+
+// Every number a value of its own, so that one read into the wrong field
+// shows; read whole (at once) and through a small window (a field at a time
+// where the record meets the window's end), it stores back as it was.
+TEST(TextFont, ARecordReadWholeOrThroughAWindowStoresBackAsItWas)
+{
+    dfLogFont font;
+    font.m_lf = LOGFONTW{};
+    font.m_lf.lfHeight = -13;
+    font.m_lf.lfEscapement = 900;
+    font.m_lf.lfOrientation = -900;
+    font.m_lf.lfWeight = 700;
+    font.m_lf.lfItalic = 1;
+    font.m_lf.lfUnderline = 2;
+    font.m_lf.lfStrikeOut = 3;
+    font.m_lf.lfCharSet = 4;
+    font.m_lf.lfOutPrecision = 5;
+    font.m_lf.lfClipPrecision = 6;
+    font.m_lf.lfQuality = 7;
+    font.m_lf.lfPitchAndFamily = 8;
+    font.m_lf.SetFaceName(u"Garamond Premier");
+    font.m_block1[0] = 11;
+    font.m_block1[1] = -12;
+    font.m_size = 135;
+    font.m_afterSize = 14;
+    font.m_block2[0] = 15;
+    font.m_block2[1] = 16;
+    font.m_color = 0x00A0B0C0;
+    font.m_sizeAdjust = -17;
+    const Bytes stored = Store(font);
+    {
+        dfLogFont back;
+        Load(back, stored, "9.7.5.4");
+        EXPECT_EQ(Store(back), stored);
+    }
+    constexpr size_t kWindow = 64;
+    ArchiveVersionScope scope{CString("9.7.5.4")};
+    for (size_t pad = 0; pad < kWindow; ++pad) {
+        SCOPED_TRACE(pad);
+        Bytes bytes(pad, 0xEE);
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+        size_t at = 0;
+        CArchive in(
+            [&](BYTE* into, size_t n) {
+                const size_t k = std::min(n, bytes.size() - at);
+                std::memcpy(into, bytes.data() + at, k);
+                at += k;
+                return k;
+            },
+            bytes.size(), kWindow);
+        Bytes skipped(pad);
+        in.ReadExact(skipped.data(), pad);
+        dfLogFont back;
+        back.Serialize(in);
+        EXPECT_EQ(in.BytesRemaining(), 0u);
+        EXPECT_EQ(Store(back), stored);
     }
 }
 
