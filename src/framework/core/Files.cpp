@@ -290,6 +290,15 @@ void CReplacementFile::Write(const void* data, size_t size)
         if (n <= 0) Fail("write failed: " + ErrnoText());
         done += static_cast<size_t>(n);
     }
+    // The disk starts taking what has been written while more comes, so
+    // that the sync of the commit waits only for the last of it.
+    constexpr size_t kWriteBackBytes = size_t(2) << 20;
+    m_written += size;
+    if (m_written - m_writeBackFrom >= kWriteBackBytes) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom), static_cast<off_t>(m_written - m_writeBackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = m_written;
+    }
 }
 
 void CReplacementFile::ReplaceStart(size_t oldSize, const void* data, size_t size)

@@ -86,6 +86,9 @@ private:
     std::string m_temp;
     int m_fd = -1;
     int m_lock = -1; // holds the temporary file's lock until it is renamed or removed
+    // Bytes written, and from where the disk has not yet been asked to take them.
+    size_t m_written = 0;
+    size_t m_writeBackFrom = 0;
 };
 
 // Throws CFileException on any failure, leaving an existing file as it was.
