@@ -407,23 +407,6 @@ CObject* CArchive::ReadObjectRef(const CRuntimeClass* expected)
 
 CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
 {
-    // Most of a document: a new object of the class expected, met before,
-    // its tag at hand. Anything else takes the checks below from the same tag.
-    if (m_mode == load && owning && expected && 2 <= m_size - m_pos && m_depth < kMaxDepth) {
-        const WORD w = LoadLE<WORD>(m_data + m_pos);
-        const DWORD index = w & kBigObjectTag;
-        if ((w & kClassTag) && w != kNewClassTag && index != 0) {
-            const size_t slot = index - m_loadBase; // wraps for a number below the base
-            const CRuntimeClass* cls = index < m_loadBase        ? ForgottenClass(index)
-                                       : slot < m_loadMap.size() ? m_loadMap[slot].Class()
-                                                                 : nullptr;
-            if (cls == expected) {
-                m_pos += 2;
-                m_currentSchema = cls->m_wSchema;
-                return ReadNewObject(cls);
-            }
-        }
-    }
     RequireLoading("object read");
     const size_t at = GetPosition();
     WORD w;
@@ -481,17 +464,11 @@ CObject* CArchive::ReadObjectImpl(const CRuntimeClass* expected, bool owning)
         throw CArchiveException(CArchiveException::badClass, std::string("class ") + cls->m_lpszClassName + " where " +
                                                                  expected->m_lpszClassName + " was expected");
     if (m_depth >= kMaxDepth) throw CArchiveException(CArchiveException::malformed, "objects nested too deeply");
-    return ReadNewObject(cls);
-}
-
-// The members of a new object of cls, which the caller owns.
-CObject* CArchive::ReadNewObject(const CRuntimeClass* cls)
-{
     std::unique_ptr<CObject> obj(cls->CreateObject());
     if (!obj)
         throw CArchiveException(CArchiveException::badClass, std::string("cannot create ") + cls->m_lpszClassName);
     const size_t entry = m_loadMap.size();
-    m_loadMap.push_back(LoadEntry::ForObject(obj.get(), true));
+    m_loadMap.push_back(LoadEntry::ForObject(obj.get(), owning));
     ++m_depth;
     try {
         obj->Serialize(*this);

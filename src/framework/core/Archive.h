@@ -283,7 +283,6 @@ private:
     size_t ReadStringLength(bool& wide);
     void WriteNewObject(const CObject* obj, DWORD* number);
     CObject* ReadObjectImpl(const CRuntimeClass* expected, bool owning);
-    CObject* ReadNewObject(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClassRecord();
 
     Mode m_mode;
