@@ -5,6 +5,8 @@
 #include "model/blocks/TrackText.h"
 #include "model/key/Key.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +130,45 @@ template <class T> void LoadInto(T& obj, const Bytes& b, const std::string& v)
     CArchive ar(b.data(), b.size());
     obj.Serialize(ar);
     if (ar.BytesRemaining() != 0) throw std::runtime_error("bytes left after loading at " + v);
+}
+
+// Loads stored through a window of `window` bytes from a source, after
+// filler bytes that are skipped first, once for every length of filler
+// below the window's: each value then meets the window's end somewhere.
+// visit(ar, filler) reads from the archive.
+template <class Visit> void ReadThroughWindowAtEveryOffset(const Bytes& stored, size_t window, Visit visit)
+{
+    for (size_t pad = 0; pad < window; ++pad) {
+        Bytes bytes(pad, 0xEE);
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+        size_t at = 0;
+        CArchive ar(
+            [&](BYTE* into, size_t n) {
+                const size_t k = std::min(n, bytes.size() - at);
+                std::memcpy(into, bytes.data() + at, k);
+                at += k;
+                return k;
+            },
+            bytes.size(), window);
+        Bytes skipped(pad);
+        ar.ReadExact(skipped.data(), pad);
+        visit(ar, pad);
+    }
+}
+
+// The fillers after which a T read through the window (as above) leaves
+// bytes unread or stores again otherwise than stored: none, for a reader
+// that reads a value alike wherever the window ends.
+template <class T, class StoreAgain>
+std::vector<size_t> FillersReadBackOtherwise(const Bytes& stored, size_t window, StoreAgain storeAgain)
+{
+    std::vector<size_t> otherwise;
+    ReadThroughWindowAtEveryOffset(stored, window, [&](CArchive& ar, size_t filler) {
+        T back;
+        back.Serialize(ar);
+        if (ar.BytesRemaining() != 0 || storeAgain(back) != stored) otherwise.push_back(filler);
+    });
+    return otherwise;
 }
 
 } // namespace fixtures

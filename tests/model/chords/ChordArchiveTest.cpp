@@ -4,6 +4,8 @@
 
 #include "framework/core/Version.h"
 
+#include "support/ArchiveFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,27 +357,7 @@ TEST(ChordArchive, AVoiceReadThroughAWindowAtEveryOffsetIsTheVoiceReadWhole)
         EXPECT_EQ(ar.BytesRemaining(), 0u);
         ASSERT_EQ(storeAgain(whole), stored);
     }
-    constexpr size_t kWindow = 64;
-    for (size_t pad = 0; pad < kWindow; ++pad) {
-        SCOPED_TRACE(pad);
-        Bytes bytes(pad, 0xEE);
-        bytes.insert(bytes.end(), stored.begin(), stored.end());
-        size_t at = 0;
-        CArchive ar(
-            [&](BYTE* into, size_t n) {
-                const size_t k = std::min(n, bytes.size() - at);
-                std::memcpy(into, bytes.data() + at, k);
-                at += k;
-                return k;
-            },
-            bytes.size(), kWindow);
-        Bytes skipped(pad);
-        ar.ReadExact(skipped.data(), pad);
-        nChordArray back;
-        back.Serialize(ar);
-        EXPECT_EQ(ar.BytesRemaining(), 0u);
-        EXPECT_EQ(storeAgain(back), stored);
-    }
+    EXPECT_EQ(fixtures::FillersReadBackOtherwise<nChordArray>(stored, 64, storeAgain), std::vector<size_t>{});
 }
 
 TEST(ChordArchive, CountsBeyondTheDataAreRefused)

@@ -2,6 +2,8 @@
 
 #include "framework/core/Version.h"
 
+#include "support/ArchiveFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,28 +201,9 @@ TEST(TextFont, ARecordReadWholeOrThroughAWindowStoresBackAsItWas)
         Load(back, stored, "9.7.5.4");
         EXPECT_EQ(Store(back), stored);
     }
-    constexpr size_t kWindow = 64;
     ArchiveVersionScope scope{CString("9.7.5.4")};
-    for (size_t pad = 0; pad < kWindow; ++pad) {
-        SCOPED_TRACE(pad);
-        Bytes bytes(pad, 0xEE);
-        bytes.insert(bytes.end(), stored.begin(), stored.end());
-        size_t at = 0;
-        CArchive in(
-            [&](BYTE* into, size_t n) {
-                const size_t k = std::min(n, bytes.size() - at);
-                std::memcpy(into, bytes.data() + at, k);
-                at += k;
-                return k;
-            },
-            bytes.size(), kWindow);
-        Bytes skipped(pad);
-        in.ReadExact(skipped.data(), pad);
-        dfLogFont back;
-        back.Serialize(in);
-        EXPECT_EQ(in.BytesRemaining(), 0u);
-        EXPECT_EQ(Store(back), stored);
-    }
+    EXPECT_EQ(fixtures::FillersReadBackOtherwise<dfLogFont>(stored, 64, [](dfLogFont& f) { return Store(f); }),
+              std::vector<size_t>{});
 }
 
 TEST(TextFont, PlaceholderFaceTakesTheRecordsOwnFace)
