@@ -332,13 +332,16 @@ CPellarkDoc::SectionRead CPellarkDoc::ReadSections(const std::string& path, cons
         // The messages a step reports go to its place's.
         auto collecting = [](Place& place, const std::function<void()>& step) {
             LoadMessageScope own;
+            auto keep = [&] {
+                for (LoadMessage& m : own.Take()) place.messages.push_back(std::move(m));
+            };
             try {
                 step();
             } catch (...) {
-                for (LoadMessage& m : own.Take()) place.messages.push_back(std::move(m));
+                keep();
                 throw;
             }
-            for (LoadMessage& m : own.Take()) place.messages.push_back(std::move(m));
+            keep();
         };
         // A few threads take the sections in turn: each reads the next one
         // when the file is free, sets it up as an open does, visits it when

@@ -162,7 +162,8 @@ public:
     // failed ("Error setting instruments", metre 2/2).
     bool FixUpAfterLoad();
     // While one lives, a section read on its thread leaves FixUpAfterLoad to
-    // whoever read it, who may run it on another thread.
+    // whoever read it: a reader a section at a time runs it once the file is
+    // free for the next section.
     class FixUpLater {
     public:
         FixUpLater();
