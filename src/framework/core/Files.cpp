@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -214,6 +218,61 @@ void RemoveStaleProcessTemporaries(const std::string& target)
 
 } // namespace
 
+// Syncs what has been written on a thread of its own while more is written:
+// a disk that keeps what it is given in a cache empties it a piece at a time,
+// and the commit's sync waits only for the last piece.
+class CReplacementFile::BackgroundSync {
+public:
+    explicit BackgroundSync(int fd) : m_fd(fd), m_thread([this] { Run(); }) {}
+    ~BackgroundSync() { Stop(); }
+    BackgroundSync(const BackgroundSync&) = delete;
+    BackgroundSync& operator=(const BackgroundSync&) = delete;
+
+    void Ask()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_asked = true;
+        }
+        m_changed.notify_one();
+    }
+    // Waits for the sync under way, if any; the error of the first that
+    // failed, or 0 (a failed sync's error is not reported again).
+    int Stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stopping = true;
+        }
+        m_changed.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+        return m_error;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_changed.wait(hold, [this] { return m_asked || m_stopping; });
+            if (m_stopping) return; // the commit syncs what is left
+            m_asked = false;
+            hold.unlock();
+            const int error = ::fdatasync(m_fd) == 0 ? 0 : errno;
+            hold.lock();
+            if (error && !m_error) m_error = error;
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    bool m_stopping = false;
+    int m_error = 0;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
 CReplacementFile::CReplacementFile(const std::string& path) : m_path(path), m_target(FollowLinks(path))
 {
     CheckTarget(m_path, m_target);
@@ -257,6 +316,7 @@ CReplacementFile::CReplacementFile(const std::string& path) : m_path(path), m_ta
 
 CReplacementFile::~CReplacementFile()
 {
+    m_sync.reset();
     if (m_fd >= 0) {
         ::unlink(m_temp.c_str());
         ::close(m_fd);
@@ -272,6 +332,7 @@ void CReplacementFile::ReleaseLock()
 
 void CReplacementFile::Fail(const std::string& why)
 {
+    m_sync.reset(); // its thread uses the descriptor
     ::unlink(m_temp.c_str());
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -299,6 +360,26 @@ void CReplacementFile::Write(const void* data, size_t size)
                           SYNC_FILE_RANGE_WRITE);
         m_writeBackFrom = m_written;
     }
+    constexpr size_t kSyncBytes = size_t(8) << 20;
+    if (m_written - m_syncAskedAt >= kSyncBytes && !m_noBackgroundSync) {
+        if (!m_sync) {
+            try {
+                m_sync = std::make_unique<BackgroundSync>(m_fd);
+            } catch (const std::system_error&) {
+                m_noBackgroundSync = true; // the commit syncs it all
+            }
+        }
+        if (m_sync) m_sync->Ask();
+        m_syncAskedAt = m_written;
+    }
+}
+
+void CReplacementFile::EndBackgroundSync()
+{
+    if (!m_sync) return;
+    const int error = m_sync->Stop();
+    m_sync.reset();
+    if (error) Fail(std::string("sync failed: ") + std::strerror(error));
 }
 
 void CReplacementFile::ReplaceStart(size_t oldSize, const void* data, size_t size)
@@ -343,6 +424,7 @@ void CReplacementFile::Commit()
         ::fchmod(m_fd, st.st_mode & 07777);
     else
         ::fchmod(m_fd, 0644);
+    EndBackgroundSync();
     if (::fsync(m_fd) != 0) Fail("sync failed: " + ErrnoText());
     // A rename would cut a hard-linked file off from its other names: the
     // complete new bytes are copied into it instead.

@@ -78,8 +78,11 @@ public:
     const std::string& TemporaryPath() const { return m_temp; }
 
 private:
+    class BackgroundSync;
     [[noreturn]] void Fail(const std::string& why);
     void ReleaseLock();
+    // Waits for the sync under way on another thread; fails if one failed.
+    void EndBackgroundSync();
     void CopyIntoLinkedTarget(unsigned long long device, unsigned long long inode);
     std::string m_path;
     std::string m_target;
@@ -89,6 +92,11 @@ private:
     // Bytes written, and from where the disk has not yet been asked to take them.
     size_t m_written = 0;
     size_t m_writeBackFrom = 0;
+    // Bytes written when the last sync was asked for, and the thread that
+    // runs it (none until a file grows that large, or where none can start).
+    size_t m_syncAskedAt = 0;
+    std::unique_ptr<BackgroundSync> m_sync;
+    bool m_noBackgroundSync = false;
 };
 
 // Throws CFileException on any failure, leaving an existing file as it was.

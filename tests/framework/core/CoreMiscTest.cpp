@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -463,5 +464,49 @@ TEST(Files, OwnFilesAreNeverOpenedThroughALink)
         std::fclose(f);
     }
     EXPECT_EQ(ReadText(dir / "own.txt"), "line\nline\n");
+    fs::remove_all(dir);
+}
+
+// A file of many megabytes is synced on another thread while it is written:
+// committed, with its start put right after those syncs began, or into a
+// hard-linked file, it holds every byte; left without a commit, the old
+// file stays and so does nothing else.
+TEST(Files, AReplacementOfManyMegabytesSyncedWhileWrittenLosesNothing)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshFolder("corvin-large-save");
+    const fs::path target = dir / "doc.plk";
+    std::vector<BYTE> bytes((size_t(20) << 20) + 333);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 13 + i / 4093);
+    enum class End { commit, commitLinked, abandon };
+    for (End end : {End::commit, End::commitLinked, End::abandon}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        WriteFileAtomically(target.string(), "old", 3);
+        const fs::path link = dir / "link.plk";
+        fs::remove(link);
+        if (end == End::commitLinked) fs::create_hard_link(target, link);
+        std::vector<BYTE> expected = bytes;
+        {
+            CReplacementFile file(target.string());
+            const std::vector<BYTE> start(10, 0xAA);
+            file.Write(start.data(), start.size());
+            // Pieces of odd sizes, as an archive's buffer and its last bytes come.
+            for (size_t at = 0; at < bytes.size();) {
+                const size_t n = std::min(bytes.size() - at, size_t(262144) + at % 7);
+                file.Write(bytes.data() + at, n);
+                at += n;
+            }
+            const std::vector<BYTE> head{1, 2, 3, 4};
+            file.ReplaceStart(start.size(), head.data(), head.size());
+            expected.insert(expected.begin(), head.begin(), head.end());
+            if (end != End::abandon) file.Commit();
+        }
+        if (end == End::abandon)
+            EXPECT_EQ(ReadText(target), "old");
+        else
+            EXPECT_TRUE(ReadWholeFile(target.string()) == expected);
+        if (end == End::commitLinked) EXPECT_TRUE(ReadWholeFile(link.string()) == expected);
+        EXPECT_TRUE(TemporariesOf(target).empty());
+    }
     fs::remove_all(dir);
 }
