@@ -24,6 +24,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -550,11 +551,22 @@ CPellarkDoc::SectionRead CPellarkDoc::ResaveBySection(const std::string& path, c
         });
     };
     int written = 0;
+    // The threads store by turns: each through a buffer and address table
+    // of its own, which stay in its cache from one of its sections to the next.
+    std::vector<std::pair<std::thread::id, std::unique_ptr<CArchive::StoreScratch>>> scratches;
+    auto scratchOf = [&scratches](std::thread::id thread) -> CArchive::StoreScratch& {
+        for (auto& [id, scratch] : scratches)
+            if (id == thread) return *scratch;
+        return *scratches.emplace_back(thread, std::make_unique<CArchive::StoreScratch>()).second;
+    };
     steps.visit = [&](CSystemArray& section, int) {
         saving([&] {
+            CArchive::StoreScratch& scratch = scratchOf(std::this_thread::get_id());
+            ar->SwapStoreScratch(scratch);
             CSectionArray::StoreElement(*ar, &section);
             // The section is freed next: another may take its addresses.
             ar->ForgetObjects();
+            ar->SwapStoreScratch(scratch);
             ++written;
         });
     };

@@ -117,6 +117,31 @@ void CArchive::Flush()
     m_wp = m_buffer.get();
 }
 
+void CArchive::SwapStoreScratch(StoreScratch& scratch)
+{
+    if (!m_sink) throw CArchiveException(CArchiveException::generic, "store scratch for an archive without a sink");
+    if (m_storeMap.Size() || scratch.m_map.Size())
+        throw CArchiveException(CArchiveException::generic, "store scratch swapped with objects not forgotten");
+    const size_t bytes = static_cast<size_t>(m_wend - m_buffer.get());
+    if (scratch.m_bytes != bytes) {
+        scratch.m_buffer.reset(new BYTE[bytes]);
+        scratch.m_bytes = bytes;
+    }
+    const size_t held = static_cast<size_t>(m_wp - m_buffer.get());
+    const size_t runEnd = (m_flushed + held) / kScratchRun * kScratchRun;
+    const size_t sent = runEnd > m_flushed ? runEnd - m_flushed : 0;
+    if (sent) {
+        m_sink(m_buffer.get(), sent);
+        m_flushed += sent;
+    }
+    const size_t kept = held - sent;
+    if (kept) std::memcpy(scratch.m_buffer.get(), m_buffer.get() + sent, kept);
+    std::swap(m_buffer, scratch.m_buffer);
+    m_wp = m_buffer.get() + kept;
+    m_wend = m_buffer.get() + bytes;
+    std::swap(m_storeMap, scratch.m_map);
+}
+
 void CArchive::RequireLoading(const char* what) const
 {
     if (!IsLoading()) throw CArchiveException(CArchiveException::generic, std::string(what) + " on a storing archive");

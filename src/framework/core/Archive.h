@@ -172,6 +172,25 @@ public:
     // CArchiveForgottenObject.
     void ForgetObjects();
 
+    // A thread's own output buffer and address table, for a sink archive
+    // that threads store into by turns, a part each: swapped in for its
+    // part, they keep what the part's store writes in the cache of the
+    // thread that writes it, instead of moving from core to core each part.
+    class StoreScratch {
+        friend class CArchive;
+        std::unique_ptr<BYTE[]> m_buffer;
+        size_t m_bytes = 0;
+        CPointerIndex m_map;
+    };
+    // Exchanges the buffer and the address table with scratch's. The bytes
+    // buffered go to the sink up to the last whole run of kScratchRun in
+    // the stream and the rest move into the buffer swapped in: the file
+    // takes long pieces on run boundaries, which it writes far faster than
+    // a part's odd length. Only between parts that ForgetObjects separates:
+    // both tables must be empty.
+    void SwapStoreScratch(StoreScratch& scratch);
+    static constexpr size_t kScratchRun = size_t(1) << 16;
+
     // Deepest nesting of objects a load accepts.
     static constexpr int kMaxDepth = 200;
 

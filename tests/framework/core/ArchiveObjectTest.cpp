@@ -467,3 +467,75 @@ TEST(ArchiveObjects, AReferenceIntoAForgottenPartIsToldApartFromABadNumber)
     std::unique_ptr<CObject> second(ar.ReadObject(nullptr));
     EXPECT_EQ(ar.ReadObjectRef(nullptr), second.get());
 }
+
+// Threads that store a part each by turns swap a scratch of their own in
+// and out: the sink must get the bytes a store without scratch gives,
+// whatever the buffer, with parts longer than a run, classes first met in
+// later parts and back references within a part.
+TEST(ArchiveObjects, AStoreThroughSwappedScratchGivesTheSameBytes)
+{
+    std::vector<std::unique_ptr<CObject>> parts;
+    for (int p = 0; p < 7; ++p) {
+        auto root = std::make_unique<TNode>();
+        root->value = p;
+        const int kids = p == 2 ? 20000 : 40 + 300 * p;
+        for (int i = 0; i < kids; ++i) {
+            auto* kid = new TNode;
+            kid->value = i;
+            kid->peer = i % 3 ? root.get() : nullptr;
+            root->kids.Add(kid);
+            if (p >= 1 && i % 4 == 0) kid->kids.Add(new TLeaf);
+        }
+        if (p >= 3) {
+            auto* list = new TOnceList;
+            for (int i = 0; i < 50; ++i) list->items.Add(new TOnce);
+            root->kids.Add(list);
+        }
+        parts.push_back(std::move(root));
+    }
+    auto storeAll = [&](CArchive& ar, CArchive::StoreScratch* scratch) {
+        ar << CString(u"head");
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (scratch) ar.SwapStoreScratch(scratch[p % 3]);
+            ar << parts[p].get();
+            ar.ForgetObjects();
+            if (scratch) ar.SwapStoreScratch(scratch[p % 3]);
+        }
+        ar << 0x12345678u;
+    };
+    Bytes whole;
+    {
+        CArchive ar(CArchive::store, whole);
+        storeAll(ar, nullptr);
+    }
+    ASSERT_GT(whole.size(), 3 * CArchive::kScratchRun);
+    for (size_t buffer : {size_t(64), size_t(1000), CArchive::kSinkBuffer}) {
+        SCOPED_TRACE(buffer);
+        Bytes joined;
+        CArchive ar([&](const BYTE* data, size_t n) { joined.insert(joined.end(), data, data + n); }, buffer);
+        CArchive::StoreScratch scratch[3];
+        storeAll(ar, scratch);
+        EXPECT_EQ(ar.BytesStored(), whole.size());
+        ar.Flush();
+        EXPECT_EQ(joined, whole);
+    }
+}
+
+TEST(ArchiveObjects, AScratchIsRefusedWhereItWouldChangeTheBytes)
+{
+    TLeaf leaf;
+    CArchive::StoreScratch scratch;
+    {
+        // Objects still known would be stored whole again instead of by number.
+        CArchive ar([](const BYTE*, size_t) {});
+        ar << &leaf;
+        EXPECT_THROW(ar.SwapStoreScratch(scratch), CArchiveException);
+        ar.ForgetObjects();
+        ar.SwapStoreScratch(scratch);
+        ar << &leaf;
+        EXPECT_THROW(ar.SwapStoreScratch(scratch), CArchiveException);
+    }
+    Bytes out;
+    CArchive ar(CArchive::store, out);
+    EXPECT_THROW(ar.SwapStoreScratch(scratch), CArchiveException);
+}
